@@ -47,6 +47,8 @@ public:
 
     bool Error() const noexcept { return fp_ == nullptr || error_; }
     void ClearErr() noexcept;
+    // Sets the error state; for readers that find a value the file cannot hold (a bad count).
+    void SetError() noexcept { error_ = true; }
     // True when the position is at or past the end of the file (or the file is not open).
     bool Eof();
 
