@@ -1,0 +1,99 @@
+# Project helpers: shared runtime next to the binaries, tests under Wine, .def files from fragments.
+
+# The mingw runtime DLLs are copied next to the binaries so every module shares one C++ runtime.
+set(KANDOR_RUNTIME_DLLS libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+set(_runtime_copies)
+foreach(dll ${KANDOR_RUNTIME_DLLS})
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                  OUTPUT_VARIABLE _path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${_path}" OR NOT EXISTS "${_path}")
+    file(GLOB _cands /usr/lib/gcc/x86_64-w64-mingw32/*-posix/${dll} /usr/x86_64-w64-mingw32/lib/${dll})
+    list(GET _cands 0 _path)
+  endif()
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bin/${dll}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bin
+                     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_path} ${CMAKE_BINARY_DIR}/bin/${dll}
+                     DEPENDS ${_path})
+  list(APPEND _runtime_copies ${CMAKE_BINARY_DIR}/bin/${dll})
+endforeach()
+add_custom_target(kandor_runtime ALL DEPENDS ${_runtime_copies})
+
+# Wine runs every test; the session (scripts/wine-session) provides prefix, display and ports.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine CACHE STRING "" FORCE)
+
+# kandor_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [LOCKS r ...] [NO_MAIN] [ARGS ...])
+# One executable, one ctest test, run under Wine in the bin folder.
+function(kandor_add_test name)
+  cmake_parse_arguments(T "NO_MAIN" "TIMEOUT" "SOURCES;LIBS;LOCKS;ARGS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  if(T_NO_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest ${T_LIBS})
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${T_LIBS})
+  endif()
+  add_dependencies(${name} kandor_runtime)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} ${T_ARGS} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(T_LOCKS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
+  endif()
+endfunction()
+
+# kandor_library_shell(<target>): every deliverable depends on the shared runtime.
+function(kandor_uses_runtime target)
+  add_dependencies(${target} kandor_runtime)
+endfunction()
+
+# .def files assembled from fragments, so several folders can add exports to one library.
+# kandor_def_file(<target> <library file name>) starts the list; kandor_def_part(<target> <file>)
+# adds a fragment (plain lines of export names); kandor_finalize_def_files() writes them.
+set_property(GLOBAL PROPERTY KANDOR_DEF_TARGETS "")
+function(kandor_def_file target libname)
+  set_property(GLOBAL APPEND PROPERTY KANDOR_DEF_TARGETS ${target})
+  set_property(GLOBAL PROPERTY KANDOR_DEF_NAME_${target} ${libname})
+  set(def ${CMAKE_BINARY_DIR}/def/${target}.def)
+  set_property(GLOBAL PROPERTY KANDOR_DEF_PATH_${target} ${def})
+  target_sources(${target} PRIVATE ${def})
+  set_source_files_properties(${def} PROPERTIES GENERATED TRUE)
+endfunction()
+
+function(kandor_def_part target fragment)
+  get_filename_component(fragment ${fragment} ABSOLUTE)
+  set_property(GLOBAL APPEND PROPERTY KANDOR_DEF_PARTS_${target} ${fragment})
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${fragment})
+endfunction()
+
+function(kandor_finalize_def_files)
+  get_property(targets GLOBAL PROPERTY KANDOR_DEF_TARGETS)
+  foreach(target ${targets})
+    get_property(libname GLOBAL PROPERTY KANDOR_DEF_NAME_${target})
+    get_property(path GLOBAL PROPERTY KANDOR_DEF_PATH_${target})
+    get_property(parts GLOBAL PROPERTY KANDOR_DEF_PARTS_${target})
+    set(text "LIBRARY ${libname}\nEXPORTS\n")
+    foreach(part ${parts})
+      file(READ ${part} body)
+      string(APPEND text "${body}\n")
+    endforeach()
+    file(GENERATE OUTPUT ${path} CONTENT "${text}")
+  endforeach()
+endfunction()
+
+# True when folder `dir` (relative to the source root) is part of this build (see KANDOR_MODULES).
+# A folder is wanted when it, one of its parents or one of its sub-folders is listed.
+function(kandor_module_wanted dir out)
+  set(${out} TRUE PARENT_SCOPE)
+  if(NOT KANDOR_MODULES)
+    return()
+  endif()
+  foreach(m ${KANDOR_MODULES})
+    string(FIND "${dir}/" "${m}/" a)
+    string(FIND "${m}/" "${dir}/" b)
+    if(a EQUAL 0 OR b EQUAL 0 OR dir STREQUAL "testing")
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()

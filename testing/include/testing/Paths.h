@@ -1,0 +1,12 @@
+#pragma once
+// Paths of the source tree and the build tree as the test process (under Wine) sees them.
+#include <string>
+
+namespace testing_paths {
+
+std::string sourcePath(const std::string& relative);  // e.g. "vis/core/tests/fixtures/a.gds"
+std::string binaryPath(const std::string& relative);
+// A fresh empty folder under the build tree for this test; removed and recreated on each call.
+std::string scratchFolder(const std::string& name);
+
+}  // namespace testing_paths

@@ -1,0 +1,49 @@
+#include "testing/Paths.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace testing_paths {
+namespace {
+
+void removeTree(const std::string& dir) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = fd.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string path = dir + "\\" + name;
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        removeTree(path);
+      } else {
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+      }
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryA(dir.c_str());
+}
+
+}  // namespace
+
+std::string sourcePath(const std::string& relative) {
+  return std::string(KANDOR_SOURCE_DIR) + "/" + relative;
+}
+
+std::string binaryPath(const std::string& relative) {
+  return std::string(KANDOR_BINARY_DIR) + "/" + relative;
+}
+
+std::string scratchFolder(const std::string& name) {
+  std::string base = binaryPath("scratch");
+  CreateDirectoryA(base.c_str(), nullptr);
+  std::string dir = base + "/" + name;
+  removeTree(dir);
+  CreateDirectoryA(dir.c_str(), nullptr);
+  return dir;
+}
+
+}  // namespace testing_paths
