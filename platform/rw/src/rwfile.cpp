@@ -69,7 +69,10 @@ RWFile::RWFile(const char* name, const char* mode) {
     std::setvbuf(fp_, nullptr, _IOFBF, 64 * 1024);
     long long len = _filelengthi64(_fileno(fp_));
     size_ = len > 0 ? static_cast<unsigned long long>(len) : 0;
-    if (mode && mode[0] == 'a') SeekToEnd();
+    if (mode && mode[0] == 'a') {
+        append_ = true;
+        SeekToEnd();
+    }
 }
 
 RWFile::~RWFile() {
@@ -92,7 +95,7 @@ void RWFile::ClearErr() noexcept {
     if (fp_) std::clearerr(fp_);
 }
 
-long long RWFile::tell() { return fp_ ? _ftelli64(fp_) : -1; }
+long long RWFile::tell() { return fp_ ? static_cast<long long>(pos_) : -1; }
 
 bool RWFile::prepare(bool forWrite) {
     if (!fp_ || (forWrite ? !writable_ : !readable_)) {
@@ -118,6 +121,7 @@ bool RWFile::Erase() {
         return false;
     }
     size_ = 0;
+    pos_ = 0;
     return SeekTo(0);
 }
 
@@ -142,6 +146,7 @@ bool RWFile::SeekTo(long offset) {
         error_ = true;
         return false;
     }
+    pos_ = static_cast<unsigned long long>(offset);
     lastOp_ = 0;
     return true;
 }
@@ -151,6 +156,7 @@ bool RWFile::SeekToEnd() {
         error_ = true;
         return false;
     }
+    pos_ = size_;
     lastOp_ = 0;
     return true;
 }
@@ -166,12 +172,13 @@ bool RWFile::readBytes(void* p, std::size_t n) {
     if (n == 0) return true;
     if (RemainingBytes() < n) {
         // Take what is there so array reads keep their whole elements, then report the failure.
-        std::size_t got = std::fread(p, 1, static_cast<std::size_t>(RemainingBytes()), fp_);
-        (void)got;
+        pos_ += std::fread(p, 1, static_cast<std::size_t>(RemainingBytes()), fp_);
         error_ = true;
         return false;
     }
-    if (std::fread(p, 1, n, fp_) != n) {
+    std::size_t got = std::fread(p, 1, n, fp_);
+    pos_ += got;
+    if (got != n) {
         error_ = true;
         return false;
     }
@@ -181,12 +188,14 @@ bool RWFile::readBytes(void* p, std::size_t n) {
 bool RWFile::writeBytes(const void* p, std::size_t n) {
     if (!prepare(true)) return false;
     if (n == 0) return true;
-    if (std::fwrite(p, 1, n, fp_) != n) {
+    if (append_) pos_ = size_;  // append mode writes at the end whatever the position
+    std::size_t put = std::fwrite(p, 1, n, fp_);
+    pos_ += put;
+    if (pos_ > size_) size_ = pos_;
+    if (put != n) {
         error_ = true;
         return false;
     }
-    long long pos = tell();
-    if (pos > 0 && static_cast<unsigned long long>(pos) > size_) size_ = static_cast<unsigned long long>(pos);
     return true;
 }
 

@@ -168,8 +168,15 @@ TEST(RWFileTest, OpenModes) {
     EXPECT_TRUE(bytesOf(path).empty());
     {  // "ab" appends whatever the position
         { RWFile f(path.c_str(), "wb"); f.Write('a'); }
-        RWFile f(path.c_str(), "ab");
-        f.Write('b');
+        RWFile f(path.c_str(), "ab+");
+        EXPECT_EQ(f.CurOffset(), 1);
+        EXPECT_TRUE(f.SeekTo(0));
+        char c = 0;
+        EXPECT_TRUE(f.Read(c));
+        EXPECT_EQ(c, 'a');
+        EXPECT_TRUE(f.SeekTo(0));
+        EXPECT_TRUE(f.Write('b'));
+        EXPECT_EQ(f.CurOffset(), 2);
     }
     EXPECT_EQ(bytesOf(path), (std::vector<uint8_t>{'a', 'b'}));
     {  // a mode that is not fopen-style gives an invalid object
@@ -210,6 +217,16 @@ TEST(RWFileTest, EraseSeekAndOffsets) {
     int v = 0;
     EXPECT_TRUE(f.Read(v));
     EXPECT_EQ(v, 2);
+    // Overwriting in the middle keeps the size; reading goes on after the written value.
+    EXPECT_TRUE(f.SeekTo(4));
+    EXPECT_TRUE(f.Write(99));
+    EXPECT_EQ(f.CurOffset(), 8);
+    EXPECT_EQ(f.Size(), 40u);
+    EXPECT_TRUE(f.Read(v));
+    EXPECT_EQ(v, 2);
+    EXPECT_TRUE(f.SeekTo(4));
+    EXPECT_TRUE(f.Read(v));
+    EXPECT_EQ(v, 99);
     EXPECT_TRUE(f.SeekToEnd());
     EXPECT_EQ(f.CurOffset(), 40);
     EXPECT_TRUE(f.Eof());

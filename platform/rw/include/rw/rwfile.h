@@ -126,7 +126,10 @@ private:
 
     std::FILE* fp_ = nullptr;
     char* name_ = nullptr;
-    unsigned long long size_ = 0;  // kept up to date by writes, so no seek is needed to ask it
+    // Size and position are tracked here: asking stdio for them costs a system call per field.
+    unsigned long long size_ = 0;
+    unsigned long long pos_ = 0;
+    bool append_ = false;
     bool error_ = false;
     bool writable_ = false;
     bool readable_ = false;
