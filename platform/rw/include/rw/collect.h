@@ -33,50 +33,50 @@ class RWvistream;
 class RWvostream;
 
 class RW_API RWCollectable {
-public:
-    RWCollectable() = default;
-    RWCollectable(const RWCollectable&) = default;
-    RWCollectable& operator=(const RWCollectable&) = default;
+ public:
+  RWCollectable() = default;
+  RWCollectable(const RWCollectable&) = default;
+  RWCollectable& operator=(const RWCollectable&) = default;
 
-    // Virtual operations, in this slot order.
-    virtual RWCollectable* newSpecies() const;
-    virtual RWCollectable* copy() const;
-    virtual RWClassID isA() const;
-    virtual ~RWCollectable();
-    virtual RWspace binaryStoreSize() const;  // size of the own part: 0
-    // Identity unless overridden: compareTo orders by address, isEqual is "the same object",
-    // hash is taken from the address.
-    virtual int compareTo(const RWCollectable* other) const;
-    virtual unsigned hash() const;
-    virtual bool isEqual(const RWCollectable* other) const;
-    virtual void restoreGuts(RWFile& file);
-    virtual void restoreGuts(RWvistream& stream);
-    virtual void saveGuts(RWFile& file) const;
-    virtual void saveGuts(RWvostream& stream) const;
+  // Virtual operations, in this slot order.
+  virtual RWCollectable* newSpecies() const;
+  virtual RWCollectable* copy() const;
+  virtual RWClassID isA() const;
+  virtual ~RWCollectable();
+  virtual RWspace binaryStoreSize() const;  // size of the own part: 0
+  // Identity unless overridden: compareTo orders by address, isEqual is "the same object",
+  // hash is taken from the address.
+  virtual int compareTo(const RWCollectable* other) const;
+  virtual unsigned hash() const;
+  virtual bool isEqual(const RWCollectable* other) const;
+  virtual void restoreGuts(RWFile& file);
+  virtual void restoreGuts(RWvistream& stream);
+  virtual void saveGuts(RWFile& file) const;
+  virtual void saveGuts(RWvostream& stream) const;
 
-    static RWClassID classIsA() noexcept { return RWCollectableClassID; }
+  static RWClassID classIsA() noexcept { return RWCollectableClassID; }
 
-    // Object header + saveGuts.
-    void recursiveSaveOn(RWFile& file) const;
-    void recursiveSaveOn(RWvostream& stream) const;
-    static void saveNil(RWFile& file);
-    static void saveNil(RWvostream& stream);
-    // Header size + binaryStoreSize().
-    RWspace recursiveStoreSize() const;
-    static constexpr RWspace kObjectHeaderSize = 4;
+  // Object header + saveGuts.
+  void recursiveSaveOn(RWFile& file) const;
+  void recursiveSaveOn(RWvostream& stream) const;
+  static void saveNil(RWFile& file);
+  static void saveNil(RWvostream& stream);
+  // Header size + binaryStoreSize().
+  RWspace recursiveStoreSize() const;
+  static constexpr RWspace kObjectHeaderSize = 4;
 
-    // Reads an object header and the object. With into == null a new object is made by the
-    // factory (the caller owns it); otherwise the record is read into that object, whose class
-    // id must match. Null for a nil record, and null with the error state set on failure (a new
-    // object made here is then deleted).
-    static RWCollectable* recursiveRestoreFrom(RWFile& file, RWCollectable* into = nullptr);
-    static RWCollectable* recursiveRestoreFrom(RWvistream& stream, RWCollectable* into = nullptr);
+  // Reads an object header and the object. With into == null a new object is made by the
+  // factory (the caller owns it); otherwise the record is read into that object, whose class
+  // id must match. Null for a nil record, and null with the error state set on failure (a new
+  // object made here is then deleted).
+  static RWCollectable* recursiveRestoreFrom(RWFile& file, RWCollectable* into = nullptr);
+  static RWCollectable* recursiveRestoreFrom(RWvistream& stream, RWCollectable* into = nullptr);
 
-    // As recursiveRestoreFrom without a target, but failure raises RWExternalErr. obj is set to
-    // null first and to the new object as soon as it exists, so when restoreGuts fails part-way
-    // the caller still gets (and owns) the object read so far. A nil record gives null.
-    static void tryRecursiveRestore(RWFile& file, RWCollectable*& obj);
-    static void tryRecursiveRestore(RWvistream& stream, RWCollectable*& obj);
+  // As recursiveRestoreFrom without a target, but failure raises RWExternalErr. obj is set to
+  // null first and to the new object as soon as it exists, so when restoreGuts fails part-way
+  // the caller still gets (and owns) the object read so far. A nil record gives null.
+  static void tryRecursiveRestore(RWFile& file, RWCollectable*& obj);
+  static void tryRecursiveRestore(RWvistream& stream, RWCollectable*& obj);
 };
 
 // Factory. Creator functions return a new heap object that the caller owns.
@@ -96,15 +96,15 @@ RW_API bool rwFactoryKnows(RWStringID name);
 // One registration for the life of the object: rwAddToFactory when built, and when destroyed
 // rwRemoveFromFactory with the id, then with the name.
 class RW_API RWFactoryRegistration {
-public:
-    RWFactoryRegistration(RWuserCreator creator, RWClassID id, const char* name);
-    ~RWFactoryRegistration();
-    RWFactoryRegistration(const RWFactoryRegistration&) = delete;
-    RWFactoryRegistration& operator=(const RWFactoryRegistration&) = delete;
+ public:
+  RWFactoryRegistration(RWuserCreator creator, RWClassID id, const char* name);
+  ~RWFactoryRegistration();
+  RWFactoryRegistration(const RWFactoryRegistration&) = delete;
+  RWFactoryRegistration& operator=(const RWFactoryRegistration&) = delete;
 
-private:
-    RWClassID id_;
-    RWStringID name_;
+ private:
+  RWClassID id_;
+  RWStringID name_;
 };
 
 // Optional helpers for the collectable glue of a class C with class id `id`:
@@ -112,15 +112,15 @@ private:
 //   RW_DEFINE_COLLECTABLE(C, 2101)                                     (in one source file)
 // They give the static myAtom, classIsA(), and newSpecies (new C()), copy (new C(*this)) and isA.
 #define RW_DECLARE_COLLECTABLE(C)                         \
-public:                                                   \
-    static const RWClassID myAtom;                        \
-    static RWClassID classIsA() noexcept { return myAtom; } \
-    RWCollectable* newSpecies() const override;           \
-    RWCollectable* copy() const override;                 \
-    RWClassID isA() const override;
+ public:                                                  \
+  static const RWClassID myAtom;                          \
+  static RWClassID classIsA() noexcept { return myAtom; } \
+  RWCollectable* newSpecies() const override;             \
+  RWCollectable* copy() const override;                   \
+  RWClassID isA() const override;
 
-#define RW_DEFINE_COLLECTABLE(C, id)                                        \
-    const RWClassID C::myAtom = (id);                                       \
-    RWCollectable* C::newSpecies() const { return new C(); }                \
-    RWCollectable* C::copy() const { return new C(*this); }                 \
-    RWClassID C::isA() const { return C::myAtom; }
+#define RW_DEFINE_COLLECTABLE(C, id)                       \
+  const RWClassID C::myAtom = (id);                        \
+  RWCollectable* C::newSpecies() const { return new C(); } \
+  RWCollectable* C::copy() const { return new C(*this); }  \
+  RWClassID C::isA() const { return C::myAtom; }

@@ -25,73 +25,77 @@ class RWvistream;
 class RWvostream;
 
 class RW_API RWCString {
-public:
-    RWCString() noexcept;
-    RWCString(const char* s);  // null gives an empty string
-    RWCString(const char* s, std::size_t n);
-    RWCString(const RWCString& other);
-    RWCString(RWCString&& other) noexcept;
-    ~RWCString();
+ public:
+  RWCString() noexcept;
+  RWCString(const char* s);  // null gives an empty string
+  RWCString(const char* s, std::size_t n);
+  RWCString(const RWCString& other);
+  RWCString(RWCString&& other) noexcept;
+  ~RWCString();
 
-    RWCString& operator=(const RWCString& other);
-    RWCString& operator=(RWCString&& other) noexcept;
-    RWCString& operator=(const char* s);
+  RWCString& operator=(const RWCString& other);
+  RWCString& operator=(RWCString&& other) noexcept;
+  RWCString& operator=(const char* s);
 
-    RWCString& append(const char* s, std::size_t n);
-    RWCString& append(const RWCString& s) { return append(s.data(), s.length()); }
-    RWCString& operator+=(const char* s);
-    RWCString& operator+=(const RWCString& s) { return append(s); }
-    RWCString& operator+=(char c) { return append(&c, 1); }
-    RWCString& prepend(const char* s, std::size_t n);
-    RWCString& prepend(const RWCString& s) { return prepend(s.data(), s.length()); }
+  RWCString& append(const char* s, std::size_t n);
+  RWCString& append(const RWCString& s) { return append(s.data(), s.length()); }
+  RWCString& operator+=(const char* s);
+  RWCString& operator+=(const RWCString& s) { return append(s); }
+  RWCString& operator+=(char c) { return append(&c, 1); }
+  RWCString& prepend(const char* s, std::size_t n);
+  RWCString& prepend(const RWCString& s) { return prepend(s.data(), s.length()); }
 
-    const char* data() const noexcept { return chars_; }
-    operator const char*() const noexcept { return chars_; }
-    std::size_t length() const noexcept;
-    bool isNull() const noexcept { return length() == 0; }
+  const char* data() const noexcept { return chars_; }
+  operator const char*() const noexcept { return chars_; }
+  std::size_t length() const noexcept;
+  bool isNull() const noexcept { return length() == 0; }
 
-    // Checked element access: raises RWBoundsErr for i >= length().
-    template <std::integral I>
-    char& operator[](I i) { return at(checkedIndex(static_cast<long long>(i))); }
-    template <std::integral I>
-    char operator[](I i) const { return chars_[checkedIndex(static_cast<long long>(i))]; }
-    // Unchecked element access; the caller keeps i below length().
-    char& operator()(std::size_t i) noexcept { return chars_[i]; }
-    char operator()(std::size_t i) const noexcept { return chars_[i]; }
+  // Checked element access: raises RWBoundsErr for i >= length().
+  template <std::integral I>
+  char& operator[](I i) {
+    return at(checkedIndex(static_cast<long long>(i)));
+  }
+  template <std::integral I>
+  char operator[](I i) const {
+    return chars_[checkedIndex(static_cast<long long>(i))];
+  }
+  // Unchecked element access; the caller keeps i below length().
+  char& operator()(std::size_t i) noexcept { return chars_[i]; }
+  char operator()(std::size_t i) const noexcept { return chars_[i]; }
 
-    // First position of the pattern at or after start, RW_NPOS when absent.
-    std::size_t index(const char* pattern, std::size_t start = 0) const;
-    std::size_t index(const RWCString& pattern, std::size_t start = 0) const;
-    bool contains(const char* pattern) const { return index(pattern) != RW_NPOS; }
+  // First position of the pattern at or after start, RW_NPOS when absent.
+  std::size_t index(const char* pattern, std::size_t start = 0) const;
+  std::size_t index(const RWCString& pattern, std::size_t start = 0) const;
+  bool contains(const char* pattern) const { return index(pattern) != RW_NPOS; }
 
-    // Removes the characters from pos to the end, or n of them.
-    RWCString& remove(std::size_t pos);
-    RWCString& remove(std::size_t pos, std::size_t n);
-    void toLower();  // ASCII letters only
-    void toUpper();
+  // Removes the characters from pos to the end, or n of them.
+  RWCString& remove(std::size_t pos);
+  RWCString& remove(std::size_t pos, std::size_t n);
+  void toLower();  // ASCII letters only
+  void toUpper();
 
-    // <0, 0, >0 by bytes (unsigned), a shorter prefix first.
-    int compareTo(const char* s) const;
-    int compareTo(const RWCString& s) const;
-    unsigned hash() const noexcept;
+  // <0, 0, >0 by bytes (unsigned), a shorter prefix first.
+  int compareTo(const char* s) const;
+  int compareTo(const RWCString& s) const;
+  unsigned hash() const noexcept;
 
-    // Persistence (stored form above).
-    void saveOn(RWFile& file) const;
-    void restoreFrom(RWFile& file);
-    void saveOn(RWvostream& stream) const;
-    void restoreFrom(RWvistream& stream);
-    RWspace binaryStoreSize() const noexcept { return static_cast<RWspace>(length() + 4); }
+  // Persistence (stored form above).
+  void saveOn(RWFile& file) const;
+  void restoreFrom(RWFile& file);
+  void saveOn(RWvostream& stream) const;
+  void restoreFrom(RWvistream& stream);
+  RWspace binaryStoreSize() const noexcept { return static_cast<RWspace>(length() + 4); }
 
-    // Longest string restoreFrom accepts from a stream, whose size cannot be asked.
-    static constexpr std::size_t kMaxStoredLength = 0x10000000;  // 256 MiB
+  // Longest string restoreFrom accepts from a stream, whose size cannot be asked.
+  static constexpr std::size_t kMaxStoredLength = 0x10000000;  // 256 MiB
 
-private:
-    char& at(std::size_t i) noexcept { return chars_[i]; }
-    std::size_t checkedIndex(long long i) const;
-    void assign(const char* s, std::size_t n);
-    void reserve(std::size_t n);
+ private:
+  char& at(std::size_t i) noexcept { return chars_[i]; }
+  std::size_t checkedIndex(long long i) const;
+  void assign(const char* s, std::size_t n);
+  void reserve(std::size_t n);
 
-    char* chars_;
+  char* chars_;
 };
 
 static_assert(sizeof(RWCString) == sizeof(void*), "RWCString is one pointer-sized word");
