@@ -1,0 +1,88 @@
+// Validators for edit controls: a validator decides whether a text is
+// acceptable, tells the user why not (Error), filters typed characters
+// (IsValidInput) and, with the transfer option, moves a typed value between
+// the text and a transfer buffer.
+#pragma once
+
+#include <owl/defs.h>
+
+#include <bitset>
+
+class TWindow;
+
+// Option bits of a validator.
+enum TValidatorOptions : uint {
+  voFill = 0x0001,     // reserved for picture validators
+  voTransfer = 0x0002, // Transfer moves a typed value instead of the text
+  voOnAppend = 0x0004,
+  voReserved = 0x00f8,
+};
+
+class TValidator {
+public:
+  TValidator() = default;
+  virtual ~TValidator() = default;
+
+  // Shows why a text was refused; `owner` owns the message box (may be null).
+  virtual void Error(TWindow* owner);
+  // Whether the whole text is acceptable.
+  virtual bool IsValid(const char* text);
+  // Whether the text may stand while the user is typing it.
+  virtual bool IsValidInput(char* text, bool suppressFill);
+  // With voTransfer: moves the value between text and buffer and returns its
+  // size; otherwise returns 0 (the control transfers the text itself).
+  virtual uint Transfer(char* text, void* buffer, TTransferDirection direction);
+  // IsValid, and Error when the text is refused.
+  bool Valid(const char* text, TWindow* owner = nullptr);
+
+  bool HasOption(uint option) const { return (Options & option) != 0; }
+  void SetOption(uint option) { Options |= option; }
+  void UnsetOption(uint option) { Options &= ~option; }
+
+protected:
+  uint Options = 0;
+};
+
+// A set of characters written as in "0-9.Ee+-" (a dash between two
+// characters spans the range; a leading or trailing dash is itself).
+class TCharSet {
+public:
+  TCharSet() = default;
+  TCharSet(const char* spec);
+  bool Has(unsigned char c) const { return Bits.test(c); }
+  void Add(unsigned char c) { Bits.set(c); }
+
+private:
+  std::bitset<256> Bits;
+};
+
+// Accepts texts whose characters all belong to a set.
+class TFilterValidator : public TValidator {
+public:
+  explicit TFilterValidator(const TCharSet& validChars);
+  void Error(TWindow* owner) override;
+  bool IsValid(const char* text) override;
+  bool IsValidInput(char* text, bool suppressFill) override;
+
+protected:
+  TCharSet ValidChars;
+};
+
+// Accepts a whole signed number within [Min, Max].
+class TRangeValidator : public TFilterValidator {
+public:
+  TRangeValidator(long min, long max);
+  void Error(TWindow* owner) override;
+  bool IsValid(const char* text) override;
+  // With voTransfer: a long in the buffer.
+  uint Transfer(char* text, void* buffer, TTransferDirection direction) override;
+
+  long GetMin() const { return Min; }
+  long GetMax() const { return Max; }
+  void SetMin(long min) { Min = min; }
+  void SetMax(long max) { Max = max; }
+
+protected:
+  long Min;
+  long Max;
+};
