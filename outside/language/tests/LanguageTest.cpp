@@ -88,7 +88,7 @@ TEST_F(LanguageTest, IniFileNextToTheLibraryInstallsTheCatalogue)
 
     HMODULE library = LoadLibraryA(copy.c_str());
     ASSERT_NE(library, nullptr);
-    auto getText = reinterpret_cast<decltype(&LangGetText)>(GetProcAddress(library, "LangGetText"));
+    auto getText = reinterpret_cast<decltype(&LangGetText)>(reinterpret_cast<void*>(GetProcAddress(library, "LangGetText")));
     ASSERT_NE(getText, nullptr);
     EXPECT_STREQ(getText("Axes", 1), "Achsen");
     FreeLibrary(library);

@@ -14,7 +14,7 @@
 //   (without regard to case), 0x20 qualifier byte, 0x40 second number.
 // A new id has every field 0, an empty name and mask 0x2E.
 //
-// Stored form (saveOn / restoreFrom on RWFile), little-endian, 20 bytes + name:
+// Stored form (saveOn / restoreFrom on RWFile), little-endian, 18 bytes + name:
 //   u16 version (1), i16 index, u16 quantity, u8 sub-quantity,
 //   u8 qualifier byte, u32 class, u32 second number, u16 mask,
 //   name as u32 length + bytes.

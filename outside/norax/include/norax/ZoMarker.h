@@ -97,10 +97,10 @@ public:
     // Appends a row: x and one value per y channel (ys may be null when there is none).
     void AddRow(float x, const float* ys);
     // Out of range reads give the "+NAN" mark; out of range writes do nothing.
-    float GetXValue(int row) const;
-    void SetXValue(int row, float value);
-    float GetYValue(int channel, int row) const;
-    void SetYValue(int channel, int row, float value);
+    float GetXEntry(int row) const;
+    void SetXEntry(int row, float value);
+    float GetYEntry(int channel, int row) const;
+    void SetYEntry(int channel, int row, float value);
     const float* GetXValues() const { return m_X.data(); }
     const float* GetYValues(int channel) const;
 
