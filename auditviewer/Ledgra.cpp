@@ -1,3 +1,10 @@
+// Ledgra.exe: the audit-trail viewer the host starts with a database path (and a password).
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
+#include "core/LedgraApp.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    CLedgraApp app;
+    if (!app.InitInstance()) return app.ExitInstance();
+    return app.Run();
+}
