@@ -1,7 +1,7 @@
 // Benchmark: opens an audit trail of one million rows in SQLite, counts it, fills the first
 // screen and pages through it, then applies a value filter; compares each step with the sqlite3
-// command-line tool running the same statements on the same file. Not a test: run by hand,
-//   wine ledgra_bench.exe <file.db> [sqlite3 command line tool, e.g. /usr/bin/sqlite3]
+// command-line tool running the same statements on the same file. Not a test: run by hand with
+//   auditviewer/bench/run-bench.sh (makes the file, runs this program and the sqlite3 tool)
 #include <windows.h>
 
 #include <cstdio>
@@ -22,47 +22,15 @@ double now() {
 
 constexpr int kScreenRows = 40;
 
-// Time of the tool running a script (including its start), through the Unix side of Wine.
-double toolSeconds(const std::string& tool, const std::string& unixDb, const std::string& script) {
-    std::string dir = std::string(getenv("TEMP") ? getenv("TEMP") : ".");
-    std::string scriptPath = dir + "\\ledgra_bench.sql";
-    FILE* f = fopen(scriptPath.c_str(), "wb");
-    if (!f) return -1;
-    fputs(script.c_str(), f);
-    fclose(f);
-    char unixScript[MAX_PATH * 2] = {};
-    using UnixName = char*(CDECL*)(LPCWSTR);
-    auto toUnix = reinterpret_cast<UnixName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    wchar_t wide[MAX_PATH * 2];
-    MultiByteToWideChar(CP_ACP, 0, scriptPath.c_str(), -1, wide, MAX_PATH * 2);
-    if (toUnix) {
-        char* u = toUnix(wide);
-        if (u) { lstrcpynA(unixScript, u, sizeof unixScript); HeapFree(GetProcessHeap(), 0, u); }
-    }
-    // /bin/sh through Wine's start /unix is not waitable; run the tool directly by its Unix path.
-    std::string cmd = "start /unix /wait " + tool + " " + unixDb + " -init " + unixScript + " .quit";
-    std::string line = "cmd /c " + cmd + " >NUL";
-    STARTUPINFOA si{sizeof si};
-    PROCESS_INFORMATION pi{};
-    double t0 = now();
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
-        return -1;
-    WaitForSingleObject(pi.hProcess, 600000);
-    double t = now() - t0;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return t;
-}
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::printf("usage: ledgra_bench <audit.db> [sqlite3 tool path]\n");
+        std::printf("usage: ledgra_bench <audit.db> [prefix for the statement files]\n");
         return 2;
     }
+    setvbuf(stdout, nullptr, _IONBF, 0);
     std::string db = argv[1];
-    std::string tool = argc > 2 ? argv[2] : "/usr/bin/sqlite3";
 
     std::vector<AuditColumn> columns = DefaultColumns();
     CString select = BuildSelectQuery(columns);
@@ -92,6 +60,7 @@ int main(int argc, char** argv) {
         }
     }
     double firstScreen = now() - t0;
+    std::printf("rows %ld; first screen (open+count+%d rows): %.3f s\n", rows, kScreenRows, firstScreen);
 
     // 2. page through 100 screens
     t0 = now();
@@ -101,6 +70,7 @@ int main(int argc, char** argv) {
             rs.GetValue(0L, v);
         }
     double paging = now() - t0;
+    std::printf("paging 100 screens: %.3f s\n", paging);
 
     // 3. value filter: distinct values, then filtered count and first screen
     t0 = now();
@@ -123,34 +93,17 @@ int main(int argc, char** argv) {
         rs.GetValue(0L, v);
     }
     double filter = now() - t0;
+    std::printf("value filter (distinct+count+first screen): %.3f s, %ld rows\n", filter, frows);
 
-    char unixDb[MAX_PATH * 2];
-    {
-        using UnixName = char*(CDECL*)(LPCWSTR);
-        auto toUnix = reinterpret_cast<UnixName>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-        wchar_t wide[MAX_PATH * 2];
-        char full[MAX_PATH * 2];
-        GetFullPathNameA(db.c_str(), sizeof full, full, nullptr);
-        MultiByteToWideChar(CP_ACP, 0, full, -1, wide, MAX_PATH * 2);
-        char* u = toUnix ? toUnix(wide) : nullptr;
-        lstrcpynA(unixDb, u ? u : db.c_str(), sizeof unixDb);
-        if (u) HeapFree(GetProcessHeap(), 0, u);
-    }
-    std::string firstScript = count.str() + "\n" + select.str().substr(0, select.GetLength() - 1) + " LIMIT 40;\n";
+    // The same statements for the sqlite3 tool (run-bench.sh times them and prints the ratios).
+    std::string firstScript = count.str() + "\n" + select.str().substr(0, select.str().size() - 1) + " LIMIT 40;\n";
     std::string filterScript = DistinctValuesQuery("_Username").str() + "\n" + CountQueryFor(fselect).str() + "\n" +
-                               fselect.str().substr(0, fselect.GetLength() - 1) + " LIMIT 40;\n";
-    double toolEmpty = toolSeconds(tool, unixDb, "SELECT 1;\n");
-    double toolFirst = toolSeconds(tool, unixDb, firstScript);
-    double toolFilter = toolSeconds(tool, unixDb, filterScript);
-
-    std::printf("rows %ld, filtered rows %ld, distinct users %d\n", rows, frows, distinct);
-    std::printf("first screen (open+count+%d rows): %.3f s; sqlite3 %.3f s (start alone %.3f s)\n", kScreenRows,
-                firstScreen, toolFirst, toolEmpty);
-    std::printf("paging 100 screens: %.3f s\n", paging);
-    std::printf("value filter (distinct+count+first screen): %.3f s; sqlite3 %.3f s\n", filter, toolFilter);
-    double tf = toolFirst - toolEmpty, tv = toolFilter - toolEmpty;
-    if (tf > 0) std::printf("ratio first screen viewer/sqlite3 (tool start subtracted): %.2f\n", firstScreen / tf);
-    if (tv > 0) std::printf("ratio value filter viewer/sqlite3 (tool start subtracted): %.2f\n", filter / tv);
+                               fselect.str().substr(0, fselect.str().size() - 1) + " LIMIT 40;\n";
+    if (argc > 2) {
+        std::string base = argv[2];
+        if (FILE* f = std::fopen((base + "-first.sql").c_str(), "wb")) { std::fputs(firstScript.c_str(), f); std::fclose(f); }
+        if (FILE* f = std::fopen((base + "-filter.sql").c_str(), "wb")) { std::fputs(filterScript.c_str(), f); std::fclose(f); }
+    }
+    std::printf("RESULT first=%.4f paging=%.4f filter=%.4f distinct=%d\n", firstScreen, paging, filter, distinct);
     return 0;
 }
