@@ -2,7 +2,6 @@
 
 #include "MeasAppList.h"
 
-#include <descriptors/VisDataFlop.h>
 
 void ReleaseCommandRecord(uint32_t code, t_command* record)
 {
@@ -19,7 +18,7 @@ void ReleaseCommandRecord(uint32_t code, t_command* record)
     case CMD_CLOSEANDREMOVE: delete static_cast<t_cmdClose*>(record); return;
     case CMD_SETNEWDATA: {
         auto* r = static_cast<t_cmdSetNewData*>(record);
-        delete r->descriptor;
+        DeleteDescriptorClone(r->descriptor);
         delete r;
         return;
     }

@@ -99,6 +99,9 @@ struct t_cmdGetValue : t_command {
 // block not yet handed to a view). Does not touch the done flag.
 void ReleaseCommandRecord(uint32_t code, t_command* record);
 
+// Deletes the descriptor clone a SETNEWDATA record carries (null is ignored).
+void DeleteDescriptorClone(k_ZoVisDataFlop* descriptor);
+
 // Name of a command's handler as the STACK trace prints it ("ExecObjCREATE"...);
 // null for a code outside 1 to 12.
 const char* CommandHandlerName(uint32_t code);

@@ -3,6 +3,8 @@
 // then no dialog opens: Run gives slot 0 and IsFinished -1.
 #pragma once
 
+#include "PlotraExport.h"
+
 #include <cstdint>
 
 class k_ZoVisDataFlop;
@@ -22,5 +24,5 @@ struct LayoutDialogServices {
     int (*Show)(uint16_t slot);
 };
 
-void SetLayoutDialogServices(const LayoutDialogServices& services);
+PLOTRA_API void SetLayoutDialogServices(const LayoutDialogServices& services);
 const LayoutDialogServices& LayoutDialogs();

@@ -33,7 +33,7 @@ extern uint32_t RightsGraph, RightsTable, RightsStatistics, RightsFourth;
 extern bool AxesPageOption;
 extern double NoValueDouble, NoValueDoubleNeg;
 extern float NoValueFloat, NoValueFloatNeg;
-extern TPlotra* Manager;
+extern PLOTRA_API TPlotra* Manager;
 
 // Registration tables of descriptors the host created through the library
 // and has not deleted yet; they never own the descriptors.

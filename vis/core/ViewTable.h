@@ -5,6 +5,8 @@
 // view window (which the worker dispatches) never deadlocks with it.
 #pragma once
 
+#include "PlotraExport.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -18,7 +20,7 @@ struct t_objentry {
     uint16_t type = 0;                  // view type bit; 0 = entry free
 };
 
-class ViewTable {
+class PLOTRA_API ViewTable {
 public:
     static ViewTable& Instance();
 
@@ -49,7 +51,7 @@ private:
 };
 
 // Holds the table lock for one scope.
-class ViewTableLock {
+class PLOTRA_API ViewTableLock {
 public:
     explicit ViewTableLock(bool pumping = false)
     {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CommandRecords.h"
+#include "PlotraExport.h"
 
 #include <cstdint>
 #include <mutex>
@@ -17,7 +18,7 @@ public:
     uint32_t code = 0;
 };
 
-class k_VisStack {
+class PLOTRA_API k_VisStack {
 public:
     explicit k_VisStack(uint16_t capacity);
     // Records still queued are released and their waiting callers finished

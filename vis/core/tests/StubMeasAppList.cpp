@@ -1,5 +1,7 @@
-// The queue tests run without the measurement-data library: lists are plain
-// arrays here, and the test counts how many lists were released.
+// The queue tests run without the measurement-data library and the
+// descriptors: lists are plain arrays here, and the test counts how many lists
+// were released.
+#include "CommandRecords.h"
 #include "MeasAppList.h"
 
 #include <atomic>
@@ -28,3 +30,5 @@ void CloseMeasAppList(uint16_t* list)
     ++g_releasedLists;
     delete[] list;
 }
+
+void DeleteDescriptorClone(k_ZoVisDataFlop* descriptor) {}
