@@ -1,3 +1,4 @@
+#include <owl/commctrls.h>
 #include <owl/dialog.h>
 
 DEFINE_RESPONSE_TABLE1(TDialog, TWindow)
@@ -62,7 +63,10 @@ bool TDialog::EvInitDialog(HWND)
 int TDialog::Execute()
 {
   if (HWindow) return -1;
+  EnsureCommonControls();
   HWND owner = Parent ? Parent->HWindow : nullptr;
+  // The desktop as owner would be disabled by the modal loop.
+  if (owner == ::GetDesktopWindow()) owner = nullptr;
   ModalLoop = true;
   INT_PTR r = ::DialogBoxParamA(Module->GetHandle(), ResId, owner, &TDialog::DlgProc,
                                 reinterpret_cast<LPARAM>(static_cast<TWindow*>(this)));
@@ -74,6 +78,7 @@ int TDialog::Execute()
 bool TDialog::Create()
 {
   if (HWindow) return true;
+  EnsureCommonControls();
   HWND parent = Parent ? Parent->HWindow : nullptr;
   HWND h = ::CreateDialogParamA(Module->GetHandle(), ResId, parent, &TDialog::DlgProc,
                                 reinterpret_cast<LPARAM>(static_cast<TWindow*>(this)));

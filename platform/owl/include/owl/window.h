@@ -205,7 +205,7 @@ protected:
   LRESULT ReceiveMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   bool RegisterClassIfNeeded();
 
-private:
+protected:
   friend class TDialog;
   friend class TPropertySheet;
   friend class TPropertyPage;
