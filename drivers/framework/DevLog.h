@@ -1,0 +1,46 @@
+// The driver's communication log and error file: one text line per record,
+// each written by opening the file for appending and closing it again.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+class DeviceDescriptor;
+
+namespace devlog {
+
+// The log is emptied when it has grown past this size (25 MiB - 1 byte is kept).
+constexpr int64_t kLogLimit = 26214399;
+
+// Appends to the log, emptying it first when it is past kLogLimit.
+void AppendLog(const char* text);
+void AppendErrorFile(const char* text);
+
+// "%02i:%02i:%02i.%03i --- <text>\n" with the given or the current time.
+void WriteStamped(const SYSTEMTIME& time, const char* text);
+void WriteStamped(const char* text);
+
+// Empties an oversized log and writes the header of a communication start.
+void PrepareLog(const DeviceDescriptor& descriptor);
+void WritePortFailure(DWORD systemError);
+void WriteLogClosed();
+void WriteEvent(const char* text);
+void WriteOverrun();
+
+struct TransactionRecord {
+    SYSTEMTIME start;
+    const char* operation;
+    char sendMode;
+    const char* command; // bytes sent (mode 'B': sendLength bytes)
+    DWORD toSend;        // bytes that had to be written
+    DWORD written;
+    char receiveMode;
+    const char* reply;
+    DWORD received;
+    bool success;
+    double sendTime, waitTime, receiveTime; // seconds
+};
+void WriteTransaction(const TransactionRecord& record);
+
+} // namespace devlog
