@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ViewerSession.h"
+#include "core/FilterDialogs.h"
 #include "core/resource.h"
 #include "testing/MessageBoxWatcher.h"
 #include "testing/Paths.h"
@@ -347,4 +348,8 @@ TEST_F(LedgraView, ColumnProfileIsBoundedAndFieldsMustBeTableColumns) {
     EXPECT_EQ(profileInt("Column", "nCount"), 16u);
     EXPECT_EQ(profileString("Column\\16", "strTitle"), "C16");
     EXPECT_EQ(profileInt("Column\\16", "nWidth"), 76u);
+}
+
+TEST(LedgraAbout, VersionComesFromTheProgramFile) {
+    EXPECT_EQ(AboutDialog::VersionText(), "2.01  (Build: 17)");
 }
