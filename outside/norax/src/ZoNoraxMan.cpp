@@ -868,6 +868,9 @@ unsigned short ZoNoraxMan::LoadMeasApp(const char* path)
 
 ZoNoraxMan* Norax(int which)
 {
-    static ZoNoraxMan manager;
-    return which == 0 ? &manager : nullptr;
+    // Never destroyed: at process end the libraries that own block classes
+    // (pictures) may already be unloaded, and destroying their blocks then
+    // would call code that is gone. Hosts close their handles before that.
+    static ZoNoraxMan* manager = new ZoNoraxMan;
+    return which == 0 ? manager : nullptr;
 }
