@@ -4,9 +4,9 @@
 #include "descriptors/Collectable.h"
 #include "descriptors/Vector.h"
 
-#include <ZoChannelId.h>
-#include <ZoFilter.h>
-#include <ZoRange.h>
+#include <norax/ZoChannelId.h>
+#include <deredi/ZoFilter.h>
+#include <norax/ZoRange.h>
 
 #include <cstdint>
 

@@ -7,9 +7,9 @@
 #include "descriptors/LineDef.h"
 #include "descriptors/Vector.h"
 
-#include <ZoChannelId.h>
-#include <ZoFilter.h>
-#include <ZoRange.h>
+#include <norax/ZoChannelId.h>
+#include <deredi/ZoFilter.h>
+#include <norax/ZoRange.h>
 
 #include <cstdint>
 

@@ -6,8 +6,8 @@
 #include "descriptors/LineDef.h"
 #include "descriptors/SegFilter.h"
 
-#include <ZoFilter.h>
-#include <ZoRange.h>
+#include <deredi/ZoFilter.h>
+#include <norax/ZoRange.h>
 
 #include <cstdint>
 

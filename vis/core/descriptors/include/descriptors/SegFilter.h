@@ -4,7 +4,7 @@
 #include "descriptors/Collectable.h"
 #include "descriptors/Vector.h"
 
-#include <ZoFilter.h>
+#include <deredi/ZoFilter.h>
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 #include "descriptors/VisDataFlop.h"
 #include "descriptors/VisObjectList.h"
 
-#include <ZoChannelId.h>
+#include <norax/ZoChannelId.h>
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 
 #include "descriptors/Collectable.h"
 
-#include <ZoFlop.h>
+#include <norax/ZoFlop.h>
 #include <rw/cstring.h>
 
 #include <cstdint>
