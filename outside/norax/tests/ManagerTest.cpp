@@ -257,3 +257,58 @@ TEST_F(ManagerTest, ReadersSeeWholeAppendsWhileTheHostWrites)
 }
 
 }  // namespace
+
+// Picture records are the data library's only window into a block class of
+// another library: GetData over several segments hands the other segments'
+// records to the first block's copy, so pictures stay aligned with the time channel.
+class t_picture {
+public:
+    int frame = 0;
+};
+
+namespace {
+
+class PictureBlock : public ZoDataBlockBase {
+public:
+    RWCollectable* newSpecies() const override { return new PictureBlock; }
+    RWCollectable* copy() const override { return new PictureBlock(*this); }
+    RWClassID isA() const override { return 4343; }
+    bool AppendPictures(t_picture* records, unsigned long count) override
+    {
+        frames.insert(frames.end(), records, records + count);
+        return true;
+    }
+    unsigned long GetEntryCount() const override { return static_cast<unsigned long>(frames.size()); }
+    t_picture* GetRecordArray() override
+    {
+        copies = frames;
+        return copies.data();
+    }
+    double GetEntryValue(unsigned long i) const override { return i < frames.size() ? frames[i].frame : -1; }
+    std::vector<t_picture> frames, copies;
+};
+
+TEST(PictureChannel, GetDataJoinsTheRecordsOfEverySelectedSegment)
+{
+    RWFactoryRegistration registration(+[]() -> RWCollectable* { return new PictureBlock; }, 4343, "PictureBlock");
+    ZoNoraxMan& man = *Norax(0);
+    unsigned short app = man.CreateMeasApp();
+    unsigned short channel = man.AddChannel(app, ZoChannelId(65, 0, 4), 4343);
+    ASSERT_NE(channel, 0);
+    for (int s = 0; s < 3; ++s) {
+        man.AddSegment(app, 0);
+        t_picture records[2] = {{10 * s}, {10 * s + 1}};
+        ASSERT_TRUE(man.AppendPictures(app, channel, s, records, 2));
+    }
+    float value = 1.f;
+    EXPECT_FALSE(man.AppendValues(app, channel, 0, &value, 1));  // not a float channel
+    ZoRange range;
+    range.LeaveOut(1);
+    std::unique_ptr<ZoDataBlockBase> block(man.GetData(app, channel, range));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->isA(), 4343);
+    EXPECT_EQ(BlockValues(block.get()), (std::vector<float>{0, 1, 20, 21}));
+    man.CloseMeasApp(app);
+}
+
+}  // namespace

@@ -10,7 +10,8 @@
 //   ZoFilterGrad (0x103) keeps a value when it has moved away from the last
 //                        kept value by at least (max - min) / step of the
 //                        series (max and min over its finite values); index 0
-//                        is always kept, values that are not finite never.
+//                        is always kept, values that are not finite never;
+//                        a constant series keeps its first value only.
 // With the flag set, Lin, Log and Grad also keep the last value of the series.
 // A step of 0 or 1 keeps every value in every mode.
 //
