@@ -4,7 +4,11 @@
 
 #include <windows.h>
 
+class TModule;
+
 namespace driverwindows {
 void CreateLibraryWindows(HINSTANCE instance);
 void DestroyLibraryWindows();
+// The library's module (null before CreateLibraryWindows).
+TModule* LibraryModule();
 } // namespace driverwindows

@@ -62,6 +62,7 @@ protected:
     {
         folder = testing_paths::scratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
         driverlib::SetFolder(folder);
+        driverwindows::CreateLibraryWindows(GetModuleHandleA(nullptr));
         driverlib::SetClock({FixedLocalTime, FixedTicks});
         ASSERT_TRUE(DLLSetRemoteFunctions(&host.table()));
         auto pair = testing::serialPair(kPair);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "DevBase.h"
+#include "DriverWindowsHost.h"
+#include "EditSheet.h"
 
 class TestDevice : public DevBase {
 public:
@@ -38,6 +40,19 @@ public:
     }
     uint32_t MapDeviceError(uint16_t number, uint32_t) override { return number == 5 ? 0x22000105 : 0; }
 
+    bool InitSVInfo(HWND dialog) override
+    {
+        ++initInfo;
+        return true;
+    }
+    void UpdateSVInfo() override { ++updates; }
+    void DiagClosed() override { ++diagClosed; }
+    void AddPages() override
+    {
+        if (addPage)
+            new TPropertyPage(m_editSheet.load(), "TestPage", "General", TResId(), driverwindows::LibraryModule());
+    }
+
     void SetModes(char send, char receive) { m_sendMode = send; m_receiveMode = receive; }
     void SetSendLength(int16_t n) { m_sendLength = n; }
     void SetReceiveLength(int16_t n) { m_receiveLength = n; }
@@ -58,6 +73,8 @@ public:
     }
 
     std::function<uint32_t(char* reply)> deviceError;
+    std::atomic<int> initInfo{0}, updates{0}, diagClosed{0};
+    bool addPage = true;
     std::atomic<int> checks{0};
     std::mutex rampLock;
     std::vector<float> rampValues;
