@@ -92,6 +92,8 @@ private:
     std::string AnalogReply();
     std::string BlockReply();
     double Noise(double value);
+    double Frequency() const;
+    double TorqueAmplitude() const;
     double AmplitudeDroop(double f) const;
     double PhaseLagDegrees(double f) const;
 
