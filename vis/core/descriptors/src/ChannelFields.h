@@ -11,7 +11,8 @@ namespace channel_fields {
 
 // Quantity 7, both selectors 0, first number 0x204, second 0, mask 0x2F.
 void setCurveDefaults(ZoChannelId& channel);
-void setQuantity(ZoChannelId& channel, std::uint16_t quantity, std::uint8_t selector, std::uint32_t number);
+void setQuantity(ZoChannelId& channel, std::uint16_t quantity, std::uint8_t selector,
+                 std::uint32_t number);
 // Index, quantity, both selectors, both numbers and mask; not the name.
 bool sameIdentity(const ZoChannelId& a, const ZoChannelId& b);
 // The inline channel of old curve and column records: index (i16), quantity
@@ -23,4 +24,4 @@ void readStatColumn(RWFile& file, ZoChannelId& channel);
 
 std::uint16_t quantity(const ZoChannelId& channel);
 
-} // namespace channel_fields
+}  // namespace channel_fields

@@ -15,9 +15,8 @@ namespace record_io {
 
 [[noreturn]] void fail(const char* what);
 
-inline void ensure(RWFile& file, bool ok, const char* what)
-{
-    if (!ok || file.Error()) fail(what);
+inline void ensure(RWFile& file, bool ok, const char* what) {
+  if (!ok || file.Error()) fail(what);
 }
 
 inline void putU8(RWFile& f, std::uint8_t v) { f.Write(static_cast<unsigned char>(v)); }
@@ -59,4 +58,4 @@ void seekTo(RWFile& f, long position);
 // file, and count does not exceed hardLimit.
 void checkCount(RWFile& f, std::uint64_t count, std::uint64_t minBytes, std::uint64_t hardLimit);
 
-} // namespace record_io
+}  // namespace record_io

@@ -6,6 +6,8 @@ namespace {
 ViewDefinitionAccess g_access{};
 }
 
-void SetViewDefinitionAccess(const ViewDefinitionAccess* access) { g_access = access ? *access : ViewDefinitionAccess{}; }
+void SetViewDefinitionAccess(const ViewDefinitionAccess* access) {
+  g_access = access ? *access : ViewDefinitionAccess{};
+}
 
 const ViewDefinitionAccess& CurrentViewDefinitionAccess() { return g_access; }

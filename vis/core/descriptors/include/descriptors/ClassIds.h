@@ -16,7 +16,7 @@ inline constexpr std::uint16_t TextDef = 2106;
 inline constexpr std::uint16_t StatDescriptor = 2107;
 inline constexpr std::uint16_t TableDescriptor = 2200;
 inline constexpr std::uint16_t Column = 2201;
-} // namespace descriptor_ids
+}  // namespace descriptor_ids
 
 // Descriptor kind byte: equals the type bit of the view the descriptor is for.
 namespace descriptor_kind {
@@ -24,4 +24,4 @@ inline constexpr std::uint8_t Base = 0;
 inline constexpr std::uint8_t Graph = 1;
 inline constexpr std::uint8_t Table = 2;
 inline constexpr std::uint8_t Statistics = 64;
-} // namespace descriptor_kind
+}  // namespace descriptor_kind

@@ -18,9 +18,9 @@ class k_Freehand;
 class k_SegFilter;
 class k_TextDef;
 
-#define KANDOR_DECLARE_EXTRACTION(C)                                                               \
-    RWFile& operator>>(RWFile& file, C*& object);                                                  \
-    RWvistream& operator>>(RWvistream& stream, C*& object);
+#define KANDOR_DECLARE_EXTRACTION(C)            \
+  RWFile& operator>>(RWFile& file, C*& object); \
+  RWvistream& operator>>(RWvistream& stream, C*& object);
 
 KANDOR_DECLARE_EXTRACTION(k_ZoVisDataFlop)
 KANDOR_DECLARE_EXTRACTION(k_ZoTabBeschFlop)

@@ -4,46 +4,47 @@
 // taken over. The list deletes its elements when destroyed.
 #pragma once
 
-#include "PlotraExport.h"
-
 #include <rw/ordcltn.h>
 
 #include <cstddef>
 #include <cstdint>
 
-template <class T> class k_Vector : public RWOrdered {
-public:
-    k_Vector();
-    ~k_Vector() override;
+#include "PlotraExport.h"
 
-    k_Vector(const k_Vector&) = delete;
-    k_Vector& operator=(const k_Vector&) = delete;
+template <class T>
+class k_Vector : public RWOrdered {
+ public:
+  k_Vector();
+  ~k_Vector() override;
 
-    // Checked access: raises RWBoundsErr for an index at or beyond entries().
-    T& operator[](std::size_t i);
-    const T& operator[](std::size_t i) const;
-    // Unchecked access.
-    T& operator()(std::size_t i);
+  k_Vector(const k_Vector&) = delete;
+  k_Vector& operator=(const k_Vector&) = delete;
 
-    // A fresh array of copies of every element. The array handed out before is
-    // freed; the returned one lives until the next call or the list's end.
-    T* data();
+  // Checked access: raises RWBoundsErr for an index at or beyond entries().
+  T& operator[](std::size_t i);
+  const T& operator[](std::size_t i) const;
+  // Unchecked access.
+  T& operator()(std::size_t i);
 
-    // Replaces the element at index (taken as unsigned) with a copy of value and
-    // returns index; an index at or beyond the count appends and returns count-1.
-    virtual int SetData(int index, const T& value);
+  // A fresh array of copies of every element. The array handed out before is
+  // freed; the returned one lives until the next call or the list's end.
+  T* data();
 
-    // Appends a copy of value.
-    void insert(const T& value);
-    // Appends a copy when obj is a T; returns obj, or null (nothing appended).
-    RWCollectable* insert(RWCollectable* obj) override;
+  // Replaces the element at index (taken as unsigned) with a copy of value and
+  // returns index; an index at or beyond the count appends and returns count-1.
+  virtual int SetData(int index, const T& value);
 
-    std::size_t index(const T& value) const;
-    std::size_t index(const RWCollectable* obj) const override;
+  // Appends a copy of value.
+  void insert(const T& value);
+  // Appends a copy when obj is a T; returns obj, or null (nothing appended).
+  RWCollectable* insert(RWCollectable* obj) override;
 
-    // Empties the list and appends copies of other's elements in order.
-    void assignCopies(const k_Vector& other);
+  std::size_t index(const T& value) const;
+  std::size_t index(const RWCollectable* obj) const override;
 
-private:
-    T* m_pData = nullptr;
+  // Empties the list and appends copies of other's elements in order.
+  void assignCopies(const k_Vector& other);
+
+ private:
+  T* m_pData = nullptr;
 };
