@@ -74,29 +74,49 @@ TEST(DriverLibraries, RemoteTableNeedsEveryRequiredEntry)
     EXPECT_FALSE(lib.setRemote(nullptr));
 }
 
-TEST(DriverLibraries, OpenInitCommandCloseOnAVirtualPort)
+TEST(DriverLibraries, OpenWithoutCommunicationAndClose)
 {
-    auto pair = testing::serialPair(1);
-    sim::ScriptedInstrument instrument(pair.deviceB());
-    instrument.On("R ID", "Strakon");
-    ASSERT_TRUE(instrument.Start());
     for (const Build& b : kBuilds) {
         SCOPED_TRACE(b.file);
         DriverLibrary lib;
         ASSERT_TRUE(lib.Load(b.file));
         testing_devices::RecordingRemoteTable host;
         ASSERT_TRUE(lib.setRemote(&host.table()));
-        auto descriptor = testing_devices::DescriptorBuilder().comPort(pair.portA).build();
+        auto descriptor = testing_devices::DescriptorBuilder().classId(1253).comPort(120).build();
         DevHandle device = lib.open(descriptor.get(), 0);
         ASSERT_TRUE(device);
-        EXPECT_TRUE(lib.init(device, 0));
-        EXPECT_EQ(lib.getState(device), 0x300u);
-        char reply[32];
-        EXPECT_TRUE(lib.command(device, "R ID", reply, sizeof reply));
-        EXPECT_STREQ(reply, "Strakon");
+        EXPECT_EQ(lib.getState(device) & 0x100, 0u);
         EXPECT_TRUE(lib.close(device));
-        EXPECT_EQ(lib.getState(device), 0u); // the handle is gone
+        EXPECT_FALSE(lib.close(device)); // the handle is gone
+        EXPECT_EQ(host.count(1), 0u);
     }
+}
+
+TEST(DriverLibraries, OpenInitCommandCloseOnAVirtualPort)
+{
+    auto pair = testing::serialPair(1);
+    sim::ScriptedInstrument instrument(pair.deviceB());
+    instrument.On("R ID", "Strakon");
+    ASSERT_TRUE(instrument.Start());
+    DriverLibrary lib;
+    ASSERT_TRUE(lib.Load("FwTestDriver.dll"));
+    testing_devices::RecordingRemoteTable host;
+    ASSERT_TRUE(lib.setRemote(&host.table()));
+    auto descriptor = testing_devices::DescriptorBuilder().comPort(pair.portA).build();
+    DevHandle device = lib.open(descriptor.get(), 0);
+    ASSERT_TRUE(device);
+    EXPECT_TRUE(lib.init(device, 0));
+    EXPECT_EQ(lib.getState(device), 0x300u);
+    char reply[32];
+    EXPECT_TRUE(lib.command(device, "R ID", reply, sizeof reply));
+    EXPECT_STREQ(reply, "Strakon");
+    EXPECT_TRUE(lib.close(device));
+    EXPECT_EQ(lib.getState(device), 0u); // the handle is gone
+
+    // The port is free again for the next open.
+    device = lib.open(descriptor.get(), 0);
+    ASSERT_TRUE(device);
+    EXPECT_TRUE(lib.close(device));
 }
 
 // Two hosts in two processes, each with its own instrument: every exchange
@@ -113,14 +133,14 @@ TEST(DriverLibraries, TwoProcessesSerialiseTheirTransactions)
     ASSERT_TRUE(b.Start());
 
     char commandLine[512];
-    snprintf(commandLine, sizeof commandLine, "driver_client.exe Mv65.dll %i 8 \"R B\"", pairB.portA);
+    snprintf(commandLine, sizeof commandLine, "driver_client.exe FwTestDriver.dll %i 8 \"R B\"", pairB.portA);
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     ASSERT_TRUE(CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
 
     DriverLibrary lib;
-    ASSERT_TRUE(lib.Load("Mv61.dll"));
+    ASSERT_TRUE(lib.Load("FwTestDriver.dll"));
     testing_devices::RecordingRemoteTable host;
     lib.setRemote(&host.table());
     auto descriptor = testing_devices::DescriptorBuilder().comPort(pairA.portA).build();
