@@ -178,3 +178,30 @@ TEST_F(FrameworkTest, InvalidLinkKindIsRefused)
     EXPECT_EQ(watcher.seen()[0].text, "Invalid LIF on StartCommunic()");
     EXPECT_EQ(watcher.seen()[0].caption, "Internal error");
 }
+
+TEST(SerialPort, FlowLimitsFollowTheInputQueue)
+{
+    EXPECT_EQ(SerialPort::XonLimit(4096), 569u);
+    EXPECT_EQ(SerialPort::XoffLimit(4096), 410u);
+}
+
+TEST(SerialPort, LineParametersReachThePort)
+{
+    auto pair = testing::serialPair(kPair);
+    SerialPort port;
+    ASSERT_TRUE(port.Open(pair.portA - 1));
+    EXPECT_FALSE(SerialPort().SetLineParameters(9600, 8, 1, 'E', 0, "x")); // no port
+    ASSERT_TRUE(port.SetLineParameters(19200, 7, 2, 'E', kFlowRtsCts | kFlowDtrDsr, "Test"));
+    EXPECT_EQ(port.HandshakeFlags(), kFlowRtsCts | kFlowDtrDsr);
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    ASSERT_TRUE(GetCommState(port.Handle(), &dcb));
+    EXPECT_EQ(dcb.BaudRate, 19200u);
+    // A pseudo-terminal keeps no parity and no DSR flow; what it keeps is checked.
+    EXPECT_EQ(dcb.StopBits, TWOSTOPBITS);
+    EXPECT_TRUE(dcb.fOutxCtsFlow);
+    EXPECT_FALSE(dcb.fOutX);
+    port.Close();
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_FALSE(port.Purge(SerialPort::kReceive));
+}

@@ -20,6 +20,14 @@ RECT Desktop()
     return d;
 }
 
+// A window is found while it still initialises; it shows right after.
+bool BecomesVisible(HWND window)
+{
+    for (int i = 0; i < 200 && !IsWindowVisible(window); ++i)
+        Sleep(10);
+    return IsWindowVisible(window) != FALSE;
+}
+
 // Centred as the windows centre themselves: inclusive widths, truncating division.
 void ExpectCentred(HWND window)
 {
@@ -38,10 +46,12 @@ TEST_F(FrameworkTest, DiagnoseWindowRefreshesUntilCancelledOrClosed)
     auto run = std::async(std::launch::async, [&] { return DevDiagnose(handle); });
     HWND window = testing_ui::findWindow("Diagnose for 'Rheo 1'");
     ASSERT_TRUE(window);
+    EXPECT_TRUE(BecomesVisible(window));
     ExpectCentred(window);
     EXPECT_EQ(d->initInfo, 1);
-    Sleep(100);
-    EXPECT_GT(d->updates, 3);
+    for (int i = 0; i < 200 && d->updates < 5; ++i) // refreshed again and again
+        Sleep(10);
+    EXPECT_GE(d->updates, 5);
     DWORD start = GetTickCount();
     EXPECT_TRUE(DevCancelDiag(handle));
     ASSERT_EQ(run.wait_for(std::chrono::seconds(5)), std::future_status::ready);
@@ -66,6 +76,7 @@ TEST_F(FrameworkTest, EditSheetTellsWhetherChangesWereApplied)
     auto run = std::async(std::launch::async, [&] { return DevEdit(handle, nullptr); });
     HWND sheet = testing_ui::findWindow("Properties of 'Rheo 1'");
     ASSERT_TRUE(sheet);
+    EXPECT_TRUE(BecomesVisible(sheet));
     ExpectCentred(sheet);
     EXPECT_EQ(testing_ui::controlText(sheet, IDOK), "OK");
     EXPECT_EQ(testing_ui::controlText(sheet, IDCANCEL), "Cancel");
