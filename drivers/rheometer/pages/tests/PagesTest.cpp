@@ -92,6 +92,7 @@ public:
     // Presses OK; the result of the sheet, or -2 when it is still open.
     int Ok(DWORD waitMs = 3000)
     {
+        Sleep(300); // windows that close at once can upset the X server under Wine
         testing_ui::pressButton(sheet, IDOK);
         if (m_result.wait_for(std::chrono::milliseconds(waitMs)) != std::future_status::ready)
             return -2;
