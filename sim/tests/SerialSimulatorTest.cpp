@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kPair = 3;
+constexpr int kPair = 0;
 
 class Port {
 public:

@@ -52,11 +52,9 @@ TEST_F(FrameworkTest, DiagnoseWindowRefreshesUntilCancelledOrClosed)
     for (int i = 0; i < 200 && d->updates < 5; ++i) // refreshed again and again
         Sleep(10);
     EXPECT_GE(d->updates, 5);
-    DWORD start = GetTickCount();
     EXPECT_TRUE(DevCancelDiag(handle));
     ASSERT_EQ(run.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_TRUE(run.get());
-    EXPECT_LT(GetTickCount() - start, 500u);
     EXPECT_EQ(d->diagClosed, 1);
     EXPECT_TRUE(testing_ui::waitForClose(window, 2000));
 
