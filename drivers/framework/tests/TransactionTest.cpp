@@ -253,3 +253,25 @@ TEST_F(FrameworkTest, ReadsHostTableEntriesOnlyWhenSet)
     std::string log = ReadFile(driverlib::LogPath());
     EXPECT_NE(log.find("Zolan Error Code is '48010021'   Fatal /  /    *****"), std::string::npos);
 }
+
+namespace {
+// A host that fills the whole reply buffer and leaves it unterminated.
+int32_t WINAPI FloodingTransact(uint16_t, const char*, char* reply, uint16_t length)
+{
+    memset(reply, 'X', length);
+    return 1;
+}
+} // namespace
+
+TEST_F(FrameworkTest, HostReplyFillingTheBufferIsTerminated)
+{
+    host.table().transact = FloodingTransact;
+    ASSERT_TRUE(DLLSetRemoteFunctions(&host.table()));
+    builder.remote("Master", 1);
+    ASSERT_TRUE(Open());
+    char buffer[16];
+    memset(buffer, '#', sizeof buffer);
+    EXPECT_TRUE(DevCommand(handle, "R X", buffer, 8));
+    EXPECT_EQ(std::string(buffer), "XXXXXXX");
+    EXPECT_EQ(std::string(buffer + 8, 8), "########");
+}
