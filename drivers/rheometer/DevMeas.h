@@ -253,6 +253,14 @@ protected:
     // Applies a pending regression reset (caller holds TvlDataAccess).
     void ApplyPendingRegressionReset();
     void SetAcquisition(bool on) { m_acquisition = on ? 1 : 0; }
+    // Replaces the bits of `mask` in the state word with `bits` in one atomic
+    // step: other threads set bits of the same word (break, ramp, alarm).
+    void ReplaceStateBits(uint32_t mask, uint32_t bits)
+    {
+        uint32_t old = m_state.load();
+        while (!m_state.compare_exchange_weak(old, (old & ~mask) | bits)) {
+        }
+    }
     bool Acquiring() const { return m_acquisition != 0; }
     void OpenTemperatureChannel(uint16_t channel);
     void CloseTemperatureChannel();

@@ -37,7 +37,7 @@ bool DevMv::SetTorque(float torque, uint8_t resetFlag)
         char reply[kReply];
         if (!(m_state & rstate::kControlledStress)) {
             if (Command("W CS", reply, sizeof reply, "SetTorque->SetModeCS")) {
-                m_state = (m_state & ~0xFFu) | rstate::kControlledStress;
+                ReplaceStateBits(0xFFu, rstate::kControlledStress);
                 m_speedSource = static_cast<int16_t>((m_speedSource | 2) & ~1);
             }
         }
@@ -95,7 +95,7 @@ bool DevMv::SetOmega(float speed, uint8_t resetFlag)
         CommLock comm(m_commMutex);
         Command("W MS", reply, sizeof reply, "SetOmega->MotorStop");
         if (Command("W CR", reply, sizeof reply, "SetOmega->SetModeCR"))
-            m_state = (m_state & ~0xFFu) | rstate::kControlledRate;
+            ReplaceStateBits(0xFFu, rstate::kControlledRate);
     }
     if (!(m_state & rstate::kControlledRate))
         return false;

@@ -71,7 +71,7 @@ bool DevMv::SetOscCDFrequency(float frequency, int16_t blocks, int16_t, float st
         m_amplitudeTarget = strain;
         m_amplitudeTolerance = tolerance;
         result = SetOscFrequency(frequency, torque);
-        m_state = (m_state & ~rstate::kControlMask) | rstate::kControlledDeformation;
+        ReplaceStateBits(rstate::kControlMask, rstate::kControlledDeformation);
     }
     m_blocksToAverage = BoundBlocks(blocks);
     return result;
@@ -83,7 +83,7 @@ bool DevMv::SetOscCSFrequency(float frequency, int16_t blocks, int16_t, float to
     if ((m_state & 0x240) == 0x200) {
         AdjustFrequency(&frequency);
         result = SetOscFrequency(frequency, torque);
-        m_state = (m_state & ~rstate::kControlMask) | rstate::kControlledStress;
+        ReplaceStateBits(rstate::kControlMask, rstate::kControlledStress);
     }
     m_blocksToAverage = BoundBlocks(blocks);
     return result;
