@@ -312,6 +312,23 @@ double RheometerSimulator::TorqueAmplitude() const
 
 std::optional<std::string> RheometerSimulator::Answer(const std::string& command)
 {
+    std::optional<std::string> reply = Reply(command);
+    const size_t bytes = command.size() + 1 + (reply ? reply->size() + 2 : 0);
+    const int baud = m_lineBaud;
+    SetReplyDelay(baud > 0 ? static_cast<DWORD>(bytes * 10 * 1000 / baud) : 0);
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_lineBytes += static_cast<long long>(bytes);
+    return reply;
+}
+
+long long RheometerSimulator::LineBytes()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_lineBytes;
+}
+
+std::optional<std::string> RheometerSimulator::Reply(const std::string& command)
+{
     std::lock_guard<std::mutex> lock(m_lock);
     Advance();
     if (m_errorCount > 0 && Starts(command, m_errorPrefix.c_str())) {

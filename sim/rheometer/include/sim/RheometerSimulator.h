@@ -20,6 +20,7 @@
 // - Readings carry Gaussian noise of the stated relative size.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <random>
 #include <string>
@@ -80,11 +81,18 @@ public:
     // Replies "F<number>" to the next `count` commands starting with `prefix`.
     void InjectDeviceError(const std::string& prefix, int number, int count = 1);
     int OscStarts();
+    // Emulates the line speed: each reply waits as long as the command and
+    // the reply would take on the wire at `baud` (10 bits a character);
+    // 0 answers at once (a pseudo-terminal carries bytes at any speed).
+    void SetLineBaud(int baud) { m_lineBaud = baud; }
+    // Bytes that crossed the line (commands with CR, replies with CR LF).
+    long long LineBytes();
 
 protected:
     std::optional<std::string> Answer(const std::string& command) override;
 
 private:
+    std::optional<std::string> Reply(const std::string& command);
     void Advance();
     std::string SpeedReply();
     std::string AngleReply(double angle);
@@ -130,6 +138,8 @@ private:
     bool m_liftAbort = false;
     int m_liftLevel = 2;
     double m_switchPos = 1.0;
+    std::atomic<int> m_lineBaud{0};
+    long long m_lineBytes = 0;
     // Device errors.
     std::string m_errorPrefix;
     int m_errorNumber = 0;
