@@ -10,6 +10,7 @@
 #include "PumpMessages.h"
 #include "RheometerDescriptor.h"
 #include <language/Language.h>
+#include <units/Units.h>
 
 using namespace rheo;
 
@@ -361,11 +362,14 @@ bool DevMeas::SetDilvex(uint8_t on)
         apply();
         return true;
     }
-    // The reference temperature is shown in degrees Celsius.
+    // The reference temperature in the user's current temperature unit.
+    float shown = Get<float>(d, kReferenceTemperature);
+    UnitGetCurrent(static_cast<unsigned short>(4), shown, &shown);
+    char unit[32];
+    snprintf(unit, sizeof unit, "%s", UnitGetUnitText(4));
     char text[300];
     snprintf(text, sizeof text, "%s: %#.4g %s\n%s", LangGetText("Last reference temperature", 1),
-             static_cast<double>(Get<float>(d, kReferenceTemperature)) - 273.15, "\xB0" "C",
-             LangGetText("Ok to use?", 1));
+             static_cast<double>(shown), unit, LangGetText("Ok to use?", 1));
     int answer = MessageBoxA(nullptr, text, LangGetText("Dilvex Verification", 1),
                              MB_YESNOCANCEL | MB_ICONQUESTION | MB_SETFOREGROUND);
     if (answer == IDCANCEL)

@@ -50,6 +50,11 @@ DriverLibrary::DriverLibrary(const char* file)
     LiftGetCurrentGap = Get<decltype(LiftGetCurrentGap)>("DevLiftGetCurrentGap");
     SetOmegaCond = Get<decltype(SetOmegaCond)>("DevSetOmegaCond");
     GetOmegaCondTime = Get<decltype(GetOmegaCondTime)>("DevGetOmegaCondTime");
+    SetGapCond = Get<decltype(SetGapCond)>("DevSetGapCond");
+    GetGapCondTime = Get<decltype(GetGapCondTime)>("DevGetGapCondTime");
+    LiftSetSpeed = Get<decltype(LiftSetSpeed)>("DevLiftSetSpeed");
+    SetDilvex = Get<decltype(SetDilvex)>("DevSetDilvex");
+    GetCurrentWave = Get<decltype(GetCurrentWave)>("DevGetCurrentWave");
 }
 
 DriverLibrary::~DriverLibrary()

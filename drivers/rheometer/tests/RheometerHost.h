@@ -74,6 +74,11 @@ struct DriverLibrary {
     BOOL(WINAPI* LiftGetStatus)(DevHandle, uint32_t*);
     BOOL(WINAPI* LiftGetCurrentGap)(DevHandle, float*);
     BOOL(WINAPI* SetOmegaCond)(DevHandle, float, int32_t, float);
+    BOOL(WINAPI* SetGapCond)(DevHandle, float, int32_t, float);
+    BOOL(WINAPI* GetGapCondTime)(DevHandle, uint32_t*, float*);
+    BOOL(WINAPI* LiftSetSpeed)(DevHandle, float);
+    BOOL(WINAPI* SetDilvex)(DevHandle, uint8_t);
+    BOOL(WINAPI* GetCurrentWave)(DevHandle, float**, int32_t*);
     BOOL(WINAPI* GetOmegaCondTime)(DevHandle, uint32_t*, float*);
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "RheometerHost.h"
+#include "testing/MessageBoxWatcher.h"
 
 using namespace rheotest;
 using rheo::kOptLowRpm;
@@ -232,6 +233,81 @@ TEST_F(SimulatedRheometer, LiftProceduresRunAndStopFromAnotherThread)
     EXPECT_FALSE(lib->LiftToContactCtrl(device, 30));
     EXPECT_LT(GetTickCount() - start, 5000u);
     sim->SetLiftAbort(false);
+}
+
+TEST_F(SimulatedRheometer, LiftCommandsDilvexAndGapCondition)
+{
+    sim::RheometerConfig c = sim::DefaultConfig(RheometerModel::Mv61);
+    c.pt100Celsius = 30.0; // 303.15 K
+    c.liftSpeed = 2.0;
+    Start("Mv61.dll", c);
+    ASSERT_TRUE(OpenDevice());
+    ASSERT_TRUE(lib->Init(device, 0));
+
+    struct {
+        float speed;
+        const char* command;
+    } speeds[] = {{0.0f, "L=W LH"}, {2e-5f, "L=W LG 03"}, {1e-6f, "L=W LG 06"}, {5e-5f, "L=W LG 02"}};
+    for (auto s : speeds) {
+        sim->ClearLog();
+        EXPECT_TRUE(lib->LiftSetSpeed(device, s.speed));
+        EXPECT_EQ(sim->Commands(), std::vector<std::string>{s.command}) << s.speed;
+    }
+
+    // Dilvex: reference 293.15 K, sample at 303.15 K, 1.1e-6 m/K: +11 um.
+    rheo::Put<uint16_t>(*descriptor, rheo::kDilvexFlags, rheo::kDilvexReferenceValid);
+    rheo::Put<float>(*descriptor, rheo::kReferenceTemperature, 293.15f);
+    rheo::SensorRecord s{};
+    rheo::SetSensorDefaults(s);
+    s.expansion = 1.1e-6f;
+    s.measuringGap = 1.0f;
+    lib->SetValue(device, 1, &s, sizeof s);
+    ASSERT_TRUE(lib->SetOmega(device, 1.0f));
+    DevGetDataRecord r;
+    StartPolling();
+    ASSERT_TRUE(NextData(&r, 0x8));
+    StopPolling();
+    EXPECT_NEAR(r.temperature0, 303.15f, 0.01f) << "the PT100 stands in for temperature 0";
+    sim->ClearLog();
+    ASSERT_TRUE(lib->SetDilvex(device, 1));
+    ASSERT_TRUE(lib->LiftSetGap(device, 1.0f));
+    std::vector<std::string> commands = sim->Commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back(), "L=W SP 001011");
+    EXPECT_TRUE(lib->SetDilvex(device, 0));
+
+    // Asking before the reference is used again: cancel sends nothing, yes
+    // switches Dilvex on for good.
+    rheo::Put<uint16_t>(*descriptor, rheo::kDilvexFlags, rheo::kDilvexReferenceValid | rheo::kDilvexAsk);
+    {
+        testing_ui::MessageBoxWatcher boxes(IDCANCEL);
+        sim->ClearLog();
+        EXPECT_FALSE(lib->SetDilvex(device, 1));
+        EXPECT_TRUE(sim->Commands().empty());
+        ASSERT_EQ(boxes.seen().size(), 1u);
+        EXPECT_EQ(boxes.seen()[0].caption, "Dilvex Verification");
+        EXPECT_NE(boxes.seen()[0].text.find("Last reference temperature: "), std::string::npos);
+        boxes.setAnswer(IDYES);
+        EXPECT_TRUE(lib->SetDilvex(device, 1));
+    }
+    EXPECT_EQ(rheo::Get<uint16_t>(*descriptor, rheo::kDilvexFlags), rheo::kDilvexReferenceValid | rheo::kDilvexOn);
+    EXPECT_TRUE(lib->SetDilvex(device, 0));
+
+    // Gap condition: the lift is stopped once the gap is within 0.01 mm of 2 mm.
+    sim->ClearLog();
+    ASSERT_TRUE(lib->SetGapCond(device, 0.002f, 3, 0.00001f));
+    StartPolling();
+    uint32_t state = 0;
+    float time = 0;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 10000 && !(lib->GetGapCondTime(device, &state, &time) && state != 1))
+        Sleep(20);
+    StopPolling();
+    EXPECT_EQ(state, 2u);
+    EXPECT_NEAR(sim->Gap(), 2.0, 0.02);
+    commands = sim->Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "L=W LM"), commands.end());
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "L=W LH"), commands.end()) << "stopped at the gap";
 }
 
 TEST_F(SimulatedRheometer, DeviceErrorRepliesMapToResultCodes)
