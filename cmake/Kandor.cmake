@@ -19,7 +19,7 @@ endforeach()
 add_custom_target(kandor_runtime ALL DEPENDS ${_runtime_copies})
 
 # Wine runs every test; the session (scripts/wine-session) provides prefix, display and ports.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine CACHE STRING "" FORCE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/run-test-under-wine CACHE STRING "" FORCE)
 
 # kandor_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [LOCKS r ...] [NO_MAIN] [ARGS ...])
 # One executable, one ctest test, run under Wine in the bin folder.
@@ -29,7 +29,7 @@ function(kandor_add_test name)
   if(T_NO_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest ${T_LIBS})
   else()
-    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${T_LIBS})
+    target_link_libraries(${name} PRIVATE GTest::gtest kandor_gtest_main ${T_LIBS})
   endif()
   add_dependencies(${name} kandor_runtime)
   if(NOT T_TIMEOUT)
