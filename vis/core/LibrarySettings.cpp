@@ -22,6 +22,7 @@ bool AxesPageOption = false;
 double NoValueDouble = 0, NoValueDoubleNeg = 0;
 float NoValueFloat = 0, NoValueFloatNeg = 0;
 TPlotra* Manager = nullptr;
+uint32_t ReservedLibraryWord = 0;
 
 k_ZoVisDataFlop* HostGraphDescriptors[kHostDescriptorSlots] = {};
 k_ZoVisDataFlop* HostTableDescriptors[kHostDescriptorSlots] = {};
@@ -33,4 +34,22 @@ void SelectProductName()
         ProductName = "Kandor Tarvel";
     else if (ProductId == 2)
         ProductName = "Kandor Pelmo";
+}
+
+void ChangeUserInfo(const char* baseKey, const char* user, uint16_t level)
+{
+    if (baseKey) {
+        std::string key = baseKey;
+        if (!key.empty() && key.back() != '\\')
+            key += '\\';
+        RegistryBaseKey = key;
+    }
+    if (user)
+        UserName = std::string(user).substr(0, 199);
+    UserLevel = level;
+}
+
+std::string PerUserRegistryKey(const char* subkey)
+{
+    return RegistryBaseKey + UserName + "\\" + (subkey ? subkey : "");
 }

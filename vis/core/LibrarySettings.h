@@ -25,11 +25,11 @@ extern int32_t MetafileDelay;              // [Options] METAFILEDELAY; consulted
 extern HKEY RegistryRoot;
 extern std::string RegistryBaseKey;        // ends in a backslash
 extern std::string UserName;
-extern uint16_t UserLevel;
-extern uint16_t ProductId;
-extern std::string ProductName;
-extern std::string VersionText;
-extern uint32_t RightsGraph, RightsTable, RightsStatistics, RightsFourth;
+extern PLOTRA_API uint16_t UserLevel;
+extern PLOTRA_API uint16_t ProductId;
+extern PLOTRA_API std::string ProductName;
+extern PLOTRA_API std::string VersionText;
+extern PLOTRA_API uint32_t RightsGraph, RightsTable, RightsStatistics, RightsFourth;
 extern bool AxesPageOption;
 extern double NoValueDouble, NoValueDoubleNeg;
 extern float NoValueFloat, NoValueFloatNeg;
@@ -42,5 +42,15 @@ extern k_ZoVisDataFlop* HostGraphDescriptors[kHostDescriptorSlots];
 extern k_ZoVisDataFlop* HostTableDescriptors[kHostDescriptorSlots];
 extern k_ZoVisDataFlop* HostStatisticDescriptors[kHostDescriptorSlots];
 
+extern uint32_t ReservedLibraryWord;      // set by value code 1415; read by nothing
+
 // ProductId 1 -> "Kandor Tarvel", 2 -> "Kandor Pelmo"; any other id keeps the name.
 void SelectProductName();
+
+// Sets the registry base key (the text as given, ending in a backslash), the
+// user name (at most 199 characters) and the user level. A null key or name
+// leaves that value as it is.
+PLOTRA_API void ChangeUserInfo(const char* baseKey, const char* user, uint16_t level);
+// The per-user key of a subkey: base key, user name, backslash, subkey
+// ("Software\\Kandor\\Tarvel3\\" "Anna" "\\" "Path").
+PLOTRA_API std::string PerUserRegistryKey(const char* subkey);

@@ -3,6 +3,7 @@
 #include "LibrarySettings.h"
 #include "TPlotra.h"
 #include "TraceLog.h"
+#include "VisExports.h"
 
 #include <owl/module.h>
 
@@ -129,6 +130,8 @@ bool InitLibrary()
         AppendToLog(banner);
     }
 
+    InstallViewDefinitionAccess(true);
+
     for (int i = 0; i < kHostDescriptorSlots; ++i) {
         HostGraphDescriptors[i] = nullptr;
         HostTableDescriptors[i] = nullptr;
@@ -139,6 +142,7 @@ bool InitLibrary()
 
 bool ExitLibrary(bool processEnding)
 {
+    InstallViewDefinitionAccess(false);
     if (Manager) {
         // At process exit the worker is already gone and its views with it:
         // nothing is waited for. When the library is freed the worker closes

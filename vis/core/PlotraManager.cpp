@@ -17,12 +17,6 @@ namespace {
 // park. The wait cannot hang the unload: after it the worker is ended.
 constexpr DWORD kUnloadParkTimeoutMs = 10000;
 
-k_VisBaseObject* viewOf(uint16_t handle)
-{
-    ViewTableLock lock(true);
-    return ViewTable::Instance().View(handle);
-}
-
 } // namespace
 
 k_PlotraManager::k_PlotraManager()
@@ -140,7 +134,8 @@ int k_PlotraManager::ProcessCommandQueue()
     }
 
     for (uint16_t h = 1; h < kViewTableSize; ++h) {
-        k_VisBaseObject* view = viewOf(h);
+        ViewAccess access(h);
+        k_VisBaseObject* view = access.View();
         if (view && !view->m_bFirstInit) {
             uint32_t now = GetTickCount();
             if (IsRefreshDue(view->m_nLastUpdate, now, view->GetResolution())) {
@@ -163,6 +158,8 @@ int k_PlotraManager::ProcessCommandQueue()
     }
     return ran;
 }
+
+void k_PlotraManager::RunNow(uint32_t code, t_command* record) { runHandler(code, record); }
 
 void k_PlotraManager::runHandler(uint32_t code, t_command* record)
 {
@@ -249,8 +246,11 @@ void k_PlotraManager::ExecObjCREATE(t_command* record)
 {
     auto* r = static_cast<t_cmdCreate*>(record);
     TWindow* parent = nullptr;
-    if (k_VisBaseObject* related = viewOf(r->related))
-        parent = related->GetWindowPtr();
+    if (r->related) {
+        ViewAccess related(r->related);
+        if (related)
+            parent = related->GetWindowPtr();
+    }
     k_VisBaseObject* view = CreateViewObject(r->type, r->measApps, parent, r->menuCallback, r->handle, r->title);
     if (!view)
         return; // the list stays with the record, which releases it
@@ -271,7 +271,8 @@ void k_PlotraManager::ExecObjCREATE(t_command* record)
 void k_PlotraManager::ExecObjEXECUTE(t_command* record)
 {
     auto* r = static_cast<t_cmdExecute*>(record);
-    if (k_VisBaseObject* view = viewOf(r->handle)) {
+    ViewAccess access(r->handle);
+    if (k_VisBaseObject* view = access.View()) {
         view->Execute(r->show != 0, r->flag != 0);
         view->ShowObjekt();
     }
@@ -279,7 +280,10 @@ void k_PlotraManager::ExecObjEXECUTE(t_command* record)
 
 void k_PlotraManager::CloseViewHere(uint16_t handle)
 {
-    k_VisBaseObject* view = viewOf(handle);
+    // Held until the view is gone: no other thread is inside it meanwhile,
+    // and one that waits for it finds the entry empty afterwards.
+    ViewAccess access(handle);
+    k_VisBaseObject* view = access.View();
     if (!view)
         return;
     view->ClearDlg();
@@ -293,7 +297,8 @@ void k_PlotraManager::ExecObjCLOSEANDREMOVE(t_command* record) { CloseViewHere(r
 void k_PlotraManager::ExecObjSETNEWDATA(t_command* record)
 {
     auto* r = static_cast<t_cmdSetNewData*>(record);
-    if (k_VisBaseObject* view = viewOf(r->handle)) {
+    ViewAccess access(r->handle);
+    if (k_VisBaseObject* view = access.View()) {
         if (r->descriptor)
             view->SetNewData(r->descriptor);
         if (r->show)
@@ -304,21 +309,24 @@ void k_PlotraManager::ExecObjSETNEWDATA(t_command* record)
 void k_PlotraManager::ExecObjSETDIMENSION(t_command* record)
 {
     auto* r = static_cast<t_cmdSetDimension*>(record);
-    if (k_VisBaseObject* view = viewOf(r->handle))
+    ViewAccess access(r->handle);
+    if (k_VisBaseObject* view = access.View())
         view->SetWindowDimension(TRect(r->left, r->top, r->right, r->bottom));
 }
 
 void k_PlotraManager::ExecObjSETRESOLUTION(t_command* record)
 {
     auto* r = static_cast<t_cmdSetResolution*>(record);
-    if (k_VisBaseObject* view = viewOf(r->handle))
+    ViewAccess access(r->handle);
+    if (k_VisBaseObject* view = access.View())
         view->SetResolution(r->period);
 }
 
 void k_PlotraManager::ExecObjADDMEASAPP(t_command* record)
 {
     auto* r = static_cast<t_cmdAddMeasApp*>(record);
-    k_VisBaseObject* view = viewOf(r->handle);
+    ViewAccess access(r->handle);
+    k_VisBaseObject* view = access.View();
     if (!view)
         return;
     uint16_t* list = r->measApps;
@@ -332,14 +340,16 @@ void k_PlotraManager::ExecObjADDMEASAPP(t_command* record)
 void k_PlotraManager::ExecObjCALLBACK(t_command* record)
 {
     auto* r = static_cast<t_cmdCallback*>(record);
-    if (k_VisBaseObject* view = viewOf(r->handle))
+    ViewAccess access(r->handle);
+    if (k_VisBaseObject* view = access.View())
         view->SetCallback(r->function, r->user);
 }
 
 void k_PlotraManager::ExecObjSETVALUE(t_command* record)
 {
     auto* r = static_cast<t_cmdSetValue*>(record);
-    k_VisBaseObject* view = viewOf(r->handle);
+    ViewAccess access(r->handle);
+    k_VisBaseObject* view = access.View();
     if (!view)
         return;
     uint8_t* value = r->value;
@@ -350,14 +360,16 @@ void k_PlotraManager::ExecObjSETVALUE(t_command* record)
 void k_PlotraManager::ExecObjPRINT(t_command* record)
 {
     auto* r = static_cast<t_cmdPrint*>(record);
-    if (k_VisBaseObject* view = viewOf(r->handle))
+    ViewAccess access(r->handle);
+    if (k_VisBaseObject* view = access.View())
         PrintViewOnWorker(*view, r->printer);
 }
 
 void k_PlotraManager::ExecObjSETVISUPDATEDATA(t_command* record)
 {
     auto* r = static_cast<t_cmdSetVisUpdateData*>(record);
-    if (k_VisBaseObject* view = viewOf(r->handle)) {
+    ViewAccess access(r->handle);
+    if (k_VisBaseObject* view = access.View()) {
         if (r->flag == 0)
             view->UpdateData();
         else
@@ -368,6 +380,7 @@ void k_PlotraManager::ExecObjSETVISUPDATEDATA(t_command* record)
 void k_PlotraManager::ExecObjGETVALUE(t_command* record)
 {
     auto* r = static_cast<t_cmdGetValue*>(record);
-    if (k_VisBaseObject* view = viewOf(r->handle))
+    ViewAccess access(r->handle);
+    if (k_VisBaseObject* view = access.View())
         view->GetValue(r->code, r->buffer, r->size);
 }

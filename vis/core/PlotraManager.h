@@ -63,6 +63,10 @@ public:
         return uint32_t(now - last) >= uint32_t(period);
     }
 
+    // Runs one record at once on the calling thread (the worker's own waiting
+    // calls, which nobody else would run), finishes and releases it.
+    void RunNow(uint32_t code, t_command* record);
+
     // Destroys one view on the worker thread (close handler and unload).
     void CloseViewHere(uint16_t handle);
 

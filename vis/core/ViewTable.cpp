@@ -8,7 +8,12 @@ ViewTable& ViewTable::Instance()
     return table;
 }
 
-ViewTable::ViewTable() { InitializeCriticalSection(&m_cs); }
+ViewTable::ViewTable()
+{
+    InitializeCriticalSection(&m_cs);
+    for (CRITICAL_SECTION& use : m_use)
+        InitializeCriticalSection(&use);
+}
 
 void ViewTable::Lock() { EnterCriticalSection(&m_cs); }
 
@@ -52,4 +57,39 @@ void ViewTable::RemoveView(unsigned handle, k_VisBaseObject* view)
         m_entries[handle].type = 0;
     }
     Unlock();
+}
+
+void ViewTable::LockUse(unsigned handle)
+{
+    if (!InRange(handle))
+        return;
+    while (!TryEnterCriticalSection(&m_use[handle])) {
+        PumpMessages();
+        // Sleep instead of spinning while the holder works.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+    }
+}
+
+void ViewTable::UnlockUse(unsigned handle)
+{
+    if (InRange(handle))
+        LeaveCriticalSection(&m_use[handle]);
+}
+
+ViewAccess::ViewAccess(unsigned handle) : m_handle(handle)
+{
+    if (!ViewTable::InRange(handle))
+        return;
+    ViewTable& table = ViewTable::Instance();
+    table.LockUse(handle);
+    m_locked = true;
+    ViewTableLock lock;
+    m_view = table.View(handle);
+    m_type = table.Type(handle);
+}
+
+ViewAccess::~ViewAccess()
+{
+    if (m_locked)
+        ViewTable::Instance().UnlockUse(m_handle);
 }

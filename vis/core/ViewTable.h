@@ -3,6 +3,12 @@
 // Every access goes through one recursive lock. The worker takes it with
 // LockPumping, so a host thread that holds it while sending a message to a
 // view window (which the worker dispatches) never deadlocks with it.
+//
+// Besides, every entry has a use lock (see ViewAccess): whoever calls into a
+// view object holds it, the worker while it runs a command on the view or
+// destroys it, a host thread while a direct operation runs. So a view is
+// never destroyed, nor driven by two threads, while another thread uses it.
+// Order: a use lock may be taken before the table lock, never after it.
 #pragma once
 
 #include "PlotraExport.h"
@@ -44,9 +50,15 @@ public:
     // that no thread finds the view any more.
     void RemoveView(unsigned handle, k_VisBaseObject* view);
 
+    // The use lock of one entry (1..99). Recursive; a waiting thread pumps its
+    // messages, so a holder that sends to the waiter's windows goes on.
+    void LockUse(unsigned handle);
+    void UnlockUse(unsigned handle);
+
 private:
     ViewTable();
     CRITICAL_SECTION m_cs;
+    CRITICAL_SECTION m_use[kViewTableSize];
     t_objentry m_entries[kViewTableSize];
 };
 
@@ -63,4 +75,27 @@ public:
     ~ViewTableLock() { ViewTable::Instance().Unlock(); }
     ViewTableLock(const ViewTableLock&) = delete;
     ViewTableLock& operator=(const ViewTableLock&) = delete;
+};
+
+// Holds the use lock of a handle for one scope and gives its view (null for a
+// handle outside 1..99 or an entry without view). The view stays alive and is
+// not driven by another thread until the object goes.
+class PLOTRA_API ViewAccess {
+public:
+    explicit ViewAccess(unsigned handle);
+    ~ViewAccess();
+    ViewAccess(const ViewAccess&) = delete;
+    ViewAccess& operator=(const ViewAccess&) = delete;
+
+    k_VisBaseObject* View() const { return m_view; }
+    k_VisBaseObject* operator->() const { return m_view; }
+    explicit operator bool() const { return m_view != nullptr; }
+    // The entry's type word as it was when the lock was taken.
+    uint16_t Type() const { return m_type; }
+
+private:
+    unsigned m_handle;
+    bool m_locked = false;
+    k_VisBaseObject* m_view = nullptr;
+    uint16_t m_type = 0;
 };

@@ -7,6 +7,8 @@
 #include "TraceLog.h"
 #include "ViewTable.h"
 
+#include <owl/window.h>
+
 #include <descriptors/GraphDescriptor.h>
 #include <descriptors/VisDataFlop.h>
 // wingdi.h defines GetYValue as a macro; the marker class has a member of that name.
@@ -19,7 +21,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -76,7 +77,7 @@ k_VisBaseObject::~k_VisBaseObject()
     delete[] m_pszTitle;
 }
 
-void k_VisBaseObject::PrintPage(int, TRect&, unsigned) {}
+void k_VisBaseObject::PrintPage(int, TRect&, uint) {}
 
 bool k_VisBaseObject::Init() { return false; }
 uint8_t k_VisBaseObject::GetStatus() { return m_nStatus; }
@@ -159,9 +160,9 @@ bool k_VisBaseObject::SetWindowDimension(TRect rect)
 
 void k_VisBaseObject::WriteToFile(const char*, bool) {}
 bool k_VisBaseObject::GetASCIITable(int32_t*, char***) { return false; }
-void* k_VisBaseObject::GetMetaFilePtr() { return nullptr; }
-void* k_VisBaseObject::GetCurrentMetaFilePtr() { return nullptr; }
-void* k_VisBaseObject::GetCurrentMetaFileObject(int) { return nullptr; }
+TMetaFilePict* k_VisBaseObject::GetMetaFilePtr() { return nullptr; }
+TMetaFilePict* k_VisBaseObject::GetCurrentMetaFilePtr() { return nullptr; }
+TMetaFilePict* k_VisBaseObject::GetCurrentMetaFileObject(int) { return nullptr; }
 HENHMETAFILE k_VisBaseObject::GetEnhMetaFileA() { return nullptr; }
 HENHMETAFILE k_VisBaseObject::GetCurrentEnhMetaFile() { return nullptr; }
 bool k_VisBaseObject::CopyToClipboard(TClipboard&) { return false; }
@@ -325,15 +326,11 @@ bool k_VisBaseObject::SetCallback(VisCallbackFkn function, void* user)
 
 void k_VisBaseObject::PrintOn(TPrinter* printer, HWND parent)
 {
-#ifdef PLOTRA_VIEW_IS_PRINTOUT
     std::unique_ptr<TPrinter> own;
     if (!printer) {
-        own = std::make_unique<TPrinter>(LibraryModule);
+        own = std::make_unique<TPrinter>();
         printer = own.get();
     }
     TWindow parentWindow(parent);
     printer->Print(&parentWindow, *this, own != nullptr);
-#else
-    throw std::runtime_error("Printing is not available.");
-#endif
 }

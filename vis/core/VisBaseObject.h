@@ -11,18 +11,7 @@
 #include "TVisualObjekt.h"
 
 #include <owl/defs.h>
-#if __has_include(<owl/printer.h>)
 #include <owl/printer.h>
-#define PLOTRA_VIEW_IS_PRINTOUT 1
-#else
-// Until the window library's print-out lands, a view is a plain object.
-class TPrintout {
-public:
-    explicit TPrintout(const char*) {}
-    virtual ~TPrintout() = default;
-    virtual void PrintPage(int page, TRect& rect, unsigned flags) {}
-};
-#endif
 
 #include <cstdint>
 
@@ -30,6 +19,7 @@ class TModule;
 class TWindow;
 class TPrintDC;
 class TClipboard;
+class TMetaFilePict;
 class TPrinter;
 class k_ZoVisDataFlop;
 
@@ -41,7 +31,7 @@ public:
     ~k_VisBaseObject() override;
 
     // Print-out operations; a view prints nothing unless its class says so.
-    void PrintPage(int page, TRect& rect, unsigned flags) override;
+    void PrintPage(int page, TRect& rect, uint flags) override;
 
     // View operations.
     virtual bool Init();
@@ -59,10 +49,12 @@ public:
     virtual TWindow* GetWindowPtr();
     virtual bool SetWindowDimension(TRect rect);
     virtual void WriteToFile(const char* fileName, bool flag);
+    // The table and every line are allocated with new[]; VisClearASCIITable
+    // releases them.
     virtual bool GetASCIITable(int32_t* rows, char*** table);
-    virtual void* GetMetaFilePtr();
-    virtual void* GetCurrentMetaFilePtr();
-    virtual void* GetCurrentMetaFileObject(int index);
+    virtual TMetaFilePict* GetMetaFilePtr();
+    virtual TMetaFilePict* GetCurrentMetaFilePtr();
+    virtual TMetaFilePict* GetCurrentMetaFileObject(int index);
     virtual HENHMETAFILE GetEnhMetaFileA();
     virtual HENHMETAFILE GetCurrentEnhMetaFile();
     virtual bool CopyToClipboard(TClipboard& clipboard);

@@ -125,3 +125,70 @@ TEST(PlotraStartup, UnloadReportsLeftoversStopsWorkerAndKeepsErrorMode)
     EXPECT_EQ(mode, UINT(SEM_FAILCRITICALERRORS));
     SetErrorMode(mode);
 }
+
+TEST(PlotraStartup, AddOnLibraryIsLoadedOnceAndKept)
+{
+    PlotraCopy copy("viscore_startup_addon", "");
+    std::string addon = copy.folder + "\\PlotraAdd.dll";
+    ASSERT_TRUE(CopyFileA(testing_paths::binaryPath("bin/viscore_fake_addon.dll").c_str(), addon.c_str(), FALSE));
+    HMODULE plotra = LoadLibraryA(copy.dll.c_str());
+    ASSERT_NE(plotra, nullptr);
+    typedef bool(WINAPI * ClearFn)(int32_t, char**);
+    auto clear = reinterpret_cast<ClearFn>(reinterpret_cast<void*>(GetProcAddress(plotra, "VisClearASCIIStatistic")));
+    ASSERT_NE(clear, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(clear(7, nullptr));
+        EXPECT_FALSE(clear(6, nullptr)); // the add-on's own answer
+    }
+    EXPECT_TRUE(FreeLibrary(plotra));
+    // Kept for the life of the process, and held once: one release unloads it.
+    HMODULE module = GetModuleHandleA(addon.c_str());
+    ASSERT_NE(module, nullptr);
+    FreeLibrary(module);
+    EXPECT_EQ(GetModuleHandleA(addon.c_str()), nullptr);
+}
+
+TEST(PlotraStartup, MissingAddOnAnswersFalse)
+{
+    PlotraCopy copy("viscore_startup_noaddon", "");
+    HMODULE plotra = LoadLibraryA(copy.dll.c_str());
+    ASSERT_NE(plotra, nullptr);
+    typedef bool(WINAPI * ClearFn)(int32_t, char**);
+    auto clear = reinterpret_cast<ClearFn>(reinterpret_cast<void*>(GetProcAddress(plotra, "VisClearASCIIStatistic")));
+    ASSERT_NE(clear, nullptr);
+    EXPECT_FALSE(clear(7, nullptr));
+    EXPECT_TRUE(FreeLibrary(plotra));
+}
+
+TEST(PlotraStartup, AfterVisClearEveryManagerExportFails)
+{
+    PlotraCopy copy("viscore_startup_clear", "");
+    HMODULE plotra = LoadLibraryA(copy.dll.c_str());
+    ASSERT_NE(plotra, nullptr);
+    auto get = [&](const char* name) {
+        FARPROC p = GetProcAddress(plotra, name);
+        EXPECT_NE(p, nullptr) << name;
+        return reinterpret_cast<void*>(p);
+    };
+    auto visClear = reinterpret_cast<bool(WINAPI*)()>(get("VisClear"));
+    auto visCreate = reinterpret_cast<uint16_t(WINAPI*)(uint16_t, const uint16_t*, int32_t, uint16_t, const char*, bool)>(
+        get("VisCreate"));
+    auto showSegments =
+        reinterpret_cast<bool(WINAPI*)(uint16_t, uint16_t, const uint8_t*, int32_t, bool)>(get("VisShowSegments"));
+    auto getValue = reinterpret_cast<bool(WINAPI*)(uint16_t, uint16_t, void*, uint32_t)>(get("VisGetValue"));
+    auto clearTable = reinterpret_cast<bool(WINAPI*)(int32_t, char**)>(get("VisClearASCIITable"));
+    auto work = reinterpret_cast<bool (*)(uint16_t)>(get("_Z7VisWorkt"));
+
+    EXPECT_TRUE(visClear());
+    EXPECT_EQ(visCreate(1, nullptr, 0, 0, "after", false), 0);
+    EXPECT_TRUE(showSegments(1, 1, nullptr, 0, true));
+    uint16_t type = 0xFFFF;
+    EXPECT_FALSE(getValue(1, 1500, &type, 2));
+    EXPECT_EQ(type, 0xFFFF);
+    EXPECT_FALSE(work(0)); // and the latch stays clear
+    // Works without manager: releases the lines and the table.
+    char** table = new char*[2]{new char[4], nullptr};
+    EXPECT_TRUE(clearTable(2, table));
+    EXPECT_TRUE(visClear());
+    EXPECT_TRUE(FreeLibrary(plotra));
+}

@@ -9,6 +9,9 @@
 #include "ViewTable.h"
 #include "VisBaseObject.h"
 
+#include <owl/except.h>
+#include <owl/printer.h>
+
 #include <testing/MessageBoxWatcher.h>
 #include <testing/UiDriver.h>
 
@@ -252,8 +255,14 @@ TEST_F(WorkerTest, FailureBoxOnWorkerDoesNotHoldWaitingCallers)
 {
     uint16_t h = createView();
     ASSERT_TRUE(run(h));
+    // A printer that fails as one without a device does.
+    struct FailingPrinter : TPrinter {
+        bool Print(TWindow*, TPrintout&, bool) override { throw TXPrinter("No printer is installed."); }
+    };
+    static FailingPrinter printer;
     auto* print = new t_cmdPrint;
     print->handle = h;
+    print->printer = &printer;
     ASSERT_TRUE(Manager->Submit(CMD_PRINT, print, false));
     HWND box = testing_ui::findWindow("Message", "#32770", 5000);
     ASSERT_NE(box, nullptr);
