@@ -10,7 +10,9 @@
 #include "PumpMessages.h"
 #include "RheometerDescriptor.h"
 #include <language/Language.h>
+#if defined(KANDOR_HAVE_UNITS)
 #include <units/Units.h>
+#endif
 
 using namespace rheo;
 
@@ -364,9 +366,11 @@ bool DevMeas::SetDilvex(uint8_t on)
     }
     // The reference temperature in the user's current temperature unit.
     float shown = Get<float>(d, kReferenceTemperature);
+    char unit[32] = "K";
+#if defined(KANDOR_HAVE_UNITS)
     UnitGetCurrent(static_cast<unsigned short>(4), shown, &shown);
-    char unit[32];
     snprintf(unit, sizeof unit, "%s", UnitGetUnitText(4));
+#endif
     char text[300];
     snprintf(text, sizeof text, "%s: %#.4g %s\n%s", LangGetText("Last reference temperature", 1),
              static_cast<double>(shown), unit, LangGetText("Ok to use?", 1));
