@@ -27,6 +27,9 @@ public:
     ~DevMv() override;
 
     // --- framework operations ---
+    bool InitSVInfo(HWND dialog) override;
+    void UpdateSVInfo() override;
+    void DiagClosed() override { m_svDialog = nullptr; }
     bool GetValue(int32_t id, void* buffer, int32_t size) override;
     void Supervise2() override;
     void Supervise3() override;
@@ -158,6 +161,10 @@ protected:
     float m_stiffness = 0.0f;
     float m_userTorqueMax = 0.0f;
     int32_t m_phaseIndex = 0;
+    // Diagnose window and the tick of its last identity refresh.
+    HWND m_svDialog = nullptr;
+    DWORD m_svIdentityTick = 0;
+    bool m_svIdentityDone = false;
 };
 
 // Reply capacity of the transaction that is running on this thread (the

@@ -11,6 +11,7 @@
 
 #include "RheometerHost.h"
 #include "testing/MessageBoxWatcher.h"
+#include "testing/UiDriver.h"
 
 using namespace rheotest;
 using rheo::kOptLowRpm;
@@ -308,6 +309,31 @@ TEST_F(SimulatedRheometer, LiftCommandsDilvexAndGapCondition)
     commands = sim->Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "L=W LM"), commands.end());
     EXPECT_NE(std::find(commands.begin(), commands.end(), "L=W LH"), commands.end()) << "stopped at the gap";
+}
+
+TEST_F(SimulatedRheometer, DiagnoseWindowShowsIdentityOnceAndValuesOnEveryRefresh)
+{
+    Start("Mv61.dll", sim::DefaultConfig(RheometerModel::Mv61));
+    ASSERT_TRUE(OpenDevice());
+    ASSERT_TRUE(lib->Init(device, 0));
+    ASSERT_TRUE(lib->SetOmega(device, 5.0f));
+    auto diagnose = lib->Get<BOOL(WINAPI*)(DevHandle)>("DevDiagnose");
+    auto cancel = lib->Get<BOOL(WINAPI*)(DevHandle)>("DevCancelDiag");
+    sim->ClearLog();
+    std::thread window([&] { diagnose(device); });
+    HWND dialog = testing_ui::findWindow("Diagnose for 'Rheometer'", {}, 10000);
+    ASSERT_NE(dialog, nullptr);
+    Sleep(1500);
+    EXPECT_EQ(testing_ui::controlText(dialog, 102), "Mv60 1Ncm (S)");
+    EXPECT_EQ(testing_ui::controlText(dialog, 302), "RV1 2.5-01");
+    EXPECT_EQ(testing_ui::controlText(dialog, 502), "900000");
+    EXPECT_EQ(testing_ui::controlText(dialog, 202), "5.000");
+    EXPECT_EQ(testing_ui::controlText(dialog, 602), "25.00 \xB0" "C");
+    cancel(device);
+    window.join();
+    std::vector<std::string> commands = sim->Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "R V1"), 1) << "identity once within 10 s";
+    EXPECT_GT(std::count(commands.begin(), commands.end(), "R DZ"), 1) << "speed on every refresh";
 }
 
 TEST_F(SimulatedRheometer, DeviceErrorRepliesMapToResultCodes)
