@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <rw/rwfile.h>
+#include <rw/vstream.h>
 
 #include "DataSet.h"
 
@@ -30,79 +31,105 @@ void SetSensorDefaults(SensorRecord& r)
 
 namespace {
 
-// The twelve floats from offset 4 to 48 and the seven from 57 to 81.
-float* FirstFloats(SensorRecord& r) { return &r.stressFactor; }
-float* LastFloats(SensorRecord& r) { return &r.value57; }
+// One item at a time through a file or a stream.
+struct FileOut {
+    RWFile& f;
+    template <class T>
+    bool operator()(T v) { return f.Write(v); }
+    bool Bytes(const uint8_t* p, size_t n) { return f.Write(p, n); }
+};
+struct FileIn {
+    RWFile& f;
+    template <class T>
+    bool operator()(T& v) { return f.Read(v); }
+    bool Bytes(uint8_t* p, size_t n) { return f.Read(p, n); }
+};
+struct StreamOut {
+    RWvostream& s;
+    template <class T>
+    bool operator()(T v) { return s.put(v).good(); }
+    bool Bytes(const uint8_t* p, size_t n) { return s.put(reinterpret_cast<const char*>(p), n).good(); }
+};
+struct StreamIn {
+    RWvistream& s;
+    template <class T>
+    bool operator()(T& v) { return s.get(v).good(); }
+    bool Bytes(uint8_t* p, size_t n) { return s.get(reinterpret_cast<char*>(p), n).good(); }
+};
 
-} // namespace
-
-bool SaveSensor(const SensorRecord& in, RWFile& f)
+template <class Out>
+bool Save(const SensorRecord& in, Out out)
 {
     SensorRecord r = in;
-    bool ok = f.Write(kSensorVersion) && f.Write(r.flags);
+    bool ok = out(kSensorVersion) && out(r.flags);
+    const float* first = &r.stressFactor; // the twelve floats from offset 4 to 48
     for (int i = 0; i < 12 && ok; ++i)
-        ok = f.Write(FirstFloats(r)[i]);
-    ok = ok && f.Write(r.byte52) && f.Write(r.bytes53, 4);
+        ok = out(first[i]);
+    ok = ok && out(r.byte52) && out.Bytes(r.bytes53, 4);
+    const float* last = &r.value57; // the seven floats from 57 to 81
     for (int i = 0; i < 7 && ok; ++i)
-        ok = f.Write(LastFloats(r)[i]);
-    return ok && f.Write(r.text, sizeof r.text);
+        ok = out(last[i]);
+    return ok && out.Bytes(r.text, sizeof r.text);
 }
 
-bool RestoreSensor(SensorRecord& r, RWFile& f)
+template <class In>
+bool Restore(SensorRecord& r, In in)
 {
     uint16_t v = 0;
-    if (!f.Read(v) || !f.Read(r.flags))
+    if (!in(v) || !in(r.flags))
         return false;
-    bool ok = f.Read(r.stressFactor) && f.Read(r.strainFactor) && f.Read(r.measuringGap) && f.Read(r.inertia) &&
-              f.Read(r.switchPosition) && f.Read(r.value24);
+    bool ok = in(r.stressFactor) && in(r.strainFactor) && in(r.measuringGap) && in(r.inertia) &&
+              in(r.switchPosition) && in(r.value24);
     if (ok && v > 1)
-        ok = f.Read(r.currentGap);
+        ok = in(r.currentGap);
     if (ok && v > 2)
-        ok = f.Read(r.dimension32) && f.Read(r.dimension36);
+        ok = in(r.dimension32) && in(r.dimension36);
     r.expansion = 1.1e-6f;
     r.value69 = 0.0f;
     if (ok && v > 3) {
-        ok = f.Read(r.value40) && f.Read(r.value44) && f.Read(r.expansion);
+        ok = in(r.value40) && in(r.value44) && in(r.expansion);
         if (v < 6)
             r.expansion = kMissing;
         if (r.expansion == kMissing)
             r.expansion = 1.1e-6f;
-        ok = ok && f.Read(r.byte52) && f.Read(r.bytes53, 4) && f.Read(r.value57) && f.Read(r.value61) &&
-             f.Read(r.value65) && f.Read(r.value69);
+        ok = ok && in(r.byte52) && in.Bytes(r.bytes53, 4) && in(r.value57) && in(r.value61) && in(r.value65) &&
+             in(r.value69);
         if (v < 7)
             r.value69 = 0.0f;
-        ok = ok && f.Read(r.value73) && f.Read(r.value77) && f.Read(r.value81);
+        ok = ok && in(r.value73) && in(r.value77) && in(r.value81);
         if (v < 8) {
             r.value73 = 0.0f;
             r.value77 = 1.0f;
             r.value81 = 0.0f;
         }
-        ok = ok && f.Read(r.text, sizeof r.text);
+        ok = ok && in.Bytes(r.text, sizeof r.text);
     }
     if (v < 5)
         r.flags &= kSensorGapDependent;
     return ok;
 }
 
-bool SaveRadii(const SensorRadii& r, RWFile& f)
+template <class Out>
+bool SaveRadiiTo(const SensorRadii& r, Out out)
 {
-    bool ok = f.Write(static_cast<uint16_t>(1));
+    bool ok = out(static_cast<uint16_t>(1));
     const float values[7] = {r.radius1, r.radius2, static_cast<float>(r.words[0]), static_cast<float>(r.words[1]),
                              static_cast<float>(r.words[2]), static_cast<float>(r.words[3]),
                              static_cast<float>(r.words[4])};
     for (float v : values)
-        ok = ok && f.Write(v);
+        ok = ok && out(v);
     return ok;
 }
 
-bool RestoreRadii(SensorRadii& r, RWFile& f)
+template <class In>
+bool RestoreRadiiFrom(SensorRadii& r, In in)
 {
     uint16_t v = 0;
     float values[7] = {};
-    if (!f.Read(v))
+    if (!in(v))
         return false;
     for (float& x : values)
-        if (!f.Read(x))
+        if (!in(x))
             return false;
     r.radius1 = values[0];
     r.radius2 = values[1];
@@ -110,5 +137,16 @@ bool RestoreRadii(SensorRadii& r, RWFile& f)
         r.words[i] = static_cast<uint32_t>(values[2 + i]);
     return true;
 }
+
+} // namespace
+
+bool SaveSensor(const SensorRecord& r, RWFile& f) { return Save(r, FileOut{f}); }
+bool RestoreSensor(SensorRecord& r, RWFile& f) { return Restore(r, FileIn{f}); }
+bool SaveRadii(const SensorRadii& r, RWFile& f) { return SaveRadiiTo(r, FileOut{f}); }
+bool RestoreRadii(SensorRadii& r, RWFile& f) { return RestoreRadiiFrom(r, FileIn{f}); }
+bool SaveSensor(const SensorRecord& r, RWvostream& s) { return Save(r, StreamOut{s}); }
+bool RestoreSensor(SensorRecord& r, RWvistream& s) { return Restore(r, StreamIn{s}); }
+bool SaveRadii(const SensorRadii& r, RWvostream& s) { return SaveRadiiTo(r, StreamOut{s}); }
+bool RestoreRadii(SensorRadii& r, RWvistream& s) { return RestoreRadiiFrom(r, StreamIn{s}); }
 
 } // namespace rheo

@@ -60,5 +60,10 @@ bool SaveSensor(const SensorRecord& r, RWFile& file);
 bool RestoreSensor(SensorRecord& r, RWFile& file);
 bool SaveRadii(const SensorRadii& r, RWFile& file);
 bool RestoreRadii(SensorRadii& r, RWFile& file);
+// The same items through virtual streams.
+bool SaveSensor(const SensorRecord& r, RWvostream& stream);
+bool RestoreSensor(SensorRecord& r, RWvistream& stream);
+bool SaveRadii(const SensorRadii& r, RWvostream& stream);
+bool RestoreRadii(SensorRadii& r, RWvistream& stream);
 
 } // namespace rheo

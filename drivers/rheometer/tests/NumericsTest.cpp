@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include <rw/rwfile.h>
+#include <rw/vstream.h>
 
 #include "DevMeas.h"
 #include "Numerics.h"
@@ -332,6 +333,29 @@ TEST(SensorRecord, PersistentFormsByVersion)
         ASSERT_TRUE(RestoreSensor(back, f));
     }
     EXPECT_EQ(0, memcmp(&r, &back, sizeof r));
+    EXPECT_EQ(RWFile::Exists(path.c_str()), true);
+    {
+        FILE* f = fopen(path.c_str(), "rb");
+        fseek(f, 0, SEEK_END);
+        EXPECT_EQ(ftell(f), 467) << "stored size";
+        fclose(f);
+    }
+
+    // The stream form carries the same items.
+    rw::MemoryOutStream out;
+    ASSERT_TRUE(SaveSensor(r, out));
+    EXPECT_EQ(out.bytes().size(), 467u);
+    rw::MemoryInStream in(out.bytes());
+    SensorRecord fromStream;
+    SetSensorDefaults(fromStream);
+    ASSERT_TRUE(RestoreSensor(fromStream, in));
+    EXPECT_EQ(0, memcmp(&r, &fromStream, sizeof r));
+    SensorRadii radii{1.5f, 2.5f, {}};
+    rw::MemoryOutStream radiiOut;
+    ASSERT_TRUE(SaveRadii(radii, radiiOut));
+    EXPECT_EQ(radiiOut.bytes().size(), 30u);
+    rw::MemoryInStream shortStream(out.bytes().substr(0, 100));
+    EXPECT_FALSE(RestoreSensor(fromStream, shortStream)) << "a cut stream is refused";
 
     // Older versions: write the fields such a version had.
     auto writeOld = [&](uint16_t version) {
