@@ -151,8 +151,8 @@ TEST_F(LedgraView, ValueAndDateFiltersNarrowTheListAndMarkTheirColumns) {
     SendMessageA(testing_ui::control(dlg, IDC_AFTER_PICKER), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st));
     EXPECT_EQ(st.wYear * 10000 + st.wMonth * 100 + st.wDay, 20070315);
     testing_ui::pressButton(dlg, IDC_SHOW_ALL);
-    SendMessageA(dlg, WM_NULL, 0, 0);
-    EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_AFTER_CHECK), BST_UNCHECKED);
+    EXPECT_TRUE(testing_ui::waitUntil(
+        [&] { return IsDlgButtonChecked(dlg, IDC_AFTER_CHECK) == BST_UNCHECKED; }));
     EXPECT_FALSE(IsWindowEnabled(testing_ui::control(dlg, IDC_AFTER_PICKER)));
     EXPECT_TRUE(IsWindow(dlg));
     testing_ui::pressButton(dlg, IDCANCEL);

@@ -53,7 +53,14 @@ HWND findWindow(const std::string& caption, const std::string& cls, DWORD timeou
   for (;;) {
     FindRequest req{&caption, &cls};
     EnumWindows(matchTopLevel, reinterpret_cast<LPARAM>(&req));
-    if (req.found) return req.found;
+    if (req.found) {
+      // A window is found as soon as it exists, possibly while its thread still initialises
+      // it. A sent message is handled only once that thread pumps again, so this waits for
+      // the initialisation to finish.
+      DWORD_PTR ignored = 0;
+      SendMessageTimeoutA(req.found, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &ignored);
+      return req.found;
+    }
     if (GetTickCount() - start >= timeoutMs) return nullptr;
     Sleep(20);
   }
@@ -113,6 +120,15 @@ std::string className(HWND hwnd) {
   char buf[256] = {};
   int n = GetClassNameA(hwnd, buf, sizeof buf);
   return std::string(buf, n > 0 ? n : 0);
+}
+
+bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(10);
+  }
+  return true;
 }
 
 }  // namespace testing_ui

@@ -3,6 +3,7 @@
 // on any thread, reads and sets control text, presses buttons. Every wait has a time-out.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace testing_ui {
@@ -27,5 +28,9 @@ bool setControlText(HWND parent, int id, const std::string& text);
 // Posts the BN_CLICKED command of button `id` to its parent, as a click would.
 bool pressButton(HWND parent, int id);
 std::string className(HWND hwnd);
+
+// Polls `condition` until it holds; false after the time-out. Use it after pressButton: the
+// press is posted, and a message sent afterwards is handled before it.
+bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kDefaultWaitMs);
 
 }  // namespace testing_ui
