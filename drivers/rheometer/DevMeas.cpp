@@ -356,6 +356,53 @@ bool DevMeas::InitOscillation()
 }
 
 // ---------------------------------------------------------------------------
+// Port and line settings of the General page
+// ---------------------------------------------------------------------------
+
+bool DevMeas::GetPortList(std::vector<std::string>* list)
+{
+    if (!list)
+        return false;
+    for (int i = 1; i <= 16; ++i)
+        list->push_back("COM" + std::to_string(i) + " ");
+    list->push_back("REMOTE");
+    return true;
+}
+
+bool DevMeas::GetBaudList(std::vector<std::string>* list)
+{
+    if (!list)
+        return false;
+    for (const char* rate : {"4800", "9600", "19200", "38400", "57600"})
+        list->push_back(rate);
+    return true;
+}
+
+bool DevMeas::GetDefaultBaud(std::vector<std::string>* list)
+{
+    if (!list)
+        return false;
+    list->push_back("9600");
+    return true;
+}
+
+// The block is laid out like the descriptor's serial settings from the port
+// byte on: data bits (16-bit) at 5, stop bits (16-bit) at 7, parity at 9,
+// handshake bits at 10. No handshake: the port raises DTR by itself (0x10
+// would ask for an RTS/CTS handshake).
+bool DevMeas::GetLineParams(uint8_t* block)
+{
+    if (!block)
+        return false;
+    const uint16_t dataBits = 8, stopBits = 1;
+    memcpy(block + 5, &dataBits, 2);
+    memcpy(block + 7, &stopBits, 2);
+    block[9] = 'N';
+    block[10] = 0;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
 // Text search helpers
 // ---------------------------------------------------------------------------
 

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "DataSet.h"
 #include "DevBase.h"
@@ -129,6 +131,11 @@ public:
     virtual bool GetCurrentWave(float** values, int32_t* count);
     virtual bool ReapplyGap();
     virtual bool ResetNForce();
+    // Entries of the General page's lists and its line parameters.
+    virtual bool GetPortList(std::vector<std::string>* list);
+    virtual bool GetBaudList(std::vector<std::string>* list);
+    virtual bool GetDefaultBaud(std::vector<std::string>* list);
+    virtual bool GetLineParams(uint8_t* block);
     virtual bool GetMotorTemp(float* kelvin);
     virtual bool MotorStop();
     virtual bool SetDilvex(uint8_t on);

@@ -221,6 +221,14 @@ bool DevMv::SetRampParms(const RampSegment* segment, uint16_t number)
     return DevMeas::SetRampParms(&copy, number);
 }
 
+bool DevMv::GetBaudList(std::vector<std::string>* list)
+{
+    if (!list)
+        return false;
+    list->push_back("4800");
+    return true;
+}
+
 bool DevMv::LiftSetGapRaw(float gap) { return DevMeas::LiftSetGapRaw(gap < 0.005f ? 0.005f : gap); }
 
 bool DevMv::SendRemote(const char* command, char* reply, uint16_t length)

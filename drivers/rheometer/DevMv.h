@@ -58,6 +58,8 @@ public:
     bool ResetAngle() override;
     bool GetAngle(float* angle) override;
     bool GetMotorTemp(float* kelvin) override;
+    // The rheometer runs at 4800 baud only (the page disables its list).
+    bool GetBaudList(std::vector<std::string>* list) override;
     bool MotorStop() override;
     bool LiftSetTension(float) override { return Unsupported("LiftSetTension"); }
     bool LiftGetTension(float*) override { return Unsupported("LiftGetTension"); }

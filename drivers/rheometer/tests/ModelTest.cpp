@@ -112,6 +112,26 @@ TEST_F(ModelTest, ValueIds)
     EXPECT_NE(strstr(text, "Communication log:[---]"), nullptr);
 }
 
+TEST_F(ModelTest, PortAndLineSettings)
+{
+    Exposed<Mv30> d(&descriptor);
+    std::vector<std::string> ports, bauds;
+    ASSERT_TRUE(d.GetPortList(&ports));
+    ASSERT_EQ(ports.size(), 17u);
+    EXPECT_EQ(ports[0], "COM1 ");
+    EXPECT_EQ(ports[16], "REMOTE");
+    ASSERT_TRUE(d.GetBaudList(&bauds));
+    EXPECT_EQ(bauds, std::vector<std::string>{"4800"});
+    uint8_t block[11];
+    memset(block, 0xEE, sizeof block);
+    ASSERT_TRUE(d.GetLineParams(block));
+    EXPECT_EQ(block[5], 8);
+    EXPECT_EQ(block[7], 1);
+    EXPECT_EQ(block[9], 'N');
+    EXPECT_EQ(block[10], 0) << "no handshake bits";
+    EXPECT_EQ(block[0], 0xEE) << "the port byte is not written";
+}
+
 TEST_F(ModelTest, DeviceFlagsFromSettings)
 {
     std::ofstream(folder + "Drivers.ini") << "[Mv61]\nDFLAGS=4096\n";

@@ -170,9 +170,21 @@ TEST_F(SimulatedRheometer, OscillationGivesTheSampleModuli)
         lib->DelArray(device, r.firstArrays[i]);
         lib->DelArray(device, r.secondArrays[i]);
     }
+    // The excitation of one period, for the host.
+    float* wave = nullptr;
+    int32_t count = 0;
+    ASSERT_TRUE(lib->GetCurrentWave(device, &wave, &count));
+    ASSERT_EQ(count, 200);
+    EXPECT_NEAR(*std::max_element(wave, wave + count), 1e-3f, 1e-6f);
+    lib->DelArray(device, wave);
+    // A restart of the averaging is taken by the poll.
+    EXPECT_TRUE(lib->StartOscAcquisition(device));
+    ASSERT_TRUE(NextData(&r, kTorqueBit, 0x10));
+    EXPECT_NEAR(r.storageModulus, 1000.0f, 15.0f);
     StopPolling();
     EXPECT_TRUE(lib->StopOscillation(device, 0));
     EXPECT_FALSE(lib->GetState(device) & 0x40);
+    EXPECT_FALSE(lib->StartOscAcquisition(device)) << "not oscillating";
 }
 
 TEST_F(SimulatedRheometer, AmplitudeControlReachesTheSetStrain)
