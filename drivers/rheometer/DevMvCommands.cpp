@@ -275,7 +275,7 @@ bool DevMv::GetTemp(float* kelvin, uint16_t channel, uint8_t flag)
 {
     if (channel != 1 && DevMeas::GetTemp(kelvin, channel, flag))
         return true;
-    if ((channel == 1 || channel == 0) && m_pt100) {
+    if (m_pt100) {
         float celsius = 0.0f;
         bool ok;
         {
