@@ -79,6 +79,7 @@ void DevMeas::ReadSettings()
 
 DevMeas::~DevMeas()
 {
+    EndProgress();
     delete[] m_currentWave;
     delete[] m_mwaveSets;
     CloseTemperatureChannel();

@@ -11,7 +11,10 @@
 
 #include "DataSet.h"
 #include "DevBase.h"
+#include "JobLayer.h"
 #include "SensorRecord.h"
+
+class TNote;
 
 // Rheometer bits of the device state word.
 namespace rstate {
@@ -61,7 +64,7 @@ public:
     float* list = nullptr;
 };
 
-class DevMeas : public DevBase {
+class DevMeas : public DevBase, public JobDevice {
 public:
     // Sliding window of (x, y) points with the running sums of a least-squares fit.
     class k_buffer {
@@ -244,6 +247,55 @@ public:
     // Drivers.ini switches (process-wide).
     static bool LiftLockEnabled();
 
+    // --- standalone jobs (DevResetJob .. DevGetExtractFileName) ---
+    bool ResetJob() { return m_jobs.ResetJob(); }
+    bool SetJobElement(const char* text) { return m_jobs.SetJobElement(text); }
+    bool GetJobElement(char** text) { return m_jobs.GetJobElement(text); }
+    bool GetJobUsedElements(int32_t** modules) { return m_jobs.GetJobUsedElements(modules); }
+    bool GetJobData(uint32_t module, DevGetDataRecord* record, k_RWElmDefinition* definition)
+    {
+        return m_jobs.GetJobData(module, record, definition);
+    }
+    bool CheckJob() { return m_jobs.CheckJob(); }
+    bool SendJob() { return m_jobs.SendJob(); }
+    bool GetJobNames(char* buffer, size_t capacity) { return m_jobs.GetJobNames(buffer, capacity); }
+    bool StartJob(int32_t index) { return m_jobs.StartJob(index); }
+    bool BreakJob() { return m_jobs.BreakJob(); }
+    bool ReadJob(int32_t index) { return m_jobs.ReadJob(index); }
+    bool ReadJobData() { return m_jobs.ReadJobData(); }
+    bool ReadExtracts() { return m_jobs.ReadExtracts(); }
+    bool GetExtractFileName(char* buffer, size_t capacity) { return m_jobs.GetExtractFileName(buffer, capacity); }
+    JobLayer& Jobs() { return m_jobs; }
+
+    // --- JobDevice services (the hooks stay the models' virtuals) ---
+    JobLimits Limits() const override { return m_jobLimits; }
+    void SetAcquisition(bool on) override { m_acquisition = on ? 1 : 0; }
+    bool LockLocal() override;
+    void UnlockLocal() override;
+    bool LockComm() override;
+    void UnlockComm() override;
+    void SetTransferTimeouts(int32_t writeMs, int32_t readMs) override { SetComTimeouts(writeMs, readMs); }
+    void RestoreTimeouts() override { ApplyTimeouts(); }
+    // Operation mode / kind: 1 ramp, 2 inertia run, 4 multiwave, 5 job.
+    int32_t OperationMode() const override { return m_operationKind; }
+    void SetOperationMode(int32_t mode) override { m_operationKind = mode; }
+    bool RunActive() const override { return (m_state & rstate::kRunActive) != 0; }
+    void SetRunActive(bool on) override { ReplaceStateBits(rstate::kRunActive, on ? rstate::kRunActive : 0); }
+    uint32_t FirmwareNumber() const override { return m_moduleNumbers[1]; }
+    bool Command(const char* command, char* reply, uint16_t length) override
+    {
+        return Communicate(command, reply, length, nullptr, 0);
+    }
+    float MeasuringGap() const override;
+    void SetCurrentGap(float gap) override;
+    void SetRadii(float r1, float r2) override;
+    void ApplyJobSensor(const JobSensorSetting& setting) override;
+    void Log(const char* text) override;
+    const char* FullName() const override;
+    void BeginProgress(const char* text) override;
+    void Progress(const char* text) override;
+    void EndProgress() override;
+
 protected:
     void ReadSettings();
     // Records "not supported" under the operation name and returns false.
@@ -259,7 +311,6 @@ protected:
     void CheckCondition(int index, bool readOk, float value, float target, float toleranceScale);
     // Applies a pending regression reset (caller holds TvlDataAccess).
     void ApplyPendingRegressionReset();
-    void SetAcquisition(bool on) { m_acquisition = on ? 1 : 0; }
     // Replaces the bits of `mask` in the state word with `bits` in one atomic
     // step: other threads set bits of the same word (break, ramp, alarm).
     void ReplaceStateBits(uint32_t mask, uint32_t bits)
@@ -320,6 +371,12 @@ protected:
     t_mwaveparms m_mwave;
     rheo::t_corrdataset* m_mwaveSets = nullptr;
     DWORD m_handOverTimeout = 10000;
+    // Job limits of the model (0 in every model of these drivers).
+    JobLimits m_jobLimits{};
+    std::atomic<int32_t> m_operationKind{0};
+    JobLayer m_jobs{*this};
+    TNote* m_note = nullptr;
+    HCURSOR m_savedCursor = nullptr;
 
 private:
     static constexpr float kMissingValue() { return rheo::kMissing; }

@@ -184,8 +184,20 @@ bool DevMv::Exit()
 bool DevMv::GetValue(int32_t id, void* buffer, int32_t size)
 {
     bool result = DevMeas::GetValue(id, buffer, size);
-    if (id == 9)
-        return false; // no inertia run in this layer (issue of the inertia measurement)
+    if (id == 9) {
+        // The latest point of a running inertia measurement: time, speed (floats), new flag (byte).
+        if (!(m_state & rstate::kRunActive) || m_operationKind != 2 || !buffer || size < 9)
+            return false;
+        auto* out = static_cast<uint8_t*>(buffer);
+        float time = 0.0f, speed = 0.0f;
+        uint8_t isNew = 0;
+        if (!m_inertiaRun.TakeProgress(&time, &speed, &isNew))
+            return false;
+        memcpy(out, &time, 4);
+        memcpy(out + 4, &speed, 4);
+        out[8] = isNew;
+        return true;
+    }
     if (id == 18 && buffer && size > 0) {
         if (m_serialNumber[0]) {
             char line[128];

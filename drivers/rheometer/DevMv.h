@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DevMeas.h"
+#include "DevMvSeams.h"
 
 // Capability flags from the firmware versions.
 namespace cap {
@@ -46,6 +47,10 @@ public:
     bool SetRampParms(const RampSegment* segment, uint16_t number) override;
     uint32_t GetDeviceFlags() override;
     uint32_t MapDeviceError(uint16_t number, uint32_t quiet) override;
+    bool ExecuteInertia() override;
+    bool GetInertiaResult(void* inertia, void* chisq) override;
+    bool GetInertiaCurve(int32_t n, void* x, void* y) override;
+    void AddPages() override;
 
     // --- measuring operations ---
     bool DeriveValues(uint32_t state, float* speed, float* torque, float time, float angle,
@@ -123,6 +128,9 @@ public:
     float TorqueAmplitude() const { return m_torqueAmplitudes[1]; }
 
 protected:
+    friend class MvInertiaSeam;
+    friend class MvPageHost;
+
     // The model's Open, around the DevMv share.
     bool OpenInstrument();
     // "W MS" and its bookkeeping, without TvlCommunicLocal (see Locks.h).
@@ -167,6 +175,10 @@ protected:
     HWND m_svDialog = nullptr;
     DWORD m_svIdentityTick = 0;
     bool m_svIdentityDone = false;
+    // Inertia measurement and the property pages' host.
+    MvInertiaSeam m_inertiaSeam{*this};
+    InertiaRun m_inertiaRun{m_inertiaSeam};
+    MvPageHost m_pageHost{*this};
 };
 
 // Reply capacity of the transaction that is running on this thread (the

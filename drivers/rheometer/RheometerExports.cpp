@@ -343,4 +343,76 @@ BOOL WINAPI DevGetCameraStatus(DevHandle device, void* v)
     return OnMeas(device, [&](DevMeas* d) { return d->GetCameraStatus(v); });
 }
 
+// ---- standalone jobs ----
+
+BOOL WINAPI DevResetJob(DevHandle device)
+{
+    return OnMeas(device, [&](DevMeas* d) { return d->ResetJob(); });
+}
+
+BOOL WINAPI DevSetJobElement(DevHandle device, const char* text)
+{
+    return OnMeas(device, [&](DevMeas* d) { return text && d->SetJobElement(text); });
+}
+
+BOOL WINAPI DevGetJobElement(DevHandle device, char** text)
+{
+    return OnMeas(device, [&](DevMeas* d) { return text && d->GetJobElement(text); });
+}
+
+BOOL WINAPI DevGetJobUsedElements(DevHandle device, int32_t** modules)
+{
+    return OnMeas(device, [&](DevMeas* d) { return modules && d->GetJobUsedElements(modules); });
+}
+
+BOOL WINAPI DevGetJobData(DevHandle device, uint32_t module, DevGetDataRecord* record, k_RWElmDefinition* definition)
+{
+    return OnMeas(device, [&](DevMeas* d) { return record && d->GetJobData(module, record, definition); });
+}
+
+BOOL WINAPI DevCheckJob(DevHandle device)
+{
+    return OnMeas(device, [&](DevMeas* d) { return d->CheckJob(); });
+}
+
+BOOL WINAPI DevSendJob(DevHandle device)
+{
+    return OnMeas(device, [&](DevMeas* d) { return d->SendJob(); });
+}
+
+BOOL WINAPI DevGetJobNames(DevHandle device, char* buffer)
+{
+    return OnMeas(device, [&](DevMeas* d) { return buffer && d->GetJobNames(buffer, JobLayer::kJobNamesCapacity); });
+}
+
+BOOL WINAPI DevStartJob(DevHandle device, int32_t index)
+{
+    return OnMeas(device, [&](DevMeas* d) { return d->StartJob(index); });
+}
+
+BOOL WINAPI DevBreakJob(DevHandle device)
+{
+    return OnMeas(device, [&](DevMeas* d) { return d->BreakJob(); });
+}
+
+BOOL WINAPI DevReadJob(DevHandle device, int32_t index)
+{
+    return OnMeas(device, [&](DevMeas* d) { return d->ReadJob(index); });
+}
+
+BOOL WINAPI DevReadJobData(DevHandle device)
+{
+    return OnMeas(device, [&](DevMeas* d) { return d->ReadJobData(); });
+}
+
+BOOL WINAPI DevReadExtracts(DevHandle device)
+{
+    return OnMeas(device, [&](DevMeas* d) { return d->ReadExtracts(); });
+}
+
+BOOL WINAPI DevGetExtractFileName(DevHandle device, char* buffer)
+{
+    return OnMeas(device, [&](DevMeas* d) { return d->GetExtractFileName(buffer, JobLayer::kExtractNameCapacity); });
+}
+
 } // extern "C"

@@ -74,4 +74,24 @@ BOOL WINAPI DevGetCameraPositions(DevHandle device, void* v);
 BOOL WINAPI DevSetCameraFocus(DevHandle device, int32_t v);
 BOOL WINAPI DevSetCameraPolFilter(DevHandle device, int32_t v);
 BOOL WINAPI DevGetCameraStatus(DevHandle device, void* v);
+
+// Standalone jobs. Arrays handed out by DevGetJobElement and
+// DevGetJobUsedElements are freed by the host with DevDelArray.
+BOOL WINAPI DevResetJob(DevHandle device);
+BOOL WINAPI DevSetJobElement(DevHandle device, const char* text);
+BOOL WINAPI DevGetJobElement(DevHandle device, char** text);
+BOOL WINAPI DevGetJobUsedElements(DevHandle device, int32_t** modules);
+BOOL WINAPI DevGetJobData(DevHandle device, uint32_t module, DevGetDataRecord* record, k_RWElmDefinition* definition);
+BOOL WINAPI DevCheckJob(DevHandle device);
+BOOL WINAPI DevSendJob(DevHandle device);
+// `buffer` must hold JobLayer::kJobNamesCapacity bytes (24 x 201 + 1 = 4825):
+// the names of up to 24 jobs, each ended by a zero byte, and a closing zero.
+BOOL WINAPI DevGetJobNames(DevHandle device, char* buffer);
+BOOL WINAPI DevStartJob(DevHandle device, int32_t index);
+BOOL WINAPI DevBreakJob(DevHandle device);
+BOOL WINAPI DevReadJob(DevHandle device, int32_t index);
+BOOL WINAPI DevReadJobData(DevHandle device);
+BOOL WINAPI DevReadExtracts(DevHandle device);
+// `buffer` (may be null) must hold JobLayer::kExtractNameCapacity bytes (MAX_PATH = 260).
+BOOL WINAPI DevGetExtractFileName(DevHandle device, char* buffer);
 }
