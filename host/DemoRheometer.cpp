@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -137,7 +138,14 @@ bool Measure(Driver& d, DevHandle device) {
       Sleep(5);
     }
   });
-  Sleep(500);  // let the rotor reach the set speed
+  // Data sets taken while the rotor still speeds up are passed over: the demo reports the
+  // sample at the set speed (within 1 %), waiting at most 10 s for it.
+  const DWORD spinUpStart = GetTickCount();
+  for (DevGetDataRecord r; GetTickCount() - spinUpStart < 10000;) {
+    if (NextData(d, device, r, kSpeedBit | kTorqueBit | kTimeBit, 1000) &&
+        std::fabs(r.speed - kSetSpeed) <= 0.01 * kSetSpeed)
+      break;
+  }
   int got = 0;
   for (int i = 0; i < kDataSets; ++i) {
     DevGetDataRecord r;

@@ -24,9 +24,12 @@ struct HostRun {
 HostRun RunHost(const std::string& arguments, const char* logName) {
   HostRun run;
   static const std::string folder = testing_paths::scratchFolder("demo_host");
-  const std::string log = folder + "\\" + logName;
+  // A fresh name per run: a Wine service the host started may still hold an earlier log open.
+  const std::string log = folder + "\\" + std::to_string(GetCurrentProcessId()) + "_" +
+                          std::to_string(GetTickCount()) + "_" + logName;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE out = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+  HANDLE out = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                           CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) {
     ADD_FAILURE() << "cannot create " << log;
