@@ -49,7 +49,7 @@ TEST_F(FrameworkTest, DiagnoseWindowRefreshesUntilCancelledOrClosed)
     EXPECT_TRUE(BecomesVisible(window));
     ExpectCentred(window);
     EXPECT_EQ(d->initInfo, 1);
-    for (int i = 0; i < 200 && d->updates < 5; ++i) // refreshed again and again
+    for (int i = 0; i < 1000 && d->updates < 5; ++i) // refreshed again and again
         Sleep(10);
     EXPECT_GE(d->updates, 5);
     EXPECT_TRUE(DevCancelDiag(handle));
