@@ -25,14 +25,14 @@ bool TValidator::Valid(const char* text, TWindow* owner)
   return false;
 }
 
-TCharSet::TCharSet(const char* spec)
+TCharSet::TCharSet(const char* pattern)
 {
-  if (!spec) return;
-  size_t n = std::strlen(spec);
+  if (!pattern) return;
+  size_t n = std::strlen(pattern);
   for (size_t i = 0; i < n; ++i) {
-    auto c = static_cast<unsigned char>(spec[i]);
-    if (i + 2 < n && spec[i + 1] == '-') {
-      auto last = static_cast<unsigned char>(spec[i + 2]);
+    auto c = static_cast<unsigned char>(pattern[i]);
+    if (i + 2 < n && pattern[i + 1] == '-') {
+      auto last = static_cast<unsigned char>(pattern[i + 2]);
       for (unsigned v = c; v <= last; ++v) Bits.set(v);
       i += 2;
     } else {

@@ -48,7 +48,7 @@ protected:
 class TCharSet {
 public:
   TCharSet() = default;
-  TCharSet(const char* spec);
+  TCharSet(const char* pattern);
   bool Has(unsigned char c) const { return Bits.test(c); }
   void Add(unsigned char c) { Bits.set(c); }
 
