@@ -139,3 +139,19 @@ float DevMvModel::TableCurrentToTorque(int32_t n)
             1e-6);
     return 0.0f;
 }
+
+void DevMvModel::TableModelInitialInertia()
+{
+    if (GetMotorConstant(5, &m_K[5]) && m_K[5] != 0)
+        m_inertia = static_cast<float>(m_K[5] * 0.01 * 1e-6);
+    else
+        SetInertia(1.06e-5f);
+}
+
+bool DevMvModel::TableModelSetInertia(float inertia)
+{
+    if (!SetMotorConstant(5, static_cast<int32_t>(std::floor(inertia * 1e6 * 100.0 + 0.49999))))
+        return false;
+    m_inertia = inertia;
+    return true;
+}

@@ -29,6 +29,9 @@ protected:
     // Conversions of the 5 Ncm and Mv30 models (calibration table).
     int32_t TableTorqueToCurrent(float torque);
     float TableCurrentToTorque(int32_t current);
+    // Inertia of the 5 Ncm and Mv30 models, kept in motor constant 5 (1e-8 kg m2 units).
+    void TableModelInitialInertia();
+    bool TableModelSetInertia(float inertia);
 };
 
 class Mv61 : public DevMvModel {

@@ -19,21 +19,9 @@ const float* Mv65::PhaseTable() const { return kPhase; }
 
 bool Mv65::Open() { return OpenModel(Accepts); }
 
-void Mv65::SetInitialInertia()
-{
-    if (GetMotorConstant(5, &m_K[5]) && m_K[5] != 0)
-        m_inertia = static_cast<float>(m_K[5] * 0.01 * 1e-6);
-    else
-        SetInertia(1.06e-5f);
-}
+void Mv65::SetInitialInertia() { TableModelInitialInertia(); }
 
-bool Mv65::SetInertia(float inertia)
-{
-    if (!SetMotorConstant(5, static_cast<int32_t>(std::floor(inertia * 1e6 * 100.0 + 0.49999))))
-        return false;
-    m_inertia = inertia;
-    return true;
-}
+bool Mv65::SetInertia(float inertia) { return TableModelSetInertia(inertia); }
 
 bool Mv65::InitSequence()
 {
