@@ -5,8 +5,8 @@
 #include "DevBase.h"
 
 class BasicDevice : public DevBase {
-public:
-    using DevBase::DevBase;
-    bool Open() override { return StartCommunic(); }
-    uint32_t CheckDeviceError(const char*, char*, uint8_t) override { return 0; }
+ public:
+  using DevBase::DevBase;
+  bool Open() override { return StartCommunic(); }
+  uint32_t CheckDeviceError(const char*, char*, uint8_t) override { return 0; }
 };

@@ -9,14 +9,12 @@
 
 namespace {
 
-[[maybe_unused]] DevBase* CreateBasicDevice(DeviceDescriptor* descriptor, const uint16_t* channel)
-{
-    if (channel)
-        return new BasicDevice(descriptor, *channel);
-    return new BasicDevice(descriptor);
+[[maybe_unused]] DevBase* CreateBasicDevice(DeviceDescriptor* descriptor, const uint16_t* channel) {
+  if (channel) return new BasicDevice(descriptor, *channel);
+  return new BasicDevice(descriptor);
 }
 
-} // namespace
+}  // namespace
 
 #if defined(KANDOR_RHEOMETER_LAYER)
 DevBase* CreateRheometerDevice(DeviceDescriptor* descriptor, const uint16_t* channel);
@@ -25,22 +23,25 @@ DevBase* CreateRheometerDevice(DeviceDescriptor* descriptor, const uint16_t* cha
 #define KANDOR_RHEOMETER_FACTORY CreateBasicDevice
 #endif
 
-#if !((defined(KANDOR_DRIVER_CALVEX) || defined(KANDOR_DRIVER_ANALOG)) && defined(KANDOR_TEMPERATURE_LAYER))
-const DriverIdentity& DriverBuild()
-{
+#if !((defined(KANDOR_DRIVER_CALVEX) || defined(KANDOR_DRIVER_ANALOG)) && \
+      defined(KANDOR_TEMPERATURE_LAYER))
+const DriverIdentity& DriverBuild() {
 #if defined(KANDOR_MODEL_MV61)
-    static const DriverIdentity identity{"Mv61", "Strakon Mv60 1Ncm", 1, "109", 0x1000, 0, KANDOR_RHEOMETER_FACTORY};
+  static const DriverIdentity identity{"Mv61", "Strakon Mv60 1Ncm",     1, "109", 0x1000,
+                                       0,      KANDOR_RHEOMETER_FACTORY};
 #elif defined(KANDOR_MODEL_MV65)
-    static const DriverIdentity identity{"Mv65", "Strakon Mv60 5Ncm", 1, "108", 0x1000, 0, KANDOR_RHEOMETER_FACTORY};
+  static const DriverIdentity identity{"Mv65", "Strakon Mv60 5Ncm",     1, "108", 0x1000,
+                                       0,      KANDOR_RHEOMETER_FACTORY};
 #elif defined(KANDOR_MODEL_MV30)
-    static const DriverIdentity identity{"Mv30", "Strakon Mv30", 1, "105", 0x1000, -1, KANDOR_RHEOMETER_FACTORY};
+  static const DriverIdentity identity{"Mv30", "Strakon Mv30",          1, "105", 0x1000,
+                                       -1,     KANDOR_RHEOMETER_FACTORY};
 #elif defined(KANDOR_DRIVER_CALVEX)
-    static const DriverIdentity identity{"Calvex", "Calvex", 2, "100", 0, 0, CreateBasicDevice};
+  static const DriverIdentity identity{"Calvex", "Calvex", 2, "100", 0, 0, CreateBasicDevice};
 #elif defined(KANDOR_DRIVER_ANALOG)
-    static const DriverIdentity identity{"ANALOG", "ANALOG", 2, "100", 0, 0, CreateBasicDevice};
+  static const DriverIdentity identity{"ANALOG", "ANALOG", 2, "100", 0, 0, CreateBasicDevice};
 #else
 #error "no driver build chosen"
 #endif
-    return identity;
+  return identity;
 }
 #endif

@@ -5,9 +5,9 @@
 namespace {
 
 struct PendingBox {
-    std::string text;
-    std::string caption;
-    UINT style;
+  std::string text;
+  std::string caption;
+  UINT style;
 };
 
 // Plain thread-local words only: objects with destructors in thread-local
@@ -15,45 +15,38 @@ struct PendingBox {
 thread_local int t_depth = 0;
 thread_local std::vector<PendingBox>* t_pending = nullptr;
 
-void ShowPending()
-{
-    std::vector<PendingBox> boxes;
-    boxes.swap(*t_pending);
-    delete t_pending;
-    t_pending = nullptr;
-    for (const PendingBox& box : boxes)
-        MessageBoxA(nullptr, box.text.c_str(), box.caption.c_str(), box.style);
+void ShowPending() {
+  std::vector<PendingBox> boxes;
+  boxes.swap(*t_pending);
+  delete t_pending;
+  t_pending = nullptr;
+  for (const PendingBox& box : boxes)
+    MessageBoxA(nullptr, box.text.c_str(), box.caption.c_str(), box.style);
 }
 
-} // namespace
+}  // namespace
 
-CommLock::CommLock(HANDLE mutex) : m_mutex(mutex), m_owned(false)
-{
-    if (m_mutex) {
-        DWORD result = WaitForSingleObject(m_mutex, INFINITE);
-        // An abandoned mutex is owned all the same.
-        m_owned = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
-    }
-    ++t_depth;
+CommLock::CommLock(HANDLE mutex) : m_mutex(mutex), m_owned(false) {
+  if (m_mutex) {
+    DWORD result = WaitForSingleObject(m_mutex, INFINITE);
+    // An abandoned mutex is owned all the same.
+    m_owned = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+  }
+  ++t_depth;
 }
 
-CommLock::~CommLock()
-{
-    if (m_owned)
-        ReleaseMutex(m_mutex);
-    if (--t_depth == 0 && t_pending)
-        ShowPending();
+CommLock::~CommLock() {
+  if (m_owned) ReleaseMutex(m_mutex);
+  if (--t_depth == 0 && t_pending) ShowPending();
 }
 
 bool CommLock::Held() { return t_depth > 0; }
 
-void ShowMessageBoxOutsideLock(const std::string& text, const std::string& caption, UINT style)
-{
-    if (t_depth > 0) {
-        if (!t_pending)
-            t_pending = new std::vector<PendingBox>;
-        t_pending->push_back({text, caption, style});
-        return;
-    }
-    MessageBoxA(nullptr, text.c_str(), caption.c_str(), style);
+void ShowMessageBoxOutsideLock(const std::string& text, const std::string& caption, UINT style) {
+  if (t_depth > 0) {
+    if (!t_pending) t_pending = new std::vector<PendingBox>;
+    t_pending->push_back({text, caption, style});
+    return;
+  }
+  MessageBoxA(nullptr, text.c_str(), caption.c_str(), style);
 }

@@ -11,18 +11,18 @@
 #include <string>
 
 class CommLock {
-public:
-    explicit CommLock(HANDLE mutex);
-    ~CommLock();
-    CommLock(const CommLock&) = delete;
-    CommLock& operator=(const CommLock&) = delete;
+ public:
+  explicit CommLock(HANDLE mutex);
+  ~CommLock();
+  CommLock(const CommLock&) = delete;
+  CommLock& operator=(const CommLock&) = delete;
 
-    // True while the calling thread holds the mutex through a CommLock.
-    static bool Held();
+  // True while the calling thread holds the mutex through a CommLock.
+  static bool Held();
 
-private:
-    HANDLE m_mutex;
-    bool m_owned;
+ private:
+  HANDLE m_mutex;
+  bool m_owned;
 };
 
 // Shows the box now, or after the outermost CommLock of this thread ends.

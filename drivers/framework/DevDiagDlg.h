@@ -9,18 +9,18 @@
 class DevBase;
 
 class TDevDiagDlg : public TDialog {
-public:
-    TDevDiagDlg(TWindow* parent, TResId resId, TModule* module, DevBase& device);
-    ~TDevDiagDlg() override;
+ public:
+  TDevDiagDlg(TWindow* parent, TResId resId, TModule* module, DevBase& device);
+  ~TDevDiagDlg() override;
 
-    bool IsClosed() const { return m_closed; }
+  bool IsClosed() const { return m_closed; }
 
-protected:
-    bool EvInitDialog(HWND focus) override;
-    // OK closes; 200 to 203 go to the device's hooks.
-    LRESULT EvCommand(uint id, HWND control, uint notifyCode) override;
+ protected:
+  bool EvInitDialog(HWND focus) override;
+  // OK closes; 200 to 203 go to the device's hooks.
+  LRESULT EvCommand(uint id, HWND control, uint notifyCode) override;
 
-private:
-    std::atomic<bool> m_closed{false};
-    DevBase& m_device;
+ private:
+  std::atomic<bool> m_closed{false};
+  DevBase& m_device;
 };

@@ -29,18 +29,18 @@ void WriteEvent(const char* text);
 void WriteOverrun();
 
 struct TransactionRecord {
-    SYSTEMTIME start;
-    const char* operation;
-    char sendMode;
-    const char* command; // bytes sent (mode 'B': sendLength bytes)
-    DWORD toSend;        // bytes that had to be written
-    DWORD written;
-    char receiveMode;
-    const char* reply;
-    DWORD received;
-    bool success;
-    double sendTime, waitTime, receiveTime; // seconds
+  SYSTEMTIME start;
+  const char* operation;
+  char sendMode;
+  const char* command;  // bytes sent (mode 'B': sendLength bytes)
+  DWORD toSend;         // bytes that had to be written
+  DWORD written;
+  char receiveMode;
+  const char* reply;
+  DWORD received;
+  bool success;
+  double sendTime, waitTime, receiveTime;  // seconds
 };
 void WriteTransaction(const TransactionRecord& record);
 
-} // namespace devlog
+}  // namespace devlog

@@ -31,73 +31,66 @@ void SystemLocalTime(SYSTEMTIME* out) { GetLocalTime(out); }
 DWORD SystemTicks() { return GetTickCount(); }
 Clock g_clock{SystemLocalTime, SystemTicks};
 
-void BuildPaths()
-{
-    g_settingsPath = g_folder + "Drivers.ini";
-    g_logPath = g_folder + DriverBuild().name + ".log";
-    g_errorPath = g_folder + DriverBuild().name + ".err";
+void BuildPaths() {
+  g_settingsPath = g_folder + "Drivers.ini";
+  g_logPath = g_folder + DriverBuild().name + ".log";
+  g_errorPath = g_folder + DriverBuild().name + ".err";
 }
 
 // Creates "<common folder>\Kandor\" for the common application-data and the
 // common documents folder; a missing shell function is ignored.
-void CreateCommonFolders()
-{
-    HMODULE shell = LoadLibraryA("Shell32.dll");
-    if (!shell)
-        return;
-    typedef HRESULT(WINAPI * GetFolderFn)(HWND, int, HANDLE, DWORD, LPSTR);
-    auto getFolder = reinterpret_cast<GetFolderFn>(reinterpret_cast<void*>(GetProcAddress(shell, "SHGetFolderPathA")));
-    if (getFolder) {
-        for (int csidl : {35, 46}) {
-            char path[MAX_PATH + 16] = {};
-            if (getFolder(nullptr, csidl, nullptr, 0, path) == S_OK) {
-                strcat(path, "\\Kandor\\");
-                CreateDirectoryA(path, nullptr);
-            }
-        }
+void CreateCommonFolders() {
+  HMODULE shell = LoadLibraryA("Shell32.dll");
+  if (!shell) return;
+  typedef HRESULT(WINAPI * GetFolderFn)(HWND, int, HANDLE, DWORD, LPSTR);
+  auto getFolder = reinterpret_cast<GetFolderFn>(
+      reinterpret_cast<void*>(GetProcAddress(shell, "SHGetFolderPathA")));
+  if (getFolder) {
+    for (int csidl : {35, 46}) {
+      char path[MAX_PATH + 16] = {};
+      if (getFolder(nullptr, csidl, nullptr, 0, path) == S_OK) {
+        strcat(path, "\\Kandor\\");
+        CreateDirectoryA(path, nullptr);
+      }
     }
-    FreeLibrary(shell);
+  }
+  FreeLibrary(shell);
 }
 
-} // namespace
+}  // namespace
 
-bool Attach(HINSTANCE instance)
-{
-    g_instance = instance;
-    g_alarmMessage = RegisterWindowMessageA("SUPERVISOR_ALARM");
-    driverwindows::CreateLibraryWindows(instance);
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(instance, path, MAX_PATH);
-    char drive[_MAX_DRIVE], dir[_MAX_DIR];
-    _splitpath(path, drive, dir, nullptr, nullptr);
-    g_folder = std::string(drive) + dir;
-    CreateCommonFolders();
-    if (!InitDriverLib()) {
-        driverwindows::DestroyLibraryWindows();
-        return false;
-    }
-    return true;
-}
-
-bool Detach()
-{
-    bool result = ExitDriverLib();
+bool Attach(HINSTANCE instance) {
+  g_instance = instance;
+  g_alarmMessage = RegisterWindowMessageA("SUPERVISOR_ALARM");
+  driverwindows::CreateLibraryWindows(instance);
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(instance, path, MAX_PATH);
+  char drive[_MAX_DRIVE], dir[_MAX_DIR];
+  _splitpath(path, drive, dir, nullptr, nullptr);
+  g_folder = std::string(drive) + dir;
+  CreateCommonFolders();
+  if (!InitDriverLib()) {
     driverwindows::DestroyLibraryWindows();
-    return result;
+    return false;
+  }
+  return true;
 }
 
-bool InitDriverLib()
-{
-    g_initialised = true;
-    BuildPaths();
-    return g_initialised;
+bool Detach() {
+  bool result = ExitDriverLib();
+  driverwindows::DestroyLibraryWindows();
+  return result;
 }
 
-bool ExitDriverLib()
-{
-    if (g_initialised)
-        g_initialised = false;
-    return true;
+bool InitDriverLib() {
+  g_initialised = true;
+  BuildPaths();
+  return g_initialised;
+}
+
+bool ExitDriverLib() {
+  if (g_initialised) g_initialised = false;
+  return true;
 }
 
 bool IsInitialised() { return g_initialised; }
@@ -107,60 +100,50 @@ const std::string& SettingsPath() { return g_settingsPath; }
 const std::string& LogPath() { return g_logPath; }
 const std::string& ErrorPath() { return g_errorPath; }
 
-void SetFolder(const std::string& folder)
-{
-    g_folder = folder;
-    if (!g_folder.empty() && g_folder.back() != '\\' && g_folder.back() != '/')
-        g_folder += '\\';
-    BuildPaths();
+void SetFolder(const std::string& folder) {
+  g_folder = folder;
+  if (!g_folder.empty() && g_folder.back() != '\\' && g_folder.back() != '/') g_folder += '\\';
+  BuildPaths();
 }
 
-bool SetRemoteFunctions(const RemoteFunctionTable* table)
-{
-    if (!table)
-        return false;
-    std::lock_guard<std::mutex> lock(g_remoteLock);
-    g_remote = *table;
-    return g_remote.openChannel && g_remote.transact && g_remote.reserved3 && g_remote.closeChannel &&
-           g_remote.channelById && g_remote.hostValue && g_remote.channelFlags && g_remote.reserved10;
+bool SetRemoteFunctions(const RemoteFunctionTable* table) {
+  if (!table) return false;
+  std::lock_guard<std::mutex> lock(g_remoteLock);
+  g_remote = *table;
+  return g_remote.openChannel && g_remote.transact && g_remote.reserved3 && g_remote.closeChannel &&
+         g_remote.channelById && g_remote.hostValue && g_remote.channelFlags && g_remote.reserved10;
 }
 
-RemoteFunctionTable Remote()
-{
-    std::lock_guard<std::mutex> lock(g_remoteLock);
-    return g_remote;
+RemoteFunctionTable Remote() {
+  std::lock_guard<std::mutex> lock(g_remoteLock);
+  return g_remote;
 }
 
 int32_t ComWait() { return g_comWait; }
 void SetComWait(int32_t ms) { g_comWait = ms; }
 
-void RegisterDevice(DevBase* device)
-{
-    std::lock_guard<std::mutex> lock(g_devicesLock);
-    g_devices.insert(device);
+void RegisterDevice(DevBase* device) {
+  std::lock_guard<std::mutex> lock(g_devicesLock);
+  g_devices.insert(device);
 }
 
-void UnregisterDevice(DevBase* device)
-{
-    std::lock_guard<std::mutex> lock(g_devicesLock);
-    g_devices.erase(device);
+void UnregisterDevice(DevBase* device) {
+  std::lock_guard<std::mutex> lock(g_devicesLock);
+  g_devices.erase(device);
 }
 
-bool IsLiveDevice(const void* handle)
-{
-    if (!handle)
-        return false;
-    std::lock_guard<std::mutex> lock(g_devicesLock);
-    return g_devices.count(handle) != 0;
+bool IsLiveDevice(const void* handle) {
+  if (!handle) return false;
+  std::lock_guard<std::mutex> lock(g_devicesLock);
+  return g_devices.count(handle) != 0;
 }
 
-void SetClock(const Clock& clock)
-{
-    g_clock.localTime = clock.localTime ? clock.localTime : SystemLocalTime;
-    g_clock.logTicks = clock.logTicks ? clock.logTicks : SystemTicks;
+void SetClock(const Clock& clock) {
+  g_clock.localTime = clock.localTime ? clock.localTime : SystemLocalTime;
+  g_clock.logTicks = clock.logTicks ? clock.logTicks : SystemTicks;
 }
 
 void LocalTime(SYSTEMTIME* out) { g_clock.localTime(out); }
 DWORD LogTicks() { return g_clock.logTicks(); }
 
-} // namespace driverlib
+}  // namespace driverlib

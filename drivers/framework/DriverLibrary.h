@@ -14,15 +14,15 @@ class DevBase;
 
 // Per-build constants; every driver library defines DriverBuild() once.
 struct DriverIdentity {
-    const char* name;       // DLLGetName; Drivers.ini section; log/error file base name
-    const char* fullName;   // DLLGetFullName
-    int16_t driverClass;    // 1 measuring device, 2 temperature device
-    const char* version;    // log header and information line
-    int16_t category;       // written into the descriptor
-    int32_t comWaitDefault; // ComWait when the key is missing
-    // Creates the build's device object. A non-null `channel` pointer asks for
-    // the remote-channel constructor with that channel.
-    DevBase* (*create)(DeviceDescriptor* descriptor, const uint16_t* channel);
+  const char* name;        // DLLGetName; Drivers.ini section; log/error file base name
+  const char* fullName;    // DLLGetFullName
+  int16_t driverClass;     // 1 measuring device, 2 temperature device
+  const char* version;     // log header and information line
+  int16_t category;        // written into the descriptor
+  int32_t comWaitDefault;  // ComWait when the key is missing
+  // Creates the build's device object. A non-null `channel` pointer asks for
+  // the remote-channel constructor with that channel.
+  DevBase* (*create)(DeviceDescriptor* descriptor, const uint16_t* channel);
 };
 const DriverIdentity& DriverBuild();
 
@@ -57,11 +57,11 @@ bool IsLiveDevice(const void* handle);
 
 // Clock of the log and error-file lines; tests fix it.
 struct Clock {
-    void (*localTime)(SYSTEMTIME* out);
-    DWORD (*logTicks)();
+  void (*localTime)(SYSTEMTIME* out);
+  DWORD (*logTicks)();
 };
 void SetClock(const Clock& clock);
 void LocalTime(SYSTEMTIME* out);
 DWORD LogTicks();
 
-} // namespace driverlib
+}  // namespace driverlib

@@ -11,4 +11,4 @@ void CreateLibraryWindows(HINSTANCE instance);
 void DestroyLibraryWindows();
 // The library's module (null before CreateLibraryWindows).
 TModule* LibraryModule();
-} // namespace driverwindows
+}  // namespace driverwindows

@@ -7,20 +7,20 @@
 #include "ZoSSFont.h"
 
 class TEditBase : public TPropertySheet {
-public:
-    TEditBase(TWindow* parent, const char* title, TModule* module);
-    K_ZoSSFont& DialogFont() { return m_font; }
+ public:
+  TEditBase(TWindow* parent, const char* title, TModule* module);
+  K_ZoSSFont& DialogFont() { return m_font; }
 
-protected:
-    K_ZoSSFont m_font{14};
+ protected:
+  K_ZoSSFont m_font{14};
 };
 
 class TEditSheet : public TEditBase {
-public:
-    using TEditBase::TEditBase;
+ public:
+  using TEditBase::TEditBase;
 
-protected:
-    void SetupWindow() override;
+ protected:
+  void SetupWindow() override;
 };
 
 // Moves a window to the middle of the desktop (no z-order change, no activation).

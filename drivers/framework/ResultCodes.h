@@ -6,13 +6,13 @@
 #include <cstdint>
 
 namespace code {
-constexpr uint32_t kNoMessageBox = 0x80000000; // bit 31
-constexpr uint32_t kCommFailed = 0x40000000;   // bit 30, set in every fatal code
-constexpr uint32_t kRetryIfChanged = 0x40000;  // bit 18
-constexpr uint32_t kRetry = 0x20000;           // bit 17
-constexpr uint32_t kNoRetry = 0x10000;         // bit 16
+constexpr uint32_t kNoMessageBox = 0x80000000;  // bit 31
+constexpr uint32_t kCommFailed = 0x40000000;    // bit 30, set in every fatal code
+constexpr uint32_t kRetryIfChanged = 0x40000;   // bit 18
+constexpr uint32_t kRetry = 0x20000;            // bit 17
+constexpr uint32_t kNoRetry = 0x10000;          // bit 16
 constexpr uint32_t kNumberMask = 0xFFFF;
-constexpr uint16_t kNumberOverrun = 23;        // a retry of it waits 250 ms
+constexpr uint16_t kNumberOverrun = 23;  // a retry of it waits 250 ms
 
 // Codes produced by the transaction engine.
 constexpr uint32_t kLinkNotOpen = 0x48018000;
@@ -21,7 +21,7 @@ constexpr uint32_t kTimeout = 0x48010021;
 constexpr uint32_t kOverrun = 0x28020017;
 constexpr uint32_t kRemoteFailed = 0xA8010022;
 constexpr uint32_t kNoRemoteChannel = 0xC8010022;
-} // namespace code
+}  // namespace code
 
 // Class of a code by its top nibble; anything but 1, 2 and 4 is "Unknown".
 const char* ResultClassName(uint32_t code);

@@ -25,593 +25,522 @@ constexpr size_t kReply = 80;
 
 int Nibble(char c) { return static_cast<unsigned char>(c) & 0x0F; }
 
-} // namespace
+}  // namespace
 
-bool DevMeas::LiftLock(uint8_t on)
-{
-    if (!LiftLockEnabled())
-        return true;
-    char command[16];
-    snprintf(command, sizeof command, "L=W %cM", on ? 'S' : 'E');
-    char reply[kReply];
-    if (!Command(command, reply, sizeof reply, "LiftLock"))
-        return false;
-    if (on)
-        m_state |= rstate::kLiftLocked;
-    else
-        m_state &= ~rstate::kLiftLocked;
+bool DevMeas::LiftLock(uint8_t on) {
+  if (!LiftLockEnabled()) return true;
+  char command[16];
+  snprintf(command, sizeof command, "L=W %cM", on ? 'S' : 'E');
+  char reply[kReply];
+  if (!Command(command, reply, sizeof reply, "LiftLock")) return false;
+  if (on)
+    m_state |= rstate::kLiftLocked;
+  else
+    m_state &= ~rstate::kLiftLocked;
+  return true;
+}
+
+bool DevMeas::LiftToMaxDist() {
+  m_state &= ~rstate::kLiftInPosition;
+  char reply[kReply];
+  return Command("L=W LD", reply, sizeof reply, "LiftToMaxDist");
+}
+
+bool DevMeas::LiftToContact() {
+  m_state &= ~rstate::kLiftInPosition;
+  char reply[kReply];
+  return Command("L=W LK", reply, sizeof reply, "LiftToContact");
+}
+
+bool DevMeas::LiftToMeasurePos(int16_t mode) {
+  char reply[kReply];
+  if (mode == 1) {
+    m_state &= ~rstate::kLiftInPosition;
+    return Command("W AT", reply, sizeof reply, "LiftToMeasurePosTension");
+  }
+  if (mode == 2 || mode == 3) {
+    m_state &= ~rstate::kLiftInPosition;
+    return Command("L=W LM", reply, sizeof reply, "LiftToMeasurePosSpeed");
+  }
+  return false;
+}
+
+bool DevMeas::LiftStop() {
+  m_liftStop = true;
+  char reply[kReply];
+  return Command("L=W LH", reply, sizeof reply, "LiftStop");
+}
+
+bool DevMeas::LiftSetZero() {
+  char reply[kReply];
+  return Command("L=W NP", reply, sizeof reply, "LiftSetZero");
+}
+
+bool DevMeas::LiftSetSpeedLevel(uint16_t level) {
+  char command[24], reply[kReply];
+  snprintf(command, sizeof command, "L=W LG 0%01i", level);
+  if (!Command(command, reply, sizeof reply, "LiftSetSpeed")) return false;
+  m_liftSpeedLevel = level;
+  return true;
+}
+
+bool DevMeas::LiftSetSpeed(float speed) {
+  if (speed == 0.0f) return LiftStop();
+  uint16_t level = 2;
+  for (float limit : {3e-5f, 1.5e-5f, 7e-6f, 3e-6f})
+    if (speed < limit) ++level;
+  return LiftSetSpeedLevel(level);
+}
+
+bool DevMeas::LiftAdaptSpeed(bool reset) {
+  if (reset) {
+    g_adaptCounter = 0;
     return true;
+  }
+  if (++g_adaptCounter > 2 && m_liftSpeedLevel < 6) {
+    g_adaptCounter = 0;
+    return LiftSetSpeedLevel(static_cast<uint16_t>(m_liftSpeedLevel + 1));
+  }
+  return true;
 }
 
-bool DevMeas::LiftToMaxDist()
-{
-    m_state &= ~rstate::kLiftInPosition;
-    char reply[kReply];
-    return Command("L=W LD", reply, sizeof reply, "LiftToMaxDist");
+bool DevMeas::LiftSetTension(float value) {
+  char command[40], reply[kReply];
+  snprintf(command, sizeof command, "L=W NK %f", static_cast<double>(value));
+  return Command(command, reply, sizeof reply, "LiftSetTension");
 }
 
-bool DevMeas::LiftToContact()
-{
-    m_state &= ~rstate::kLiftInPosition;
-    char reply[kReply];
-    return Command("L=W LK", reply, sizeof reply, "LiftToContact");
+bool DevMeas::LiftGetTension(float* tension) {
+  char reply[kReply];
+  if (!Command("L=R NI", reply, sizeof reply, "LiftGetTension")) return false;
+  if (tension) *tension = static_cast<float>(ReplyValue(reply));
+  return true;
 }
 
-bool DevMeas::LiftToMeasurePos(int16_t mode)
-{
-    char reply[kReply];
-    if (mode == 1) {
-        m_state &= ~rstate::kLiftInPosition;
-        return Command("W AT", reply, sizeof reply, "LiftToMeasurePosTension");
-    }
-    if (mode == 2 || mode == 3) {
-        m_state &= ~rstate::kLiftInPosition;
-        return Command("L=W LM", reply, sizeof reply, "LiftToMeasurePosSpeed");
+bool DevMeas::LiftReadStatus() {
+  char reply[kReply] = {};
+  if (!Command("L=R LS", reply, sizeof reply, "LiftGetStatus")) {
+    if (static_cast<unsigned char>(reply[0]) == 0xA7 &&
+        static_cast<uint16_t>(strtol(reply + 1, nullptr, 10)) == 48) {
+      m_liftStatus |= 0x8000000;
+      return true;
     }
     return false;
+  }
+  if (strlen(reply) < 6) return false;
+  int a = Nibble(reply[2]), b = Nibble(reply[3]), c = Nibble(reply[4]), d = Nibble(reply[5]);
+  if ((d & 7) == 5) a |= 0x8;
+  uint32_t s = m_liftStatus & (0x400 | 0x800 | 0x1000);  // the procedures' own bits
+  auto set = [&](uint32_t bit, bool on) {
+    if (on) s |= bit;
+  };
+  set(0x1, d & 8);
+  set(0x2, c & 1);
+  set(0x8, b & 8);
+  set(0x10, a & 2);
+  set(0x20, b & 1);
+  set(0x40, b & 1);
+  set(0x100, (d & 7) == 1);
+  set(0x200, (d & 7) == 2);
+  set(0x2000, s & 0x100);
+  set(0x4000, s & 0x200);
+  set(0x8000, d & 4);
+  set(0x100000, c & 2);
+  set(0x200000, c & 4);
+  set(0x400000, a & 8);
+  set(0x2000000, a & 1);
+  set(0x4000000, b & 2);
+  set(0x8000000, b & 4);
+  if (s & 0x8000) {
+    float gap = 1.0f;
+    if (LiftGetCurrentGap(&gap) && gap == 0.0f) s |= 0x80;
+  }
+  m_liftStatus = s;
+  return true;
 }
 
-bool DevMeas::LiftStop()
-{
-    m_liftStop = true;
-    char reply[kReply];
-    return Command("L=W LH", reply, sizeof reply, "LiftStop");
+bool DevMeas::LiftGetStatus(uint32_t* status) {
+  if (!LiftReadStatus()) return false;
+  if (status) *status = m_liftStatus;
+  return true;
 }
 
-bool DevMeas::LiftSetZero()
-{
-    char reply[kReply];
-    return Command("L=W NP", reply, sizeof reply, "LiftSetZero");
+bool DevMeas::LiftHasStatus(uint32_t mask) {
+  return LiftReadStatus() && (m_liftStatus & mask) != 0;
 }
-
-bool DevMeas::LiftSetSpeedLevel(uint16_t level)
-{
-    char command[24], reply[kReply];
-    snprintf(command, sizeof command, "L=W LG 0%01i", level);
-    if (!Command(command, reply, sizeof reply, "LiftSetSpeed"))
-        return false;
-    m_liftSpeedLevel = level;
-    return true;
-}
-
-bool DevMeas::LiftSetSpeed(float speed)
-{
-    if (speed == 0.0f)
-        return LiftStop();
-    uint16_t level = 2;
-    for (float limit : {3e-5f, 1.5e-5f, 7e-6f, 3e-6f})
-        if (speed < limit)
-            ++level;
-    return LiftSetSpeedLevel(level);
-}
-
-bool DevMeas::LiftAdaptSpeed(bool reset)
-{
-    if (reset) {
-        g_adaptCounter = 0;
-        return true;
-    }
-    if (++g_adaptCounter > 2 && m_liftSpeedLevel < 6) {
-        g_adaptCounter = 0;
-        return LiftSetSpeedLevel(static_cast<uint16_t>(m_liftSpeedLevel + 1));
-    }
-    return true;
-}
-
-bool DevMeas::LiftSetTension(float value)
-{
-    char command[40], reply[kReply];
-    snprintf(command, sizeof command, "L=W NK %f", static_cast<double>(value));
-    return Command(command, reply, sizeof reply, "LiftSetTension");
-}
-
-bool DevMeas::LiftGetTension(float* tension)
-{
-    char reply[kReply];
-    if (!Command("L=R NI", reply, sizeof reply, "LiftGetTension"))
-        return false;
-    if (tension)
-        *tension = static_cast<float>(ReplyValue(reply));
-    return true;
-}
-
-bool DevMeas::LiftReadStatus()
-{
-    char reply[kReply] = {};
-    if (!Command("L=R LS", reply, sizeof reply, "LiftGetStatus")) {
-        if (static_cast<unsigned char>(reply[0]) == 0xA7 &&
-            static_cast<uint16_t>(strtol(reply + 1, nullptr, 10)) == 48) {
-            m_liftStatus |= 0x8000000;
-            return true;
-        }
-        return false;
-    }
-    if (strlen(reply) < 6)
-        return false;
-    int a = Nibble(reply[2]), b = Nibble(reply[3]), c = Nibble(reply[4]), d = Nibble(reply[5]);
-    if ((d & 7) == 5)
-        a |= 0x8;
-    uint32_t s = m_liftStatus & (0x400 | 0x800 | 0x1000); // the procedures' own bits
-    auto set = [&](uint32_t bit, bool on) {
-        if (on)
-            s |= bit;
-    };
-    set(0x1, d & 8);
-    set(0x2, c & 1);
-    set(0x8, b & 8);
-    set(0x10, a & 2);
-    set(0x20, b & 1);
-    set(0x40, b & 1);
-    set(0x100, (d & 7) == 1);
-    set(0x200, (d & 7) == 2);
-    set(0x2000, s & 0x100);
-    set(0x4000, s & 0x200);
-    set(0x8000, d & 4);
-    set(0x100000, c & 2);
-    set(0x200000, c & 4);
-    set(0x400000, a & 8);
-    set(0x2000000, a & 1);
-    set(0x4000000, b & 2);
-    set(0x8000000, b & 4);
-    if (s & 0x8000) {
-        float gap = 1.0f;
-        if (LiftGetCurrentGap(&gap) && gap == 0.0f)
-            s |= 0x80;
-    }
-    m_liftStatus = s;
-    return true;
-}
-
-bool DevMeas::LiftGetStatus(uint32_t* status)
-{
-    if (!LiftReadStatus())
-        return false;
-    if (status)
-        *status = m_liftStatus;
-    return true;
-}
-
-bool DevMeas::LiftHasStatus(uint32_t mask) { return LiftReadStatus() && (m_liftStatus & mask) != 0; }
 bool DevMeas::LiftLacksStatus(uint32_t mask) { return !LiftHasStatus(mask); }
 
 // Waits until the status shows one of `mask` or the time has passed; true
 // only when the status was seen.
-bool DevMeas::LiftWaitStatus(DWORD milliseconds, uint32_t mask)
-{
-    DWORD start = GetTickCount();
-    for (;;) {
-        PumpMessages();
-        if (LiftReadStatus() && (m_liftStatus & mask))
-            return true;
-        if (GetTickCount() - start >= milliseconds)
-            return false;
-        Sleep(100);
-    }
+bool DevMeas::LiftWaitStatus(DWORD milliseconds, uint32_t mask) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    PumpMessages();
+    if (LiftReadStatus() && (m_liftStatus & mask)) return true;
+    if (GetTickCount() - start >= milliseconds) return false;
+    Sleep(100);
+  }
 }
 
-bool DevMeas::LiftGetCurrentGap(float* gap)
-{
-    char reply[kReply];
-    if (!Command("L=R MU", reply, sizeof reply, "LiftGetCurrentGap"))
-        return false;
-    m_rawGap = static_cast<float>(ReplyValue(reply) * -0.001);
-    if (gap)
-        *gap = m_rawGap - Get<float>(*m_descriptor, kGapCorrection);
-    return true;
+bool DevMeas::LiftGetCurrentGap(float* gap) {
+  char reply[kReply];
+  if (!Command("L=R MU", reply, sizeof reply, "LiftGetCurrentGap")) return false;
+  m_rawGap = static_cast<float>(ReplyValue(reply) * -0.001);
+  if (gap) *gap = m_rawGap - Get<float>(*m_descriptor, kGapCorrection);
+  return true;
 }
 
-bool DevMeas::LiftGetGap(float* gap)
-{
-    char reply[kReply];
-    if (!Command("L=R SP", reply, sizeof reply, "LiftGetGap"))
-        return false;
-    if (gap)
-        *gap = static_cast<float>(ReplyValue(reply) * 0.001) - Get<float>(*m_descriptor, kGapCorrection);
-    return true;
+bool DevMeas::LiftGetGap(float* gap) {
+  char reply[kReply];
+  if (!Command("L=R SP", reply, sizeof reply, "LiftGetGap")) return false;
+  if (gap)
+    *gap =
+        static_cast<float>(ReplyValue(reply) * 0.001) - Get<float>(*m_descriptor, kGapCorrection);
+  return true;
 }
 
-bool DevMeas::LiftGetTablePos(int32_t* position, float* percent)
-{
-    char reply[kReply];
-    if (!Command("L=R LP", reply, sizeof reply, "LiftGetTablePos"))
-        return false;
-    int32_t pos = static_cast<int32_t>(strtol(reply + 2, nullptr, 10));
-    if (position)
-        *position = pos;
-    float lower = 0.0f, travel = 0.0f;
-    if (!GetLimit(1, &lower, &travel) || travel <= 0.0f)
-        return false;
-    if (percent)
-        *percent = pos > travel ? 100.0f : static_cast<float>(pos) * 100.0f / travel;
-    return true;
+bool DevMeas::LiftGetTablePos(int32_t* position, float* percent) {
+  char reply[kReply];
+  if (!Command("L=R LP", reply, sizeof reply, "LiftGetTablePos")) return false;
+  int32_t pos = static_cast<int32_t>(strtol(reply + 2, nullptr, 10));
+  if (position) *position = pos;
+  float lower = 0.0f, travel = 0.0f;
+  if (!GetLimit(1, &lower, &travel) || travel <= 0.0f) return false;
+  if (percent) *percent = pos > travel ? 100.0f : static_cast<float>(pos) * 100.0f / travel;
+  return true;
 }
 
-bool DevMeas::LiftGetSpeed(float* speed)
-{
-    char reply[kReply];
-    if (!Command("L=R LG", reply, sizeof reply, "LiftGetSpeed"))
-        return false;
-    static const float speeds[] = {4.17e-5f, 2.08e-5f, 1e-5f, 5e-6f, 2.5e-6f, kMissing};
-    long level = strtol(reply + 2, nullptr, 10);
-    if (speed && level >= 2 && level <= 7)
-        *speed = speeds[level - 2];
-    return true;
+bool DevMeas::LiftGetSpeed(float* speed) {
+  char reply[kReply];
+  if (!Command("L=R LG", reply, sizeof reply, "LiftGetSpeed")) return false;
+  static const float speeds[] = {4.17e-5f, 2.08e-5f, 1e-5f, 5e-6f, 2.5e-6f, kMissing};
+  long level = strtol(reply + 2, nullptr, 10);
+  if (speed && level >= 2 && level <= 7) *speed = speeds[level - 2];
+  return true;
 }
 
-bool DevMeas::LiftSetGap(float gap)
-{
-    m_gapSetPoint = gap;
-    return LiftSetGapRaw(gap);
+bool DevMeas::LiftSetGap(float gap) {
+  m_gapSetPoint = gap;
+  return LiftSetGapRaw(gap);
 }
 
-bool DevMeas::LiftSetGapRaw(float gap)
-{
-    DeviceDescriptor& d = *m_descriptor;
-    float correction = 0.0f;
-    uint16_t dilvex = Get<uint16_t>(d, kDilvexFlags);
-    float temperature = m_current.temp0;
-    if ((dilvex & kDilvexReferenceValid) && (dilvex & kDilvexOn) && !IsMissing(temperature)) {
-        float alpha = Get<float>(d, kSensorExpansion);
-        if (IsMissing(alpha))
-            alpha = Get<float>(d, kDefaultExpansion);
-        correction = alpha * (temperature - Get<float>(d, kReferenceTemperature)) * 1000.0f;
-    }
-    Put<float>(d, kGapCorrection, correction);
-    char command[40], reply[kReply];
-    snprintf(command, sizeof command, "L=W SP %06.0f", (static_cast<double>(gap) + correction) * 1000.0);
-    return Command(command, reply, sizeof reply, "LiftSetGap");
+bool DevMeas::LiftSetGapRaw(float gap) {
+  DeviceDescriptor& d = *m_descriptor;
+  float correction = 0.0f;
+  uint16_t dilvex = Get<uint16_t>(d, kDilvexFlags);
+  float temperature = m_current.temp0;
+  if ((dilvex & kDilvexReferenceValid) && (dilvex & kDilvexOn) && !IsMissing(temperature)) {
+    float alpha = Get<float>(d, kSensorExpansion);
+    if (IsMissing(alpha)) alpha = Get<float>(d, kDefaultExpansion);
+    correction = alpha * (temperature - Get<float>(d, kReferenceTemperature)) * 1000.0f;
+  }
+  Put<float>(d, kGapCorrection, correction);
+  char command[40], reply[kReply];
+  snprintf(command, sizeof command, "L=W SP %06.0f",
+           (static_cast<double>(gap) + correction) * 1000.0);
+  return Command(command, reply, sizeof reply, "LiftSetGap");
 }
 
-bool DevMeas::LiftSetPosControl(uint8_t on)
-{
-    char command[16], reply[kReply];
-    snprintf(command, sizeof command, "L=W R%c", on ? '1' : '0');
-    return Command(command, reply, sizeof reply, "LiftSetPosControl");
+bool DevMeas::LiftSetPosControl(uint8_t on) {
+  char command[16], reply[kReply];
+  snprintf(command, sizeof command, "L=W R%c", on ? '1' : '0');
+  return Command(command, reply, sizeof reply, "LiftSetPosControl");
 }
 
-bool DevMeas::LiftSetShaftLong(uint8_t on)
-{
-    char command[16], reply[kReply];
-    snprintf(command, sizeof command, "L=W K%c", on ? 'E' : 'A');
-    return Command(command, reply, sizeof reply, "LiftSetShaftLong");
+bool DevMeas::LiftSetShaftLong(uint8_t on) {
+  char command[16], reply[kReply];
+  snprintf(command, sizeof command, "L=W K%c", on ? 'E' : 'A');
+  return Command(command, reply, sizeof reply, "LiftSetShaftLong");
 }
 
-bool DevMeas::LiftGetSwitchPos(float* position)
-{
-    char reply[kReply];
-    if (!Command("L=R UP", reply, sizeof reply, "LiftGetSwitchPos"))
-        return false;
-    if (position)
-        *position = static_cast<float>(ReplyValue(reply) * 0.001);
-    return true;
+bool DevMeas::LiftGetSwitchPos(float* position) {
+  char reply[kReply];
+  if (!Command("L=R UP", reply, sizeof reply, "LiftGetSwitchPos")) return false;
+  if (position) *position = static_cast<float>(ReplyValue(reply) * 0.001);
+  return true;
 }
 
-bool DevMeas::LiftSetSwitchPos(float position)
-{
-    double micrometres = std::max(1.0, static_cast<double>(position) * 1000.0);
-    char command[40], reply[kReply];
-    snprintf(command, sizeof command, "L=W UP %06.0f", micrometres);
-    return Command(command, reply, sizeof reply, "LiftSetSwitchPos");
+bool DevMeas::LiftSetSwitchPos(float position) {
+  double micrometres = std::max(1.0, static_cast<double>(position) * 1000.0);
+  char command[40], reply[kReply];
+  snprintf(command, sizeof command, "L=W UP %06.0f", micrometres);
+  return Command(command, reply, sizeof reply, "LiftSetSwitchPos");
 }
 
-bool DevMeas::ApplySensorToLift()
-{
-    float gap = 0.0f;
-    if (LiftGetGap(&gap)) {
-        if (std::fabs(gap - m_gapSetPoint) > 1e-6f)
-            LiftSetGapRaw(m_gapSetPoint);
-        m_sensor.currentGap = gap;
-    }
-    float position = 0.0f;
-    if (LiftGetSwitchPos(&position) && std::fabs(position - m_sensor.switchPosition) > 1e-6f)
-        LiftSetSwitchPos(m_sensor.switchPosition);
-    return true;
+bool DevMeas::ApplySensorToLift() {
+  float gap = 0.0f;
+  if (LiftGetGap(&gap)) {
+    if (std::fabs(gap - m_gapSetPoint) > 1e-6f) LiftSetGapRaw(m_gapSetPoint);
+    m_sensor.currentGap = gap;
+  }
+  float position = 0.0f;
+  if (LiftGetSwitchPos(&position) && std::fabs(position - m_sensor.switchPosition) > 1e-6f)
+    LiftSetSwitchPos(m_sensor.switchPosition);
+  return true;
 }
 
-bool DevMeas::ReapplyGap()
-{
-    uint16_t dilvex = Get<uint16_t>(*m_descriptor, kDilvexFlags);
-    if (!(m_state & rstate::kLiftInPosition) || !(dilvex & kDilvexOn))
-        return true;
-    bool locked = (m_state & rstate::kLiftLocked) != 0;
-    if (locked)
-        LiftLock(0);
+bool DevMeas::ReapplyGap() {
+  uint16_t dilvex = Get<uint16_t>(*m_descriptor, kDilvexFlags);
+  if (!(m_state & rstate::kLiftInPosition) || !(dilvex & kDilvexOn)) return true;
+  bool locked = (m_state & rstate::kLiftLocked) != 0;
+  if (locked) LiftLock(0);
+  LiftSetGapRaw(m_gapSetPoint);
+  LiftSetPosControl(1);
+  if (locked) LiftLock(1);
+  return true;
+}
+
+bool DevMeas::SetDilvex(uint8_t on) {
+  DeviceDescriptor& d = *m_descriptor;
+  uint16_t flags = Get<uint16_t>(d, kDilvexFlags);
+  auto apply = [&] {
     LiftSetGapRaw(m_gapSetPoint);
-    LiftSetPosControl(1);
-    if (locked)
-        LiftLock(1);
+    if (m_state & rstate::kLiftInPosition) LiftSetPosControl(1);
+  };
+  if (!on) {
+    if (flags & kDilvexOn) {
+      Put<uint16_t>(d, kDilvexFlags, static_cast<uint16_t>(flags & ~kDilvexOn));
+      apply();
+    }
     return true;
-}
-
-bool DevMeas::SetDilvex(uint8_t on)
-{
-    DeviceDescriptor& d = *m_descriptor;
-    uint16_t flags = Get<uint16_t>(d, kDilvexFlags);
-    auto apply = [&] {
-        LiftSetGapRaw(m_gapSetPoint);
-        if (m_state & rstate::kLiftInPosition)
-            LiftSetPosControl(1);
-    };
-    if (!on) {
-        if (flags & kDilvexOn) {
-            Put<uint16_t>(d, kDilvexFlags, static_cast<uint16_t>(flags & ~kDilvexOn));
-            apply();
-        }
-        return true;
-    }
-    if (!(flags & kDilvexAsk)) {
-        Put<uint16_t>(d, kDilvexFlags, static_cast<uint16_t>(flags | kDilvexOn));
-        apply();
-        return true;
-    }
-    // The reference temperature in the user's current temperature unit.
-    float shown = Get<float>(d, kReferenceTemperature);
-    char unit[32] = "K";
-#if defined(KANDOR_HAVE_UNITS)
-    UnitGetCurrent(static_cast<unsigned short>(4), shown, &shown);
-    snprintf(unit, sizeof unit, "%s", UnitGetUnitText(4));
-#endif
-    char text[300];
-    snprintf(text, sizeof text, "%s: %#.4g %s\n%s", LangGetText("Last reference temperature", 1),
-             static_cast<double>(shown), unit, LangGetText("Ok to use?", 1));
-    int answer = MessageBoxA(nullptr, text, LangGetText("Dilvex Verification", 1),
-                             MB_YESNOCANCEL | MB_ICONQUESTION | MB_SETFOREGROUND);
-    if (answer == IDCANCEL)
-        return false;
-    if (answer == IDYES)
-        Put<uint16_t>(d, kDilvexFlags, static_cast<uint16_t>((flags | kDilvexOn) & ~kDilvexAsk));
+  }
+  if (!(flags & kDilvexAsk)) {
+    Put<uint16_t>(d, kDilvexFlags, static_cast<uint16_t>(flags | kDilvexOn));
     apply();
     return true;
+  }
+  // The reference temperature in the user's current temperature unit.
+  float shown = Get<float>(d, kReferenceTemperature);
+  char unit[32] = "K";
+#if defined(KANDOR_HAVE_UNITS)
+  UnitGetCurrent(static_cast<unsigned short>(4), shown, &shown);
+  snprintf(unit, sizeof unit, "%s", UnitGetUnitText(4));
+#endif
+  char text[300];
+  snprintf(text, sizeof text, "%s: %#.4g %s\n%s", LangGetText("Last reference temperature", 1),
+           static_cast<double>(shown), unit, LangGetText("Ok to use?", 1));
+  int answer = MessageBoxA(nullptr, text, LangGetText("Dilvex Verification", 1),
+                           MB_YESNOCANCEL | MB_ICONQUESTION | MB_SETFOREGROUND);
+  if (answer == IDCANCEL) return false;
+  if (answer == IDYES)
+    Put<uint16_t>(d, kDilvexFlags, static_cast<uint16_t>((flags | kDilvexOn) & ~kDilvexAsk));
+  apply();
+  return true;
 }
 
-bool DevMeas::LiftToZeroPointCtrl(int32_t timeoutSeconds)
-{
-    if (!LiftToContactCtrl(timeoutSeconds))
-        return false;
-    DeviceDescriptor& d = *m_descriptor;
-    uint16_t flags = Get<uint16_t>(d, kDilvexFlags);
-    if (GetFlags(4) & 0x20) {
-        float t = kMissing;
-        if (GetTemp(&t, 0, 1) && !IsMissing(t) && t >= 0.0f) {
-            Put<float>(d, kReferenceTemperature, t);
-            flags |= kDilvexReferenceValid;
-        } else {
-            flags &= ~kDilvexReferenceValid;
-        }
+bool DevMeas::LiftToZeroPointCtrl(int32_t timeoutSeconds) {
+  if (!LiftToContactCtrl(timeoutSeconds)) return false;
+  DeviceDescriptor& d = *m_descriptor;
+  uint16_t flags = Get<uint16_t>(d, kDilvexFlags);
+  if (GetFlags(4) & 0x20) {
+    float t = kMissing;
+    if (GetTemp(&t, 0, 1) && !IsMissing(t) && t >= 0.0f) {
+      Put<float>(d, kReferenceTemperature, t);
+      flags |= kDilvexReferenceValid;
+    } else {
+      flags &= ~kDilvexReferenceValid;
     }
-    flags &= ~kDilvexAsk;
-    Put<uint16_t>(d, kDilvexFlags, flags);
-    return LiftSetZero();
+  }
+  flags &= ~kDilvexAsk;
+  Put<uint16_t>(d, kDilvexFlags, flags);
+  return LiftSetZero();
 }
 
 // Common loop of the two simple procedures.
 namespace {
 
 struct Procedure {
-    uint32_t ownBit;
-    uint32_t target;
-    bool resend;
-    bool abortOnFault;
+  uint32_t ownBit;
+  uint32_t target;
+  bool resend;
+  bool abortOnFault;
 };
 
-} // namespace
+}  // namespace
 
 static bool RunLiftProcedure(DevMeas& dev, std::atomic<uint32_t>& status, std::atomic<bool>& stop,
-                             const Procedure& p, bool (DevMeas::*command)(), uint32_t flags4, int32_t timeoutSeconds,
-                             std::atomic<uint8_t>& acquisition)
-{
-    bool result = true;
-    int retries = 25;
-    if (!(status & p.target)) {
-        acquisition = 0;
-        result = (dev.*command)();
-        if (result) {
-            DWORD start = GetTickCount();
-            dev.LiftWaitStatus(2000, 0x300);
-            status |= p.ownBit;
-            for (;;) {
-                PumpMessages();
-                dev.LiftReadStatus();
-                if (status & p.target)
-                    break;
-                if (p.abortOnFault && (status & 0x400000)) {
-                    result = false;
-                    break;
-                }
-                if (p.resend && !(flags4 & 0x100) && !(status & 0x300) && !stop) {
-                    if (--retries <= 0) {
-                        result = false;
-                        break;
-                    }
-                    (dev.*command)();
-                }
-                if (stop) {
-                    result = false;
-                    break;
-                }
-                if (GetTickCount() - start > static_cast<DWORD>(timeoutSeconds) * 1000u) {
-                    result = false;
-                    break;
-                }
-                Sleep(100);
-            }
+                             const Procedure& p, bool (DevMeas::*command)(), uint32_t flags4,
+                             int32_t timeoutSeconds, std::atomic<uint8_t>& acquisition) {
+  bool result = true;
+  int retries = 25;
+  if (!(status & p.target)) {
+    acquisition = 0;
+    result = (dev.*command)();
+    if (result) {
+      DWORD start = GetTickCount();
+      dev.LiftWaitStatus(2000, 0x300);
+      status |= p.ownBit;
+      for (;;) {
+        PumpMessages();
+        dev.LiftReadStatus();
+        if (status & p.target) break;
+        if (p.abortOnFault && (status & 0x400000)) {
+          result = false;
+          break;
         }
-        acquisition = 1;
+        if (p.resend && !(flags4 & 0x100) && !(status & 0x300) && !stop) {
+          if (--retries <= 0) {
+            result = false;
+            break;
+          }
+          (dev.*command)();
+        }
+        if (stop) {
+          result = false;
+          break;
+        }
+        if (GetTickCount() - start > static_cast<DWORD>(timeoutSeconds) * 1000u) {
+          result = false;
+          break;
+        }
+        Sleep(100);
+      }
     }
-    status &= ~p.ownBit;
-    stop = false;
-    return result;
+    acquisition = 1;
+  }
+  status &= ~p.ownBit;
+  stop = false;
+  return result;
 }
 
-bool DevMeas::LiftToMaxDistCtrl(int32_t timeoutSeconds)
-{
-    if (m_liftStatus & 0x400)
-        return false;
-    m_liftStop = false;
-    LiftReadStatus();
-    return RunLiftProcedure(*this, m_liftStatus, m_liftStop, Procedure{0x400, 0x8 | 0x40, true, false},
-                            &DevMeas::LiftToMaxDist, GetFlags(4), timeoutSeconds, m_acquisition);
+bool DevMeas::LiftToMaxDistCtrl(int32_t timeoutSeconds) {
+  if (m_liftStatus & 0x400) return false;
+  m_liftStop = false;
+  LiftReadStatus();
+  return RunLiftProcedure(*this, m_liftStatus, m_liftStop,
+                          Procedure{0x400, 0x8 | 0x40, true, false}, &DevMeas::LiftToMaxDist,
+                          GetFlags(4), timeoutSeconds, m_acquisition);
 }
 
-bool DevMeas::LiftToContactCtrl(int32_t timeoutSeconds)
-{
-    if (m_liftStatus & 0x1000)
-        return false;
-    m_liftStop = false;
-    LiftReadStatus();
-    return RunLiftProcedure(*this, m_liftStatus, m_liftStop, Procedure{0x1000, 0x1, false, true},
-                            &DevMeas::LiftToContact, GetFlags(4), timeoutSeconds, m_acquisition);
+bool DevMeas::LiftToContactCtrl(int32_t timeoutSeconds) {
+  if (m_liftStatus & 0x1000) return false;
+  m_liftStop = false;
+  LiftReadStatus();
+  return RunLiftProcedure(*this, m_liftStatus, m_liftStop, Procedure{0x1000, 0x1, false, true},
+                          &DevMeas::LiftToContact, GetFlags(4), timeoutSeconds, m_acquisition);
 }
 
-bool DevMeas::LiftToMeasurePosCtrl(int16_t mode, float value, int32_t timeoutSeconds, uint32_t options, float)
-{
-    if (m_liftStatus & 0x800)
-        return false;
-    bool result = true;
-    bool tensionReached = false;
-    const DWORD start = GetTickCount();
-    const DWORD limit = static_cast<DWORD>(timeoutSeconds) * 1000u;
-    const uint32_t flags4 = GetFlags(4);
-    int16_t hostState = 0;
-    RemoteFunctionTable remote = driverlib::Remote();
-    if (remote.hostValue && m_hostChannels[1])
-        remote.hostValue(m_hostChannels[1], 13, &hostState, 2);
-    m_liftStop = false;
-    SetAcquisition(false);
+bool DevMeas::LiftToMeasurePosCtrl(int16_t mode, float value, int32_t timeoutSeconds,
+                                   uint32_t options, float) {
+  if (m_liftStatus & 0x800) return false;
+  bool result = true;
+  bool tensionReached = false;
+  const DWORD start = GetTickCount();
+  const DWORD limit = static_cast<DWORD>(timeoutSeconds) * 1000u;
+  const uint32_t flags4 = GetFlags(4);
+  int16_t hostState = 0;
+  RemoteFunctionTable remote = driverlib::Remote();
+  if (remote.hostValue && m_hostChannels[1]) remote.hostValue(m_hostChannels[1], 13, &hostState, 2);
+  m_liftStop = false;
+  SetAcquisition(false);
 
-    auto moveCommand = [&] { return (options & 0x10) ? LiftToMeasurePosByValue() : LiftToMeasurePos(mode); };
-    LiftReadStatus();
-    if (mode != 0 && !(m_liftStatus & 0x2)) {
-        bool ok = true;
-        if (mode == 1)
-            ok = LiftSetTension(value);
-        else if (mode == 2)
-            ok = LiftSetSpeed(value);
-        else if (mode == 3)
-            ok = LiftAdaptSpeed(true) && LiftSetSpeed(value);
-        if (ok)
-            ok = moveCommand();
-        result = ok;
-        if (ok) {
-            LiftWaitStatus(2000, 0x302);
-            m_liftStatus |= 0x800;
-            for (;;) {
-                PumpMessages();
-                LiftReadStatus();
-                if (m_liftStatus & 0x2)
-                    break;
-                if (m_liftStatus & 0x400000) {
-                    result = false;
-                    break;
-                }
-                if (mode == 1 && (options & 0x4)) {
-                    float tension = 0.0f;
-                    if (LiftGetTension(&tension) && value * 0.95f <= tension) {
-                        LiftStop();
-                        tensionReached = true;
-                        result = false;
-                        break;
-                    }
-                }
-                if (!(flags4 & 0x100) && mode != 1 && !(m_liftStatus & 0x300) && !m_liftStop) {
-                    Sleep(1000);
-                    LiftReadStatus();
-                    if (!(m_liftStatus & 0x2)) {
-                        if (mode == 3)
-                            LiftAdaptSpeed(false);
-                        moveCommand();
-                    }
-                }
-                if (GetTickCount() - start > limit && !m_liftStop)
-                    LiftStop();
-                if (m_liftStop) {
-                    Sleep(1000);
-                    result = false;
-                    break;
-                }
-                Sleep(100);
-            }
+  auto moveCommand = [&] {
+    return (options & 0x10) ? LiftToMeasurePosByValue() : LiftToMeasurePos(mode);
+  };
+  LiftReadStatus();
+  if (mode != 0 && !(m_liftStatus & 0x2)) {
+    bool ok = true;
+    if (mode == 1)
+      ok = LiftSetTension(value);
+    else if (mode == 2)
+      ok = LiftSetSpeed(value);
+    else if (mode == 3)
+      ok = LiftAdaptSpeed(true) && LiftSetSpeed(value);
+    if (ok) ok = moveCommand();
+    result = ok;
+    if (ok) {
+      LiftWaitStatus(2000, 0x302);
+      m_liftStatus |= 0x800;
+      for (;;) {
+        PumpMessages();
+        LiftReadStatus();
+        if (m_liftStatus & 0x2) break;
+        if (m_liftStatus & 0x400000) {
+          result = false;
+          break;
         }
+        if (mode == 1 && (options & 0x4)) {
+          float tension = 0.0f;
+          if (LiftGetTension(&tension) && value * 0.95f <= tension) {
+            LiftStop();
+            tensionReached = true;
+            result = false;
+            break;
+          }
+        }
+        if (!(flags4 & 0x100) && mode != 1 && !(m_liftStatus & 0x300) && !m_liftStop) {
+          Sleep(1000);
+          LiftReadStatus();
+          if (!(m_liftStatus & 0x2)) {
+            if (mode == 3) LiftAdaptSpeed(false);
+            moveCommand();
+          }
+        }
+        if (GetTickCount() - start > limit && !m_liftStop) LiftStop();
+        if (m_liftStop) {
+          Sleep(1000);
+          result = false;
+          break;
+        }
+        Sleep(100);
+      }
     }
-    const uint16_t dilvex = Get<uint16_t>(*m_descriptor, kDilvexFlags);
-    const bool holdPosition = (options & 0x1) || (dilvex & kDilvexOn);
-    if (result && (flags4 & 0x10)) {
-        if (!holdPosition) {
-            LiftSetPosControl(0);
-        } else {
-            m_liftStatus |= 0x800;
-            LiftSetPosControl(1);
-            for (;;) {
-                PumpMessages();
-                LiftReadStatus();
-                if (m_liftStatus & 0x2)
-                    break;
-                if (m_liftStop) {
-                    Sleep(1000);
-                    result = false;
-                    break;
-                }
-                if (GetTickCount() - start > limit) {
-                    result = false;
-                    break;
-                }
-                Sleep(100);
-            }
+  }
+  const uint16_t dilvex = Get<uint16_t>(*m_descriptor, kDilvexFlags);
+  const bool holdPosition = (options & 0x1) || (dilvex & kDilvexOn);
+  if (result && (flags4 & 0x10)) {
+    if (!holdPosition) {
+      LiftSetPosControl(0);
+    } else {
+      m_liftStatus |= 0x800;
+      LiftSetPosControl(1);
+      for (;;) {
+        PumpMessages();
+        LiftReadStatus();
+        if (m_liftStatus & 0x2) break;
+        if (m_liftStop) {
+          Sleep(1000);
+          result = false;
+          break;
         }
+        if (GetTickCount() - start > limit) {
+          result = false;
+          break;
+        }
+        Sleep(100);
+      }
     }
-    float gap = m_sensor.currentGap;
-    if (LiftGetCurrentGap(&gap))
-        m_sensor.currentGap = gap;
-    if (!result) {
-        bool rescued = false;
-        if ((options & 0x4) && tensionReached) {
-            rescued = LiftSetGap(gap);
-        } else if (hostState == 1 && (m_sensor.flags & kSensorGapDependent)) {
-            bool yes = (options & 0x2) != 0;
-            if (!yes) {
-                char text[300];
-                snprintf(text, sizeof text, "%s%s", LangGetText("Measurement position not reached!", 1),
-                         LangGetText("\nDo you want to run with a gap of %.3fmm?", 1));
-                char body[400];
-                snprintf(body, sizeof body, text, static_cast<double>(gap));
-                yes = MessageBoxA(nullptr, body, "", MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL | MB_SETFOREGROUND) ==
-                      IDYES;
-            }
-            if (yes)
-                rescued = LiftSetGap(gap);
-        } else if (hostState == 2 && (options & 0x2)) {
-            m_sensor.currentGap = m_sensor.measuringGap;
-            rescued = true;
-        }
-        if (rescued) {
-            result = true;
-            LiftSetPosControl(holdPosition ? 1 : 0);
-        }
+  }
+  float gap = m_sensor.currentGap;
+  if (LiftGetCurrentGap(&gap)) m_sensor.currentGap = gap;
+  if (!result) {
+    bool rescued = false;
+    if ((options & 0x4) && tensionReached) {
+      rescued = LiftSetGap(gap);
+    } else if (hostState == 1 && (m_sensor.flags & kSensorGapDependent)) {
+      bool yes = (options & 0x2) != 0;
+      if (!yes) {
+        char text[300];
+        snprintf(text, sizeof text, "%s%s", LangGetText("Measurement position not reached!", 1),
+                 LangGetText("\nDo you want to run with a gap of %.3fmm?", 1));
+        char body[400];
+        snprintf(body, sizeof body, text, static_cast<double>(gap));
+        yes = MessageBoxA(nullptr, body, "",
+                          MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL | MB_SETFOREGROUND) == IDYES;
+      }
+      if (yes) rescued = LiftSetGap(gap);
+    } else if (hostState == 2 && (options & 0x2)) {
+      m_sensor.currentGap = m_sensor.measuringGap;
+      rescued = true;
     }
-    SetAcquisition(true);
-    m_liftStatus &= ~0x800u;
-    m_liftStop = false;
-    if (result && (mode != 0 || (options & 0x1)))
-        m_state |= rstate::kLiftInPosition;
-    return result;
+    if (rescued) {
+      result = true;
+      LiftSetPosControl(holdPosition ? 1 : 0);
+    }
+  }
+  SetAcquisition(true);
+  m_liftStatus &= ~0x800u;
+  m_liftStop = false;
+  if (result && (mode != 0 || (options & 0x1))) m_state |= rstate::kLiftInPosition;
+  return result;
 }

@@ -19,166 +19,168 @@ constexpr uint16_t kLargeTravel = 0x0010;
 constexpr uint16_t k1Ncm = 0x0100;
 constexpr uint16_t k5Ncm = 0x0200;
 constexpr uint16_t kMv30 = 0x0400;
-} // namespace cap
+}  // namespace cap
 
 class DevMv : public DevMeas {
-public:
-    explicit DevMv(DeviceDescriptor* descriptor);
-    DevMv(DeviceDescriptor* descriptor, uint16_t remoteChannel);
-    ~DevMv() override;
+ public:
+  explicit DevMv(DeviceDescriptor* descriptor);
+  DevMv(DeviceDescriptor* descriptor, uint16_t remoteChannel);
+  ~DevMv() override;
 
-    // --- framework operations ---
-    bool InitSVInfo(HWND dialog) override;
-    void UpdateSVInfo() override;
-    void DiagClosed() override { m_svDialog = nullptr; }
-    bool GetValue(int32_t id, void* buffer, int32_t size) override;
-    void Supervise2() override;
-    void Supervise3() override;
-    void Poll() override;
-    bool Open() override;
-    bool Exit() override;
-    bool GetVersionString(uint16_t module, char* buffer) override;
-    bool GetVersion(uint16_t module, void* result) override;
-    bool Communicate(const char* command, char* reply, uint16_t length, const char* operation,
-                     uint8_t relay) override;
-    bool SendRemote(const char* command, char* reply, uint16_t length) override;
-    uint32_t CheckDeviceError(const char* command, char* reply, uint8_t relay) override;
-    bool GetTemp(float* kelvin, uint16_t channel, uint8_t flag) override;
-    bool SetRampParms(const RampSegment* segment, uint16_t number) override;
-    uint32_t GetDeviceFlags() override;
-    uint32_t MapDeviceError(uint16_t number, uint32_t quiet) override;
-    bool ExecuteInertia() override;
-    bool GetInertiaResult(void* inertia, void* chisq) override;
-    bool GetInertiaCurve(int32_t n, void* x, void* y) override;
-    void AddPages() override;
+  // --- framework operations ---
+  bool InitSVInfo(HWND dialog) override;
+  void UpdateSVInfo() override;
+  void DiagClosed() override { m_svDialog = nullptr; }
+  bool GetValue(int32_t id, void* buffer, int32_t size) override;
+  void Supervise2() override;
+  void Supervise3() override;
+  void Poll() override;
+  bool Open() override;
+  bool Exit() override;
+  bool GetVersionString(uint16_t module, char* buffer) override;
+  bool GetVersion(uint16_t module, void* result) override;
+  bool Communicate(const char* command, char* reply, uint16_t length, const char* operation,
+                   uint8_t relay) override;
+  bool SendRemote(const char* command, char* reply, uint16_t length) override;
+  uint32_t CheckDeviceError(const char* command, char* reply, uint8_t relay) override;
+  bool GetTemp(float* kelvin, uint16_t channel, uint8_t flag) override;
+  bool SetRampParms(const RampSegment* segment, uint16_t number) override;
+  uint32_t GetDeviceFlags() override;
+  uint32_t MapDeviceError(uint16_t number, uint32_t quiet) override;
+  bool ExecuteInertia() override;
+  bool GetInertiaResult(void* inertia, void* chisq) override;
+  bool GetInertiaCurve(int32_t n, void* x, void* y) override;
+  void AddPages() override;
 
-    // --- measuring operations ---
-    bool DeriveValues(uint32_t state, float* speed, float* torque, float time, float angle,
-                      float* acceleration) override;
-    bool GetInertia(float* inertia) override;
-    bool SetTorque(float torque, uint8_t resetFlag) override;
-    bool GetTorque(float* torque, uint8_t filter) override;
-    bool SetOmega(float speed, uint8_t resetFlag) override;
-    bool GetOmega(float* speed, uint8_t filter) override;
-    bool ResetAngle() override;
-    bool GetAngle(float* angle) override;
-    bool GetMotorTemp(float* kelvin) override;
-    // The rheometer runs at 4800 baud only (the page disables its list).
-    bool GetBaudList(std::vector<std::string>* list) override;
-    bool MotorStop() override;
-    bool LiftSetTension(float) override { return Unsupported("LiftSetTension"); }
-    bool LiftGetTension(float*) override { return Unsupported("LiftGetTension"); }
-    bool InitOscillation() override;
-    bool SetOscCDFrequency(float frequency, int16_t blocks, int16_t ignored, float strain, float tolerance,
-                           float torque) override;
-    bool SetOscCSFrequency(float frequency, int16_t blocks, int16_t ignored, float torque) override;
-    bool StartOscillation() override;
-    bool StopOscillation(uint8_t motorStopOnly) override;
-    void ReadAuxValues(float* motorTemp, float* gap, float* normalForce, float* analog2) override;
-    bool LiftSetGapRaw(float gap) override;
-    bool GetOscStatus(uint32_t* status) override;
-    bool StartOscRecording(int32_t ignored, bool waveCapture) override;
+  // --- measuring operations ---
+  bool DeriveValues(uint32_t state, float* speed, float* torque, float time, float angle,
+                    float* acceleration) override;
+  bool GetInertia(float* inertia) override;
+  bool SetTorque(float torque, uint8_t resetFlag) override;
+  bool GetTorque(float* torque, uint8_t filter) override;
+  bool SetOmega(float speed, uint8_t resetFlag) override;
+  bool GetOmega(float* speed, uint8_t filter) override;
+  bool ResetAngle() override;
+  bool GetAngle(float* angle) override;
+  bool GetMotorTemp(float* kelvin) override;
+  // The rheometer runs at 4800 baud only (the page disables its list).
+  bool GetBaudList(std::vector<std::string>* list) override;
+  bool MotorStop() override;
+  bool LiftSetTension(float) override { return Unsupported("LiftSetTension"); }
+  bool LiftGetTension(float*) override { return Unsupported("LiftGetTension"); }
+  bool InitOscillation() override;
+  bool SetOscCDFrequency(float frequency, int16_t blocks, int16_t ignored, float strain,
+                         float tolerance, float torque) override;
+  bool SetOscCSFrequency(float frequency, int16_t blocks, int16_t ignored, float torque) override;
+  bool StartOscillation() override;
+  bool StopOscillation(uint8_t motorStopOnly) override;
+  void ReadAuxValues(float* motorTemp, float* gap, float* normalForce, float* analog2) override;
+  bool LiftSetGapRaw(float gap) override;
+  bool GetOscStatus(uint32_t* status) override;
+  bool StartOscRecording(int32_t ignored, bool waveCapture) override;
 
-    // --- rheometer operations ---
-    virtual bool GetAngleTime(float* seconds);
-    virtual int32_t TorqueToCurrent(float torque) = 0;
-    virtual float CurrentToTorque(int32_t current) = 0;
-    virtual bool StartOmega(const char* name = nullptr);
-    virtual bool StartAngle(const char* name = nullptr);
-    virtual bool RestartAngle(const char* name = nullptr);
-    virtual bool StartAnalog(const char* name = nullptr);
-    virtual bool StopMeasure();
-    virtual bool StopAnalog();
-    virtual bool SetAnalogChannel(const char* name);
-    virtual bool GetAnalogChannel(float* value, char* letter);
-    virtual bool SetMotorConstant(int n, int32_t value);
-    virtual bool GetMotorConstant(int n, int32_t* value);
-    virtual bool GetNormalForce(float* value);
-    virtual bool ReadInputME(float* value);
-    virtual bool ReadInputMN(float* value);
-    virtual bool GetAnalog2(float* value);
-    virtual bool SetOscFrequency(float frequency, float torque);
-    virtual bool EndOscillation(uint8_t motorStopOnly);
-    virtual int GetOscData(float* torqueAmplitude, float* torqueMean, float* angleAmplitude, float* angleMean,
-                           float* phase, int32_t* points, float** torqueWave, float** angleWave);
-    virtual bool EvaluateOscillation(float torqueAmplitude, float angleAmplitude, float phase) = 0;
-    virtual bool GetBlockAngle(float* angle);
-    virtual float DecodeAngle(const char* reply);
+  // --- rheometer operations ---
+  virtual bool GetAngleTime(float* seconds);
+  virtual int32_t TorqueToCurrent(float torque) = 0;
+  virtual float CurrentToTorque(int32_t current) = 0;
+  virtual bool StartOmega(const char* name = nullptr);
+  virtual bool StartAngle(const char* name = nullptr);
+  virtual bool RestartAngle(const char* name = nullptr);
+  virtual bool StartAnalog(const char* name = nullptr);
+  virtual bool StopMeasure();
+  virtual bool StopAnalog();
+  virtual bool SetAnalogChannel(const char* name);
+  virtual bool GetAnalogChannel(float* value, char* letter);
+  virtual bool SetMotorConstant(int n, int32_t value);
+  virtual bool GetMotorConstant(int n, int32_t* value);
+  virtual bool GetNormalForce(float* value);
+  virtual bool ReadInputME(float* value);
+  virtual bool ReadInputMN(float* value);
+  virtual bool GetAnalog2(float* value);
+  virtual bool SetOscFrequency(float frequency, float torque);
+  virtual bool EndOscillation(uint8_t motorStopOnly);
+  virtual int GetOscData(float* torqueAmplitude, float* torqueMean, float* angleAmplitude,
+                         float* angleMean, float* phase, int32_t* points, float** torqueWave,
+                         float** angleWave);
+  virtual bool EvaluateOscillation(float torqueAmplitude, float angleAmplitude, float phase) = 0;
+  virtual bool GetBlockAngle(float* angle);
+  virtual float DecodeAngle(const char* reply);
 
-    bool CheckPT100();
-    bool ReadCalibrationFile();
-    bool ReadTemperatures(float* pt100, float* main, float* third);
-    void CorrectRampInertia(uint32_t state, float* torque, float acceleration);
-    // Calibration file name from K6 and K7 ("%s%04li%04li.CAL").
-    std::string CalibrationFileName() const;
+  bool CheckPT100();
+  bool ReadCalibrationFile();
+  bool ReadTemperatures(float* pt100, float* main, float* third);
+  void CorrectRampInertia(uint32_t state, float* torque, float acceleration);
+  // Calibration file name from K6 and K7 ("%s%04li%04li.CAL").
+  std::string CalibrationFileName() const;
 
-    // Read access for tests.
-    uint16_t Capabilities() const { return m_capabilities; }
-    int32_t MotorConstantCount() const { return m_motorConstantCount; }
-    int32_t MotorConstant(int n) const { return (n >= 0 && n < 10) ? m_K[n] : 0; }
-    int16_t SpeedSource() const { return m_speedSource; }
-    uint16_t BlocksToAverage() const { return m_blocksToAverage; }
-    bool ConversionReady() const { return m_conversionReady; }
-    int CalibrationPoints() const { return m_calPoints; }
-    float CalibrationCurrent(int i) const { return m_calCurrent[i]; }
-    float CalibrationTorque(int i) const { return m_calTorque[i]; }
-    float TorqueOffset() const { return m_torqueOffset; }
-    const char* SerialNumber() const { return m_serialNumber; }
-    int32_t PointsPerPeriod() const { return m_currentWaveCount; }
-    float TorqueAmplitude() const { return m_torqueAmplitudes[1]; }
+  // Read access for tests.
+  uint16_t Capabilities() const { return m_capabilities; }
+  int32_t MotorConstantCount() const { return m_motorConstantCount; }
+  int32_t MotorConstant(int n) const { return (n >= 0 && n < 10) ? m_K[n] : 0; }
+  int16_t SpeedSource() const { return m_speedSource; }
+  uint16_t BlocksToAverage() const { return m_blocksToAverage; }
+  bool ConversionReady() const { return m_conversionReady; }
+  int CalibrationPoints() const { return m_calPoints; }
+  float CalibrationCurrent(int i) const { return m_calCurrent[i]; }
+  float CalibrationTorque(int i) const { return m_calTorque[i]; }
+  float TorqueOffset() const { return m_torqueOffset; }
+  const char* SerialNumber() const { return m_serialNumber; }
+  int32_t PointsPerPeriod() const { return m_currentWaveCount; }
+  float TorqueAmplitude() const { return m_torqueAmplitudes[1]; }
 
-protected:
-    friend class MvInertiaSeam;
-    friend class MvPageHost;
+ protected:
+  friend class MvInertiaSeam;
+  friend class MvPageHost;
 
-    // The model's Open, around the DevMv share.
-    bool OpenInstrument();
-    // "W MS" and its bookkeeping, without TvlCommunicLocal (see Locks.h).
-    bool MotorStopCore();
-    // Evaluation shared by the models: moduli from one block into the working set.
-    bool EvaluateBlock(float torqueAmplitude, float angleAmplitude, float phase, float phaseCorrectionDegrees);
-    float StressFactor() const;
-    float StrainFactor() const;
-    void ReleaseCalibration();
-    bool SendSimple(const char* command, const char* name, const char* defaultName);
+  // The model's Open, around the DevMv share.
+  bool OpenInstrument();
+  // "W MS" and its bookkeeping, without TvlCommunicLocal (see Locks.h).
+  bool MotorStopCore();
+  // Evaluation shared by the models: moduli from one block into the working set.
+  bool EvaluateBlock(float torqueAmplitude, float angleAmplitude, float phase,
+                     float phaseCorrectionDegrees);
+  float StressFactor() const;
+  float StrainFactor() const;
+  void ReleaseCalibration();
+  bool SendSimple(const char* command, const char* name, const char* defaultName);
 
-    float* m_shared = nullptr;
-    bool m_pt100 = false;
-    int32_t m_K[10] = {};
-    std::vector<float> m_calCurrent, m_calTorque, m_calCurrentD2, m_calTorqueD2;
-    int m_calPoints = 0;
-    bool m_conversionReady = false;
-    int32_t m_angleBase = 0;
-    int32_t m_angleOffset = 0;
-    char m_lastDirection = 0;
-    char m_lastWrap = 0;
-    int32_t m_lastPulses = 0;
-    uint16_t m_capabilities = 0;
-    int32_t m_motorConstantCount = 0;
-    int16_t m_speedSource = 2;
-    int32_t m_tempCountdown = 1;
-    float m_blockStartTime = 0.0f;
-    uint16_t m_amplitudeTries = 0;
-    int32_t m_blockCount = 0;
-    // Per collected block: time, torque amplitude, angle amplitude, phase,
-    // main temperature, PT100 temperature, third temperature.
-    float m_blocks[7][rheo::kMaxBlocks] = {};
-    DWORD m_lastAmplitudeChange = 0;
-    char m_analogChannel[80] = {};
-    float m_lastSpeed = 0.0f;
-    float m_lastTorque = 0.0f;
-    char m_lastSentDirection = 0;
-    float m_stiffness = 0.0f;
-    float m_userTorqueMax = 0.0f;
-    int32_t m_phaseIndex = 0;
-    // Diagnose window and the tick of its last identity refresh.
-    HWND m_svDialog = nullptr;
-    DWORD m_svIdentityTick = 0;
-    bool m_svIdentityDone = false;
-    // Inertia measurement and the property pages' host.
-    MvInertiaSeam m_inertiaSeam{*this};
-    InertiaRun m_inertiaRun{m_inertiaSeam};
-    MvPageHost m_pageHost{*this};
+  float* m_shared = nullptr;
+  bool m_pt100 = false;
+  int32_t m_K[10] = {};
+  std::vector<float> m_calCurrent, m_calTorque, m_calCurrentD2, m_calTorqueD2;
+  int m_calPoints = 0;
+  bool m_conversionReady = false;
+  int32_t m_angleBase = 0;
+  int32_t m_angleOffset = 0;
+  char m_lastDirection = 0;
+  char m_lastWrap = 0;
+  int32_t m_lastPulses = 0;
+  uint16_t m_capabilities = 0;
+  int32_t m_motorConstantCount = 0;
+  int16_t m_speedSource = 2;
+  int32_t m_tempCountdown = 1;
+  float m_blockStartTime = 0.0f;
+  uint16_t m_amplitudeTries = 0;
+  int32_t m_blockCount = 0;
+  // Per collected block: time, torque amplitude, angle amplitude, phase,
+  // main temperature, PT100 temperature, third temperature.
+  float m_blocks[7][rheo::kMaxBlocks] = {};
+  DWORD m_lastAmplitudeChange = 0;
+  char m_analogChannel[80] = {};
+  float m_lastSpeed = 0.0f;
+  float m_lastTorque = 0.0f;
+  char m_lastSentDirection = 0;
+  float m_stiffness = 0.0f;
+  float m_userTorqueMax = 0.0f;
+  int32_t m_phaseIndex = 0;
+  // Diagnose window and the tick of its last identity refresh.
+  HWND m_svDialog = nullptr;
+  DWORD m_svIdentityTick = 0;
+  bool m_svIdentityDone = false;
+  // Inertia measurement and the property pages' host.
+  MvInertiaSeam m_inertiaSeam{*this};
+  InertiaRun m_inertiaRun{m_inertiaSeam};
+  MvPageHost m_pageHost{*this};
 };
 
 // Reply capacity of the transaction that is running on this thread (the
@@ -187,12 +189,12 @@ uint16_t CurrentReplyCapacity();
 
 // Sets the reply capacity for a scope (DevMv::Communicate uses it).
 class ReplyCapacityScope {
-public:
-    explicit ReplyCapacityScope(uint16_t capacity);
-    ~ReplyCapacityScope();
-    ReplyCapacityScope(const ReplyCapacityScope&) = delete;
-    ReplyCapacityScope& operator=(const ReplyCapacityScope&) = delete;
+ public:
+  explicit ReplyCapacityScope(uint16_t capacity);
+  ~ReplyCapacityScope();
+  ReplyCapacityScope(const ReplyCapacityScope&) = delete;
+  ReplyCapacityScope& operator=(const ReplyCapacityScope&) = delete;
 
-private:
-    uint16_t m_saved;
+ private:
+  uint16_t m_saved;
 };

@@ -16,390 +16,344 @@ using namespace rheo;
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr size_t kReply = 80;
-} // namespace
+}  // namespace
 
-bool DevMv::SetTorque(float torque, uint8_t resetFlag)
-{
-    if (!(m_state & (state::kInitialised | rstate::kAlarmHandling))) {
-        SetError("SetTorque", 37, 0);
-        return false;
-    }
-    float lower = 0.0f, upper = 0.0f;
-    if (GetLimit(4, &lower, &upper) && std::fabs(torque) > upper) {
-        SetError("SetTorque", 34, 0);
-        return false;
-    }
-    const float corrected = torque + m_torqueOffset;
-    const char direction = corrected >= 0.0f ? 'R' : 'L';
-    bool result = false;
-    {
-        CommLock comm(m_commMutex);
-        char reply[kReply];
-        if (!(m_state & rstate::kControlledStress)) {
-            if (Command("W CS", reply, sizeof reply, "SetTorque->SetModeCS")) {
-                ReplaceStateBits(0xFFu, rstate::kControlledStress);
-                m_speedSource = static_cast<int16_t>((m_speedSource | 2) & ~1);
-            }
-        }
-        if (m_state & rstate::kControlledStress) {
-            bool ok = true;
-            if (direction != m_lastSentDirection) {
-                char command[16];
-                snprintf(command, sizeof command, "W DR %c", direction);
-                ok = Command(command, reply, sizeof reply, "SetTorqueDirection");
-                if (ok)
-                    m_lastSentDirection = direction;
-            }
-            if (ok) {
-                char command[32];
-                snprintf(command, sizeof command, "W IM %06.6i", TorqueToCurrent(corrected));
-                ok = Command(command, reply, sizeof reply, "SetTorque");
-            }
-            if (ok) {
-                m_speedSetPoint = 0.0f;
-                m_setDirection = torque >= 0.0f ? 'R' : 'L';
-                m_torqueSetPoint = torque;
-                m_lastTorque = torque;
-                SetAcquisition(true);
-                result = true;
-            }
-        }
-    }
-    if (result && resetFlag)
-        ClearRegression();
-    return result;
-}
-
-bool DevMv::SetOmega(float speed, uint8_t resetFlag)
-{
-    if (!(m_state & (state::kInitialised | rstate::kAlarmHandling))) {
-        SetError("SetOmega", 37, 0);
-        return false;
-    }
-    float lower = 0.0f, upper = 0.0f;
-    if (GetLimit(2, &lower, &upper) && std::fabs(speed) > upper) {
-        SetError("SetOmega", 34, 0);
-        return false;
-    }
-    const double rpm = speed * 30.0 / kPi;
-    const uint32_t threshold = (m_capabilities & cap::k1Ncm) ? 24 : 34;
-    const uint32_t v1 = m_moduleNumbers[1];
-    char command[32];
-    if (v1 >= 19 && v1 < threshold && std::fabs(rpm) < 1e-10)
-        snprintf(command, sizeof command, "W DN");
-    else
-        snprintf(command, sizeof command, "W DZ %06.0f", rpm * 10.0 + 5000.0);
-
-    char reply[kReply];
-    if (!(m_state & rstate::kControlledRate)) {
-        CommLock comm(m_commMutex);
-        Command("W MS", reply, sizeof reply, "SetOmega->MotorStop");
-        if (Command("W CR", reply, sizeof reply, "SetOmega->SetModeCR"))
-            ReplaceStateBits(0xFFu, rstate::kControlledRate);
-    }
-    if (!(m_state & rstate::kControlledRate))
-        return false;
-    bool result = false;
-    {
-        CommLock comm(m_commMutex);
-        if (Command(command, reply, sizeof reply, "SetOmega")) {
-            m_torqueSetPoint = 0.0f;
-            m_setDirection = speed >= 0.0f ? 'R' : 'L';
-            m_speedSetPoint = speed;
-            m_lastSpeed = speed;
-            SetAcquisition(true);
-            result = true;
-        }
-    }
-    if (result && resetFlag)
-        ClearRegression();
-    return result;
-}
-
-bool DevMv::GetTorque(float* torque, uint8_t filter)
-{
-    float value = kMissing;
-    bool ok;
-    if (m_state & rstate::kControlledStress) {
-        value = m_torqueSetPoint;
-        ok = true;
-    } else {
-        MutexHold local(m_localMutex);
-        ok = SetAnalogChannel("MM") && GetAnalogChannel(&value, nullptr);
-        if (ok) {
-            value -= m_torqueOffset;
-            if (filter)
-                FilterDirection(&value);
-            m_lastTorque = value;
-            const double f = m_moduleNumbers[3] < 25 ? 1e-11 : 1e-10;
-            const double friction = m_K[3] * f * m_lastSpeed;
-            value = static_cast<float>(value <= 0.0f ? value + friction : value - friction);
-        } else {
-            value = kMissing;
-        }
-    }
-    if (torque)
-        *torque = value;
-    return ok;
-}
-
-bool DevMv::GetOmega(float* speed, uint8_t filter)
-{
-    float value = 0.0f;
-    if ((m_state & rstate::kControlMask) == 0) {
-        if (speed)
-            *speed = 0.0f;
-        return true;
-    }
-    char reply[kReply] = {};
-    bool ok = Command("R DZ", reply, sizeof reply, "GetOmega");
-    if (ok && strlen(reply) >= 10) {
-        char direction = static_cast<char>(toupper(static_cast<unsigned char>(reply[10])));
-        char text[16] = {};
-        memcpy(text, reply + 2, 6);
-        text[6] = 'e';
-        text[7] = reply[8];
-        text[8] = reply[9];
-        double rpm = strtod(text, nullptr);
-        if (direction == 'L')
-            rpm = -rpm;
-        value = static_cast<float>(rpm * 0.10471976);
-        m_lastSpeed = value;
-        if (filter)
-            FilterDirection(&value);
-    } else if (ok) {
-        ok = false;
-    }
-    if (speed)
-        *speed = value;
-    return ok;
-}
-
-float DevMv::DecodeAngle(const char* reply)
-{
-    char text[kReply] = {};
-    snprintf(text, sizeof text, "%s", reply ? reply : "");
-    const char direction = static_cast<char>(toupper(static_cast<unsigned char>(text[10])));
-    double angle;
-    if (m_moduleNumbers[1] <= 10) {
-        text[10] = '\0';
-        long pulses = strtol(text + 2, nullptr, 10);
-        angle = pulses * 2.0 * kPi * 1e-6;
-        if (direction == 'L')
-            angle = -angle;
-    } else {
-        const char wrap = text[9];
-        text[8] = '\0';
-        int32_t p = static_cast<int32_t>(strtol(text + 2, nullptr, 10));
-        if (direction == 'L')
-            p = -p;
-        if (wrap != m_lastWrap) {
-            if (m_angleOffset == 0) {
-                m_angleOffset = m_lastPulses;
-            } else if (m_lastDirection == direction) {
-                if (m_angleOffset >= 1000000000) {
-                    m_angleOffset = 0;
-                    p = 0;
-                } else {
-                    m_angleOffset += direction == 'R' ? 1000000 : -1000000;
-                }
-            }
-        }
-        angle = static_cast<double>(p + m_angleOffset - m_angleBase) * 2.0 * kPi * 1e-6;
-        m_lastWrap = wrap;
-        m_lastDirection = direction;
-        m_lastPulses = p;
-    }
-    if (m_logFlag) {
-        char line[160];
-        snprintf(line, sizeof line, "\tPulses:%i Offset:%i Base:%i Angle%e\n", m_lastPulses, m_angleOffset,
-                 m_angleBase, angle);
-        devlog::AppendLog(line);
-    }
-    return static_cast<float>(angle);
-}
-
-bool DevMv::GetAngle(float* angle)
-{
-    CommLock comm(m_commMutex);
-    if (!(m_state & rstate::kControlledStress))
-        return false;
-    float value = 0.0f;
-    bool ok = true;
-    if (m_speedSource & 2) {
-        char reply[kReply] = {};
-        ok = Command("R WK", reply, sizeof reply, "GetAngle");
-        if (ok) {
-            value = DecodeAngle(reply);
-            if ((m_descriptor->optionFlags & kOptLowRpm) && m_stiffness > 0.0f && value != 0.0f) {
-                float twist = m_lastTorque / m_stiffness;
-                value = value > 0.0f ? value - twist : value + twist;
-            }
-        }
-    }
-    if (angle)
-        *angle = value;
-    return ok;
-}
-
-bool DevMv::ResetAngle()
-{
-    m_angleBase = 0;
-    m_angleOffset = 0;
-    if ((m_state & rstate::kControlledStress) && m_lastSpeed <= 1.04719f) {
-        char reply[kReply] = {};
-        if (Command("R WK", reply, sizeof reply, "ResetAngle") && m_moduleNumbers[1] > 10 && strlen(reply) >= 10) {
-            char direction = static_cast<char>(toupper(static_cast<unsigned char>(reply[10])));
-            reply[8] = '\0';
-            int32_t p = static_cast<int32_t>(strtol(reply + 2, nullptr, 10));
-            if (direction == 'L')
-                p = -p;
-            m_angleBase = -p;
-            ClearRegression();
-        }
-    }
-    return true;
-}
-
-bool DevMv::GetAngleTime(float* seconds)
-{
-    char reply[kReply] = {};
-    if (!Command("R WZ", reply, sizeof reply, "GetAngleTime"))
-        return false;
-    if (seconds)
-        *seconds = static_cast<float>(ReplyValue(reply) * 0.01);
-    return true;
-}
-
-bool DevMv::GetTemp(float* kelvin, uint16_t channel, uint8_t flag)
-{
-    if (channel != 1 && DevMeas::GetTemp(kelvin, channel, flag))
-        return true;
-    if (m_pt100) {
-        float celsius = 0.0f;
-        bool ok;
-        {
-            MutexHold local(m_localMutex);
-            ok = SetAnalogChannel("MF") && GetAnalogChannel(&celsius, nullptr);
-        }
-        if (ok) {
-            if (m_descriptor->optionFlags & kOptTorqueTempCorrection) {
-                float lower = 0.0f, upper = 0.0f;
-                if (GetLimit(4, &lower, &upper) && upper != 0.0f)
-                    celsius += m_lastTorque / upper * m_shared[2];
-            }
-            if (kelvin)
-                *kelvin = InterpolateOffset(celsius + 273.15f, 'L');
-            return true;
-        }
-    }
-    if (kelvin)
-        *kelvin = kMissing;
+bool DevMv::SetTorque(float torque, uint8_t resetFlag) {
+  if (!(m_state & (state::kInitialised | rstate::kAlarmHandling))) {
+    SetError("SetTorque", 37, 0);
     return false;
+  }
+  float lower = 0.0f, upper = 0.0f;
+  if (GetLimit(4, &lower, &upper) && std::fabs(torque) > upper) {
+    SetError("SetTorque", 34, 0);
+    return false;
+  }
+  const float corrected = torque + m_torqueOffset;
+  const char direction = corrected >= 0.0f ? 'R' : 'L';
+  bool result = false;
+  {
+    CommLock comm(m_commMutex);
+    char reply[kReply];
+    if (!(m_state & rstate::kControlledStress)) {
+      if (Command("W CS", reply, sizeof reply, "SetTorque->SetModeCS")) {
+        ReplaceStateBits(0xFFu, rstate::kControlledStress);
+        m_speedSource = static_cast<int16_t>((m_speedSource | 2) & ~1);
+      }
+    }
+    if (m_state & rstate::kControlledStress) {
+      bool ok = true;
+      if (direction != m_lastSentDirection) {
+        char command[16];
+        snprintf(command, sizeof command, "W DR %c", direction);
+        ok = Command(command, reply, sizeof reply, "SetTorqueDirection");
+        if (ok) m_lastSentDirection = direction;
+      }
+      if (ok) {
+        char command[32];
+        snprintf(command, sizeof command, "W IM %06.6i", TorqueToCurrent(corrected));
+        ok = Command(command, reply, sizeof reply, "SetTorque");
+      }
+      if (ok) {
+        m_speedSetPoint = 0.0f;
+        m_setDirection = torque >= 0.0f ? 'R' : 'L';
+        m_torqueSetPoint = torque;
+        m_lastTorque = torque;
+        SetAcquisition(true);
+        result = true;
+      }
+    }
+  }
+  if (result && resetFlag) ClearRegression();
+  return result;
 }
 
-bool DevMv::GetMotorTemp(float* kelvin)
-{
+bool DevMv::SetOmega(float speed, uint8_t resetFlag) {
+  if (!(m_state & (state::kInitialised | rstate::kAlarmHandling))) {
+    SetError("SetOmega", 37, 0);
+    return false;
+  }
+  float lower = 0.0f, upper = 0.0f;
+  if (GetLimit(2, &lower, &upper) && std::fabs(speed) > upper) {
+    SetError("SetOmega", 34, 0);
+    return false;
+  }
+  const double rpm = speed * 30.0 / kPi;
+  const uint32_t threshold = (m_capabilities & cap::k1Ncm) ? 24 : 34;
+  const uint32_t v1 = m_moduleNumbers[1];
+  char command[32];
+  if (v1 >= 19 && v1 < threshold && std::fabs(rpm) < 1e-10)
+    snprintf(command, sizeof command, "W DN");
+  else
+    snprintf(command, sizeof command, "W DZ %06.0f", rpm * 10.0 + 5000.0);
+
+  char reply[kReply];
+  if (!(m_state & rstate::kControlledRate)) {
+    CommLock comm(m_commMutex);
+    Command("W MS", reply, sizeof reply, "SetOmega->MotorStop");
+    if (Command("W CR", reply, sizeof reply, "SetOmega->SetModeCR"))
+      ReplaceStateBits(0xFFu, rstate::kControlledRate);
+  }
+  if (!(m_state & rstate::kControlledRate)) return false;
+  bool result = false;
+  {
+    CommLock comm(m_commMutex);
+    if (Command(command, reply, sizeof reply, "SetOmega")) {
+      m_torqueSetPoint = 0.0f;
+      m_setDirection = speed >= 0.0f ? 'R' : 'L';
+      m_speedSetPoint = speed;
+      m_lastSpeed = speed;
+      SetAcquisition(true);
+      result = true;
+    }
+  }
+  if (result && resetFlag) ClearRegression();
+  return result;
+}
+
+bool DevMv::GetTorque(float* torque, uint8_t filter) {
+  float value = kMissing;
+  bool ok;
+  if (m_state & rstate::kControlledStress) {
+    value = m_torqueSetPoint;
+    ok = true;
+  } else {
     MutexHold local(m_localMutex);
-    float value = 0.0f;
-    if (!SetAnalogChannel("MT") || !GetAnalogChannel(&value, nullptr))
-        return false;
-    if (kelvin)
-        *kelvin = value + 273.15f;
+    ok = SetAnalogChannel("MM") && GetAnalogChannel(&value, nullptr);
+    if (ok) {
+      value -= m_torqueOffset;
+      if (filter) FilterDirection(&value);
+      m_lastTorque = value;
+      const double f = m_moduleNumbers[3] < 25 ? 1e-11 : 1e-10;
+      const double friction = m_K[3] * f * m_lastSpeed;
+      value = static_cast<float>(value <= 0.0f ? value + friction : value - friction);
+    } else {
+      value = kMissing;
+    }
+  }
+  if (torque) *torque = value;
+  return ok;
+}
+
+bool DevMv::GetOmega(float* speed, uint8_t filter) {
+  float value = 0.0f;
+  if ((m_state & rstate::kControlMask) == 0) {
+    if (speed) *speed = 0.0f;
     return true;
+  }
+  char reply[kReply] = {};
+  bool ok = Command("R DZ", reply, sizeof reply, "GetOmega");
+  if (ok && strlen(reply) >= 10) {
+    char direction = static_cast<char>(toupper(static_cast<unsigned char>(reply[10])));
+    char text[16] = {};
+    memcpy(text, reply + 2, 6);
+    text[6] = 'e';
+    text[7] = reply[8];
+    text[8] = reply[9];
+    double rpm = strtod(text, nullptr);
+    if (direction == 'L') rpm = -rpm;
+    value = static_cast<float>(rpm * 0.10471976);
+    m_lastSpeed = value;
+    if (filter) FilterDirection(&value);
+  } else if (ok) {
+    ok = false;
+  }
+  if (speed) *speed = value;
+  return ok;
 }
 
-bool DevMv::ReadInputME(float* value)
-{
-    MutexHold local(m_localMutex);
-    float v = 0.0f;
-    bool ok = SetAnalogChannel("ME") && GetAnalogChannel(&v, nullptr);
-    if (ok && value)
-        *value = v * Get<float>(*m_descriptor, kAnalog1Factor) + Get<float>(*m_descriptor, kAnalog1Offset);
-    return ok;
+float DevMv::DecodeAngle(const char* reply) {
+  char text[kReply] = {};
+  snprintf(text, sizeof text, "%s", reply ? reply : "");
+  const char direction = static_cast<char>(toupper(static_cast<unsigned char>(text[10])));
+  double angle;
+  if (m_moduleNumbers[1] <= 10) {
+    text[10] = '\0';
+    long pulses = strtol(text + 2, nullptr, 10);
+    angle = pulses * 2.0 * kPi * 1e-6;
+    if (direction == 'L') angle = -angle;
+  } else {
+    const char wrap = text[9];
+    text[8] = '\0';
+    int32_t p = static_cast<int32_t>(strtol(text + 2, nullptr, 10));
+    if (direction == 'L') p = -p;
+    if (wrap != m_lastWrap) {
+      if (m_angleOffset == 0) {
+        m_angleOffset = m_lastPulses;
+      } else if (m_lastDirection == direction) {
+        if (m_angleOffset >= 1000000000) {
+          m_angleOffset = 0;
+          p = 0;
+        } else {
+          m_angleOffset += direction == 'R' ? 1000000 : -1000000;
+        }
+      }
+    }
+    angle = static_cast<double>(p + m_angleOffset - m_angleBase) * 2.0 * kPi * 1e-6;
+    m_lastWrap = wrap;
+    m_lastDirection = direction;
+    m_lastPulses = p;
+  }
+  if (m_logFlag) {
+    char line[160];
+    snprintf(line, sizeof line, "\tPulses:%i Offset:%i Base:%i Angle%e\n", m_lastPulses,
+             m_angleOffset, m_angleBase, angle);
+    devlog::AppendLog(line);
+  }
+  return static_cast<float>(angle);
 }
 
-bool DevMv::ReadInputMN(float* value)
-{
-    MutexHold local(m_localMutex);
-    float v = 0.0f;
-    bool ok = SetAnalogChannel("MN") && GetAnalogChannel(&v, nullptr);
-    if (ok && value)
-        *value = v * Get<float>(*m_descriptor, kAnalog1Factor) + Get<float>(*m_descriptor, kAnalog1Offset);
-    return ok;
-}
-
-bool DevMv::GetAnalog2(float* value)
-{
-    MutexHold local(m_localMutex);
-    float v = 0.0f;
-    bool ok = SetAnalogChannel("ME") && GetAnalogChannel(&v, nullptr);
-    if (ok && value)
-        *value = v * Get<float>(*m_descriptor, kAnalog2Factor) + Get<float>(*m_descriptor, kAnalog2Offset);
-    return ok;
-}
-
-bool DevMv::GetNormalForce(float* value)
-{
-    return (m_descriptor->deviceFlags & kDevNormalForceExternal) ? ReadInputMN(value) : ReadInputME(value);
-}
-
-bool DevMv::SetAnalogChannel(const char* name)
-{
-    if (name && strcmp(name, m_analogChannel) == 0)
-        return true;
-    if (name)
-        snprintf(m_analogChannel, sizeof m_analogChannel, "%s", name);
-    char command[96], reply[kReply];
-    snprintf(command, sizeof command, "W %s", m_analogChannel);
-    return Command(command, reply, sizeof reply, "SetAnalogChannel");
-}
-
-bool DevMv::GetAnalogChannel(float* value, char* letter)
-{
+bool DevMv::GetAngle(float* angle) {
+  CommLock comm(m_commMutex);
+  if (!(m_state & rstate::kControlledStress)) return false;
+  float value = 0.0f;
+  bool ok = true;
+  if (m_speedSource & 2) {
     char reply[kReply] = {};
-    if (!Command("R MA", reply, sizeof reply, "GetAnalogChannel"))
-        return false;
-    char l = reply[0] ? reply[1] : '\0';
-    double v = ReplyValue(reply);
-    if (l == 'F' || l == 'P' || l == 'T')
-        v *= 0.01;
-    if (letter)
-        *letter = l;
-    if (value)
-        *value = static_cast<float>(v);
-    return true;
+    ok = Command("R WK", reply, sizeof reply, "GetAngle");
+    if (ok) {
+      value = DecodeAngle(reply);
+      if ((m_descriptor->optionFlags & kOptLowRpm) && m_stiffness > 0.0f && value != 0.0f) {
+        float twist = m_lastTorque / m_stiffness;
+        value = value > 0.0f ? value - twist : value + twist;
+      }
+    }
+  }
+  if (angle) *angle = value;
+  return ok;
 }
 
-bool DevMv::SetMotorConstant(int n, int32_t value)
-{
-    if (n < 1 || n > 9)
-        return false;
-    char command[40], reply[kReply];
-    if (n == 1)
-        snprintf(command, sizeof command, "L=W KF %06li", static_cast<long>(value));
-    else
-        snprintf(command, sizeof command, "L=W K%01i %06li", n, static_cast<long>(value));
-    if (!Command(command, reply, sizeof reply, "SetMotorConstant"))
-        return false;
-    m_K[n] = value;
-    return true;
+bool DevMv::ResetAngle() {
+  m_angleBase = 0;
+  m_angleOffset = 0;
+  if ((m_state & rstate::kControlledStress) && m_lastSpeed <= 1.04719f) {
+    char reply[kReply] = {};
+    if (Command("R WK", reply, sizeof reply, "ResetAngle") && m_moduleNumbers[1] > 10 &&
+        strlen(reply) >= 10) {
+      char direction = static_cast<char>(toupper(static_cast<unsigned char>(reply[10])));
+      reply[8] = '\0';
+      int32_t p = static_cast<int32_t>(strtol(reply + 2, nullptr, 10));
+      if (direction == 'L') p = -p;
+      m_angleBase = -p;
+      ClearRegression();
+    }
+  }
+  return true;
 }
 
-bool DevMv::GetMotorConstant(int n, int32_t* value)
-{
-    if (n < 1 || n > 9)
-        return false;
-    char command[16], reply[kReply] = {};
-    if (n == 1)
-        snprintf(command, sizeof command, "L=R KF");
-    else
-        snprintf(command, sizeof command, "L=R K%01i", n);
-    if (!Command(command, reply, sizeof reply, "GetMotorConstant"))
-        return false;
-    if (value)
-        *value = static_cast<int32_t>(strtol(reply + 2, nullptr, 10));
-    return true;
+bool DevMv::GetAngleTime(float* seconds) {
+  char reply[kReply] = {};
+  if (!Command("R WZ", reply, sizeof reply, "GetAngleTime")) return false;
+  if (seconds) *seconds = static_cast<float>(ReplyValue(reply) * 0.01);
+  return true;
+}
+
+bool DevMv::GetTemp(float* kelvin, uint16_t channel, uint8_t flag) {
+  if (channel != 1 && DevMeas::GetTemp(kelvin, channel, flag)) return true;
+  if (m_pt100) {
+    float celsius = 0.0f;
+    bool ok;
+    {
+      MutexHold local(m_localMutex);
+      ok = SetAnalogChannel("MF") && GetAnalogChannel(&celsius, nullptr);
+    }
+    if (ok) {
+      if (m_descriptor->optionFlags & kOptTorqueTempCorrection) {
+        float lower = 0.0f, upper = 0.0f;
+        if (GetLimit(4, &lower, &upper) && upper != 0.0f)
+          celsius += m_lastTorque / upper * m_shared[2];
+      }
+      if (kelvin) *kelvin = InterpolateOffset(celsius + 273.15f, 'L');
+      return true;
+    }
+  }
+  if (kelvin) *kelvin = kMissing;
+  return false;
+}
+
+bool DevMv::GetMotorTemp(float* kelvin) {
+  MutexHold local(m_localMutex);
+  float value = 0.0f;
+  if (!SetAnalogChannel("MT") || !GetAnalogChannel(&value, nullptr)) return false;
+  if (kelvin) *kelvin = value + 273.15f;
+  return true;
+}
+
+bool DevMv::ReadInputME(float* value) {
+  MutexHold local(m_localMutex);
+  float v = 0.0f;
+  bool ok = SetAnalogChannel("ME") && GetAnalogChannel(&v, nullptr);
+  if (ok && value)
+    *value =
+        v * Get<float>(*m_descriptor, kAnalog1Factor) + Get<float>(*m_descriptor, kAnalog1Offset);
+  return ok;
+}
+
+bool DevMv::ReadInputMN(float* value) {
+  MutexHold local(m_localMutex);
+  float v = 0.0f;
+  bool ok = SetAnalogChannel("MN") && GetAnalogChannel(&v, nullptr);
+  if (ok && value)
+    *value =
+        v * Get<float>(*m_descriptor, kAnalog1Factor) + Get<float>(*m_descriptor, kAnalog1Offset);
+  return ok;
+}
+
+bool DevMv::GetAnalog2(float* value) {
+  MutexHold local(m_localMutex);
+  float v = 0.0f;
+  bool ok = SetAnalogChannel("ME") && GetAnalogChannel(&v, nullptr);
+  if (ok && value)
+    *value =
+        v * Get<float>(*m_descriptor, kAnalog2Factor) + Get<float>(*m_descriptor, kAnalog2Offset);
+  return ok;
+}
+
+bool DevMv::GetNormalForce(float* value) {
+  return (m_descriptor->deviceFlags & kDevNormalForceExternal) ? ReadInputMN(value)
+                                                               : ReadInputME(value);
+}
+
+bool DevMv::SetAnalogChannel(const char* name) {
+  if (name && strcmp(name, m_analogChannel) == 0) return true;
+  if (name) snprintf(m_analogChannel, sizeof m_analogChannel, "%s", name);
+  char command[96], reply[kReply];
+  snprintf(command, sizeof command, "W %s", m_analogChannel);
+  return Command(command, reply, sizeof reply, "SetAnalogChannel");
+}
+
+bool DevMv::GetAnalogChannel(float* value, char* letter) {
+  char reply[kReply] = {};
+  if (!Command("R MA", reply, sizeof reply, "GetAnalogChannel")) return false;
+  char l = reply[0] ? reply[1] : '\0';
+  double v = ReplyValue(reply);
+  if (l == 'F' || l == 'P' || l == 'T') v *= 0.01;
+  if (letter) *letter = l;
+  if (value) *value = static_cast<float>(v);
+  return true;
+}
+
+bool DevMv::SetMotorConstant(int n, int32_t value) {
+  if (n < 1 || n > 9) return false;
+  char command[40], reply[kReply];
+  if (n == 1)
+    snprintf(command, sizeof command, "L=W KF %06li", static_cast<long>(value));
+  else
+    snprintf(command, sizeof command, "L=W K%01i %06li", n, static_cast<long>(value));
+  if (!Command(command, reply, sizeof reply, "SetMotorConstant")) return false;
+  m_K[n] = value;
+  return true;
+}
+
+bool DevMv::GetMotorConstant(int n, int32_t* value) {
+  if (n < 1 || n > 9) return false;
+  char command[16], reply[kReply] = {};
+  if (n == 1)
+    snprintf(command, sizeof command, "L=R KF");
+  else
+    snprintf(command, sizeof command, "L=R K%01i", n);
+  if (!Command(command, reply, sizeof reply, "GetMotorConstant")) return false;
+  if (value) *value = static_cast<int32_t>(strtol(reply + 2, nullptr, 10));
+  return true;
 }
 
 bool DevMv::StartOmega(const char* name) { return SendSimple("W DI", name, "StartOmega"); }
@@ -409,23 +363,19 @@ bool DevMv::StartAnalog(const char* name) { return SendSimple("W AI", name, "Sta
 bool DevMv::StopMeasure() { return SendSimple("W DB", nullptr, "StopMeasure"); }
 bool DevMv::StopAnalog() { return SendSimple("W AB", nullptr, "StopAnalog"); }
 
-bool DevMv::MotorStopCore()
-{
-    char reply[kReply];
-    if (!Command("W MS", reply, sizeof reply, "MotorStop"))
-        return false;
-    m_speedSetPoint = 0.0f;
-    m_torqueSetPoint = 0.0f;
-    m_lastTorque = 0.0f;
-    Sleep(250);
-    m_state &= ~0xFFu;
-    return true;
+bool DevMv::MotorStopCore() {
+  char reply[kReply];
+  if (!Command("W MS", reply, sizeof reply, "MotorStop")) return false;
+  m_speedSetPoint = 0.0f;
+  m_torqueSetPoint = 0.0f;
+  m_lastTorque = 0.0f;
+  Sleep(250);
+  m_state &= ~0xFFu;
+  return true;
 }
 
-bool DevMv::MotorStop()
-{
-    if ((m_state & 0xFF) == 0)
-        return true;
-    MutexHold local(m_localMutex);
-    return MotorStopCore();
+bool DevMv::MotorStop() {
+  if ((m_state & 0xFF) == 0) return true;
+  MutexHold local(m_localMutex);
+  return MotorStopCore();
 }

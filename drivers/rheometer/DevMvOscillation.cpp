@@ -24,402 +24,364 @@ constexpr DWORD kEndOscillationLimitMs = 10000;
 
 // Saint-Venant torsion coefficients of a rectangular cross-section.
 const float kRatios[] = {1.0f, 1.5f, 1.75f, 2.0f, 2.5f, 3.0f, 4.0f, 6.0f, 8.0f, 10.0f, 30.0f};
-const float kAlpha[] = {0.208f, 0.231f, 0.239f, 0.246f, 0.258f, 0.267f, 0.282f, 0.299f, 0.307f, 0.313f, 0.333f};
-const float kBeta[] = {0.141f, 0.198f, 0.214f, 0.229f, 0.249f, 0.263f, 0.281f, 0.299f, 0.307f, 0.313f, 0.333f};
+const float kAlpha[] = {0.208f, 0.231f, 0.239f, 0.246f, 0.258f, 0.267f,
+                        0.282f, 0.299f, 0.307f, 0.313f, 0.333f};
+const float kBeta[] = {0.141f, 0.198f, 0.214f, 0.229f, 0.249f, 0.263f,
+                       0.281f, 0.299f, 0.307f, 0.313f, 0.333f};
 
-float TorsionTable(const float* table, float ratio)
-{
-    if (ratio < kRatios[0])
-        return table[0];
-    for (int i = 1; i < 11; ++i)
-        if (ratio < kRatios[i])
-            return table[i - 1] + (table[i] - table[i - 1]) * (ratio - kRatios[i - 1]) / (kRatios[i] - kRatios[i - 1]);
-    return table[10];
+float TorsionTable(const float* table, float ratio) {
+  if (ratio < kRatios[0]) return table[0];
+  for (int i = 1; i < 11; ++i)
+    if (ratio < kRatios[i])
+      return table[i - 1] +
+             (table[i] - table[i - 1]) * (ratio - kRatios[i - 1]) / (kRatios[i] - kRatios[i - 1]);
+  return table[10];
 }
 
 // Blocks averaged into one data set: 1 to the number the block arrays hold.
-uint16_t BoundBlocks(int16_t blocks)
-{
-    if (blocks < 1)
-        return 1;
-    return static_cast<uint16_t>(blocks > kMaxBlocks ? kMaxBlocks : blocks);
+uint16_t BoundBlocks(int16_t blocks) {
+  if (blocks < 1) return 1;
+  return static_cast<uint16_t>(blocks > kMaxBlocks ? kMaxBlocks : blocks);
 }
 
-} // namespace
+}  // namespace
 
-bool DevMv::InitOscillation()
-{
-    bool result = DevMeas::InitOscillation();
-    StopMeasure();
-    return result;
+bool DevMv::InitOscillation() {
+  bool result = DevMeas::InitOscillation();
+  StopMeasure();
+  return result;
 }
 
-bool DevMv::SetOscCDFrequency(float frequency, int16_t blocks, int16_t, float strain, float tolerance, float torque)
-{
-    bool result = false;
-    if ((m_state & 0x240) == 0x200) {
-        AdjustFrequency(&frequency);
-        if (torque == 0.0f) {
-            if (m_frequencies[0] != 0.0f) {
-                torque = frequency / m_frequencies[0] * m_torqueAmplitudes[0] * m_amplitudeRatio;
-            } else {
-                float lower = 0.0f, upper = 0.0f;
-                GetLimit(6, &lower, &upper);
-                torque = lower;
-            }
-        }
-        m_amplitudeTarget = strain;
-        m_amplitudeTolerance = tolerance;
-        result = SetOscFrequency(frequency, torque);
-        ReplaceStateBits(rstate::kControlMask, rstate::kControlledDeformation);
+bool DevMv::SetOscCDFrequency(float frequency, int16_t blocks, int16_t, float strain,
+                              float tolerance, float torque) {
+  bool result = false;
+  if ((m_state & 0x240) == 0x200) {
+    AdjustFrequency(&frequency);
+    if (torque == 0.0f) {
+      if (m_frequencies[0] != 0.0f) {
+        torque = frequency / m_frequencies[0] * m_torqueAmplitudes[0] * m_amplitudeRatio;
+      } else {
+        float lower = 0.0f, upper = 0.0f;
+        GetLimit(6, &lower, &upper);
+        torque = lower;
+      }
     }
-    m_blocksToAverage = BoundBlocks(blocks);
-    return result;
+    m_amplitudeTarget = strain;
+    m_amplitudeTolerance = tolerance;
+    result = SetOscFrequency(frequency, torque);
+    ReplaceStateBits(rstate::kControlMask, rstate::kControlledDeformation);
+  }
+  m_blocksToAverage = BoundBlocks(blocks);
+  return result;
 }
 
-bool DevMv::SetOscCSFrequency(float frequency, int16_t blocks, int16_t, float torque)
-{
-    bool result = false;
-    if ((m_state & 0x240) == 0x200) {
-        AdjustFrequency(&frequency);
-        result = SetOscFrequency(frequency, torque);
-        ReplaceStateBits(rstate::kControlMask, rstate::kControlledStress);
-    }
-    m_blocksToAverage = BoundBlocks(blocks);
-    return result;
+bool DevMv::SetOscCSFrequency(float frequency, int16_t blocks, int16_t, float torque) {
+  bool result = false;
+  if ((m_state & 0x240) == 0x200) {
+    AdjustFrequency(&frequency);
+    result = SetOscFrequency(frequency, torque);
+    ReplaceStateBits(rstate::kControlMask, rstate::kControlledStress);
+  }
+  m_blocksToAverage = BoundBlocks(blocks);
+  return result;
 }
 
-bool DevMv::SetOscFrequency(float frequency, float torque)
-{
-    float fLow = 0, fHigh = 0, iMin = 0, iMax = 0, pMin = 0, pMax = 0, tLow = 0, tHigh = 0;
-    if (!GetLimit(21, &fLow, &fHigh) || frequency < fLow || frequency > fHigh)
-        return false;
-    GetLimit(16, &iMin, &iMax);
-    GetLimit(18, &pMin, &pMax);
-    GetLimit(6, &tLow, &tHigh);
-    const float c = GetFrequencyCorrection(frequency);
-    float t = torque / (1.0f - c * 0.01f);
-    float upper = tHigh;
-    if (m_userTorqueMax > 0.0f && m_userTorqueMax < upper)
-        upper = m_userTorqueMax;
+bool DevMv::SetOscFrequency(float frequency, float torque) {
+  float fLow = 0, fHigh = 0, iMin = 0, iMax = 0, pMin = 0, pMax = 0, tLow = 0, tHigh = 0;
+  if (!GetLimit(21, &fLow, &fHigh) || frequency < fLow || frequency > fHigh) return false;
+  GetLimit(16, &iMin, &iMax);
+  GetLimit(18, &pMin, &pMax);
+  GetLimit(6, &tLow, &tHigh);
+  const float c = GetFrequencyCorrection(frequency);
+  float t = torque / (1.0f - c * 0.01f);
+  float upper = tHigh;
+  if (m_userTorqueMax > 0.0f && m_userTorqueMax < upper) upper = m_userTorqueMax;
+  m_state &= ~(rstate::kTorqueAtLower | rstate::kTorqueAtUpper);
+  if (t > upper) {
+    t = upper;
+    m_state |= rstate::kTorqueAtUpper;
+  } else if (t < tLow) {
+    t = tLow;
+    m_state |= rstate::kTorqueAtLower;
+  }
+  m_torqueAmplitudes[1] = (1.0f - c * 0.01f) * t;
+
+  auto refuse = [&] {
+    SetError("SetOscFrequency", 14, 0);
     m_state &= ~(rstate::kTorqueAtLower | rstate::kTorqueAtUpper);
-    if (t > upper) {
-        t = upper;
-        m_state |= rstate::kTorqueAtUpper;
-    } else if (t < tLow) {
-        t = tLow;
-        m_state |= rstate::kTorqueAtLower;
+    return false;
+  };
+  int points = static_cast<int>(std::floor(0.25 / (static_cast<double>(iMin) * frequency))) * 4;
+  if (points < pMin) return refuse();
+  if (points > pMax) points = static_cast<int>(pMax);
+  double interval;
+  char command[48];
+  if (m_moduleNumbers[1] < 16) {
+    interval = 1.0 / (points * static_cast<double>(frequency) * 2.0);
+    while (interval > iMax) {
+      // More points than the instrument takes cannot be sampled.
+      if (points + 16 > pMax) return refuse();
+      points += 16;
+      interval = 1.0 / (points * static_cast<double>(frequency) * 2.0);
     }
-    m_torqueAmplitudes[1] = (1.0f - c * 0.01f) * t;
-
-    auto refuse = [&] {
-        SetError("SetOscFrequency", 14, 0);
-        m_state &= ~(rstate::kTorqueAtLower | rstate::kTorqueAtUpper);
-        return false;
-    };
-    int points = static_cast<int>(std::floor(0.25 / (static_cast<double>(iMin) * frequency))) * 4;
-    if (points < pMin)
-        return refuse();
-    if (points > pMax)
-        points = static_cast<int>(pMax);
-    double interval;
-    char command[48];
-    if (m_moduleNumbers[1] < 16) {
-        interval = 1.0 / (points * static_cast<double>(frequency) * 2.0);
-        while (interval > iMax) {
-            // More points than the instrument takes cannot be sampled.
-            if (points + 16 > pMax)
-                return refuse();
-            points += 16;
-            interval = 1.0 / (points * static_cast<double>(frequency) * 2.0);
-        }
-        snprintf(command, sizeof command, "W OI %06.0f", interval * 1e6);
-    } else {
-        int divider = 1;
-        interval = 1.0 / (points * static_cast<double>(frequency));
-        while (interval > iMax) {
-            if (divider < 99)
-                ++divider;
-            else if (points + 16 <= pMax)
-                points += 16;
-            else
-                return refuse(); // too slow for the divider and the point limit
-            interval = 1.0 / (divider * static_cast<double>(points) * frequency);
-        }
-        snprintf(command, sizeof command, "W OI %02i-%06.0f", divider, interval * 1e6);
+    snprintf(command, sizeof command, "W OI %06.0f", interval * 1e6);
+  } else {
+    int divider = 1;
+    interval = 1.0 / (points * static_cast<double>(frequency));
+    while (interval > iMax) {
+      if (divider < 99)
+        ++divider;
+      else if (points + 16 <= pMax)
+        points += 16;
+      else
+        return refuse();  // too slow for the divider and the point limit
+      interval = 1.0 / (divider * static_cast<double>(points) * frequency);
     }
-    if (interval < iMin)
-        return refuse();
+    snprintf(command, sizeof command, "W OI %02i-%06.0f", divider, interval * 1e6);
+  }
+  if (interval < iMin) return refuse();
 
-    delete[] m_currentWave;
-    m_currentWave = new float[points];
-    m_currentWaveCount = points;
-    MakeSineTable(m_currentWave, points, t);
+  delete[] m_currentWave;
+  m_currentWave = new float[points];
+  m_currentWaveCount = points;
+  MakeSineTable(m_currentWave, points, t);
 
-    bool ok;
-    {
-        MutexHold local(m_localMutex);
-        char reply[kReply];
-        Command("W CS", reply, sizeof reply, "SetOscFreq->SetModeCS");
-        SetComTimeouts(-1, 7500);
-        ok = Command(command, reply, sizeof reply, "SetOscFrequency");
-        SetComTimeouts(-1, static_cast<int32_t>(m_readTimeout));
-        if (ok) {
-            ok = Command("W OT 000000", reply, sizeof reply, "SetOscFrequency");
-            for (int j = 0; ok && j < points / 4; ++j) {
-                char upload[32];
-                snprintf(upload, sizeof upload, "W OT %06i", TorqueToCurrent(m_currentWave[j]));
-                ok = Command(upload, reply, sizeof reply, "SetOscFrequency");
-            }
-        }
-        SetAcquisition(false);
-    }
-    MakeSineTable(m_currentWave, points, m_torqueAmplitudes[1]);
-    m_frequencies[1] = frequency;
-    return ok;
-}
-
-bool DevMv::StartOscillation()
-{
-    if (!IsInitialised())
-        return false;
+  bool ok;
+  {
     MutexHold local(m_localMutex);
     char reply[kReply];
-    if (!Command("W OS", reply, sizeof reply, "StartOscillation"))
-        return false;
-    m_state |= rstate::kOscillating;
+    Command("W CS", reply, sizeof reply, "SetOscFreq->SetModeCS");
+    SetComTimeouts(-1, 7500);
+    ok = Command(command, reply, sizeof reply, "SetOscFrequency");
+    SetComTimeouts(-1, static_cast<int32_t>(m_readTimeout));
+    if (ok) {
+      ok = Command("W OT 000000", reply, sizeof reply, "SetOscFrequency");
+      for (int j = 0; ok && j < points / 4; ++j) {
+        char upload[32];
+        snprintf(upload, sizeof upload, "W OT %06i", TorqueToCurrent(m_currentWave[j]));
+        ok = Command(upload, reply, sizeof reply, "SetOscFrequency");
+      }
+    }
+    SetAcquisition(false);
+  }
+  MakeSineTable(m_currentWave, points, m_torqueAmplitudes[1]);
+  m_frequencies[1] = frequency;
+  return ok;
+}
+
+bool DevMv::StartOscillation() {
+  if (!IsInitialised()) return false;
+  MutexHold local(m_localMutex);
+  char reply[kReply];
+  if (!Command("W OS", reply, sizeof reply, "StartOscillation")) return false;
+  m_state |= rstate::kOscillating;
+  m_current.newData = false;
+  SetAcquisition(true);
+  return true;
+}
+
+bool DevMv::EndOscillation(uint8_t motorStopOnly) {
+  bool result = false;
+  {
+    MutexHold local(m_localMutex);
+    if (!(m_state & rstate::kOscillating)) return false;
+    bool stopped = true;
+    if (!motorStopOnly) {
+      char reply[kReply];
+      stopped = Command("W OH", reply, sizeof reply, "StopOscillation");
+      if (stopped) {
+        // Bounded: an instrument that keeps reporting oscillation
+        // must not hang the caller.
+        DWORD start = GetTickCount();
+        uint32_t status = 0;
+        while (GetOscStatus(&status) && (status & 0x8) &&
+               GetTickCount() - start < kEndOscillationLimitMs) {
+          PumpMessages();
+          Sleep(10);
+        }
+      }
+    }
+    result = MotorStop();
+  }
+  if (result) {
+    m_state &= ~rstate::kBlockRunning;
+    MutexHold data(m_dataMutex);
     m_current.newData = false;
-    SetAcquisition(true);
-    return true;
+  }
+  return result;
 }
 
-bool DevMv::EndOscillation(uint8_t motorStopOnly)
-{
-    bool result = false;
-    {
-        MutexHold local(m_localMutex);
-        if (!(m_state & rstate::kOscillating))
-            return false;
-        bool stopped = true;
-        if (!motorStopOnly) {
-            char reply[kReply];
-            stopped = Command("W OH", reply, sizeof reply, "StopOscillation");
-            if (stopped) {
-                // Bounded: an instrument that keeps reporting oscillation
-                // must not hang the caller.
-                DWORD start = GetTickCount();
-                uint32_t status = 0;
-                while (GetOscStatus(&status) && (status & 0x8) && GetTickCount() - start < kEndOscillationLimitMs) {
-                    PumpMessages();
-                    Sleep(10);
-                }
-            }
-        }
-        result = MotorStop();
-    }
-    if (result) {
-        m_state &= ~rstate::kBlockRunning;
-        MutexHold data(m_dataMutex);
-        m_current.newData = false;
-    }
-    return result;
+bool DevMv::StopOscillation(uint8_t motorStopOnly) {
+  if (!EndOscillation(motorStopOnly)) return false;
+  ClearRegression();
+  m_state &= ~rstate::kOscillating;
+  return true;
 }
 
-bool DevMv::StopOscillation(uint8_t motorStopOnly)
-{
-    if (!EndOscillation(motorStopOnly))
-        return false;
-    ClearRegression();
-    m_state &= ~rstate::kOscillating;
-    return true;
+bool DevMv::StartOscRecording(int32_t, bool waveCapture) {
+  if (!(m_state & rstate::kOscillating)) return false;
+  if (waveCapture)
+    m_state |= rstate::kWaveCapture;
+  else
+    m_state &= ~rstate::kWaveCapture;
+  char reply[kReply] = {};
+  if (!Command("W OM 01", reply, sizeof reply, "StartOscAcquisition"))
+    return false;  // the block was not started: say so
+  m_phaseIndex = static_cast<int32_t>(strtol(reply + 2, nullptr, 10));
+  const int32_t points = m_currentWaveCount;
+  if (m_moduleNumbers[1] > 17) m_phaseIndex += points / 4;
+  if (m_moduleNumbers[1] == 19) m_phaseIndex += 1;
+  if (m_phaseIndex > points) m_phaseIndex -= points;
+  return true;
 }
 
-bool DevMv::StartOscRecording(int32_t, bool waveCapture)
-{
-    if (!(m_state & rstate::kOscillating))
-        return false;
-    if (waveCapture)
-        m_state |= rstate::kWaveCapture;
-    else
-        m_state &= ~rstate::kWaveCapture;
-    char reply[kReply] = {};
-    if (!Command("W OM 01", reply, sizeof reply, "StartOscAcquisition"))
-        return false; // the block was not started: say so
-    m_phaseIndex = static_cast<int32_t>(strtol(reply + 2, nullptr, 10));
-    const int32_t points = m_currentWaveCount;
-    if (m_moduleNumbers[1] > 17)
-        m_phaseIndex += points / 4;
-    if (m_moduleNumbers[1] == 19)
-        m_phaseIndex += 1;
-    if (m_phaseIndex > points)
-        m_phaseIndex -= points;
-    return true;
+bool DevMv::GetOscStatus(uint32_t* status) {
+  char reply[kReply] = {};
+  if (!Command("R OS", reply, sizeof reply, "GetOscStatus")) {
+    if (status) *status = 0;
+    return false;
+  }
+  if (status) *status = static_cast<uint32_t>(strtoul(reply + 2, nullptr, 10));
+  return true;
 }
 
-bool DevMv::GetOscStatus(uint32_t* status)
-{
-    char reply[kReply] = {};
-    if (!Command("R OS", reply, sizeof reply, "GetOscStatus")) {
-        if (status)
-            *status = 0;
-        return false;
-    }
-    if (status)
-        *status = static_cast<uint32_t>(strtoul(reply + 2, nullptr, 10));
-    return true;
+bool DevMv::GetBlockAngle(float* angle) {
+  char reply[kReply] = {};
+  DWORD received = 0, first = 0;
+  if (ReceiveStep(reply, sizeof reply, &received, &first) != 0) return false;
+  if (angle) *angle = DecodeAngle(reply);
+  return true;
 }
 
-bool DevMv::GetBlockAngle(float* angle)
-{
-    char reply[kReply] = {};
-    DWORD received = 0, first = 0;
-    if (ReceiveStep(reply, sizeof reply, &received, &first) != 0)
-        return false;
-    if (angle)
-        *angle = DecodeAngle(reply);
-    return true;
+int DevMv::GetOscData(float* torqueAmplitude, float* torqueMean, float* angleAmplitude,
+                      float* angleMean, float* phase, int32_t* pointsOut, float** torqueWaveOut,
+                      float** angleWaveOut) {
+  if (!(m_state & rstate::kOscillating)) return 1;
+  *pointsOut = 0;
+  const int32_t points = m_currentWaveCount;
+  if (points <= 0 || !m_currentWave) return 1;
+  float* torqueWave = new float[points];
+  float* angleWave = new float[points];
+  for (int k = 0; k < points; ++k) {
+    int i = ((k + m_phaseIndex - 2) % points + points) % points;
+    torqueWave[k] = m_currentWave[i];
+  }
+  bool ok;
+  {
+    CommLock comm(m_commMutex);
+    char saved = m_receiveMode;
+    m_receiveMode = 'N';
+    char reply[kReply];
+    ok = Command("R WB", reply, sizeof reply, "GetOscData");
+    m_receiveMode = saved;
+    for (int k = 0; ok && k < points; ++k) ok = GetBlockAngle(&angleWave[k]);
+  }
+  if (!ok) {
+    delete[] torqueWave;
+    delete[] angleWave;
+    return 1;
+  }
+  *pointsOut = points;
+  if (!AnalyseWave(angleWave, torqueWave, points, angleAmplitude, angleMean, torqueAmplitude,
+                   torqueMean, phase)) {
+    if (!(m_state & rstate::kControlledDeformation)) {
+      ReportError(0x1011002F, "R WB", "(?)", "GetOscData");
+      delete[] torqueWave;
+      delete[] angleWave;
+      return 2;
+    }
+    *angleMean = 0.0f;
+    *angleAmplitude = 1e-10f;
+    *phase = 1.5707964f;
+  }
+  if (m_logFlag) {
+    char line[160];
+    snprintf(line, sizeof line, "SineAnalyze : %#.4g   %#.4g   %#.4g\n",
+             static_cast<double>(*phase), static_cast<double>(*torqueAmplitude),
+             static_cast<double>(*angleAmplitude));
+    devlog::AppendLog(line);
+  }
+  *torqueWaveOut = torqueWave;
+  *angleWaveOut = angleWave;
+  return 0;
 }
 
-int DevMv::GetOscData(float* torqueAmplitude, float* torqueMean, float* angleAmplitude, float* angleMean,
-                      float* phase, int32_t* pointsOut, float** torqueWaveOut, float** angleWaveOut)
-{
-    if (!(m_state & rstate::kOscillating))
-        return 1;
-    *pointsOut = 0;
-    const int32_t points = m_currentWaveCount;
-    if (points <= 0 || !m_currentWave)
-        return 1;
-    float* torqueWave = new float[points];
-    float* angleWave = new float[points];
-    for (int k = 0; k < points; ++k) {
-        int i = ((k + m_phaseIndex - 2) % points + points) % points;
-        torqueWave[k] = m_currentWave[i];
-    }
-    bool ok;
-    {
-        CommLock comm(m_commMutex);
-        char saved = m_receiveMode;
-        m_receiveMode = 'N';
-        char reply[kReply];
-        ok = Command("R WB", reply, sizeof reply, "GetOscData");
-        m_receiveMode = saved;
-        for (int k = 0; ok && k < points; ++k)
-            ok = GetBlockAngle(&angleWave[k]);
-    }
-    if (!ok) {
-        delete[] torqueWave;
-        delete[] angleWave;
-        return 1;
-    }
-    *pointsOut = points;
-    if (!AnalyseWave(angleWave, torqueWave, points, angleAmplitude, angleMean, torqueAmplitude, torqueMean, phase)) {
-        if (!(m_state & rstate::kControlledDeformation)) {
-            ReportError(0x1011002F, "R WB", "(?)", "GetOscData");
-            delete[] torqueWave;
-            delete[] angleWave;
-            return 2;
-        }
-        *angleMean = 0.0f;
-        *angleAmplitude = 1e-10f;
-        *phase = 1.5707964f;
-    }
-    if (m_logFlag) {
-        char line[160];
-        snprintf(line, sizeof line, "SineAnalyze : %#.4g   %#.4g   %#.4g\n", static_cast<double>(*phase),
-                 static_cast<double>(*torqueAmplitude), static_cast<double>(*angleAmplitude));
-        devlog::AppendLog(line);
-    }
-    *torqueWaveOut = torqueWave;
-    *angleWaveOut = angleWave;
-    return 0;
+float DevMv::StressFactor() const {
+  const SensorRecord& s = m_sensor;
+  const float width = s.dimension36, thickness = s.value44;
+  if (s.SensorClass() & 0x80) {
+    float area = width * thickness;
+    return area != 0.0f ? s.stressFactor / area : s.stressFactor;
+  }
+  if ((s.SensorClass() & 0x01) && thickness != 0.0f) {
+    float d = TorsionTable(kAlpha, width / thickness) * width * thickness * thickness;
+    return d != 0.0f ? 1.0f / d : s.stressFactor;
+  }
+  return s.stressFactor;
 }
 
-float DevMv::StressFactor() const
-{
-    const SensorRecord& s = m_sensor;
-    const float width = s.dimension36, thickness = s.value44;
-    if (s.SensorClass() & 0x80) {
-        float area = width * thickness;
-        return area != 0.0f ? s.stressFactor / area : s.stressFactor;
-    }
-    if ((s.SensorClass() & 0x01) && thickness != 0.0f) {
-        float d = TorsionTable(kAlpha, width / thickness) * width * thickness * thickness;
-        return d != 0.0f ? 1.0f / d : s.stressFactor;
-    }
-    return s.stressFactor;
+float DevMv::StrainFactor() const {
+  const SensorRecord& s = m_sensor;
+  const float length = s.dimension32, width = s.dimension36, thickness = s.value44;
+  if (s.SensorClass() & 0xC0) return s.strainFactor;
+  if (s.SensorClass() & 0x01) {
+    if (thickness == 0.0f) return s.strainFactor;
+    float r = width / thickness;
+    float d = length * 0.001f * TorsionTable(kAlpha, r);
+    return d != 0.0f ? TorsionTable(kBeta, r) * thickness / d : s.strainFactor;
+  }
+  if ((s.FlagsByte() & 0x10) && length != 0.0f) return s.strainFactor / length;
+  return s.strainFactor;
 }
 
-float DevMv::StrainFactor() const
-{
-    const SensorRecord& s = m_sensor;
-    const float length = s.dimension32, width = s.dimension36, thickness = s.value44;
-    if (s.SensorClass() & 0xC0)
-        return s.strainFactor;
-    if (s.SensorClass() & 0x01) {
-        if (thickness == 0.0f)
-            return s.strainFactor;
-        float r = width / thickness;
-        float d = length * 0.001f * TorsionTable(kAlpha, r);
-        return d != 0.0f ? TorsionTable(kBeta, r) * thickness / d : s.strainFactor;
-    }
-    if ((s.FlagsByte() & 0x10) && length != 0.0f)
-        return s.strainFactor / length;
-    return s.strainFactor;
-}
-
-bool DevMv::EvaluateBlock(float M, float phi, float phase, float phaseCorrectionDegrees)
-{
-    const float K = m_stiffness;
-    float phiEff = phi, q = 1.0f;
-    if (K > 0.0f) {
-        phiEff = std::fabs(phi - M / K);
-        q = phiEff != 0.0f ? phi / phiEff : 1.0f;
-    }
-    const double stressF = StressFactor(), strainF = StrainFactor();
-    const double tau = M * stressF;
-    const double gamma = strainF * phiEff;
-    const double omega = 2.0 * kPi * m_frequencies[1];
-    const double F = strainF != 0.0 ? stressF / strainF : 0.0;
-    const double modulus = gamma != 0.0 ? tau / gamma : 0.0;
-    const double delta = phase - phaseCorrectionDegrees * kPi / 180.0;
-    const double inertiaTerm = (m_sensor.inertia + m_inertia) * F * omega * omega;
-    double g1 = std::cos(delta) * modulus;
-    double g2 = std::sin(delta) * modulus;
-    t_corrdataset& w = m_oscSet;
-    if (m_descriptor->optionFlags & kOptTorqueCorrectionOsc)
-        g1 = g1 + q * inertiaTerm + (1.0 - q) * K;
-    bool rejected = false;
-    if ((m_descriptor->optionFlags & kOptCheckGPrime) && std::fabs(g1) < 0.2 * inertiaTerm) {
-        g1 = 1e-5;
-        rejected = true;
-        w.checkFlags |= 0x1;
-    }
-    g1 = std::fabs(g1);
-    g2 = std::fabs(g2);
-    float lower = 0, upper = 0;
-    if (GetLimit(8, &lower, &upper)) {
-        if (phiEff > upper)
-            w.checkFlags |= 0x4;
-        if (phiEff < lower)
-            w.checkFlags |= 0x2;
-    }
-    if (GetLimit(9, &lower, &upper) && omega * phiEff > upper)
-        w.checkFlags |= 0x8;
-    if (K > 0.0f && M / K > 0.1f * phi)
-        w.checkFlags |= 0x10;
-    const double shift = std::atan2(g2, g1);
-    w.frequency = m_frequencies[1];
-    w.angle = phiEff;
-    w.oscValue = kMissing;
-    w.torque = M;
-    w.rawPhase = phase;
-    w.phase = static_cast<float>(shift);
-    w.stress = static_cast<float>(tau);
-    if (shift >= 1.5707964)
-        w.strain = static_cast<float>(g2 != 0.0 ? tau / g2 * std::sin(shift) : 0.0);
-    else
-        w.strain = static_cast<float>(g1 != 0.0 ? tau / g1 * std::cos(shift) : 0.0);
-    w.storage = rejected ? MinusNan() : static_cast<float>(g1);
-    w.loss = static_cast<float>(g2);
-    return true;
+bool DevMv::EvaluateBlock(float M, float phi, float phase, float phaseCorrectionDegrees) {
+  const float K = m_stiffness;
+  float phiEff = phi, q = 1.0f;
+  if (K > 0.0f) {
+    phiEff = std::fabs(phi - M / K);
+    q = phiEff != 0.0f ? phi / phiEff : 1.0f;
+  }
+  const double stressF = StressFactor(), strainF = StrainFactor();
+  const double tau = M * stressF;
+  const double gamma = strainF * phiEff;
+  const double omega = 2.0 * kPi * m_frequencies[1];
+  const double F = strainF != 0.0 ? stressF / strainF : 0.0;
+  const double modulus = gamma != 0.0 ? tau / gamma : 0.0;
+  const double delta = phase - phaseCorrectionDegrees * kPi / 180.0;
+  const double inertiaTerm = (m_sensor.inertia + m_inertia) * F * omega * omega;
+  double g1 = std::cos(delta) * modulus;
+  double g2 = std::sin(delta) * modulus;
+  t_corrdataset& w = m_oscSet;
+  if (m_descriptor->optionFlags & kOptTorqueCorrectionOsc)
+    g1 = g1 + q * inertiaTerm + (1.0 - q) * K;
+  bool rejected = false;
+  if ((m_descriptor->optionFlags & kOptCheckGPrime) && std::fabs(g1) < 0.2 * inertiaTerm) {
+    g1 = 1e-5;
+    rejected = true;
+    w.checkFlags |= 0x1;
+  }
+  g1 = std::fabs(g1);
+  g2 = std::fabs(g2);
+  float lower = 0, upper = 0;
+  if (GetLimit(8, &lower, &upper)) {
+    if (phiEff > upper) w.checkFlags |= 0x4;
+    if (phiEff < lower) w.checkFlags |= 0x2;
+  }
+  if (GetLimit(9, &lower, &upper) && omega * phiEff > upper) w.checkFlags |= 0x8;
+  if (K > 0.0f && M / K > 0.1f * phi) w.checkFlags |= 0x10;
+  const double shift = std::atan2(g2, g1);
+  w.frequency = m_frequencies[1];
+  w.angle = phiEff;
+  w.oscValue = kMissing;
+  w.torque = M;
+  w.rawPhase = phase;
+  w.phase = static_cast<float>(shift);
+  w.stress = static_cast<float>(tau);
+  if (shift >= 1.5707964)
+    w.strain = static_cast<float>(g2 != 0.0 ? tau / g2 * std::sin(shift) : 0.0);
+  else
+    w.strain = static_cast<float>(g1 != 0.0 ? tau / g1 * std::cos(shift) : 0.0);
+  w.storage = rejected ? MinusNan() : static_cast<float>(g1);
+  w.loss = static_cast<float>(g2);
+  return true;
 }

@@ -13,25 +13,22 @@
 #include <windows.h>
 
 class MutexHold {
-public:
-    explicit MutexHold(HANDLE mutex) : m_mutex(mutex)
-    {
-        if (m_mutex) {
-            DWORD r = WaitForSingleObject(m_mutex, INFINITE);
-            m_owned = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
-        }
+ public:
+  explicit MutexHold(HANDLE mutex) : m_mutex(mutex) {
+    if (m_mutex) {
+      DWORD r = WaitForSingleObject(m_mutex, INFINITE);
+      m_owned = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
     }
-    ~MutexHold() { Release(); }
-    void Release()
-    {
-        if (m_owned)
-            ReleaseMutex(m_mutex);
-        m_owned = false;
-    }
-    MutexHold(const MutexHold&) = delete;
-    MutexHold& operator=(const MutexHold&) = delete;
+  }
+  ~MutexHold() { Release(); }
+  void Release() {
+    if (m_owned) ReleaseMutex(m_mutex);
+    m_owned = false;
+  }
+  MutexHold(const MutexHold&) = delete;
+  MutexHold& operator=(const MutexHold&) = delete;
 
-private:
-    HANDLE m_mutex;
-    bool m_owned = false;
+ private:
+  HANDLE m_mutex;
+  bool m_owned = false;
 };

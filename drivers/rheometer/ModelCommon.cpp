@@ -11,147 +11,155 @@ using namespace rheo;
 
 namespace {
 
-const float kFrequencies[30] = {0.0001f, 0.00021f, 0.00046f, 0.00147f, 0.00316f, 0.00681f, 0.01f,  0.0147f,
-                                0.0215f, 0.0316f,  0.0464f,  0.0681f,  0.1f,     0.147f,   0.215f, 0.316f,
-                                0.464f,  0.681f,   1.0f,     1.47f,    2.15f,    3.16f,    4.64f,  6.81f,
-                                10.0f,   14.7f,    24.4f,    44.2f,    75.0f,    100.0f};
+const float kFrequencies[30] = {
+    0.0001f, 0.00021f, 0.00046f, 0.00147f, 0.00316f, 0.00681f, 0.01f,  0.0147f, 0.0215f, 0.0316f,
+    0.0464f, 0.0681f,  0.1f,     0.147f,   0.215f,   0.316f,   0.464f, 0.681f,  1.0f,    1.47f,
+    2.15f,   3.16f,    4.64f,    6.81f,    10.0f,    14.7f,    24.4f,  44.2f,   75.0f,   100.0f};
 
-float Lookup(const float* table, float frequency)
-{
-    if (frequency < kFrequencies[0])
-        return 0.0f;
-    return DevBase::InterpolateTable(kFrequencies, table, 30, frequency);
+float Lookup(const float* table, float frequency) {
+  if (frequency < kFrequencies[0]) return 0.0f;
+  return DevBase::InterpolateTable(kFrequencies, table, 30, frequency);
 }
 
-} // namespace
+}  // namespace
 
-bool CommonLimit(int32_t type, float* lower, float* upper)
-{
-    float lo, hi;
-    switch (type) {
-    case 2: lo = 0.01047f, hi = 52.36f; break;
-    case 3: lo = 0.1f, hi = 500.0f; break;
-    case 8: lo = 3e-5f, hi = 35.0f; break;
-    case 9: lo = 0.0f, hi = 1.5f; break;
-    case 10: lo = 273.15f, hi = 338.15f; break;
-    case 11: lo = 0.0f, hi = 1.7f; break;
-    case 16: lo = 0.00075f, hi = 0.065535f; break;
-    case 17: lo = 999.0f, hi = 10.0f; break;
-    case 18: lo = 4.0f, hi = 200.0f; break;
-    case 21: lo = 1e-4f, hi = 100.1f; break;
-    case 22: lo = 73.1f, hi = 73.1f; break;
-    default: return false;
-    }
-    if (lower)
-        *lower = lo;
-    if (upper)
-        *upper = hi;
-    return true;
+bool CommonLimit(int32_t type, float* lower, float* upper) {
+  float lo, hi;
+  switch (type) {
+    case 2:
+      lo = 0.01047f, hi = 52.36f;
+      break;
+    case 3:
+      lo = 0.1f, hi = 500.0f;
+      break;
+    case 8:
+      lo = 3e-5f, hi = 35.0f;
+      break;
+    case 9:
+      lo = 0.0f, hi = 1.5f;
+      break;
+    case 10:
+      lo = 273.15f, hi = 338.15f;
+      break;
+    case 11:
+      lo = 0.0f, hi = 1.7f;
+      break;
+    case 16:
+      lo = 0.00075f, hi = 0.065535f;
+      break;
+    case 17:
+      lo = 999.0f, hi = 10.0f;
+      break;
+    case 18:
+      lo = 4.0f, hi = 200.0f;
+      break;
+    case 21:
+      lo = 1e-4f, hi = 100.1f;
+      break;
+    case 22:
+      lo = 73.1f, hi = 73.1f;
+      break;
+    default:
+      return false;
+  }
+  if (lower) *lower = lo;
+  if (upper) *upper = hi;
+  return true;
 }
 
-float DevMvModel::GetFrequencyCorrection(float frequency) { return Lookup(AmplitudeTable(), frequency); }
+float DevMvModel::GetFrequencyCorrection(float frequency) {
+  return Lookup(AmplitudeTable(), frequency);
+}
 float DevMvModel::PhaseCorrection(float frequency) const { return Lookup(PhaseTable(), frequency); }
 
-bool DevMvModel::EvaluateOscillation(float M, float phi, float phase)
-{
-    return EvaluateBlock(M, phi, phase, PhaseCorrection(m_frequencies[1]));
+bool DevMvModel::EvaluateOscillation(float M, float phi, float phase) {
+  return EvaluateBlock(M, phi, phase, PhaseCorrection(m_frequencies[1]));
 }
 
-bool DevMvModel::GetValue(int32_t id, void* buffer, int32_t size)
-{
-    bool result = DevMv::GetValue(id, buffer, size);
-    if (id == 18 && buffer && size > 0) {
-        char* text = static_cast<char*>(buffer);
-        for (int line : {1, 2, 3, 5, 6})
-            GetInfoLine(text, size, line);
-        DevBase::GetInfoLine(text, size, 12);
-        return true;
-    }
-    return result;
-}
-
-bool DevMvModel::OpenModel(bool (*accepts)(uint16_t))
-{
-    const int16_t savedMessages = m_messageFlag;
-    m_messageFlag = 0;
-    bool result = StartCommunic() && DevMv::Open() && accepts(m_capabilities) && CheckPT100();
-    if (result)
-        SetInitialInertia();
-    else
-        StopCommunic();
-    if (savedMessages)
-        m_messageFlag = savedMessages;
-    return result;
-}
-
-bool DevMvModel::InitCommon(uint8_t flag)
-{
-    if (IsInitialised()) {
-        SetError("Init", 37, 0);
-        return false;
-    }
-    MutexHold local(m_localMutex);
-    for (int i = 1; i <= m_motorConstantCount && i <= 9; ++i)
-        GetMotorConstant(i, &m_K[i]);
-    DevBase::Init(flag);
-    SetTimeouts(7500, 7500);
-    m_state |= rstate::kControlledStress;
-    bool result = MotorStop();
-    if (result)
-        result = InitSequence();
-    if (result)
-        m_bufferA.Resize(15);
-    return result;
-}
-
-int32_t DevMvModel::TableTorqueToCurrent(float torque)
-{
-    const double x = std::fabs(torque) * 1e6;
-    double c;
-    if (m_K[2] == 0) {
-        float lower = 0.0f, upper = 1.0f;
-        GetLimit(4, &lower, &upper);
-        c = std::sqrt(x / upper) * m_K[1];
-    } else if (m_calPoints >= 2 && x >= m_calTorque[1]) {
-        float y = 0.0f;
-        SplineInterpolate(m_calTorque.data(), m_calCurrent.data(), m_calCurrentD2.data(), m_calPoints,
-                          static_cast<float>(x), &y);
-        c = y;
-    } else if (x > 0.01) {
-        c = std::pow(10.0, std::log10(x) * m_K[2] * 0.0001) * m_K[1] * 0.01;
-    } else {
-        c = 0.0;
-    }
-    return static_cast<int32_t>(std::floor(c + 0.499999));
-}
-
-float DevMvModel::TableCurrentToTorque(int32_t n)
-{
-    if (m_calPoints >= 2 && n >= m_calCurrent[1]) {
-        float y = 0.0f;
-        SplineInterpolate(m_calCurrent.data(), m_calTorque.data(), m_calTorqueD2.data(), m_calPoints,
-                          static_cast<float>(n), &y);
-        return y * 1e-6f;
-    }
-    if (n > 0 && m_K[1] != 0 && m_K[2] != 0)
-        return static_cast<float>(
-            std::pow(10.0, (std::log10(static_cast<double>(n)) - std::log10(m_K[1] * 0.01)) / (m_K[2] * 0.0001)) *
-            1e-6);
-    return 0.0f;
-}
-
-void DevMvModel::TableModelInitialInertia()
-{
-    if (GetMotorConstant(5, &m_K[5]) && m_K[5] != 0)
-        m_inertia = static_cast<float>(m_K[5] * 0.01 * 1e-6);
-    else
-        SetInertia(1.06e-5f);
-}
-
-bool DevMvModel::TableModelSetInertia(float inertia)
-{
-    if (!SetMotorConstant(5, static_cast<int32_t>(std::floor(inertia * 1e6 * 100.0 + 0.49999))))
-        return false;
-    m_inertia = inertia;
+bool DevMvModel::GetValue(int32_t id, void* buffer, int32_t size) {
+  bool result = DevMv::GetValue(id, buffer, size);
+  if (id == 18 && buffer && size > 0) {
+    char* text = static_cast<char*>(buffer);
+    for (int line : {1, 2, 3, 5, 6}) GetInfoLine(text, size, line);
+    DevBase::GetInfoLine(text, size, 12);
     return true;
+  }
+  return result;
+}
+
+bool DevMvModel::OpenModel(bool (*accepts)(uint16_t)) {
+  const int16_t savedMessages = m_messageFlag;
+  m_messageFlag = 0;
+  bool result = StartCommunic() && DevMv::Open() && accepts(m_capabilities) && CheckPT100();
+  if (result)
+    SetInitialInertia();
+  else
+    StopCommunic();
+  if (savedMessages) m_messageFlag = savedMessages;
+  return result;
+}
+
+bool DevMvModel::InitCommon(uint8_t flag) {
+  if (IsInitialised()) {
+    SetError("Init", 37, 0);
+    return false;
+  }
+  MutexHold local(m_localMutex);
+  for (int i = 1; i <= m_motorConstantCount && i <= 9; ++i) GetMotorConstant(i, &m_K[i]);
+  DevBase::Init(flag);
+  SetTimeouts(7500, 7500);
+  m_state |= rstate::kControlledStress;
+  bool result = MotorStop();
+  if (result) result = InitSequence();
+  if (result) m_bufferA.Resize(15);
+  return result;
+}
+
+int32_t DevMvModel::TableTorqueToCurrent(float torque) {
+  const double x = std::fabs(torque) * 1e6;
+  double c;
+  if (m_K[2] == 0) {
+    float lower = 0.0f, upper = 1.0f;
+    GetLimit(4, &lower, &upper);
+    c = std::sqrt(x / upper) * m_K[1];
+  } else if (m_calPoints >= 2 && x >= m_calTorque[1]) {
+    float y = 0.0f;
+    SplineInterpolate(m_calTorque.data(), m_calCurrent.data(), m_calCurrentD2.data(), m_calPoints,
+                      static_cast<float>(x), &y);
+    c = y;
+  } else if (x > 0.01) {
+    c = std::pow(10.0, std::log10(x) * m_K[2] * 0.0001) * m_K[1] * 0.01;
+  } else {
+    c = 0.0;
+  }
+  return static_cast<int32_t>(std::floor(c + 0.499999));
+}
+
+float DevMvModel::TableCurrentToTorque(int32_t n) {
+  if (m_calPoints >= 2 && n >= m_calCurrent[1]) {
+    float y = 0.0f;
+    SplineInterpolate(m_calCurrent.data(), m_calTorque.data(), m_calTorqueD2.data(), m_calPoints,
+                      static_cast<float>(n), &y);
+    return y * 1e-6f;
+  }
+  if (n > 0 && m_K[1] != 0 && m_K[2] != 0)
+    return static_cast<float>(
+        std::pow(10.0, (std::log10(static_cast<double>(n)) - std::log10(m_K[1] * 0.01)) /
+                           (m_K[2] * 0.0001)) *
+        1e-6);
+  return 0.0f;
+}
+
+void DevMvModel::TableModelInitialInertia() {
+  if (GetMotorConstant(5, &m_K[5]) && m_K[5] != 0)
+    m_inertia = static_cast<float>(m_K[5] * 0.01 * 1e-6);
+  else
+    SetInertia(1.06e-5f);
+}
+
+bool DevMvModel::TableModelSetInertia(float inertia) {
+  if (!SetMotorConstant(5, static_cast<int32_t>(std::floor(inertia * 1e6 * 100.0 + 0.49999))))
+    return false;
+  m_inertia = inertia;
+  return true;
 }

@@ -5,14 +5,15 @@
 
 namespace {
 
-const float kAmplitude[30] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+const float kAmplitude[30] = {0, 0, 0, 0, 0, 0, 0, 0, 0,    0,    0,     0,    0,    0,     0,
                               0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0.1f, 0.32f, 1.4f, 5.5f, 17.2f, 0.0f};
-const float kPhase[30] = {0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,     0,     0,     0,    0,
-                          0,    0.3f, 0.8f, 0.0f, 0.1f, 0.5f, 1.4f, 1.9f, 3.1f, 5.3f, 9.5f, 18.0f, 30.1f, 46.6f, 0.0f};
+const float kPhase[30] = {0,    0,    0,    0,    0,    0,    0,     0,     0,     0,
+                          0,    0,    0,    0,    0,    0,    0.3f,  0.8f,  0.0f,  0.1f,
+                          0.5f, 1.4f, 1.9f, 3.1f, 5.3f, 9.5f, 18.0f, 30.1f, 46.6f, 0.0f};
 
 bool Accepts(uint16_t caps) { return (caps & 0x000F) == 0x0002 && (caps & 0xFF00) == 0x0200; }
 
-} // namespace
+}  // namespace
 
 const float* Mv65::AmplitudeTable() const { return kAmplitude; }
 const float* Mv65::PhaseTable() const { return kPhase; }
@@ -23,29 +24,33 @@ void Mv65::SetInitialInertia() { TableModelInitialInertia(); }
 
 bool Mv65::SetInertia(float inertia) { return TableModelSetInertia(inertia); }
 
-bool Mv65::InitSequence()
-{
-    if (!ReadCalibrationFile())
-        return false;
-    char reply[80];
-    if (StartAnalog() && Command("W RI", reply, sizeof reply, "EnableLiftMessages"))
-        return CheckPT100();
-    return true;
+bool Mv65::InitSequence() {
+  if (!ReadCalibrationFile()) return false;
+  char reply[80];
+  if (StartAnalog() && Command("W RI", reply, sizeof reply, "EnableLiftMessages"))
+    return CheckPT100();
+  return true;
 }
 
-bool Mv65::GetLimit(int32_t type, float* lower, float* upper)
-{
-    float lo, hi;
-    switch (type) {
-    case 1: lo = 67000.0f, hi = 340000.0f; break;
-    case 4: lo = 2e-7f, hi = 0.05f; break;
-    case 5: lo = 0.0f, hi = 0.0501f; break;
-    case 6: lo = 1e-6f, hi = 0.05f; break;
-    default: return CommonLimit(type, lower, upper);
-    }
-    if (lower)
-        *lower = lo;
-    if (upper)
-        *upper = hi;
-    return true;
+bool Mv65::GetLimit(int32_t type, float* lower, float* upper) {
+  float lo, hi;
+  switch (type) {
+    case 1:
+      lo = 67000.0f, hi = 340000.0f;
+      break;
+    case 4:
+      lo = 2e-7f, hi = 0.05f;
+      break;
+    case 5:
+      lo = 0.0f, hi = 0.0501f;
+      break;
+    case 6:
+      lo = 1e-6f, hi = 0.05f;
+      break;
+    default:
+      return CommonLimit(type, lower, upper);
+  }
+  if (lower) *lower = lo;
+  if (upper) *upper = hi;
+  return true;
 }

@@ -10,102 +10,92 @@
 
 using Buffer = DevMeas::k_buffer;
 
-Buffer::k_buffer(int capacity) : m_capacity(capacity < 0 ? 0 : (capacity > kMax ? kMax : capacity)) {}
+Buffer::k_buffer(int capacity)
+    : m_capacity(capacity < 0 ? 0 : (capacity > kMax ? kMax : capacity)) {}
 
-void Buffer::Resize(int capacity)
-{
-    if (capacity < 0)
-        capacity = 0;
-    if (capacity > kMax)
-        capacity = kMax;
-    if (capacity != m_capacity) {
-        m_capacity = capacity;
-        Clear();
-    }
+void Buffer::Resize(int capacity) {
+  if (capacity < 0) capacity = 0;
+  if (capacity > kMax) capacity = kMax;
+  if (capacity != m_capacity) {
+    m_capacity = capacity;
+    Clear();
+  }
 }
 
-void Buffer::Clear()
-{
-    m_count = 0;
-    m_spacing = 0.0f;
-    memset(m_sums, 0, sizeof m_sums);
+void Buffer::Clear() {
+  m_count = 0;
+  m_spacing = 0.0f;
+  memset(m_sums, 0, sizeof m_sums);
 }
 
-void Buffer::Add(double x, double y)
-{
-    if (m_capacity == 0)
-        return;
-    if (m_spacing != 0.0f && m_count > 0 && std::fabs(x - m_x[m_count - 1]) < m_spacing)
-        return;
-    if (m_count >= m_capacity) {
-        double ox = m_x[0], oy = m_y[0];
-        m_sums[0] -= ox;
-        m_sums[1] -= ox * ox;
-        m_sums[2] -= ox * ox * ox;
-        m_sums[3] -= ox * ox * ox * ox;
-        m_sums[4] -= oy;
-        m_sums[5] -= ox * oy;
-        m_sums[6] -= ox * ox * oy;
-        memmove(m_x, m_x + 1, sizeof(double) * static_cast<size_t>(m_count - 1));
-        memmove(m_y, m_y + 1, sizeof(double) * static_cast<size_t>(m_count - 1));
-        --m_count;
-    }
-    m_x[m_count] = x;
-    m_y[m_count] = y;
-    ++m_count;
-    m_sums[0] += x;
-    m_sums[1] += x * x;
-    m_sums[2] += x * x * x;
-    m_sums[3] += x * x * x * x;
-    m_sums[4] += y;
-    m_sums[5] += x * y;
-    m_sums[6] += x * x * y;
+void Buffer::Add(double x, double y) {
+  if (m_capacity == 0) return;
+  if (m_spacing != 0.0f && m_count > 0 && std::fabs(x - m_x[m_count - 1]) < m_spacing) return;
+  if (m_count >= m_capacity) {
+    double ox = m_x[0], oy = m_y[0];
+    m_sums[0] -= ox;
+    m_sums[1] -= ox * ox;
+    m_sums[2] -= ox * ox * ox;
+    m_sums[3] -= ox * ox * ox * ox;
+    m_sums[4] -= oy;
+    m_sums[5] -= ox * oy;
+    m_sums[6] -= ox * ox * oy;
+    memmove(m_x, m_x + 1, sizeof(double) * static_cast<size_t>(m_count - 1));
+    memmove(m_y, m_y + 1, sizeof(double) * static_cast<size_t>(m_count - 1));
+    --m_count;
+  }
+  m_x[m_count] = x;
+  m_y[m_count] = y;
+  ++m_count;
+  m_sums[0] += x;
+  m_sums[1] += x * x;
+  m_sums[2] += x * x * x;
+  m_sums[3] += x * x * x * x;
+  m_sums[4] += y;
+  m_sums[5] += x * y;
+  m_sums[6] += x * x * y;
 }
 
-bool Buffer::Fit(double* first, double* second, int order)
-{
-    if (m_count < 3)
-        return false;
-    const double n = m_count;
-    const double sx = m_sums[0], sx2 = m_sums[1], sx3 = m_sums[2], sx4 = m_sums[3];
-    const double sy = m_sums[4], sxy = m_sums[5], sx2y = m_sums[6];
-    if (order != 2) {
-        double divisor = sx * sx - n * sx2;
-        *first = divisor == 0.0 ? 0.0 : (sx * sy - n * sxy) / divisor;
-        *second = 0.0;
-        return true;
-    }
-    rheo::Matrix a(3, 3);
-    a[1][1] = n;
-    a[1][2] = sx;
-    a[1][3] = sx2;
-    a[2][1] = sx;
-    a[2][2] = sx2;
-    a[2][3] = sx3;
-    a[3][1] = sx2;
-    a[3][2] = sx3;
-    a[3][3] = sx4;
-    double b[4] = {0.0, sy, sxy, sx2y};
-    int index[4] = {};
-    double sign = 1.0;
-    if (!rheo::LUDecompose(a, 3, index, &sign)) {
-        *first = 0.0;
-        return true;
-    }
-    rheo::LUBackSubstitute(a, 3, index, b);
-    *second = 2.0 * b[3];
-    *first = 2.0 * b[3] * m_x[m_count - 1] + b[2];
+bool Buffer::Fit(double* first, double* second, int order) {
+  if (m_count < 3) return false;
+  const double n = m_count;
+  const double sx = m_sums[0], sx2 = m_sums[1], sx3 = m_sums[2], sx4 = m_sums[3];
+  const double sy = m_sums[4], sxy = m_sums[5], sx2y = m_sums[6];
+  if (order != 2) {
+    double divisor = sx * sx - n * sx2;
+    *first = divisor == 0.0 ? 0.0 : (sx * sy - n * sxy) / divisor;
+    *second = 0.0;
     return true;
+  }
+  rheo::Matrix a(3, 3);
+  a[1][1] = n;
+  a[1][2] = sx;
+  a[1][3] = sx2;
+  a[2][1] = sx;
+  a[2][2] = sx2;
+  a[2][3] = sx3;
+  a[3][1] = sx2;
+  a[3][2] = sx3;
+  a[3][3] = sx4;
+  double b[4] = {0.0, sy, sxy, sx2y};
+  int index[4] = {};
+  double sign = 1.0;
+  if (!rheo::LUDecompose(a, 3, index, &sign)) {
+    *first = 0.0;
+    return true;
+  }
+  rheo::LUBackSubstitute(a, 3, index, b);
+  *second = 2.0 * b[3];
+  *first = 2.0 * b[3] * m_x[m_count - 1] + b[2];
+  return true;
 }
 
-bool Buffer::Fit(float* first, float* second, int order)
-{
-    double f = 0.0, s = 0.0;
-    if (!Fit(&f, &s, order))
-        return false;
-    *first = static_cast<float>(f);
-    *second = static_cast<float>(s);
-    return true;
+bool Buffer::Fit(float* first, float* second, int order) {
+  double f = 0.0, s = 0.0;
+  if (!Fit(&f, &s, order)) return false;
+  *first = static_cast<float>(f);
+  *second = static_cast<float>(s);
+  return true;
 }
 
 // The poll feeds the buffers under TvlDataAccess. A reset asked for while the
@@ -113,20 +103,17 @@ bool Buffer::Fit(float* first, float* second, int order)
 // transaction) must not wait for TvlDataAccess: the poll may hold that one and
 // wait for TvlCommunic. Such a reset is left pending and applied by the poll
 // under TvlDataAccess before it feeds the buffers again.
-void DevMeas::ClearRegression()
-{
-    m_regressionResetPending = true;
-    if (CommLock::Held())
-        return;
-    WaitForSingleObject(m_dataMutex, INFINITE);
-    ApplyPendingRegressionReset();
-    ReleaseMutex(m_dataMutex);
+void DevMeas::ClearRegression() {
+  m_regressionResetPending = true;
+  if (CommLock::Held()) return;
+  WaitForSingleObject(m_dataMutex, INFINITE);
+  ApplyPendingRegressionReset();
+  ReleaseMutex(m_dataMutex);
 }
 
-void DevMeas::ApplyPendingRegressionReset()
-{
-    if (m_regressionResetPending.exchange(false)) {
-        m_bufferA.Clear();
-        m_bufferB.Clear();
-    }
+void DevMeas::ApplyPendingRegressionReset() {
+  if (m_regressionResetPending.exchange(false)) {
+    m_bufferA.Clear();
+    m_bufferB.Clear();
+  }
 }

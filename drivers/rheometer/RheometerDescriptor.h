@@ -54,19 +54,17 @@ constexpr size_t kHalfWaveFrequency = 600;
 
 // Unaligned access to one tail field.
 template <class T>
-T Get(const DeviceDescriptor& d, size_t offset32)
-{
-    T value;
-    memcpy(&value, d.TailBytes(offset32), sizeof value);
-    return value;
+T Get(const DeviceDescriptor& d, size_t offset32) {
+  T value;
+  memcpy(&value, d.TailBytes(offset32), sizeof value);
+  return value;
 }
 
 template <class T>
-void Put(DeviceDescriptor& d, size_t offset32, T value)
-{
-    memcpy(d.TailBytes(offset32), &value, sizeof value);
+void Put(DeviceDescriptor& d, size_t offset32, T value) {
+  memcpy(d.TailBytes(offset32), &value, sizeof value);
 }
 
 inline void MarkChanged(DeviceDescriptor& d) { *d.TailBytes(kChangedMark) = 1; }
 
-} // namespace rheo
+}  // namespace rheo

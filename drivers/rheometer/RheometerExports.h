@@ -37,7 +37,8 @@ BOOL WINAPI DevSetDilvex(DevHandle device, uint8_t on);
 BOOL WINAPI DevSetTrigger(DevHandle device, uint8_t on, float duration, float delay);
 BOOL WINAPI DevLiftLock(DevHandle device, uint8_t on);
 BOOL WINAPI DevLiftStop(DevHandle device);
-BOOL WINAPI DevLiftToMeasurePosCtrl(DevHandle device, int16_t mode, float value, int32_t timeout, uint32_t options, float tension);
+BOOL WINAPI DevLiftToMeasurePosCtrl(DevHandle device, int16_t mode, float value, int32_t timeout,
+                                    uint32_t options, float tension);
 BOOL WINAPI DevLiftToMaxDist(DevHandle device);
 BOOL WINAPI DevLiftToMaxDistCtrl(DevHandle device, int32_t timeout);
 BOOL WINAPI DevLiftToMaxDistFlags(DevHandle device, uint32_t flags);
@@ -59,8 +60,10 @@ BOOL WINAPI DevLiftGetSwitchPos(DevHandle device, float* v);
 BOOL WINAPI DevLiftSetSwitchPos(DevHandle device, float v);
 BOOL WINAPI DevLiftGetTension(DevHandle device, float* v);
 BOOL WINAPI DevInitOscillation(DevHandle device);
-BOOL WINAPI DevSetOscCDFrequency(DevHandle device, float f, int16_t blocks, int16_t ignored, float strain, float tol, float torque);
-BOOL WINAPI DevSetOscCSFrequency(DevHandle device, float f, int16_t blocks, int16_t ignored, float torque);
+BOOL WINAPI DevSetOscCDFrequency(DevHandle device, float f, int16_t blocks, int16_t ignored,
+                                 float strain, float tol, float torque);
+BOOL WINAPI DevSetOscCSFrequency(DevHandle device, float f, int16_t blocks, int16_t ignored,
+                                 float torque);
 BOOL WINAPI DevStartOscillation(DevHandle device);
 BOOL WINAPI DevStopOscillation(DevHandle device, uint8_t flag);
 BOOL WINAPI DevStartOscAcquisition(DevHandle device);
@@ -81,7 +84,8 @@ BOOL WINAPI DevResetJob(DevHandle device);
 BOOL WINAPI DevSetJobElement(DevHandle device, const char* text);
 BOOL WINAPI DevGetJobElement(DevHandle device, char** text);
 BOOL WINAPI DevGetJobUsedElements(DevHandle device, int32_t** modules);
-BOOL WINAPI DevGetJobData(DevHandle device, uint32_t module, DevGetDataRecord* record, k_RWElmDefinition* definition);
+BOOL WINAPI DevGetJobData(DevHandle device, uint32_t module, DevGetDataRecord* record,
+                          k_RWElmDefinition* definition);
 BOOL WINAPI DevCheckJob(DevHandle device);
 BOOL WINAPI DevSendJob(DevHandle device);
 // `buffer` must hold JobLayer::kJobNamesCapacity bytes (24 x 201 + 1 = 4825):

@@ -14,38 +14,38 @@ constexpr uint32_t kSensorGapDependent = 0x100000;
 
 #pragma pack(push, 1)
 struct SensorRecord {
-    uint32_t flags;        // 0: the top byte is the sensor class
-    float stressFactor;    // 4
-    float strainFactor;    // 8
-    float measuringGap;    // 12, mm
-    float inertia;         // 16, kg m^2
-    float switchPosition;  // 20, mm
-    float value24;         // 24
-    float currentGap;      // 28, mm
-    float dimension32;     // 32: length of a bar
-    float dimension36;     // 36: width of a bar
-    float value40;         // 40
-    float value44;         // 44: thickness of a bar
-    float expansion;       // 48, m/K
-    uint8_t byte52;        // 52
-    uint8_t bytes53[4];    // 53
-    float value57;         // 57
-    float value61;         // 61
-    float value65;         // 65
-    float value69;         // 69
-    float value73;         // 73
-    float value77;         // 77
-    float value81;         // 81
-    uint8_t text[380];     // 85
+  uint32_t flags;        // 0: the top byte is the sensor class
+  float stressFactor;    // 4
+  float strainFactor;    // 8
+  float measuringGap;    // 12, mm
+  float inertia;         // 16, kg m^2
+  float switchPosition;  // 20, mm
+  float value24;         // 24
+  float currentGap;      // 28, mm
+  float dimension32;     // 32: length of a bar
+  float dimension36;     // 36: width of a bar
+  float value40;         // 40
+  float value44;         // 44: thickness of a bar
+  float expansion;       // 48, m/K
+  uint8_t byte52;        // 52
+  uint8_t bytes53[4];    // 53
+  float value57;         // 57
+  float value61;         // 61
+  float value65;         // 65
+  float value69;         // 69
+  float value73;         // 73
+  float value77;         // 77
+  float value81;         // 81
+  uint8_t text[380];     // 85
 
-    uint8_t SensorClass() const { return static_cast<uint8_t>(flags >> 24); }
-    uint8_t FlagsByte() const { return static_cast<uint8_t>(flags); }
+  uint8_t SensorClass() const { return static_cast<uint8_t>(flags >> 24); }
+  uint8_t FlagsByte() const { return static_cast<uint8_t>(flags); }
 };
 
 struct SensorRadii {
-    float radius1;
-    float radius2;
-    uint32_t words[5];
+  float radius1;
+  float radius2;
+  uint32_t words[5];
 };
 #pragma pack(pop)
 static_assert(sizeof(SensorRecord) == 465);
@@ -66,4 +66,4 @@ bool RestoreSensor(SensorRecord& r, RWvistream& stream);
 bool SaveRadii(const SensorRadii& r, RWvostream& stream);
 bool RestoreRadii(SensorRadii& r, RWvistream& stream);
 
-} // namespace rheo
+}  // namespace rheo

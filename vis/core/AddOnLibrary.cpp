@@ -8,20 +8,18 @@
 namespace {
 std::mutex g_lock;
 HMODULE g_module = nullptr;
-} // namespace
+}  // namespace
 
-HMODULE AddOnModule()
-{
-    std::lock_guard<std::mutex> guard(g_lock);
-    if (!g_module) {
-        std::string path = LibraryFolder + "PlotraAdd.dll";
-        g_module = LoadLibraryA(path.c_str());
-    }
-    return g_module;
+HMODULE AddOnModule() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  if (!g_module) {
+    std::string path = LibraryFolder + "PlotraAdd.dll";
+    g_module = LoadLibraryA(path.c_str());
+  }
+  return g_module;
 }
 
-FARPROC AddOnFunction(const char* name)
-{
-    HMODULE module = AddOnModule();
-    return module && name ? GetProcAddress(module, name) : nullptr;
+FARPROC AddOnFunction(const char* name) {
+  HMODULE module = AddOnModule();
+  return module && name ? GetProcAddress(module, name) : nullptr;
 }

@@ -17,82 +17,82 @@ typedef int (*ViewMenuCallback)(uint16_t handle, uint32_t command);
 typedef int(__cdecl* VisCallbackFkn)(void* user, int code, void* data, unsigned size);
 
 enum CommandCode : uint32_t {
-    CMD_CREATE = 1,
-    CMD_EXECUTE = 2,
-    CMD_CLOSEANDREMOVE = 3,
-    CMD_SETNEWDATA = 4,
-    CMD_SETDIMENSION = 5,
-    CMD_SETRESOLUTION = 6,
-    CMD_ADDMEASAPP = 7,
-    CMD_CALLBACK = 8,
-    CMD_SETVALUE = 9,
-    CMD_PRINT = 10,
-    CMD_SETVISUPDATEDATA = 11,
-    CMD_GETVALUE = 12,
+  CMD_CREATE = 1,
+  CMD_EXECUTE = 2,
+  CMD_CLOSEANDREMOVE = 3,
+  CMD_SETNEWDATA = 4,
+  CMD_SETDIMENSION = 5,
+  CMD_SETRESOLUTION = 6,
+  CMD_ADDMEASAPP = 7,
+  CMD_CALLBACK = 8,
+  CMD_SETVALUE = 9,
+  CMD_PRINT = 10,
+  CMD_SETVISUPDATEDATA = 11,
+  CMD_GETVALUE = 12,
 };
 
 // Common head of every record.
 struct t_command {
-    uint16_t handle = 0;
-    CommandDone* done = nullptr; // null when nobody waits
+  uint16_t handle = 0;
+  CommandDone* done = nullptr;  // null when nobody waits
 };
 
 struct t_cmdCreate : t_command {
-    uint16_t related = 0;
-    uint16_t* measApps = nullptr; // count word + handles; passes to the new view
-    ViewMenuCallback menuCallback = nullptr;
-    const char* title = nullptr; // owned by the waiting caller
-    uint16_t type = 0;
+  uint16_t related = 0;
+  uint16_t* measApps = nullptr;  // count word + handles; passes to the new view
+  ViewMenuCallback menuCallback = nullptr;
+  const char* title = nullptr;  // owned by the waiting caller
+  uint16_t type = 0;
 };
 
 struct t_cmdExecute : t_command {
-    uint8_t show = 0;
-    uint8_t flag = 0;
+  uint8_t show = 0;
+  uint8_t flag = 0;
 };
 
 struct t_cmdClose : t_command {};
 
 struct t_cmdSetNewData : t_command {
-    k_ZoVisDataFlop* descriptor = nullptr; // clone owned by the record
-    uint8_t show = 0;
+  k_ZoVisDataFlop* descriptor = nullptr;  // clone owned by the record
+  uint8_t show = 0;
 };
 
 struct t_cmdSetDimension : t_command {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
 struct t_cmdSetResolution : t_command {
-    int32_t period = 0;
+  int32_t period = 0;
 };
 
 struct t_cmdAddMeasApp : t_command {
-    uint16_t* measApps = nullptr; // passes to the view
-    uint8_t replace = 0;
+  uint16_t* measApps = nullptr;  // passes to the view
+  uint8_t replace = 0;
 };
 
 struct t_cmdCallback : t_command {
-    VisCallbackFkn function = nullptr;
-    void* user = nullptr;
+  VisCallbackFkn function = nullptr;
+  void* user = nullptr;
 };
 
 struct t_cmdSetValue : t_command {
-    uint16_t code = 0;
-    uint8_t* value = nullptr; // size + 1 bytes ending in 0, or null; passes to the view
-    uint32_t size = 0;
+  uint16_t code = 0;
+  uint8_t* value = nullptr;  // size + 1 bytes ending in 0, or null; passes to the view
+  uint32_t size = 0;
 };
 
 struct t_cmdPrint : t_command {
-    TPrinter* printer = nullptr; // null: the worker makes one and asks the user
+  TPrinter* printer = nullptr;  // null: the worker makes one and asks the user
 };
 
 struct t_cmdSetVisUpdateData : t_command {
-    uint8_t flag = 0; // 0 update the data, 1 update the view
+  uint8_t flag = 0;  // 0 update the data, 1 update the view
 };
 
 struct t_cmdGetValue : t_command {
-    uint16_t code = 0;
-    void* buffer = nullptr; // the waiting caller's buffer
-    uint32_t size = 0;
+  uint16_t code = 0;
+  void* buffer = nullptr;  // the waiting caller's buffer
+  uint32_t size = 0;
 };
 
 // Releases a record and whatever it still owns (a list, a clone or a value

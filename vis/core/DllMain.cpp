@@ -8,17 +8,19 @@
 #ifdef PLOTRA_SHELL_ONLY
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 #else
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
-{
-    try {
-        switch (reason) {
-        case DLL_PROCESS_ATTACH: return PlotraProcessAttach(instance) ? TRUE : FALSE;
-        // A non-null reserved word means the process is ending.
-        case DLL_PROCESS_DETACH: return PlotraProcessDetach(reserved != nullptr) ? TRUE : FALSE;
-        default: return TRUE;
-        }
-    } catch (...) {
-        return FALSE;
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  try {
+    switch (reason) {
+      case DLL_PROCESS_ATTACH:
+        return PlotraProcessAttach(instance) ? TRUE : FALSE;
+      // A non-null reserved word means the process is ending.
+      case DLL_PROCESS_DETACH:
+        return PlotraProcessDetach(reserved != nullptr) ? TRUE : FALSE;
+      default:
+        return TRUE;
     }
+  } catch (...) {
+    return FALSE;
+  }
 }
 #endif

@@ -28,28 +28,23 @@ k_ZoVisDataFlop* HostGraphDescriptors[kHostDescriptorSlots] = {};
 k_ZoVisDataFlop* HostTableDescriptors[kHostDescriptorSlots] = {};
 k_ZoVisDataFlop* HostStatisticDescriptors[kHostDescriptorSlots] = {};
 
-void SelectProductName()
-{
-    if (ProductId == 1)
-        ProductName = "Kandor Tarvel";
-    else if (ProductId == 2)
-        ProductName = "Kandor Pelmo";
+void SelectProductName() {
+  if (ProductId == 1)
+    ProductName = "Kandor Tarvel";
+  else if (ProductId == 2)
+    ProductName = "Kandor Pelmo";
 }
 
-void ChangeUserInfo(const char* baseKey, const char* user, uint16_t level)
-{
-    if (baseKey) {
-        std::string key = baseKey;
-        if (!key.empty() && key.back() != '\\')
-            key += '\\';
-        RegistryBaseKey = key;
-    }
-    if (user)
-        UserName = std::string(user).substr(0, 199);
-    UserLevel = level;
+void ChangeUserInfo(const char* baseKey, const char* user, uint16_t level) {
+  if (baseKey) {
+    std::string key = baseKey;
+    if (!key.empty() && key.back() != '\\') key += '\\';
+    RegistryBaseKey = key;
+  }
+  if (user) UserName = std::string(user).substr(0, 199);
+  UserLevel = level;
 }
 
-std::string PerUserRegistryKey(const char* subkey)
-{
-    return RegistryBaseKey + UserName + "\\" + (subkey ? subkey : "");
+std::string PerUserRegistryKey(const char* subkey) {
+  return RegistryBaseKey + UserName + "\\" + (subkey ? subkey : "");
 }

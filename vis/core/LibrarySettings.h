@@ -13,17 +13,17 @@ class TPlotra;
 class TModule;
 class k_ZoVisDataFlop;
 
-extern HINSTANCE LibraryInstance;          // instance handle of Plotra.dll
-extern TModule* LibraryModule;             // module of every window and dialog of the library
-extern UINT SupervisorAlarmMessage;        // "SUPERVISOR_ALARM"; sent and handled by nobody here
-extern std::string LibraryFolder;          // folder of the library file, ending in a backslash
-extern std::string SettingsPath;           // LibraryFolder + "plotra.ini"
-extern std::string LogPath;                // LibraryFolder + "plotra.log"
-extern bool TraceStack;                    // [Logging] STACK = on
-extern bool TraceFunctions;                // [Logging] FUNCTIONS = on
-extern int32_t MetafileDelay;              // [Options] METAFILEDELAY; consulted by nothing
+extern HINSTANCE LibraryInstance;    // instance handle of Plotra.dll
+extern TModule* LibraryModule;       // module of every window and dialog of the library
+extern UINT SupervisorAlarmMessage;  // "SUPERVISOR_ALARM"; sent and handled by nobody here
+extern std::string LibraryFolder;    // folder of the library file, ending in a backslash
+extern std::string SettingsPath;     // LibraryFolder + "plotra.ini"
+extern std::string LogPath;          // LibraryFolder + "plotra.log"
+extern bool TraceStack;              // [Logging] STACK = on
+extern bool TraceFunctions;          // [Logging] FUNCTIONS = on
+extern int32_t MetafileDelay;        // [Options] METAFILEDELAY; consulted by nothing
 extern HKEY RegistryRoot;
-extern std::string RegistryBaseKey;        // ends in a backslash
+extern std::string RegistryBaseKey;  // ends in a backslash
 extern std::string UserName;
 extern PLOTRA_API uint16_t UserLevel;
 extern PLOTRA_API uint16_t ProductId;
@@ -42,7 +42,7 @@ extern k_ZoVisDataFlop* HostGraphDescriptors[kHostDescriptorSlots];
 extern k_ZoVisDataFlop* HostTableDescriptors[kHostDescriptorSlots];
 extern k_ZoVisDataFlop* HostStatisticDescriptors[kHostDescriptorSlots];
 
-extern uint32_t ReservedLibraryWord;      // set by value code 1415; read by nothing
+extern uint32_t ReservedLibraryWord;  // set by value code 1415; read by nothing
 
 // ProductId 1 -> "Kandor Tarvel", 2 -> "Kandor Pelmo"; any other id keeps the name.
 void SelectProductName();

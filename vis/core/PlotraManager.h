@@ -12,89 +12,86 @@
 #include <cstdint>
 
 class PLOTRA_API k_PlotraManager {
-public:
-    enum TStatus { Created, Running, Suspended, Finished, Invalid };
+ public:
+  enum TStatus { Created, Running, Suspended, Finished, Invalid };
 
-    static constexpr uint16_t kQueueSlots = 200;
-    static constexpr int kCommandsPerPass = 6;
-    static constexpr DWORD kPassSleepMs = 5;
+  static constexpr uint16_t kQueueSlots = 200;
+  static constexpr int kCommandsPerPass = 6;
+  static constexpr DWORD kPassSleepMs = 5;
 
-    k_PlotraManager();
-    // Asks the thread to leave its loop after the current pass.
-    virtual void TerminateRequest();
-    // The thread must have ended (or never started) before destruction.
-    virtual ~k_PlotraManager();
-    // The thread body: passes until the terminate request; 0.
-    virtual int Run();
+  k_PlotraManager();
+  // Asks the thread to leave its loop after the current pass.
+  virtual void TerminateRequest();
+  // The thread must have ended (or never started) before destruction.
+  virtual ~k_PlotraManager();
+  // The thread body: passes until the terminate request; 0.
+  virtual int Run();
 
-    k_PlotraManager(const k_PlotraManager&) = delete;
-    k_PlotraManager& operator=(const k_PlotraManager&) = delete;
+  k_PlotraManager(const k_PlotraManager&) = delete;
+  k_PlotraManager& operator=(const k_PlotraManager&) = delete;
 
-    bool Start();
-    void Suspend();
-    void Resume();
-    TStatus GetStatus() const { return TStatus(m_status.load()); }
-    bool IsWorkerThread() const { return GetCurrentThreadId() == m_threadId.load(); }
-    DWORD ThreadId() const { return m_threadId.load(); }
-    // Waits for the thread's end; true when it ended within the time.
-    bool WaitForExit(DWORD timeoutMs = INFINITE);
+  bool Start();
+  void Suspend();
+  void Resume();
+  TStatus GetStatus() const { return TStatus(m_status.load()); }
+  bool IsWorkerThread() const { return GetCurrentThreadId() == m_threadId.load(); }
+  DWORD ThreadId() const { return m_threadId.load(); }
+  // Waits for the thread's end; true when it ended within the time.
+  bool WaitForExit(DWORD timeoutMs = INFINITE);
 
-    // Stops the worker from the library's unload, under the loader lock: the
-    // worker closes every view itself, drops what is still queued and parks in
-    // a kernel wait; the parked thread is then ended without waiting for
-    // anything that needs the loader lock. Never hangs.
-    void StopForUnload();
+  // Stops the worker from the library's unload, under the loader lock: the
+  // worker closes every view itself, drops what is still queued and parks in
+  // a kernel wait; the parked thread is then ended without waiting for
+  // anything that needs the loader lock. Never hangs.
+  void StopForUnload();
 
-    k_VisStack& Stack() { return m_stack; }
+  k_VisStack& Stack() { return m_stack; }
 
-    // One pass of the worker: up to six commands, then the periodic work for
-    // every shown view. Returns the number of commands run.
-    int ProcessCommandQueue();
+  // One pass of the worker: up to six commands, then the periodic work for
+  // every shown view. Returns the number of commands run.
+  int ProcessCommandQueue();
 
-    // Refresh rule of the periodic pass, safe across the wrap of the 32-bit
-    // millisecond tick: -1 never, 0 or less every pass, else when at least
-    // `period` ms have passed since `last`.
-    static bool IsRefreshDue(uint32_t last, uint32_t now, int32_t period)
-    {
-        if (period == -1)
-            return false;
-        if (period <= 0)
-            return true;
-        return uint32_t(now - last) >= uint32_t(period);
-    }
+  // Refresh rule of the periodic pass, safe across the wrap of the 32-bit
+  // millisecond tick: -1 never, 0 or less every pass, else when at least
+  // `period` ms have passed since `last`.
+  static bool IsRefreshDue(uint32_t last, uint32_t now, int32_t period) {
+    if (period == -1) return false;
+    if (period <= 0) return true;
+    return uint32_t(now - last) >= uint32_t(period);
+  }
 
-    // Runs one record at once on the calling thread (the worker's own waiting
-    // calls, which nobody else would run), finishes and releases it.
-    void RunNow(uint32_t code, t_command* record);
+  // Runs one record at once on the calling thread (the worker's own waiting
+  // calls, which nobody else would run), finishes and releases it.
+  void RunNow(uint32_t code, t_command* record);
 
-    // Destroys one view on the worker thread (close handler and unload).
-    void CloseViewHere(uint16_t handle);
+  // Destroys one view on the worker thread (close handler and unload).
+  void CloseViewHere(uint16_t handle);
 
-private:
-    static DWORD WINAPI threadMain(void* self);
-    void runHandler(uint32_t code, t_command* record);
-    void ExecObjTrace(int phase, const t_command* record, uint32_t code);
+ private:
+  static DWORD WINAPI threadMain(void* self);
+  void runHandler(uint32_t code, t_command* record);
+  void ExecObjTrace(int phase, const t_command* record, uint32_t code);
 
-    void ExecObjCREATE(t_command* r);
-    void ExecObjEXECUTE(t_command* r);
-    void ExecObjCLOSEANDREMOVE(t_command* r);
-    void ExecObjSETNEWDATA(t_command* r);
-    void ExecObjSETDIMENSION(t_command* r);
-    void ExecObjSETRESOLUTION(t_command* r);
-    void ExecObjADDMEASAPP(t_command* r);
-    void ExecObjCALLBACK(t_command* r);
-    void ExecObjSETVALUE(t_command* r);
-    void ExecObjPRINT(t_command* r);
-    void ExecObjSETVISUPDATEDATA(t_command* r);
-    void ExecObjGETVALUE(t_command* r);
+  void ExecObjCREATE(t_command* r);
+  void ExecObjEXECUTE(t_command* r);
+  void ExecObjCLOSEANDREMOVE(t_command* r);
+  void ExecObjSETNEWDATA(t_command* r);
+  void ExecObjSETDIMENSION(t_command* r);
+  void ExecObjSETRESOLUTION(t_command* r);
+  void ExecObjADDMEASAPP(t_command* r);
+  void ExecObjCALLBACK(t_command* r);
+  void ExecObjSETVALUE(t_command* r);
+  void ExecObjPRINT(t_command* r);
+  void ExecObjSETVISUPDATEDATA(t_command* r);
+  void ExecObjGETVALUE(t_command* r);
 
-    k_VisStack m_stack{kQueueSlots};
-    HANDLE m_thread = nullptr;
-    std::atomic<DWORD> m_threadId{0};
-    std::atomic<int> m_status{Created};
-    std::atomic<bool> m_terminate{false};
-    std::atomic<bool> m_unloading{false};
-    std::atomic<bool> m_entered{false}; // the thread has reached Run
-    HANDLE m_parked = nullptr;          // set by the worker when it parks at unload
-    HANDLE m_never = nullptr;           // never set: the parked worker waits on it
+  k_VisStack m_stack{kQueueSlots};
+  HANDLE m_thread = nullptr;
+  std::atomic<DWORD> m_threadId{0};
+  std::atomic<int> m_status{Created};
+  std::atomic<bool> m_terminate{false};
+  std::atomic<bool> m_unloading{false};
+  std::atomic<bool> m_entered{false};  // the thread has reached Run
+  HANDLE m_parked = nullptr;           // set by the worker when it parks at unload
+  HANDLE m_never = nullptr;            // never set: the parked worker waits on it
 };

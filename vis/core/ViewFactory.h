@@ -16,8 +16,9 @@ class TWindow;
 
 // (measurement-application list taken over by the view, parent window or null,
 // context-menu callback, view handle, caption). Returns the view or null.
-typedef k_VisBaseObject* (*ViewConstructor)(uint16_t* measApps, TWindow* parent, ViewMenuCallback menuCallback,
-                                            uint16_t handle, const char* caption);
+typedef k_VisBaseObject* (*ViewConstructor)(uint16_t* measApps, TWindow* parent,
+                                            ViewMenuCallback menuCallback, uint16_t handle,
+                                            const char* caption);
 
 // Registers (or, with null, removes) the constructor of one view type bit.
 PLOTRA_API void RegisterViewKind(uint16_t typeBit, ViewConstructor constructor);
@@ -35,4 +36,5 @@ PLOTRA_API std::string ViewCaption(uint16_t type, uint16_t handle, const char* t
 // Builds the view for `type`; null when the type has no view class (the list
 // then stays with the caller).
 k_VisBaseObject* CreateViewObject(uint16_t type, uint16_t* measApps, TWindow* parent,
-                                  ViewMenuCallback menuCallback, uint16_t handle, const char* title);
+                                  ViewMenuCallback menuCallback, uint16_t handle,
+                                  const char* title);

@@ -2,94 +2,77 @@
 
 #include "PumpMessages.h"
 
-ViewTable& ViewTable::Instance()
-{
-    static ViewTable table;
-    return table;
+ViewTable& ViewTable::Instance() {
+  static ViewTable table;
+  return table;
 }
 
-ViewTable::ViewTable()
-{
-    InitializeCriticalSection(&m_cs);
-    for (CRITICAL_SECTION& use : m_use)
-        InitializeCriticalSection(&use);
+ViewTable::ViewTable() {
+  InitializeCriticalSection(&m_cs);
+  for (CRITICAL_SECTION& use : m_use) InitializeCriticalSection(&use);
 }
 
 void ViewTable::Lock() { EnterCriticalSection(&m_cs); }
 
-void ViewTable::LockPumping()
-{
-    while (!TryEnterCriticalSection(&m_cs)) {
-        PumpMessages();
-        Sleep(0);
-    }
+void ViewTable::LockPumping() {
+  while (!TryEnterCriticalSection(&m_cs)) {
+    PumpMessages();
+    Sleep(0);
+  }
 }
 
 void ViewTable::Unlock() { LeaveCriticalSection(&m_cs); }
 
-uint16_t ViewTable::Reserve(uint16_t type)
-{
-    for (uint16_t h = 1; h < kViewTableSize; ++h) {
-        if (m_entries[h].type == 0) {
-            m_entries[h].type = type;
-            m_entries[h].pObject = nullptr;
-            return h;
-        }
+uint16_t ViewTable::Reserve(uint16_t type) {
+  for (uint16_t h = 1; h < kViewTableSize; ++h) {
+    if (m_entries[h].type == 0) {
+      m_entries[h].type = type;
+      m_entries[h].pObject = nullptr;
+      return h;
     }
-    return 0;
+  }
+  return 0;
 }
 
-bool ViewTable::AnyInUse() const
-{
-    for (int h = 1; h < kViewTableSize; ++h)
-        if (m_entries[h].type != 0)
-            return true;
-    return false;
+bool ViewTable::AnyInUse() const {
+  for (int h = 1; h < kViewTableSize; ++h)
+    if (m_entries[h].type != 0) return true;
+  return false;
 }
 
-void ViewTable::RemoveView(unsigned handle, k_VisBaseObject* view)
-{
-    if (!InRange(handle))
-        return;
-    LockPumping();
-    if (m_entries[handle].pObject == view) {
-        m_entries[handle].pObject = nullptr;
-        m_entries[handle].type = 0;
-    }
-    Unlock();
+void ViewTable::RemoveView(unsigned handle, k_VisBaseObject* view) {
+  if (!InRange(handle)) return;
+  LockPumping();
+  if (m_entries[handle].pObject == view) {
+    m_entries[handle].pObject = nullptr;
+    m_entries[handle].type = 0;
+  }
+  Unlock();
 }
 
-void ViewTable::LockUse(unsigned handle)
-{
-    if (!InRange(handle))
-        return;
-    while (!TryEnterCriticalSection(&m_use[handle])) {
-        PumpMessages();
-        // Sleep instead of spinning while the holder works.
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-    }
+void ViewTable::LockUse(unsigned handle) {
+  if (!InRange(handle)) return;
+  while (!TryEnterCriticalSection(&m_use[handle])) {
+    PumpMessages();
+    // Sleep instead of spinning while the holder works.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+  }
 }
 
-void ViewTable::UnlockUse(unsigned handle)
-{
-    if (InRange(handle))
-        LeaveCriticalSection(&m_use[handle]);
+void ViewTable::UnlockUse(unsigned handle) {
+  if (InRange(handle)) LeaveCriticalSection(&m_use[handle]);
 }
 
-ViewAccess::ViewAccess(unsigned handle) : m_handle(handle)
-{
-    if (!ViewTable::InRange(handle))
-        return;
-    ViewTable& table = ViewTable::Instance();
-    table.LockUse(handle);
-    m_locked = true;
-    ViewTableLock lock;
-    m_view = table.View(handle);
-    m_type = table.Type(handle);
+ViewAccess::ViewAccess(unsigned handle) : m_handle(handle) {
+  if (!ViewTable::InRange(handle)) return;
+  ViewTable& table = ViewTable::Instance();
+  table.LockUse(handle);
+  m_locked = true;
+  ViewTableLock lock;
+  m_view = table.View(handle);
+  m_type = table.Type(handle);
 }
 
-ViewAccess::~ViewAccess()
-{
-    if (m_locked)
-        ViewTable::Instance().UnlockUse(m_handle);
+ViewAccess::~ViewAccess() {
+  if (m_locked) ViewTable::Instance().UnlockUse(m_handle);
 }

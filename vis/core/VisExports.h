@@ -26,7 +26,8 @@ bool WINAPI VisClear();
 bool WINAPI VisGetDefinition(uint16_t handle, k_ZoVisDataFlop* descriptor);
 bool WINAPI VisSetDefinition(uint16_t handle, k_ZoVisDataFlop* descriptor, bool wait, bool show);
 bool WINAPI VisRefreshSegments(uint16_t handle, uint16_t segment);
-bool WINAPI VisShowSegments(uint16_t handle, uint16_t measApp, const uint8_t* show, int32_t count, bool apply);
+bool WINAPI VisShowSegments(uint16_t handle, uint16_t measApp, const uint8_t* show, int32_t count,
+                            bool apply);
 bool WINAPI VisSetResolution(uint16_t handle, int32_t period);
 bool WINAPI VisGetResolution(uint16_t handle, int32_t* period);
 bool WINAPI VisOptionsDialog(uint16_t handle, int32_t page);

@@ -13,162 +13,207 @@
 
 namespace {
 
-const char* const kCommonExports[] = {
-    "DLLGetName", "DLLGetFullName", "DLLGetClass", "DLLGetStatus", "DLLGetError", "DLLSetRemoteFunctions",
-    "DevOpen", "DevClose", "DevInit", "DevExit", "DevShutdown", "DevReset", "DevDiagnose", "DevCancelDiag",
-    "DevEdit", "DevCancelEdit", "DevSupervisor", "DevSetSVInfoWindow", "DevGetRefCount", "DevIncrRefCount",
-    "DevDecrRefCount", "DevSetValue", "DevGetValue", "DevGetClass", "DevGetCategory", "DevGetFlags",
-    "DevGetSerNum", "DevGetLimit", "DevGetAuxChanIds", "DevGetSymbolicName", "DevGetState", "DevGetComState",
-    "DevGetError", "DevResetTime", "DevGetTime", "DevGetTemp", "DevGetLog", "DevCommand", "DevSendRemote",
-    "DevGetVersionString", "DevGetVersion", "DevSetRampParms", "DevGetRampParms", "DevInitRamp",
-    "DevExecuteRamp", "DevExecuteInertia", "DevGetInertiaResult", "DevGetInertiaCurve", "DevSetVLVParms",
-    "DevExecuteVLV", "DevGetVLVResult", "DevSetVLVFactors", "DevSetMFCFactors", "DevExecuteQRN",
-    "DevBreakExecute", "DevBreakWait", "DevSetMultiStepTable", "DevStartMultiStep", "DevBreakMultiStep",
-    "DevGetData", "DevDelPtr", "DevDelArray"};
+const char* const kCommonExports[] = {"DLLGetName",
+                                      "DLLGetFullName",
+                                      "DLLGetClass",
+                                      "DLLGetStatus",
+                                      "DLLGetError",
+                                      "DLLSetRemoteFunctions",
+                                      "DevOpen",
+                                      "DevClose",
+                                      "DevInit",
+                                      "DevExit",
+                                      "DevShutdown",
+                                      "DevReset",
+                                      "DevDiagnose",
+                                      "DevCancelDiag",
+                                      "DevEdit",
+                                      "DevCancelEdit",
+                                      "DevSupervisor",
+                                      "DevSetSVInfoWindow",
+                                      "DevGetRefCount",
+                                      "DevIncrRefCount",
+                                      "DevDecrRefCount",
+                                      "DevSetValue",
+                                      "DevGetValue",
+                                      "DevGetClass",
+                                      "DevGetCategory",
+                                      "DevGetFlags",
+                                      "DevGetSerNum",
+                                      "DevGetLimit",
+                                      "DevGetAuxChanIds",
+                                      "DevGetSymbolicName",
+                                      "DevGetState",
+                                      "DevGetComState",
+                                      "DevGetError",
+                                      "DevResetTime",
+                                      "DevGetTime",
+                                      "DevGetTemp",
+                                      "DevGetLog",
+                                      "DevCommand",
+                                      "DevSendRemote",
+                                      "DevGetVersionString",
+                                      "DevGetVersion",
+                                      "DevSetRampParms",
+                                      "DevGetRampParms",
+                                      "DevInitRamp",
+                                      "DevExecuteRamp",
+                                      "DevExecuteInertia",
+                                      "DevGetInertiaResult",
+                                      "DevGetInertiaCurve",
+                                      "DevSetVLVParms",
+                                      "DevExecuteVLV",
+                                      "DevGetVLVResult",
+                                      "DevSetVLVFactors",
+                                      "DevSetMFCFactors",
+                                      "DevExecuteQRN",
+                                      "DevBreakExecute",
+                                      "DevBreakWait",
+                                      "DevSetMultiStepTable",
+                                      "DevStartMultiStep",
+                                      "DevBreakMultiStep",
+                                      "DevGetData",
+                                      "DevDelPtr",
+                                      "DevDelArray"};
 
 struct Build {
-    const char* file;
-    const char* name;
-    const char* fullName;
-    int16_t driverClass;
+  const char* file;
+  const char* name;
+  const char* fullName;
+  int16_t driverClass;
 };
 const Build kBuilds[] = {
-    {"Mv61.dll", "Mv61", "Strakon Mv60 1Ncm", 1},
-    {"Mv65.dll", "Mv65", "Strakon Mv60 5Ncm", 1},
-    {"Mv30.dll", "Mv30", "Strakon Mv30", 1},
-    {"Calvex.dll", "Calvex", nullptr, 2},
+    {"Mv61.dll", "Mv61", "Strakon Mv60 1Ncm", 1}, {"Mv65.dll", "Mv65", "Strakon Mv60 5Ncm", 1},
+    {"Mv30.dll", "Mv30", "Strakon Mv30", 1},      {"Calvex.dll", "Calvex", nullptr, 2},
     {"Analog.dll", "ANALOG", nullptr, 2},
 };
 
-TEST(DriverLibraries, IdentifyThemselvesAndExportTheCommonInterface)
-{
-    for (const Build& b : kBuilds) {
-        SCOPED_TRACE(b.file);
-        DriverLibrary lib;
-        ASSERT_TRUE(lib.Load(b.file));
-        EXPECT_STREQ(lib.getName(), b.name);
-        if (b.fullName)
-            EXPECT_STREQ(lib.getFullName(), b.fullName);
-        EXPECT_EQ(lib.getClass(), b.driverClass);
-        for (const char* name : kCommonExports)
-            EXPECT_TRUE(GetProcAddress(lib.module, name)) << name;
-    }
-}
-
-TEST(DriverLibraries, RemoteTableNeedsEveryRequiredEntry)
-{
+TEST(DriverLibraries, IdentifyThemselvesAndExportTheCommonInterface) {
+  for (const Build& b : kBuilds) {
+    SCOPED_TRACE(b.file);
     DriverLibrary lib;
-    ASSERT_TRUE(lib.Load("Mv61.dll"));
-    testing_devices::RecordingRemoteTable host;
-    EXPECT_TRUE(lib.setRemote(&host.table()));
-    RemoteFunctionTable t = host.table();
-    t.sharedArray = nullptr;
-    t.errorText = nullptr;
-    t.masterList = nullptr;
-    EXPECT_TRUE(lib.setRemote(&t)); // 0, 6 and 7 are optional
-    for (int entry : {1, 2, 3, 4, 5, 8, 9, 10}) {
-        RemoteFunctionTable missing = host.table();
-        reinterpret_cast<void**>(&missing)[entry] = nullptr;
-        EXPECT_FALSE(lib.setRemote(&missing)) << entry;
-    }
-    EXPECT_FALSE(lib.setRemote(nullptr));
+    ASSERT_TRUE(lib.Load(b.file));
+    EXPECT_STREQ(lib.getName(), b.name);
+    if (b.fullName) EXPECT_STREQ(lib.getFullName(), b.fullName);
+    EXPECT_EQ(lib.getClass(), b.driverClass);
+    for (const char* name : kCommonExports) EXPECT_TRUE(GetProcAddress(lib.module, name)) << name;
+  }
 }
 
-TEST(DriverLibraries, OpenWithoutCommunicationAndClose)
-{
-    for (const Build& b : kBuilds) {
-        SCOPED_TRACE(b.file);
-        DriverLibrary lib;
-        ASSERT_TRUE(lib.Load(b.file));
-        testing_devices::RecordingRemoteTable host;
-        ASSERT_TRUE(lib.setRemote(&host.table()));
-        auto descriptor = testing_devices::DescriptorBuilder().classId(1253).comPort(120).build();
-        DevHandle device = lib.open(descriptor.get(), 0);
-        ASSERT_TRUE(device);
-        EXPECT_EQ(lib.getState(device) & 0x100, 0u);
-        EXPECT_TRUE(lib.close(device));
-        EXPECT_FALSE(lib.close(device)); // the handle is gone
-        EXPECT_EQ(host.count(1), 0u);
-    }
+TEST(DriverLibraries, RemoteTableNeedsEveryRequiredEntry) {
+  DriverLibrary lib;
+  ASSERT_TRUE(lib.Load("Mv61.dll"));
+  testing_devices::RecordingRemoteTable host;
+  EXPECT_TRUE(lib.setRemote(&host.table()));
+  RemoteFunctionTable t = host.table();
+  t.sharedArray = nullptr;
+  t.errorText = nullptr;
+  t.masterList = nullptr;
+  EXPECT_TRUE(lib.setRemote(&t));  // 0, 6 and 7 are optional
+  for (int entry : {1, 2, 3, 4, 5, 8, 9, 10}) {
+    RemoteFunctionTable missing = host.table();
+    reinterpret_cast<void**>(&missing)[entry] = nullptr;
+    EXPECT_FALSE(lib.setRemote(&missing)) << entry;
+  }
+  EXPECT_FALSE(lib.setRemote(nullptr));
 }
 
-TEST(DriverLibraries, OpenInitCommandCloseOnAVirtualPort)
-{
-    auto pair = testing::serialPair(1);
-    sim::ScriptedInstrument instrument(pair.deviceB());
-    instrument.On("R ID", "Strakon");
-    ASSERT_TRUE(instrument.Start());
+TEST(DriverLibraries, OpenWithoutCommunicationAndClose) {
+  for (const Build& b : kBuilds) {
+    SCOPED_TRACE(b.file);
     DriverLibrary lib;
-    ASSERT_TRUE(lib.Load("FwTestDriver.dll"));
+    ASSERT_TRUE(lib.Load(b.file));
     testing_devices::RecordingRemoteTable host;
     ASSERT_TRUE(lib.setRemote(&host.table()));
-    auto descriptor = testing_devices::DescriptorBuilder().comPort(pair.portA).build();
+    auto descriptor = testing_devices::DescriptorBuilder().classId(1253).comPort(120).build();
     DevHandle device = lib.open(descriptor.get(), 0);
     ASSERT_TRUE(device);
-    EXPECT_TRUE(lib.init(device, 0));
-    EXPECT_EQ(lib.getState(device), 0x300u);
-    char reply[32];
-    EXPECT_TRUE(lib.command(device, "R ID", reply, sizeof reply));
-    EXPECT_STREQ(reply, "Strakon");
+    EXPECT_EQ(lib.getState(device) & 0x100, 0u);
     EXPECT_TRUE(lib.close(device));
-    EXPECT_EQ(lib.getState(device), 0u); // the handle is gone
+    EXPECT_FALSE(lib.close(device));  // the handle is gone
+    EXPECT_EQ(host.count(1), 0u);
+  }
+}
 
-    // The port is free again for the next open.
-    device = lib.open(descriptor.get(), 0);
-    ASSERT_TRUE(device);
-    EXPECT_TRUE(lib.close(device));
+TEST(DriverLibraries, OpenInitCommandCloseOnAVirtualPort) {
+  auto pair = testing::serialPair(1);
+  sim::ScriptedInstrument instrument(pair.deviceB());
+  instrument.On("R ID", "Strakon");
+  ASSERT_TRUE(instrument.Start());
+  DriverLibrary lib;
+  ASSERT_TRUE(lib.Load("FwTestDriver.dll"));
+  testing_devices::RecordingRemoteTable host;
+  ASSERT_TRUE(lib.setRemote(&host.table()));
+  auto descriptor = testing_devices::DescriptorBuilder().comPort(pair.portA).build();
+  DevHandle device = lib.open(descriptor.get(), 0);
+  ASSERT_TRUE(device);
+  EXPECT_TRUE(lib.init(device, 0));
+  EXPECT_EQ(lib.getState(device), 0x300u);
+  char reply[32];
+  EXPECT_TRUE(lib.command(device, "R ID", reply, sizeof reply));
+  EXPECT_STREQ(reply, "Strakon");
+  EXPECT_TRUE(lib.close(device));
+  EXPECT_EQ(lib.getState(device), 0u);  // the handle is gone
+
+  // The port is free again for the next open.
+  device = lib.open(descriptor.get(), 0);
+  ASSERT_TRUE(device);
+  EXPECT_TRUE(lib.close(device));
 }
 
 // Two hosts in two processes, each with its own instrument: every exchange
 // on one wire ends before the next on the other begins.
-TEST(DriverLibraries, TwoProcessesSerialiseTheirTransactions)
-{
-    auto pairA = testing::serialPair(1), pairB = testing::serialPair(2);
-    sim::ScriptedInstrument a(pairA.deviceB()), b(pairB.deviceB());
-    a.On("R A", "A reply");
-    b.On("R B", "B reply");
-    a.SetReplyDelay(30);
-    b.SetReplyDelay(30);
-    ASSERT_TRUE(a.Start());
-    ASSERT_TRUE(b.Start());
+TEST(DriverLibraries, TwoProcessesSerialiseTheirTransactions) {
+  auto pairA = testing::serialPair(1), pairB = testing::serialPair(2);
+  sim::ScriptedInstrument a(pairA.deviceB()), b(pairB.deviceB());
+  a.On("R A", "A reply");
+  b.On("R B", "B reply");
+  a.SetReplyDelay(30);
+  b.SetReplyDelay(30);
+  ASSERT_TRUE(a.Start());
+  ASSERT_TRUE(b.Start());
 
-    char commandLine[512];
-    snprintf(commandLine, sizeof commandLine, "driver_client.exe FwTestDriver.dll %i 8 \"R B\"", pairB.portA);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  char commandLine[512];
+  snprintf(commandLine, sizeof commandLine, "driver_client.exe FwTestDriver.dll %i 8 \"R B\"",
+           pairB.portA);
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(
+      CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
 
-    DriverLibrary lib;
-    ASSERT_TRUE(lib.Load("FwTestDriver.dll"));
-    testing_devices::RecordingRemoteTable host;
-    lib.setRemote(&host.table());
-    auto descriptor = testing_devices::DescriptorBuilder().comPort(pairA.portA).build();
-    DevHandle device = lib.open(descriptor.get(), 0);
-    ASSERT_TRUE(device);
-    b.WaitForCommands(1, 10000); // overlap the runs
-    for (int i = 0; i < 8; ++i) {
-        char reply[32];
-        EXPECT_TRUE(lib.command(device, "R A", reply, sizeof reply));
-    }
-    lib.close(device);
+  DriverLibrary lib;
+  ASSERT_TRUE(lib.Load("FwTestDriver.dll"));
+  testing_devices::RecordingRemoteTable host;
+  lib.setRemote(&host.table());
+  auto descriptor = testing_devices::DescriptorBuilder().comPort(pairA.portA).build();
+  DevHandle device = lib.open(descriptor.get(), 0);
+  ASSERT_TRUE(device);
+  b.WaitForCommands(1, 10000);  // overlap the runs
+  for (int i = 0; i < 8; ++i) {
+    char reply[32];
+    EXPECT_TRUE(lib.command(device, "R A", reply, sizeof reply));
+  }
+  lib.close(device);
 
-    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
-    DWORD exitCode = 99;
-    GetExitCodeProcess(pi.hProcess, &exitCode);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    EXPECT_EQ(exitCode, 0u);
+  ASSERT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
+  DWORD exitCode = 99;
+  GetExitCodeProcess(pi.hProcess, &exitCode);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  EXPECT_EQ(exitCode, 0u);
 
-    std::vector<sim::Exchange> all = a.Exchanges();
-    auto other = b.Exchanges();
-    ASSERT_EQ(all.size(), 8u);
-    ASSERT_EQ(other.size(), 8u);
-    all.insert(all.end(), other.begin(), other.end());
-    std::sort(all.begin(), all.end(),
-              [](const sim::Exchange& x, const sim::Exchange& y) { return x.commandStart < y.commandStart; });
-    for (size_t i = 1; i < all.size(); ++i)
-        EXPECT_LE(all[i - 1].replyEnd, all[i].commandStart) << "exchange " << i << " overlaps the one before";
+  std::vector<sim::Exchange> all = a.Exchanges();
+  auto other = b.Exchanges();
+  ASSERT_EQ(all.size(), 8u);
+  ASSERT_EQ(other.size(), 8u);
+  all.insert(all.end(), other.begin(), other.end());
+  std::sort(all.begin(), all.end(), [](const sim::Exchange& x, const sim::Exchange& y) {
+    return x.commandStart < y.commandStart;
+  });
+  for (size_t i = 1; i < all.size(); ++i)
+    EXPECT_LE(all[i - 1].replyEnd, all[i].commandStart)
+        << "exchange " << i << " overlaps the one before";
 }
 
-} // namespace
+}  // namespace

@@ -10,126 +10,124 @@
 
 using namespace fwtest;
 
-TEST_F(FrameworkTest, LogAndErrorFileLinesAreExact)
-{
-    instrument->On("R ZC", "ZC 1234");
-    builder.log().linkText("COM1 9600");
-    host.errorSource = "Rheometer";
-    host.errorText = "No answer";
-    host.processorMHz = 2400;
-    TestDevice* d = Open();
-    ASSERT_TRUE(d);
-    d->SetModuleText(1, "V2.05");
-    char reply[32];
-    ASSERT_TRUE(d->Communicate("R ZC", reply, sizeof reply, "GetZC", 0));
-    ASSERT_FALSE(d->Communicate("R NONE", reply, sizeof reply, "GetNone", 0));
-    const char* event = "Sample loaded";
-    DevSetValue(handle, 17, const_cast<char*>(event), 14);
-    DevClose(handle);
-    handle = nullptr;
+TEST_F(FrameworkTest, LogAndErrorFileLinesAreExact) {
+  instrument->On("R ZC", "ZC 1234");
+  builder.log().linkText("COM1 9600");
+  host.errorSource = "Rheometer";
+  host.errorText = "No answer";
+  host.processorMHz = 2400;
+  TestDevice* d = Open();
+  ASSERT_TRUE(d);
+  d->SetModuleText(1, "V2.05");
+  char reply[32];
+  ASSERT_TRUE(d->Communicate("R ZC", reply, sizeof reply, "GetZC", 0));
+  ASSERT_FALSE(d->Communicate("R NONE", reply, sizeof reply, "GetNone", 0));
+  const char* event = "Sample loaded";
+  DevSetValue(handle, 17, const_cast<char*>(event), 14);
+  DevClose(handle);
+  handle = nullptr;
 
-    std::string log = ReadFile(driverlib::LogPath());
-    const std::string header = Crlf("\n\n*****   Log opened at 03-04-2026  -  05:06:07.089   *****\n\nMachine: ");
-    ASSERT_EQ(log.substr(0, header.size()), header);
-    EXPECT_NE(log.find("Processor"), std::string::npos);
-    EXPECT_NE(log.find(" @ 2400MHz - Physical Memory: "), std::string::npos);
-    EXPECT_NE(log.find("Driver: Framework Test Device V101 ("), std::string::npos);
-    EXPECT_NE(log.find(Crlf("\nCommunication: COM1 9600\nFlags: 08000000\n\n")), std::string::npos);
+  std::string log = ReadFile(driverlib::LogPath());
+  const std::string header =
+      Crlf("\n\n*****   Log opened at 03-04-2026  -  05:06:07.089   *****\n\nMachine: ");
+  ASSERT_EQ(log.substr(0, header.size()), header);
+  EXPECT_NE(log.find("Processor"), std::string::npos);
+  EXPECT_NE(log.find(" @ 2400MHz - Physical Memory: "), std::string::npos);
+  EXPECT_NE(log.find("Driver: Framework Test Device V101 ("), std::string::npos);
+  EXPECT_NE(log.find(Crlf("\nCommunication: COM1 9600\nFlags: 08000000\n\n")), std::string::npos);
 
-    const std::string body = Crlf(
-        "05:06:07.089 --- GetZC                              \tSend: R ZC                     "
-        "          \tReceive: ZC 1234                            \t0.000\t0.000\t0.000\n"
-        "05:06:07.089 --- GetNone                            \tSend: R NONE                   "
-        "          \tReceive:                          * 0 *     \t0.000\t0.000\t0.000\n"
-        "05:06:07.089 --- GetNone                            \tSend: R NONE                   "
-        "          \tReceive:                          * 0 *     \t0.000\t0.000\t0.000\n"
-        "05:06:07.089 --- GetNone                            \tSend: R NONE                   "
-        "          \tReceive:                          * 0 *     \t0.000\t0.000\t0.000\n"
-        "05:06:07.089 --- *****   Zolan Error Code is '48010021'   Fatal / Rheometer / No answer   *****\n"
-        "05:06:07.089 --- *****   Event: Sample loaded   *****\n"
-        "\n*****   Log closed at 03-04-2026  -  05:06:07.089   *****\n\n");
-    ASSERT_GE(log.size(), body.size());
-    EXPECT_EQ(log.substr(log.size() - body.size()), body);
+  const std::string body = Crlf(
+      "05:06:07.089 --- GetZC                              \tSend: R ZC                     "
+      "          \tReceive: ZC 1234                            \t0.000\t0.000\t0.000\n"
+      "05:06:07.089 --- GetNone                            \tSend: R NONE                   "
+      "          \tReceive:                          * 0 *     \t0.000\t0.000\t0.000\n"
+      "05:06:07.089 --- GetNone                            \tSend: R NONE                   "
+      "          \tReceive:                          * 0 *     \t0.000\t0.000\t0.000\n"
+      "05:06:07.089 --- GetNone                            \tSend: R NONE                   "
+      "          \tReceive:                          * 0 *     \t0.000\t0.000\t0.000\n"
+      "05:06:07.089 --- *****   Zolan Error Code is '48010021'   Fatal / Rheometer / No answer   "
+      "*****\n"
+      "05:06:07.089 --- *****   Event: Sample loaded   *****\n"
+      "\n*****   Log closed at 03-04-2026  -  05:06:07.089   *****\n\n");
+  ASSERT_GE(log.size(), body.size());
+  EXPECT_EQ(log.substr(log.size() - body.size()), body);
 
-    EXPECT_EQ(ReadFile(driverlib::ErrorPath()),
-              Crlf("04.03.2026 / 05:06:07.089 --- V1:V2.05 \tError 48010021: Fatal / Rheometer / No answer\n"));
+  EXPECT_EQ(ReadFile(driverlib::ErrorPath()), Crlf("04.03.2026 / 05:06:07.089 --- V1:V2.05 \tError "
+                                                   "48010021: Fatal / Rheometer / No answer\n"));
 }
 
-TEST_F(FrameworkTest, ErrorCodesQueueInOrderAndStayBounded)
-{
-    TestDevice* d = Open();
-    ASSERT_TRUE(d);
-    EXPECT_EQ(DevGetError(handle), 0u);
-    d->ReportError(0x28018000, "A", "", "One");
-    d->ReportError(0xA8010022, "B", "", "Two");
-    d->ReportError(0x10010003, "C", "", nullptr);
-    EXPECT_EQ(DevGetError(handle), 0x28018000u);
-    EXPECT_EQ(DevGetError(handle), 0xA8010022u);
-    EXPECT_EQ(DevGetError(handle), 0x10010003u);
-    EXPECT_EQ(DevGetError(handle), 0u);
-    EXPECT_EQ(d->LastOperation(), "Communicate");
-    EXPECT_EQ(d->GetErrorNumber(), 3);
+TEST_F(FrameworkTest, ErrorCodesQueueInOrderAndStayBounded) {
+  TestDevice* d = Open();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(DevGetError(handle), 0u);
+  d->ReportError(0x28018000, "A", "", "One");
+  d->ReportError(0xA8010022, "B", "", "Two");
+  d->ReportError(0x10010003, "C", "", nullptr);
+  EXPECT_EQ(DevGetError(handle), 0x28018000u);
+  EXPECT_EQ(DevGetError(handle), 0xA8010022u);
+  EXPECT_EQ(DevGetError(handle), 0x10010003u);
+  EXPECT_EQ(DevGetError(handle), 0u);
+  EXPECT_EQ(d->LastOperation(), "Communicate");
+  EXPECT_EQ(d->GetErrorNumber(), 3);
 
-    for (uint32_t i = 0; i < kErrorQueueLimit + 10; ++i)
-        d->ReportError(0x20010000 | i, "", "", "Flood");
-    EXPECT_EQ(DevGetError(handle), 0x2001000Au); // the oldest ten made room
+  for (uint32_t i = 0; i < kErrorQueueLimit + 10; ++i)
+    d->ReportError(0x20010000 | i, "", "", "Flood");
+  EXPECT_EQ(DevGetError(handle), 0x2001000Au);  // the oldest ten made room
 }
 
-TEST_F(FrameworkTest, MessageBoxesFollowFlagBit31AndShutdown)
-{
-    testing_ui::MessageBoxWatcher watcher;
-    TestDevice* d = Open(true);
-    ASSERT_TRUE(d);
-    d->ReportError(0xA8010022, "X", "", "NoBox"); // bit 31
-    int16_t off = 0;
-    DevSetValue(handle, 15, &off, 2);
-    d->ReportError(0x28018000, "X", "", "FlagOff");
-    int16_t on = 1;
-    DevSetValue(handle, 15, &on, 2);
-    d->ReportError(0x28018000, "W RI", "", "Shown");
-    ASSERT_TRUE(watcher.waitFor(1));
-    DevShutdown(handle);
-    d->ReportError(0x48010021, "X", "", "AfterShutdown");
-    Sleep(300);
-    auto seen = watcher.seen();
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].caption, "Rheo 1  *** Host Message ***");
-    EXPECT_EQ(seen[0].text, "Cmd:\tW RI\nCode:\t28018000\nClass:\tError\nSource:\tHost\nText:\tTest error");
-    EXPECT_EQ(DevGetError(handle), 0xA8010022u); // all four were queued
+TEST_F(FrameworkTest, MessageBoxesFollowFlagBit31AndShutdown) {
+  testing_ui::MessageBoxWatcher watcher;
+  TestDevice* d = Open(true);
+  ASSERT_TRUE(d);
+  d->ReportError(0xA8010022, "X", "", "NoBox");  // bit 31
+  int16_t off = 0;
+  DevSetValue(handle, 15, &off, 2);
+  d->ReportError(0x28018000, "X", "", "FlagOff");
+  int16_t on = 1;
+  DevSetValue(handle, 15, &on, 2);
+  d->ReportError(0x28018000, "W RI", "", "Shown");
+  ASSERT_TRUE(watcher.waitFor(1));
+  DevShutdown(handle);
+  d->ReportError(0x48010021, "X", "", "AfterShutdown");
+  Sleep(300);
+  auto seen = watcher.seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].caption, "Rheo 1  *** Host Message ***");
+  EXPECT_EQ(seen[0].text,
+            "Cmd:\tW RI\nCode:\t28018000\nClass:\tError\nSource:\tHost\nText:\tTest error");
+  EXPECT_EQ(DevGetError(handle), 0xA8010022u);  // all four were queued
 }
 
-TEST_F(FrameworkTest, ErrorBoxWaitsUntilTheTransactionMutexIsFree)
-{
-    TestDevice* d = Open(true);
-    ASSERT_TRUE(d);
-    std::thread worker([&] {
-        char reply[16];
-        d->Communicate("R SILENT", reply, sizeof reply, "Silent", 0);
-    });
-    HWND box = testing_ui::findWindow("Rheo 1  *** Host Message ***", "", 10000);
-    ASSERT_TRUE(box);
-    // While the box is up, another process's driver can still talk.
-    HANDLE mutex = OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, "TvlCommunic");
-    ASSERT_TRUE(mutex);
-    EXPECT_EQ(WaitForSingleObject(mutex, 500), WAIT_OBJECT_0);
-    ReleaseMutex(mutex);
-    CloseHandle(mutex);
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    worker.join();
+TEST_F(FrameworkTest, ErrorBoxWaitsUntilTheTransactionMutexIsFree) {
+  TestDevice* d = Open(true);
+  ASSERT_TRUE(d);
+  std::thread worker([&] {
+    char reply[16];
+    d->Communicate("R SILENT", reply, sizeof reply, "Silent", 0);
+  });
+  HWND box = testing_ui::findWindow("Rheo 1  *** Host Message ***", "", 10000);
+  ASSERT_TRUE(box);
+  // While the box is up, another process's driver can still talk.
+  HANDLE mutex = OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, "TvlCommunic");
+  ASSERT_TRUE(mutex);
+  EXPECT_EQ(WaitForSingleObject(mutex, 500), WAIT_OBJECT_0);
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  worker.join();
 }
 
-TEST_F(FrameworkTest, OversizedLogIsEmptiedAtStartAndWhileWriting)
-{
-    builder.log();
-    // Exactly at the limit: kept at the start.
-    {
-        std::ofstream f(driverlib::LogPath(), std::ios::binary);
-        f << std::string(devlog::kLogLimit, 'x');
-    }
-    ASSERT_TRUE(Open());
-    std::string log = ReadFile(driverlib::LogPath());
-    EXPECT_GT(log.size(), static_cast<size_t>(devlog::kLogLimit));
-    // Grown past it: the next line starts a new log instead of growing it.
-    devlog::WriteEvent("next");
-    EXPECT_EQ(ReadFile(driverlib::LogPath()), Crlf("05:06:07.089 --- *****   Event: next   *****\n"));
+TEST_F(FrameworkTest, OversizedLogIsEmptiedAtStartAndWhileWriting) {
+  builder.log();
+  // Exactly at the limit: kept at the start.
+  {
+    std::ofstream f(driverlib::LogPath(), std::ios::binary);
+    f << std::string(devlog::kLogLimit, 'x');
+  }
+  ASSERT_TRUE(Open());
+  std::string log = ReadFile(driverlib::LogPath());
+  EXPECT_GT(log.size(), static_cast<size_t>(devlog::kLogLimit));
+  // Grown past it: the next line starts a new log instead of growing it.
+  devlog::WriteEvent("next");
+  EXPECT_EQ(ReadFile(driverlib::LogPath()), Crlf("05:06:07.089 --- *****   Event: next   *****\n"));
 }

@@ -14,73 +14,74 @@
 #include "EditSheet.h"
 
 class TestDevice : public DevBase {
-public:
-    using DevBase::DevBase;
+ public:
+  using DevBase::DevBase;
 
-    bool Open() override { return StartCommunic(); }
-    uint32_t CheckDeviceError(const char* command, char* reply, uint8_t relay) override
-    {
-        ++checks;
-        return deviceError ? deviceError(reply) : 0;
-    }
-    bool SetRampStepValue(float value) override
-    {
-        std::lock_guard<std::mutex> lock(rampLock);
-        rampValues.push_back(value);
-        return !failRampAfter || rampValues.size() < failRampAfter;
-    }
-    bool GetTemp(float* kelvin, uint16_t channel, uint8_t flag) override
-    {
-        lastTempChannel = channel;
-        lastTempFlag = flag;
-        if (!tempAvailable)
-            return false;
-        *kelvin = temperature;
-        return true;
-    }
-    uint32_t MapDeviceError(uint16_t number, uint32_t) override { return number == 5 ? 0x22000105 : 0; }
+  bool Open() override { return StartCommunic(); }
+  uint32_t CheckDeviceError(const char* command, char* reply, uint8_t relay) override {
+    ++checks;
+    return deviceError ? deviceError(reply) : 0;
+  }
+  bool SetRampStepValue(float value) override {
+    std::lock_guard<std::mutex> lock(rampLock);
+    rampValues.push_back(value);
+    return !failRampAfter || rampValues.size() < failRampAfter;
+  }
+  bool GetTemp(float* kelvin, uint16_t channel, uint8_t flag) override {
+    lastTempChannel = channel;
+    lastTempFlag = flag;
+    if (!tempAvailable) return false;
+    *kelvin = temperature;
+    return true;
+  }
+  uint32_t MapDeviceError(uint16_t number, uint32_t) override {
+    return number == 5 ? 0x22000105 : 0;
+  }
 
-    bool InitSVInfo(HWND dialog) override
-    {
-        ++initInfo;
-        return true;
-    }
-    void UpdateSVInfo() override { ++updates; }
-    void DiagClosed() override { ++diagClosed; }
-    void AddPages() override
-    {
-        if (addPage)
-            new TPropertyPage(m_editSheet.load(), "TestPage", "General", TResId(), driverwindows::LibraryModule());
-    }
+  bool InitSVInfo(HWND dialog) override {
+    ++initInfo;
+    return true;
+  }
+  void UpdateSVInfo() override { ++updates; }
+  void DiagClosed() override { ++diagClosed; }
+  void AddPages() override {
+    if (addPage)
+      new TPropertyPage(m_editSheet.load(), "TestPage", "General", TResId(),
+                        driverwindows::LibraryModule());
+  }
 
-    void SetModes(char send, char receive) { m_sendMode = send; m_receiveMode = receive; }
-    void SetSendLength(int16_t n) { m_sendLength = n; }
-    void SetReceiveLength(int16_t n) { m_receiveLength = n; }
-    void SetRetries(uint16_t n) { m_retries = n; }
-    void SetStateBits(uint32_t bits) { m_state |= bits; }
-    void SetWaitFlag(bool on) { m_waitFlag = on ? 1 : 0; }
-    bool WaitBreakRequested() const { return m_waitBreak != 0; }
-    void SetModuleText(int module, const char* text) { snprintf(m_moduleTexts[module], kModuleTextSize, "%s", text); }
-    void SetModuleNumber(int module, uint32_t n) { m_moduleNumbers[module] = n; }
-    HANDLE CommMutex() const { return m_commMutex; }
-    // Operation name of the recorded error ("" when none); the record stays.
-    std::string LastOperation()
-    {
-        ZoError* error = GetError(1);
-        std::string operation = error ? error->GetOperation() : "";
-        delete error;
-        return operation;
-    }
+  void SetModes(char send, char receive) {
+    m_sendMode = send;
+    m_receiveMode = receive;
+  }
+  void SetSendLength(int16_t n) { m_sendLength = n; }
+  void SetReceiveLength(int16_t n) { m_receiveLength = n; }
+  void SetRetries(uint16_t n) { m_retries = n; }
+  void SetStateBits(uint32_t bits) { m_state |= bits; }
+  void SetWaitFlag(bool on) { m_waitFlag = on ? 1 : 0; }
+  bool WaitBreakRequested() const { return m_waitBreak != 0; }
+  void SetModuleText(int module, const char* text) {
+    snprintf(m_moduleTexts[module], kModuleTextSize, "%s", text);
+  }
+  void SetModuleNumber(int module, uint32_t n) { m_moduleNumbers[module] = n; }
+  HANDLE CommMutex() const { return m_commMutex; }
+  // Operation name of the recorded error ("" when none); the record stays.
+  std::string LastOperation() {
+    ZoError* error = GetError(1);
+    std::string operation = error ? error->GetOperation() : "";
+    delete error;
+    return operation;
+  }
 
-    std::function<uint32_t(char* reply)> deviceError;
-    std::atomic<int> initInfo{0}, updates{0}, diagClosed{0};
-    bool addPage = true;
-    std::atomic<int> checks{0};
-    std::mutex rampLock;
-    std::vector<float> rampValues;
-    size_t failRampAfter = 0;
-    bool tempAvailable = true;
-    float temperature = 293.15f;
-    uint16_t lastTempChannel = 99;
-    uint8_t lastTempFlag = 99;
+  std::function<uint32_t(char* reply)> deviceError;
+  std::atomic<int> initInfo{0}, updates{0}, diagClosed{0};
+  bool addPage = true;
+  std::atomic<int> checks{0};
+  std::mutex rampLock;
+  std::vector<float> rampValues;
+  size_t failRampAfter = 0;
+  bool tempAvailable = true;
+  float temperature = 293.15f;
+  uint16_t lastTempChannel = 99;
+  uint8_t lastTempFlag = 99;
 };

@@ -3,14 +3,13 @@
 #include "TestDevice.h"
 
 namespace {
-DevBase* CreateTestDevice(DeviceDescriptor* descriptor, const uint16_t* channel)
-{
-    return channel ? new TestDevice(descriptor, *channel) : new TestDevice(descriptor);
+DevBase* CreateTestDevice(DeviceDescriptor* descriptor, const uint16_t* channel) {
+  return channel ? new TestDevice(descriptor, *channel) : new TestDevice(descriptor);
 }
-} // namespace
+}  // namespace
 
-const DriverIdentity& DriverBuild()
-{
-    static const DriverIdentity identity{"Fwtest", "Framework Test Device", 1, "101", 0x1000, 0, CreateTestDevice};
-    return identity;
+const DriverIdentity& DriverBuild() {
+  static const DriverIdentity identity{"Fwtest", "Framework Test Device", 1, "101", 0x1000,
+                                       0,        CreateTestDevice};
+  return identity;
 }

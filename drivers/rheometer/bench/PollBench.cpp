@@ -18,100 +18,96 @@
 namespace {
 
 template <class F>
-F Get(HMODULE m, const char* name)
-{
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name)));
+F Get(HMODULE m, const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name)));
 }
 
 struct Result {
-    double samplesPerSecond = 0;
-    double bytesPerSample = 0;
+  double samplesPerSecond = 0;
+  double bytesPerSample = 0;
 };
 
-Result Run(HMODULE lib, int lineBaud, double seconds)
-{
-    auto setRemote = Get<decltype(&DLLSetRemoteFunctions)>(lib, "DLLSetRemoteFunctions");
-    auto open = Get<decltype(&DevOpen)>(lib, "DevOpen");
-    auto init = Get<decltype(&DevInit)>(lib, "DevInit");
-    auto close = Get<decltype(&DevClose)>(lib, "DevClose");
-    auto exitDev = Get<decltype(&DevExit)>(lib, "DevExit");
-    auto supervisor = Get<decltype(&DevSupervisor)>(lib, "DevSupervisor");
-    auto getData = Get<decltype(&DevGetData)>(lib, "DevGetData");
-    auto setValue = Get<decltype(&DevSetValue)>(lib, "DevSetValue");
-    auto setOmega = Get<BOOL(WINAPI*)(DevHandle, float)>(lib, "DevSetOmega");
-    auto motorStop = Get<BOOL(WINAPI*)(DevHandle)>(lib, "DevMotorStop");
+Result Run(HMODULE lib, int lineBaud, double seconds) {
+  auto setRemote = Get<decltype(&DLLSetRemoteFunctions)>(lib, "DLLSetRemoteFunctions");
+  auto open = Get<decltype(&DevOpen)>(lib, "DevOpen");
+  auto init = Get<decltype(&DevInit)>(lib, "DevInit");
+  auto close = Get<decltype(&DevClose)>(lib, "DevClose");
+  auto exitDev = Get<decltype(&DevExit)>(lib, "DevExit");
+  auto supervisor = Get<decltype(&DevSupervisor)>(lib, "DevSupervisor");
+  auto getData = Get<decltype(&DevGetData)>(lib, "DevGetData");
+  auto setValue = Get<decltype(&DevSetValue)>(lib, "DevSetValue");
+  auto setOmega = Get<BOOL(WINAPI*)(DevHandle, float)>(lib, "DevSetOmega");
+  auto motorStop = Get<BOOL(WINAPI*)(DevHandle)>(lib, "DevMotorStop");
 
-    testing_devices::RecordingRemoteTable host;
-    setRemote(&host.table());
-    const testing_serial::SerialPair pair = testing_serial::serialPair(3);
-    sim::RheometerSimulator sim(pair.deviceB(), sim::DefaultConfig(sim::RheometerModel::Mv61));
-    if (!sim.Start()) {
-        printf("simulator: cannot open %s\n", pair.deviceB().c_str());
-        return {};
-    }
-    auto descriptor = testing_devices::DescriptorBuilder().comPort(pair.portA).baud(4800).build();
-    DevHandle device = open(descriptor.get(), 0);
-    if (!device || !init(device, 0) || !setOmega(device, 5.0f)) {
-        printf("driver: open or init failed\n");
-        return {};
-    }
-    int16_t off = 0;
-    setValue(device, 15, &off, 2);
-    sim.SetLineBaud(lineBaud);
+  testing_devices::RecordingRemoteTable host;
+  setRemote(&host.table());
+  const testing_serial::SerialPair pair = testing_serial::serialPair(3);
+  sim::RheometerSimulator sim(pair.deviceB(), sim::DefaultConfig(sim::RheometerModel::Mv61));
+  if (!sim.Start()) {
+    printf("simulator: cannot open %s\n", pair.deviceB().c_str());
+    return {};
+  }
+  auto descriptor = testing_devices::DescriptorBuilder().comPort(pair.portA).baud(4800).build();
+  DevHandle device = open(descriptor.get(), 0);
+  if (!device || !init(device, 0) || !setOmega(device, 5.0f)) {
+    printf("driver: open or init failed\n");
+    return {};
+  }
+  int16_t off = 0;
+  setValue(device, 15, &off, 2);
+  sim.SetLineBaud(lineBaud);
 
-    std::atomic<bool> stop{false};
-    std::thread poll([&] {
-        while (!stop)
-            supervisor(device);
-    });
-    long samples = 0;
-    const long long bytesBefore = sim.LineBytes();
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < static_cast<DWORD>(seconds * 1000)) {
-        DevGetDataRecord r{};
-        r.request[0] = 0x2 | 0x4 | 0x10;
-        getData(device, &r);
-        if (r.answer[0] & 0x10)
-            ++samples;
-    }
-    const double elapsed = (GetTickCount() - start) * 0.001;
-    const long long bytes = sim.LineBytes() - bytesBefore;
-    stop = true;
-    poll.join();
-    sim.SetLineBaud(0);
-    motorStop(device);
-    exitDev(device);
-    close(device);
-    sim.Stop();
-    Result r;
-    r.samplesPerSecond = samples / elapsed;
-    r.bytesPerSample = samples ? static_cast<double>(bytes) / samples : 0;
-    return r;
+  std::atomic<bool> stop{false};
+  std::thread poll([&] {
+    while (!stop) supervisor(device);
+  });
+  long samples = 0;
+  const long long bytesBefore = sim.LineBytes();
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < static_cast<DWORD>(seconds * 1000)) {
+    DevGetDataRecord r{};
+    r.request[0] = 0x2 | 0x4 | 0x10;
+    getData(device, &r);
+    if (r.answer[0] & 0x10) ++samples;
+  }
+  const double elapsed = (GetTickCount() - start) * 0.001;
+  const long long bytes = sim.LineBytes() - bytesBefore;
+  stop = true;
+  poll.join();
+  sim.SetLineBaud(0);
+  motorStop(device);
+  exitDev(device);
+  close(device);
+  sim.Stop();
+  Result r;
+  r.samplesPerSecond = samples / elapsed;
+  r.bytesPerSample = samples ? static_cast<double>(bytes) / samples : 0;
+  return r;
 }
 
-} // namespace
+}  // namespace
 
-int main()
-{
-    HMODULE lib = LoadLibraryA("Mv61.dll");
-    if (!lib) {
-        printf("Mv61.dll not found\n");
-        return 1;
-    }
-    const double baud = 4800.0;
-    const double charsPerSecond = baud / 10.0;
-    printf("Rheometer poll benchmark (Mv61, controlled rate, 4800 baud 8N1 = %.0f characters/s)\n", charsPerSecond);
-    const struct {
-        const char* name;
-        int lineBaud;
-    } runs[] = {{"pseudo-terminal (bytes at any speed)", 0}, {"line emulated at 4800 baud", 4800}};
-    for (const auto& run : runs) {
-        Result r = Run(lib, run.lineBaud, 10.0);
-        if (r.bytesPerSample <= 0)
-            return 1;
-        const double lineSamples = charsPerSecond / r.bytesPerSample;
-        printf("%-40s %7.2f samples/s, %6.1f bytes/sample, line carries %6.2f samples/s, ratio %.3f\n", run.name,
-               r.samplesPerSecond, r.bytesPerSample, lineSamples, r.samplesPerSecond / lineSamples);
-    }
-    return 0;
+int main() {
+  HMODULE lib = LoadLibraryA("Mv61.dll");
+  if (!lib) {
+    printf("Mv61.dll not found\n");
+    return 1;
+  }
+  const double baud = 4800.0;
+  const double charsPerSecond = baud / 10.0;
+  printf("Rheometer poll benchmark (Mv61, controlled rate, 4800 baud 8N1 = %.0f characters/s)\n",
+         charsPerSecond);
+  const struct {
+    const char* name;
+    int lineBaud;
+  } runs[] = {{"pseudo-terminal (bytes at any speed)", 0}, {"line emulated at 4800 baud", 4800}};
+  for (const auto& run : runs) {
+    Result r = Run(lib, run.lineBaud, 10.0);
+    if (r.bytesPerSample <= 0) return 1;
+    const double lineSamples = charsPerSecond / r.bytesPerSample;
+    printf("%-40s %7.2f samples/s, %6.1f bytes/sample, line carries %6.2f samples/s, ratio %.3f\n",
+           run.name, r.samplesPerSecond, r.bytesPerSample, lineSamples,
+           r.samplesPerSecond / lineSamples);
+  }
+  return 0;
 }

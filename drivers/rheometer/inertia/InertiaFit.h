@@ -6,9 +6,9 @@
 namespace inertia {
 
 struct StartValues {
-    double a = 0.0;   // the end speed
-    double b = 0.0;   // 1 / (time to reach 63 % of the end speed)
-    int i63 = 0;      // index of the sample used for b
+  double a = 0.0;  // the end speed
+  double b = 0.0;  // 1 / (time to reach 63 % of the end speed)
+  int i63 = 0;     // index of the sample used for b
 };
 
 // Start values from the samples 0..n-1. B is the reciprocal of the time at
@@ -18,12 +18,12 @@ struct StartValues {
 StartValues FitStartValues(const float* time, const float* speed, int n);
 
 struct FitResult {
-    bool ok = false;
-    double a = 0.0, b = 0.0;
-    double chisq = 0.0;
-    int calls = 0; // iteration calls after the initialising one
+  bool ok = false;
+  double a = 0.0, b = 0.0;
+  double chisq = 0.0;
+  int calls = 0;  // iteration calls after the initialising one
 };
 
 FitResult FitRunUp(const float* time, const float* speed, int n);
 
-} // namespace inertia
+}  // namespace inertia

@@ -15,69 +15,70 @@
 #include "TextList.h"
 
 class JobLayer {
-public:
-    static constexpr int kJobLists = 25;
-    static constexpr int32_t kNoModule = 9999;
-    static constexpr int32_t kJobMode = 5;
-    static constexpr int32_t kLineSize = 10240;
-    // Host buffers of DevGetJobNames and DevGetExtractFileName carry no size;
-    // the exports pass these capacities, which the host's buffers must hold.
-    static constexpr size_t kJobNamesCapacity = 24 * k_list::kNameSize + 1;
-    static constexpr size_t kExtractNameCapacity = MAX_PATH;
+ public:
+  static constexpr int kJobLists = 25;
+  static constexpr int32_t kNoModule = 9999;
+  static constexpr int32_t kJobMode = 5;
+  static constexpr int32_t kLineSize = 10240;
+  // Host buffers of DevGetJobNames and DevGetExtractFileName carry no size;
+  // the exports pass these capacities, which the host's buffers must hold.
+  static constexpr size_t kJobNamesCapacity = 24 * k_list::kNameSize + 1;
+  static constexpr size_t kExtractNameCapacity = MAX_PATH;
 
-    explicit JobLayer(JobDevice& device);
+  explicit JobLayer(JobDevice& device);
 
-    bool ResetJob();
-    bool SetJobElement(const char* text);
-    // Next element of job list 0 as a new array (freed by the host with
-    // DevDelArray); false at the end.
-    bool GetJobElement(char** text);
-    // [0] = count, then the distinct module numbers of the job data, in order.
-    bool GetJobUsedElements(int32_t** modules);
-    bool GetJobData(uint32_t module, DevGetDataRecord* record, k_RWElmDefinition* definition);
-    bool CheckJob();
-    bool SendJob();
-    bool GetJobNames(char* buffer, size_t capacity);
-    bool StartJob(int32_t index);
-    bool BreakJob();
-    bool ReadJob(int32_t index);
-    bool ReadJobData();
-    bool ReadExtracts();
-    bool GetExtractFileName(char* buffer, size_t capacity);
+  bool ResetJob();
+  bool SetJobElement(const char* text);
+  // Next element of job list 0 as a new array (freed by the host with
+  // DevDelArray); false at the end.
+  bool GetJobElement(char** text);
+  // [0] = count, then the distinct module numbers of the job data, in order.
+  bool GetJobUsedElements(int32_t** modules);
+  bool GetJobData(uint32_t module, DevGetDataRecord* record, k_RWElmDefinition* definition);
+  bool CheckJob();
+  bool SendJob();
+  bool GetJobNames(char* buffer, size_t capacity);
+  bool StartJob(int32_t index);
+  bool BreakJob();
+  bool ReadJob(int32_t index);
+  bool ReadJobData();
+  bool ReadExtracts();
+  bool GetExtractFileName(char* buffer, size_t capacity);
 
-    // Called by the acquisition poll while a job runs: one data line arrived.
-    void AddJobDataLine(const char* line) { m_data.Append(line); }
+  // Called by the acquisition poll while a job runs: one data line arrived.
+  void AddJobDataLine(const char* line) { m_data.Append(line); }
 
-    // Longest waits: for the first data line after a start, for the job to
-    // end after a break (10 s), and for a new line in GetJobData.
-    void SetStartWait(DWORD ms) { m_startWait = ms; }
-    void SetBreakWait(DWORD ms) { m_breakWait = ms; }
-    void SetDataWait(DWORD ms) { m_dataWait = ms; }
+  // Longest waits: for the first data line after a start, for the job to
+  // end after a break (10 s), and for a new line in GetJobData.
+  void SetStartWait(DWORD ms) { m_startWait = ms; }
+  void SetBreakWait(DWORD ms) { m_breakWait = ms; }
+  void SetDataWait(DWORD ms) { m_dataWait = ms; }
 
-    k_list& Job(int i) { return m_jobs[i]; }
-    k_list& Data() { return m_data; }
-    k_list& Extracts() { return m_extracts; }
-    int32_t LastModule() const { return m_lastModule; }
+  k_list& Job(int i) { return m_jobs[i]; }
+  k_list& Data() { return m_data; }
+  k_list& Extracts() { return m_extracts; }
+  int32_t LastModule() const { return m_lastModule; }
 
-private:
-    struct TransferScope; // lock, time-outs and progress of a transfer sequence
-    void ReadElements(int32_t job, k_list& list);
-    void ApplyFirstElementSensor();
-    void UpdateGapFromData();
-    bool ParseLine(const char* line, int32_t type, DevGetDataRecord* record, k_RWElmDefinition* definition);
-    bool ParseHeader(const char* line, k_RWElmDefinition* definition);
-    // Waits (pumping messages) until `done` holds or `ms` passed; false on time-out.
-    template <class F>
-    static bool WaitFor(F done, DWORD ms);
-    void LogLine(const char* format, ...);
+ private:
+  struct TransferScope;  // lock, time-outs and progress of a transfer sequence
+  void ReadElements(int32_t job, k_list& list);
+  void ApplyFirstElementSensor();
+  void UpdateGapFromData();
+  bool ParseLine(const char* line, int32_t type, DevGetDataRecord* record,
+                 k_RWElmDefinition* definition);
+  bool ParseHeader(const char* line, k_RWElmDefinition* definition);
+  // Waits (pumping messages) until `done` holds or `ms` passed; false on time-out.
+  template <class F>
+  static bool WaitFor(F done, DWORD ms);
+  void LogLine(const char* format, ...);
 
-    JobDevice& m_device;
-    k_list m_jobs[kJobLists];
-    k_list m_data;
-    k_list m_extracts;
-    k_listelement* m_extractCursor = nullptr;
-    int32_t m_lastModule = kNoModule;
-    DWORD m_startWait = 30000;
-    DWORD m_breakWait = 10000;
-    DWORD m_dataWait = 30000;
+  JobDevice& m_device;
+  k_list m_jobs[kJobLists];
+  k_list m_data;
+  k_list m_extracts;
+  k_listelement* m_extractCursor = nullptr;
+  int32_t m_lastModule = kNoModule;
+  DWORD m_startWait = 30000;
+  DWORD m_breakWait = 10000;
+  DWORD m_dataWait = 30000;
 };

@@ -5,10 +5,10 @@
 #include "PageBase.h"
 
 class TDevExtDlg : public RheometerPage {
-public:
-    TDevExtDlg(PageHost& host, TPropertySheet* sheet, TModule* module = nullptr);
-    int Apply(TPshNotify& notify) override;
+ public:
+  TDevExtDlg(PageHost& host, TPropertySheet* sheet, TModule* module = nullptr);
+  int Apply(TPshNotify& notify) override;
 
-protected:
-    void SetupPage() override;
+ protected:
+  void SetupPage() override;
 };

@@ -5,16 +5,16 @@
 #include "PageBase.h"
 
 class TDevGeneralDlg : public RheometerPage {
-public:
-    TDevGeneralDlg(PageHost& host, TPropertySheet* sheet, TModule* module = nullptr);
+ public:
+  TDevGeneralDlg(PageHost& host, TPropertySheet* sheet, TModule* module = nullptr);
 
-    int Apply(TPshNotify& notify) override;
-    LRESULT EvCommand(uint id, HWND control, uint notifyCode) override;
+  int Apply(TPshNotify& notify) override;
+  LRESULT EvCommand(uint id, HWND control, uint notifyCode) override;
 
-protected:
-    void SetupPage() override;
+ protected:
+  void SetupPage() override;
 
-private:
-    void UpdateInterface();
-    std::string SelectedPort() const;
+ private:
+  void UpdateInterface();
+  std::string SelectedPort() const;
 };

@@ -6,38 +6,39 @@
 #include "PageBase.h"
 
 class TDevOffsetTempDlg : public RheometerPage {
-public:
-    static constexpr int kMaxLines = 20;
+ public:
+  static constexpr int kMaxLines = 20;
 
-    TDevOffsetTempDlg(PageHost& host, TPropertySheet* sheet, int resourceId, TModule* module = nullptr);
-    bool KillActive(TPshNotify& notify) override;
-    int Apply(TPshNotify& notify) override;
-    LRESULT EvCommand(uint id, HWND control, uint notifyCode) override;
+  TDevOffsetTempDlg(PageHost& host, TPropertySheet* sheet, int resourceId,
+                    TModule* module = nullptr);
+  bool KillActive(TPshNotify& notify) override;
+  int Apply(TPshNotify& notify) override;
+  LRESULT EvCommand(uint id, HWND control, uint notifyCode) override;
 
-protected:
-    void SetupPage() override;
-    // Writes the table and its option bit into the descriptor.
-    void ApplyTable();
-    void Add();
-    void Remove();
-    void EnableTable();
+ protected:
+  void SetupPage() override;
+  // Writes the table and its option bit into the descriptor.
+  void ApplyTable();
+  void Add();
+  void Remove();
+  void EnableTable();
 
-    uint32_t m_mask = kOptionLowerOffsetTable;
-    // True once the user added or removed lines: only then is the table
-    // re-read from its rounded display.
-    bool m_tableEdited = false;
+  uint32_t m_mask = kOptionLowerOffsetTable;
+  // True once the user added or removed lines: only then is the table
+  // re-read from its rounded display.
+  bool m_tableEdited = false;
 };
 
 class TOffsetDlg : public TDevOffsetTempDlg {
-public:
-    TOffsetDlg(PageHost& host, TPropertySheet* sheet, TModule* module = nullptr);
-    int Apply(TPshNotify& notify) override;
-    LRESULT EvCommand(uint id, HWND control, uint notifyCode) override;
+ public:
+  TOffsetDlg(PageHost& host, TPropertySheet* sheet, TModule* module = nullptr);
+  int Apply(TPshNotify& notify) override;
+  LRESULT EvCommand(uint id, HWND control, uint notifyCode) override;
 
-protected:
-    void SetupPage() override;
+ protected:
+  void SetupPage() override;
 
-private:
-    void ShowCorrection();
-    float* CorrectionField();
+ private:
+  void ShowCorrection();
+  float* CorrectionField();
 };

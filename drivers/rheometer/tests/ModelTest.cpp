@@ -19,490 +19,487 @@ using namespace rheo;
 namespace {
 
 struct Descriptor : DeviceDescriptor {
-    uint16_t isA() const override { return 1; }
-    int GetLinkText(char*, int) const override { return 0; }
+  uint16_t isA() const override { return 1; }
+  int GetLinkText(char*, int) const override { return 0; }
 };
 
 // Opens the protected state of a model for the tests.
 template <class Model>
 class Exposed : public Model {
-public:
-    // Error boxes would wait for a user: off.
-    explicit Exposed(DeviceDescriptor* d) : Model(d, 0) { this->m_messageFlag = 0; }
-    void SetModule(int m, uint32_t v) { this->m_moduleNumbers[m] = v; }
-    void SetK(int n, int32_t v) { this->m_K[n] = v; }
-    void SetStateWord(uint32_t s) { this->m_state = s; }
-    uint32_t StateWord() const { return this->m_state; }
-    void SetConversion(bool on) { this->m_conversionReady = on; }
-    void SetMessages(int16_t on) { this->m_messageFlag = on; }
-    void SetFrequency(float f) { this->m_frequencies[1] = f; }
-    void SetSensor(const SensorRecord& s) { this->m_sensor = s; }
-    t_corrdataset& Working() { return this->m_oscSet; }
-    bool Acquisition() const { return this->m_acquisition != 0; }
-    void SetAcq(bool on) { this->m_acquisition = on ? 1 : 0; }
-    std::string LastError()
-    {
-        ZoError* e = this->GetError(1);
-        std::string s = e ? std::string(e->GetOperation()) + "/" + std::to_string(e->GetNumber()) : "";
-        delete e;
-        return s;
-    }
+ public:
+  // Error boxes would wait for a user: off.
+  explicit Exposed(DeviceDescriptor* d) : Model(d, 0) { this->m_messageFlag = 0; }
+  void SetModule(int m, uint32_t v) { this->m_moduleNumbers[m] = v; }
+  void SetK(int n, int32_t v) { this->m_K[n] = v; }
+  void SetStateWord(uint32_t s) { this->m_state = s; }
+  uint32_t StateWord() const { return this->m_state; }
+  void SetConversion(bool on) { this->m_conversionReady = on; }
+  void SetMessages(int16_t on) { this->m_messageFlag = on; }
+  void SetFrequency(float f) { this->m_frequencies[1] = f; }
+  void SetSensor(const SensorRecord& s) { this->m_sensor = s; }
+  t_corrdataset& Working() { return this->m_oscSet; }
+  bool Acquisition() const { return this->m_acquisition != 0; }
+  void SetAcq(bool on) { this->m_acquisition = on ? 1 : 0; }
+  std::string LastError() {
+    ZoError* e = this->GetError(1);
+    std::string s = e ? std::string(e->GetOperation()) + "/" + std::to_string(e->GetNumber()) : "";
+    delete e;
+    return s;
+  }
 };
 
 class ModelTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        folder = testing_paths::scratchFolder("rheometer_model") + "\\";
-        driverlib::SetFolder(folder);
-    }
-    std::string folder;
-    Descriptor descriptor;
+ protected:
+  void SetUp() override {
+    folder = testing_paths::scratchFolder("rheometer_model") + "\\";
+    driverlib::SetFolder(folder);
+  }
+  std::string folder;
+  Descriptor descriptor;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(ModelTest, ConstructionDefaultsOfAnUnconfiguredDescriptor)
-{
-    descriptor.port = -1;
-    Exposed<Mv61> d(&descriptor);
-    EXPECT_EQ(descriptor.port, 0);
-    EXPECT_EQ(descriptor.baud, 4800u);
-    EXPECT_EQ(descriptor.flow, 0) << "no handshake: the port raises DTR itself";
-    EXPECT_TRUE(descriptor.optionFlags & kOptTorqueCorrectionOsc);
-    EXPECT_TRUE(descriptor.optionFlags & kOptTorqueCorrectionRamp);
-    EXPECT_TRUE(descriptor.optionFlags & kOptLowRpm);
-    EXPECT_TRUE(descriptor.deviceFlags & kDevOscRawData);
-    EXPECT_FLOAT_EQ(Get<float>(descriptor, kDefaultExpansion), 1.1e-6f);
-    EXPECT_EQ(*descriptor.TailBytes(kChangedMark), 1);
-    EXPECT_EQ(d.BufferA().Capacity(), 15);
+TEST_F(ModelTest, ConstructionDefaultsOfAnUnconfiguredDescriptor) {
+  descriptor.port = -1;
+  Exposed<Mv61> d(&descriptor);
+  EXPECT_EQ(descriptor.port, 0);
+  EXPECT_EQ(descriptor.baud, 4800u);
+  EXPECT_EQ(descriptor.flow, 0) << "no handshake: the port raises DTR itself";
+  EXPECT_TRUE(descriptor.optionFlags & kOptTorqueCorrectionOsc);
+  EXPECT_TRUE(descriptor.optionFlags & kOptTorqueCorrectionRamp);
+  EXPECT_TRUE(descriptor.optionFlags & kOptLowRpm);
+  EXPECT_TRUE(descriptor.deviceFlags & kDevOscRawData);
+  EXPECT_FLOAT_EQ(Get<float>(descriptor, kDefaultExpansion), 1.1e-6f);
+  EXPECT_EQ(*descriptor.TailBytes(kChangedMark), 1);
+  EXPECT_EQ(d.BufferA().Capacity(), 15);
 }
 
-TEST_F(ModelTest, ValueIds)
-{
-    Exposed<Mv61> d(&descriptor);
-    SensorRecord s{};
-    SetSensorDefaults(s);
-    s.measuringGap = 0.5f;
-    EXPECT_FALSE(d.SetValue(1, &s, 464)) << "wrong size: the framework's result";
-    EXPECT_FLOAT_EQ(d.GapSetPoint(), 1.0f);
-    EXPECT_TRUE(d.SetValue(1, &s, sizeof s));
-    EXPECT_FLOAT_EQ(d.GapSetPoint(), 0.5f);
-    SensorRecord back{};
-    ASSERT_TRUE(d.GetValue(1, &back, sizeof back));
-    EXPECT_FLOAT_EQ(back.currentGap, 0.5f);
+TEST_F(ModelTest, ValueIds) {
+  Exposed<Mv61> d(&descriptor);
+  SensorRecord s{};
+  SetSensorDefaults(s);
+  s.measuringGap = 0.5f;
+  EXPECT_FALSE(d.SetValue(1, &s, 464)) << "wrong size: the framework's result";
+  EXPECT_FLOAT_EQ(d.GapSetPoint(), 1.0f);
+  EXPECT_TRUE(d.SetValue(1, &s, sizeof s));
+  EXPECT_FLOAT_EQ(d.GapSetPoint(), 0.5f);
+  SensorRecord back{};
+  ASSERT_TRUE(d.GetValue(1, &back, sizeof back));
+  EXPECT_FLOAT_EQ(back.currentGap, 0.5f);
 
-    uint8_t radii[28];
-    memset(radii, 0xCC, sizeof radii);
-    ASSERT_TRUE(d.GetValue(2, radii, sizeof radii));
-    for (uint8_t b : radii)
-        EXPECT_EQ(b, 0);
+  uint8_t radii[28];
+  memset(radii, 0xCC, sizeof radii);
+  ASSERT_TRUE(d.GetValue(2, radii, sizeof radii));
+  for (uint8_t b : radii) EXPECT_EQ(b, 0);
 
-    uint8_t on = 1, read = 0;
-    ASSERT_TRUE(d.SetValue(25, &on, 1));
-    ASSERT_TRUE(d.GetValue(25, &read, 1));
-    EXPECT_EQ(read, 1);
-    EXPECT_EQ(*descriptor.TailBytes(kChangedMark), 1);
-    EXPECT_TRUE(descriptor.optionFlags & kOptUseVelvator);
+  uint8_t on = 1, read = 0;
+  ASSERT_TRUE(d.SetValue(25, &on, 1));
+  ASSERT_TRUE(d.GetValue(25, &read, 1));
+  EXPECT_EQ(read, 1);
+  EXPECT_EQ(*descriptor.TailBytes(kChangedMark), 1);
+  EXPECT_TRUE(descriptor.optionFlags & kOptUseVelvator);
 
-    char text[512] = {};
-    ASSERT_TRUE(d.GetValue(18, text, sizeof text));
-    EXPECT_NE(strstr(text, "Inertia:"), nullptr);
-    EXPECT_NE(strstr(text, "Data calculation at low rpm:[---]"), nullptr);
-    EXPECT_NE(strstr(text, "Communication log:[---]"), nullptr);
+  char text[512] = {};
+  ASSERT_TRUE(d.GetValue(18, text, sizeof text));
+  EXPECT_NE(strstr(text, "Inertia:"), nullptr);
+  EXPECT_NE(strstr(text, "Data calculation at low rpm:[---]"), nullptr);
+  EXPECT_NE(strstr(text, "Communication log:[---]"), nullptr);
 }
 
-TEST_F(ModelTest, PortAndLineSettings)
-{
-    Exposed<Mv30> d(&descriptor);
-    std::vector<std::string> ports, bauds;
-    ASSERT_TRUE(d.GetPortList(&ports));
-    ASSERT_EQ(ports.size(), 17u);
-    EXPECT_EQ(ports[0], "COM1 ");
-    EXPECT_EQ(ports[16], "REMOTE");
-    ASSERT_TRUE(d.GetBaudList(&bauds));
-    EXPECT_EQ(bauds, std::vector<std::string>{"4800"});
-    uint8_t block[11];
-    memset(block, 0xEE, sizeof block);
-    ASSERT_TRUE(d.GetLineParams(block));
-    EXPECT_EQ(block[5], 8);
-    EXPECT_EQ(block[7], 1);
-    EXPECT_EQ(block[9], 'N');
-    EXPECT_EQ(block[10], 0) << "no handshake bits";
-    EXPECT_EQ(block[0], 0xEE) << "the port byte is not written";
+TEST_F(ModelTest, PortAndLineSettings) {
+  Exposed<Mv30> d(&descriptor);
+  std::vector<std::string> ports, bauds;
+  ASSERT_TRUE(d.GetPortList(&ports));
+  ASSERT_EQ(ports.size(), 17u);
+  EXPECT_EQ(ports[0], "COM1 ");
+  EXPECT_EQ(ports[16], "REMOTE");
+  ASSERT_TRUE(d.GetBaudList(&bauds));
+  EXPECT_EQ(bauds, std::vector<std::string>{"4800"});
+  uint8_t block[11];
+  memset(block, 0xEE, sizeof block);
+  ASSERT_TRUE(d.GetLineParams(block));
+  EXPECT_EQ(block[5], 8);
+  EXPECT_EQ(block[7], 1);
+  EXPECT_EQ(block[9], 'N');
+  EXPECT_EQ(block[10], 0) << "no handshake bits";
+  EXPECT_EQ(block[0], 0xEE) << "the port byte is not written";
 }
 
-TEST_F(ModelTest, DeviceFlagsFromSettings)
-{
-    std::ofstream(folder + "Drivers.ini") << "[Mv61]\nDFLAGS=4096\n";
-    driverlib::SetFolder(folder);
-    descriptor.deviceFlags = 0x3F1;
-    Exposed<Mv61> d(&descriptor);
-    uint32_t flags = d.GetFlags(3);
-    EXPECT_TRUE(flags & 0x1000);
-    EXPECT_EQ(flags & 0x3F0, 0u) << "no second analog input: its quantity bits go";
-    EXPECT_TRUE(flags & 0x1);
+TEST_F(ModelTest, DeviceFlagsFromSettings) {
+  std::ofstream(folder + "Drivers.ini") << "[Mv61]\nDFLAGS=4096\n";
+  driverlib::SetFolder(folder);
+  descriptor.deviceFlags = 0x3F1;
+  Exposed<Mv61> d(&descriptor);
+  uint32_t flags = d.GetFlags(3);
+  EXPECT_TRUE(flags & 0x1000);
+  EXPECT_EQ(flags & 0x3F0, 0u) << "no second analog input: its quantity bits go";
+  EXPECT_TRUE(flags & 0x1);
 }
 
-TEST_F(ModelTest, OperationsNoModelImplementsRecordError1)
-{
-    Exposed<Mv65> d(&descriptor);
-    struct Case {
-        const char* name;
-        bool (*call)(DevMeas&);
-    } cases[] = {
-        {"SetAngle", [](DevMeas& m) { return m.SetAngle(1.0f, 0, 0, 0, 1); }},
-        {"SetAxial", [](DevMeas& m) { return m.SetAxial(1.0f); }},
-        {"ResetNForce", [](DevMeas& m) { return m.ResetNForce(); }},
-        {"MultiWaveAcquisition", [](DevMeas& m) { return m.MultiWaveAcquisition(); }},
-        {"LiftGetTension", [](DevMeas& m) { float t; return m.LiftGetTension(&t); }},
-    };
-    for (const Case& c : cases) {
-        EXPECT_FALSE(c.call(d)) << c.name;
-        EXPECT_EQ(d.LastError(), std::string(c.name) + "/1");
-    }
+TEST_F(ModelTest, OperationsNoModelImplementsRecordError1) {
+  Exposed<Mv65> d(&descriptor);
+  struct Case {
+    const char* name;
+    bool (*call)(DevMeas&);
+  } cases[] = {
+      {"SetAngle", [](DevMeas& m) { return m.SetAngle(1.0f, 0, 0, 0, 1); }},
+      {"SetAxial", [](DevMeas& m) { return m.SetAxial(1.0f); }},
+      {"ResetNForce", [](DevMeas& m) { return m.ResetNForce(); }},
+      {"MultiWaveAcquisition", [](DevMeas& m) { return m.MultiWaveAcquisition(); }},
+      {"LiftGetTension",
+       [](DevMeas& m) {
+         float t;
+         return m.LiftGetTension(&t);
+       }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(c.call(d)) << c.name;
+    EXPECT_EQ(d.LastError(), std::string(c.name) + "/1");
+  }
 }
 
-TEST_F(ModelTest, ConditionsAndTrigger)
-{
-    Exposed<Mv61> d(&descriptor);
-    uint32_t state = 9;
-    float time = 9;
-    EXPECT_FALSE(d.GetTorqueCondTime(&state, &time)) << "never armed";
-    // A relative tolerance around a target of 0 could never be met: refused.
-    EXPECT_FALSE(d.SetTorqueCond(0.0f, 4, 5.0f));
-    EXPECT_EQ(d.LastError(), "SetTorqueCond/34");
-    EXPECT_FALSE(d.GetTorqueCondTime(&state, &time));
-    EXPECT_FALSE(d.SetOmegaCond(0.0f, 4, 5.0f));
-    EXPECT_EQ(d.LastError(), "SetOmegaCond/34");
-    EXPECT_TRUE(d.SetTrigger(1, 5.0f, 2.0f));
-    EXPECT_TRUE(d.SetTrigger(0, 0.0f, 0.0f));
+TEST_F(ModelTest, ConditionsAndTrigger) {
+  Exposed<Mv61> d(&descriptor);
+  uint32_t state = 9;
+  float time = 9;
+  EXPECT_FALSE(d.GetTorqueCondTime(&state, &time)) << "never armed";
+  // A relative tolerance around a target of 0 could never be met: refused.
+  EXPECT_FALSE(d.SetTorqueCond(0.0f, 4, 5.0f));
+  EXPECT_EQ(d.LastError(), "SetTorqueCond/34");
+  EXPECT_FALSE(d.GetTorqueCondTime(&state, &time));
+  EXPECT_FALSE(d.SetOmegaCond(0.0f, 4, 5.0f));
+  EXPECT_EQ(d.LastError(), "SetOmegaCond/34");
+  EXPECT_TRUE(d.SetTrigger(1, 5.0f, 2.0f));
+  EXPECT_TRUE(d.SetTrigger(0, 0.0f, 0.0f));
 }
 
-TEST_F(ModelTest, DeviceErrorMapping)
-{
-    Exposed<Mv61> d(&descriptor);
-    d.SetMessages(0);
-    struct {
-        uint16_t number;
-        uint32_t code;
-    } table[] = {{1, 0x20210001}, {5, 0x20220047}, {26, 0x2021002E}, {29, 0x2012002F}, {30, 0x20140031},
-                 {52, 0x20210020}, {71, 0x28010046}, {99, 0x28018063}};
-    for (auto c : table)
-        EXPECT_EQ(d.MapDeviceError(c.number, 0), c.code) << c.number;
-    EXPECT_EQ(d.MapDeviceError(99, 1), 0u) << "quiet";
+TEST_F(ModelTest, DeviceErrorMapping) {
+  Exposed<Mv61> d(&descriptor);
+  d.SetMessages(0);
+  struct {
+    uint16_t number;
+    uint32_t code;
+  } table[] = {{1, 0x20210001},  {5, 0x20220047},  {26, 0x2021002E}, {29, 0x2012002F},
+               {30, 0x20140031}, {52, 0x20210020}, {71, 0x28010046}, {99, 0x28018063}};
+  for (auto c : table) EXPECT_EQ(d.MapDeviceError(c.number, 0), c.code) << c.number;
+  EXPECT_EQ(d.MapDeviceError(99, 1), 0u) << "quiet";
 
-    ReplyCapacityScope capacity(80);
-    char reply[80];
-    strcpy(reply, "F029");
-    EXPECT_EQ(d.CheckDeviceError("R WK", reply, 0), 0xA011002Fu);
-    strcpy(reply, "F029");
-    EXPECT_EQ(d.CheckDeviceError("L=R WK", reply, 0), 0xA011002Fu) << "module prefix is skipped";
-    strcpy(reply, "F016");
-    EXPECT_EQ(d.CheckDeviceError("R DZ", reply, 0), 0x2041002Du);
-    EXPECT_STREQ(reply, "\xA7" "2041002D");
-    // The restart needs the instrument; without a link it fails and the
-    // error is mapped as it stands.
-    strcpy(reply, "F026");
-    EXPECT_EQ(d.CheckDeviceError("R DZ", reply, 0), 0x2021002Eu);
-    EXPECT_STREQ(reply, "\xA7" "2021002E");
-    strcpy(reply, "F099");
-    EXPECT_EQ(d.CheckDeviceError("R DZ", reply, 1), 0u);
-    EXPECT_STREQ(reply, "F099");
-    strcpy(reply, "UM1234");
-    EXPECT_EQ(d.CheckDeviceError("R MA", reply, 0), 0u);
-    EXPECT_STREQ(reply, "UM0.000000") << "conversion not ready";
-    strcpy(reply, "F011");
-    EXPECT_EQ(d.CheckDeviceError("X 11", reply, 0), 0u) << "neither read nor write";
+  ReplyCapacityScope capacity(80);
+  char reply[80];
+  strcpy(reply, "F029");
+  EXPECT_EQ(d.CheckDeviceError("R WK", reply, 0), 0xA011002Fu);
+  strcpy(reply, "F029");
+  EXPECT_EQ(d.CheckDeviceError("L=R WK", reply, 0), 0xA011002Fu) << "module prefix is skipped";
+  strcpy(reply, "F016");
+  EXPECT_EQ(d.CheckDeviceError("R DZ", reply, 0), 0x2041002Du);
+  EXPECT_STREQ(reply,
+               "\xA7"
+               "2041002D");
+  // The restart needs the instrument; without a link it fails and the
+  // error is mapped as it stands.
+  strcpy(reply, "F026");
+  EXPECT_EQ(d.CheckDeviceError("R DZ", reply, 0), 0x2021002Eu);
+  EXPECT_STREQ(reply,
+               "\xA7"
+               "2021002E");
+  strcpy(reply, "F099");
+  EXPECT_EQ(d.CheckDeviceError("R DZ", reply, 1), 0u);
+  EXPECT_STREQ(reply, "F099");
+  strcpy(reply, "UM1234");
+  EXPECT_EQ(d.CheckDeviceError("R MA", reply, 0), 0u);
+  EXPECT_STREQ(reply, "UM0.000000") << "conversion not ready";
+  strcpy(reply, "F011");
+  EXPECT_EQ(d.CheckDeviceError("X 11", reply, 0), 0u) << "neither read nor write";
 }
 
-TEST_F(ModelTest, ReplyRewriteStaysInsideTheReplyBuffer)
-{
-    Exposed<Mv61> d(&descriptor);
-    char buffer[16];
-    memset(buffer, '#', sizeof buffer);
-    memcpy(buffer, "F001", 5);
-    {
-        ReplyCapacityScope capacity(6);
-        EXPECT_EQ(d.CheckDeviceError("W DZ 005000", buffer, 0), 0x20210001u);
-    }
-    EXPECT_EQ(strlen(buffer), 5u);
-    EXPECT_EQ(memcmp(buffer, "\xA7" "2021", 5), 0);
-    for (int i = 6; i < 16; ++i)
-        EXPECT_EQ(buffer[i], '#') << "byte " << i << " lies outside the reply";
+TEST_F(ModelTest, ReplyRewriteStaysInsideTheReplyBuffer) {
+  Exposed<Mv61> d(&descriptor);
+  char buffer[16];
+  memset(buffer, '#', sizeof buffer);
+  memcpy(buffer, "F001", 5);
+  {
+    ReplyCapacityScope capacity(6);
+    EXPECT_EQ(d.CheckDeviceError("W DZ 005000", buffer, 0), 0x20210001u);
+  }
+  EXPECT_EQ(strlen(buffer), 5u);
+  EXPECT_EQ(memcmp(buffer,
+                   "\xA7"
+                   "2021",
+                   5),
+            0);
+  for (int i = 6; i < 16; ++i)
+    EXPECT_EQ(buffer[i], '#') << "byte " << i << " lies outside the reply";
 
-    // An over-current reading: converted, motor stopped, run broken.
-    d.SetK(1, 1000);
-    d.SetK(2, 50000);
-    d.SetConversion(true);
-    d.SetStateWord(0x20000000);
-    char reply[20];
-    memset(reply, '#', sizeof reply);
-    strcpy(reply, "UM999999");
-    {
-        ReplyCapacityScope capacity(12);
-        EXPECT_EQ(d.CheckDeviceError("R MA", reply, 0), 0x20410032u);
-    }
-    EXPECT_EQ(strlen(reply), 11u) << "\"UM%f\" cut to the reply's capacity";
-    EXPECT_EQ(reply[12], '#');
-    EXPECT_TRUE(d.StateWord() & 0x08000000);
+  // An over-current reading: converted, motor stopped, run broken.
+  d.SetK(1, 1000);
+  d.SetK(2, 50000);
+  d.SetConversion(true);
+  d.SetStateWord(0x20000000);
+  char reply[20];
+  memset(reply, '#', sizeof reply);
+  strcpy(reply, "UM999999");
+  {
+    ReplyCapacityScope capacity(12);
+    EXPECT_EQ(d.CheckDeviceError("R MA", reply, 0), 0x20410032u);
+  }
+  EXPECT_EQ(strlen(reply), 11u) << "\"UM%f\" cut to the reply's capacity";
+  EXPECT_EQ(reply[12], '#');
+  EXPECT_TRUE(d.StateWord() & 0x08000000);
 }
 
-TEST_F(ModelTest, ConversionsAndTables)
-{
-    Exposed<Mv61> m61(&descriptor);
-    m61.SetK(1, 1000);
-    m61.SetK(2, 50000);
-    EXPECT_EQ(m61.TorqueToCurrent(0.005f), 71);
-    EXPECT_NEAR(m61.CurrentToTorque(71), 0.005, 0.0002);
-    // Two-term formula: the inverse goes through the cubic.
-    m61.SetK(2, 60000);
-    int32_t c = m61.TorqueToCurrent(0.004f);
-    EXPECT_NEAR(m61.CurrentToTorque(c), 0.004, 0.0001);
+TEST_F(ModelTest, ConversionsAndTables) {
+  Exposed<Mv61> m61(&descriptor);
+  m61.SetK(1, 1000);
+  m61.SetK(2, 50000);
+  EXPECT_EQ(m61.TorqueToCurrent(0.005f), 71);
+  EXPECT_NEAR(m61.CurrentToTorque(71), 0.005, 0.0002);
+  // Two-term formula: the inverse goes through the cubic.
+  m61.SetK(2, 60000);
+  int32_t c = m61.TorqueToCurrent(0.004f);
+  EXPECT_NEAR(m61.CurrentToTorque(c), 0.004, 0.0001);
 
-    Exposed<Mv65> m65(&descriptor);
-    EXPECT_FLOAT_EQ(m61.GetFrequencyCorrection(10.0f), 1.8f);
-    EXPECT_FLOAT_EQ(m65.GetFrequencyCorrection(10.0f), 0.1f);
-    EXPECT_FLOAT_EQ(m61.GetFrequencyCorrection(100.0f), 0.0f);
-    EXPECT_FLOAT_EQ(m61.GetFrequencyCorrection(0.00005f), 0.0f);
+  Exposed<Mv65> m65(&descriptor);
+  EXPECT_FLOAT_EQ(m61.GetFrequencyCorrection(10.0f), 1.8f);
+  EXPECT_FLOAT_EQ(m65.GetFrequencyCorrection(10.0f), 0.1f);
+  EXPECT_FLOAT_EQ(m61.GetFrequencyCorrection(100.0f), 0.0f);
+  EXPECT_FLOAT_EQ(m61.GetFrequencyCorrection(0.00005f), 0.0f);
 
-    float lo = 0, hi = 0;
-    ASSERT_TRUE(m61.GetLimit(1, &lo, &hi));
-    EXPECT_EQ(hi, 212224.0f);
-    m61.SetModule(3, 35);
-    ASSERT_TRUE(m61.GetLimit(1, &lo, &hi));
-    EXPECT_EQ(hi, 340000.0f);
-    Exposed<Mv30> m30(&descriptor);
-    ASSERT_TRUE(m30.GetLimit(4, &lo, &hi));
-    EXPECT_EQ(lo, 5e-6f);
-    EXPECT_FALSE(m30.GetLimit(23, &lo, &hi));
-    EXPECT_FALSE(m30.GetLimit(24, &lo, &hi));
+  float lo = 0, hi = 0;
+  ASSERT_TRUE(m61.GetLimit(1, &lo, &hi));
+  EXPECT_EQ(hi, 212224.0f);
+  m61.SetModule(3, 35);
+  ASSERT_TRUE(m61.GetLimit(1, &lo, &hi));
+  EXPECT_EQ(hi, 340000.0f);
+  Exposed<Mv30> m30(&descriptor);
+  ASSERT_TRUE(m30.GetLimit(4, &lo, &hi));
+  EXPECT_EQ(lo, 5e-6f);
+  EXPECT_FALSE(m30.GetLimit(23, &lo, &hi));
+  EXPECT_FALSE(m30.GetLimit(24, &lo, &hi));
 }
 
-TEST_F(ModelTest, CalibrationFiles)
-{
-    Exposed<Mv65> d(&descriptor);
-    d.SetMessages(0);
-    d.SetK(6, 0);
-    d.SetK(7, 7);
-    EXPECT_EQ(d.CalibrationFileName(), folder + "00000007.CAL");
-    EXPECT_FALSE(d.ReadCalibrationFile());
-    EXPECT_EQ(d.LastError(), "ReadCalibrationFile/6");
+TEST_F(ModelTest, CalibrationFiles) {
+  Exposed<Mv65> d(&descriptor);
+  d.SetMessages(0);
+  d.SetK(6, 0);
+  d.SetK(7, 7);
+  EXPECT_EQ(d.CalibrationFileName(), folder + "00000007.CAL");
+  EXPECT_FALSE(d.ReadCalibrationFile());
+  EXPECT_EQ(d.LastError(), "ReadCalibrationFile/6");
 
-    auto write = [&](const std::string& body) { std::ofstream(folder + "00000007.CAL") << body; };
-    write("Instrument Ser. No. : AB-12 :\nTorqueOffset : 2.5e-7\nNumber off points : 4\n"
-          "Current [bit] Torque [uNm]\n100 10\n200 40\n300 90\n400 160\n");
-    ASSERT_TRUE(d.ReadCalibrationFile());
-    EXPECT_EQ(d.CalibrationPoints(), 4);
-    EXPECT_EQ(d.CalibrationCurrent(3), 300.0f);
-    EXPECT_EQ(d.CalibrationTorque(4), 160.0f);
-    EXPECT_STREQ(d.SerialNumber(), " AB-12 ");
-    EXPECT_FLOAT_EQ(d.TorqueOffset(), 2.5e-7f);
-    EXPECT_TRUE(d.ConversionReady());
-    d.SetK(1, 1000);
-    d.SetK(2, 5000);
-    EXPECT_EQ(d.TorqueToCurrent(40e-6f), 200);
-    EXPECT_NEAR(d.CurrentToTorque(250), 62.5e-6, 3e-6);
+  auto write = [&](const std::string& body) { std::ofstream(folder + "00000007.CAL") << body; };
+  write(
+      "Instrument Ser. No. : AB-12 :\nTorqueOffset : 2.5e-7\nNumber off points : 4\n"
+      "Current [bit] Torque [uNm]\n100 10\n200 40\n300 90\n400 160\n");
+  ASSERT_TRUE(d.ReadCalibrationFile());
+  EXPECT_EQ(d.CalibrationPoints(), 4);
+  EXPECT_EQ(d.CalibrationCurrent(3), 300.0f);
+  EXPECT_EQ(d.CalibrationTorque(4), 160.0f);
+  EXPECT_STREQ(d.SerialNumber(), " AB-12 ");
+  EXPECT_FLOAT_EQ(d.TorqueOffset(), 2.5e-7f);
+  EXPECT_TRUE(d.ConversionReady());
+  d.SetK(1, 1000);
+  d.SetK(2, 5000);
+  EXPECT_EQ(d.TorqueToCurrent(40e-6f), 200);
+  EXPECT_NEAR(d.CurrentToTorque(250), 62.5e-6, 3e-6);
 
-    const char* damaged[] = {
-        // header before the count
-        "Current [bit] Torque [uNm]\nNumber off points : 2\n100 10\n200 40\n",
-        // no header at all
-        "Number off points : 2\n100 10\n200 40\n",
-        // a single point
-        "Number off points : 1\nCurrent [bit]\n100 10\n",
-        // fewer rows than the count
-        "Number off points : 5\nCurrent [bit]\n100 10\n200 40\n",
-        // a count far beyond the file
-        "Number off points : 999999999\nCurrent [bit]\n100 10\n200 40\n",
-        // not numbers
-        "Number off points : 2\nCurrent [bit]\n100 10\nabc def\n",
-        // columns that do not rise
-        "Number off points : 3\nCurrent [bit]\n100 10\n200 40\n150 90\n",
-        // a count that is no number
-        "Number off points : many\nCurrent [bit]\n100 10\n200 40\n",
-    };
-    for (const char* body : damaged) {
-        write(body);
-        EXPECT_FALSE(d.ReadCalibrationFile()) << body;
-        EXPECT_EQ(d.LastError(), "ReadCalibrationFile/11") << body;
-        EXPECT_EQ(d.CalibrationPoints(), 4) << "the previous table stays in use";
-    }
+  const char* damaged[] = {
+      // header before the count
+      "Current [bit] Torque [uNm]\nNumber off points : 2\n100 10\n200 40\n",
+      // no header at all
+      "Number off points : 2\n100 10\n200 40\n",
+      // a single point
+      "Number off points : 1\nCurrent [bit]\n100 10\n",
+      // fewer rows than the count
+      "Number off points : 5\nCurrent [bit]\n100 10\n200 40\n",
+      // a count far beyond the file
+      "Number off points : 999999999\nCurrent [bit]\n100 10\n200 40\n",
+      // not numbers
+      "Number off points : 2\nCurrent [bit]\n100 10\nabc def\n",
+      // columns that do not rise
+      "Number off points : 3\nCurrent [bit]\n100 10\n200 40\n150 90\n",
+      // a count that is no number
+      "Number off points : many\nCurrent [bit]\n100 10\n200 40\n",
+  };
+  for (const char* body : damaged) {
+    write(body);
+    EXPECT_FALSE(d.ReadCalibrationFile()) << body;
+    EXPECT_EQ(d.LastError(), "ReadCalibrationFile/11") << body;
+    EXPECT_EQ(d.CalibrationPoints(), 4) << "the previous table stays in use";
+  }
 }
 
-TEST_F(ModelTest, HandOverOfThePublishedDataSet)
-{
-    Exposed<Mv61> d(&descriptor);
-    DevGetDataRecord record;
-    memset(&record, 0x5A, sizeof record);
-    DevGetDataRecord before = record;
-    d.SetAcq(false);
-    d.GetData(&record);
-    EXPECT_EQ(memcmp(&record, &before, sizeof record), 0) << "acquisition off: nothing written";
-    d.SetAcq(true);
+TEST_F(ModelTest, HandOverOfThePublishedDataSet) {
+  Exposed<Mv61> d(&descriptor);
+  DevGetDataRecord record;
+  memset(&record, 0x5A, sizeof record);
+  DevGetDataRecord before = record;
+  d.SetAcq(false);
+  d.GetData(&record);
+  EXPECT_EQ(memcmp(&record, &before, sizeof record), 0) << "acquisition off: nothing written";
+  d.SetAcq(true);
 
-    // No new data within the wait: the call returns without answering.
-    d.SetHandOverTimeout(200);
-    record = DevGetDataRecord{};
-    record.request[0] = 0xFFFFFFFF;
-    DWORD start = GetTickCount();
-    d.GetData(&record);
-    EXPECT_LT(GetTickCount() - start, 2000u);
-    EXPECT_EQ(record.answer[0], 0u);
+  // No new data within the wait: the call returns without answering.
+  d.SetHandOverTimeout(200);
+  record = DevGetDataRecord{};
+  record.request[0] = 0xFFFFFFFF;
+  DWORD start = GetTickCount();
+  d.GetData(&record);
+  EXPECT_LT(GetTickCount() - start, 2000u);
+  EXPECT_EQ(record.answer[0], 0u);
 
-    t_corrdataset& p = d.Published();
-    p.torque = 0.002f;
-    p.speed = 1.5f;
-    p.time = 3.0f;
-    p.state = 0x201;
-    p.newData = true;
-    record = DevGetDataRecord{};
-    record.request[0] = 0x80;
-    d.GetData(&record);
-    EXPECT_EQ(record.answer[0], 0u) << "0x80 answers nothing";
-    EXPECT_EQ(record.state, 0x201u);
-    EXPECT_EQ(record.minusOneWord, -1);
-    EXPECT_FALSE(p.newData);
+  t_corrdataset& p = d.Published();
+  p.torque = 0.002f;
+  p.speed = 1.5f;
+  p.time = 3.0f;
+  p.state = 0x201;
+  p.newData = true;
+  record = DevGetDataRecord{};
+  record.request[0] = 0x80;
+  d.GetData(&record);
+  EXPECT_EQ(record.answer[0], 0u) << "0x80 answers nothing";
+  EXPECT_EQ(record.state, 0x201u);
+  EXPECT_EQ(record.minusOneWord, -1);
+  EXPECT_FALSE(p.newData);
 
-    p.newData = true;
-    record = DevGetDataRecord{};
-    record.request[0] = 0x4 | 0x2 | 0x1 | 0x10 | 0x200 | 0x8 | 0x100;
-    record.request[1] = 0xFFFF;
-    record.request[2] = 0x1 | 0x4;
-    record.request[3] = 0x1;
-    d.GetData(&record);
-    EXPECT_EQ(record.answer[0], 0x4u | 0x2 | 0x10 | 0x200 | 0x8 | 0x100) << "the missing angle is not answered";
-    EXPECT_EQ(record.torque, 0.002f);
-    EXPECT_TRUE(std::isnan(record.oscillationValue) && std::signbit(record.oscillationValue));
-    EXPECT_EQ(record.scatterOscillationValue, 0.0f);
-    EXPECT_EQ(record.temperature0, -500.0f);
-    EXPECT_EQ(record.answer[1], 0u) << "no oscillation result in rotation";
-    EXPECT_EQ(record.answer[2], 0x1u | 0x4);
-    EXPECT_EQ(record.motorTemperature, -500.0f);
-    EXPECT_EQ(record.temperature2, -500.0f);
-    EXPECT_EQ(record.scatterTemperature2, 0.0f);
-    EXPECT_EQ(record.answer[3], 0x1u);
+  p.newData = true;
+  record = DevGetDataRecord{};
+  record.request[0] = 0x4 | 0x2 | 0x1 | 0x10 | 0x200 | 0x8 | 0x100;
+  record.request[1] = 0xFFFF;
+  record.request[2] = 0x1 | 0x4;
+  record.request[3] = 0x1;
+  d.GetData(&record);
+  EXPECT_EQ(record.answer[0], 0x4u | 0x2 | 0x10 | 0x200 | 0x8 | 0x100)
+      << "the missing angle is not answered";
+  EXPECT_EQ(record.torque, 0.002f);
+  EXPECT_TRUE(std::isnan(record.oscillationValue) && std::signbit(record.oscillationValue));
+  EXPECT_EQ(record.scatterOscillationValue, 0.0f);
+  EXPECT_EQ(record.temperature0, -500.0f);
+  EXPECT_EQ(record.answer[1], 0u) << "no oscillation result in rotation";
+  EXPECT_EQ(record.answer[2], 0x1u | 0x4);
+  EXPECT_EQ(record.motorTemperature, -500.0f);
+  EXPECT_EQ(record.temperature2, -500.0f);
+  EXPECT_EQ(record.scatterTemperature2, 0.0f);
+  EXPECT_EQ(record.answer[3], 0x1u);
 
-    // An oscillation result with two raw-data blocks.
-    p.phase = 0.5f;
-    p.storage = 1000.0f;
-    p.points = 3;
-    p.blocks = 2;
-    for (int i = 0; i < 2; ++i) {
-        p.first[i] = new float[3]{1.0f * i, 2, 3};
-        p.second[i] = new float[3]{4, 5, 6.0f * i};
-    }
-    p.newData = true;
-    record = DevGetDataRecord{};
-    record.request[1] = 0x10 | 0x2000;
-    d.GetData(&record);
-    EXPECT_EQ(record.answer[1], 0x10u | 0x2000);
-    EXPECT_EQ(record.storageModulus, 1000.0f);
-    ASSERT_EQ(record.pointsPerBlock, 3);
-    ASSERT_EQ(record.blockCount, 2);
-    EXPECT_EQ(record.firstArrays[1][0], 1.0f);
-    EXPECT_EQ(record.secondArrays[1][2], 6.0f);
-    EXPECT_NE(record.firstArrays[1], p.first[1]) << "copies for the host";
-    for (int i = 0; i < 2; ++i) {
-        delete[] record.firstArrays[i];
-        delete[] record.secondArrays[i];
-    }
+  // An oscillation result with two raw-data blocks.
+  p.phase = 0.5f;
+  p.storage = 1000.0f;
+  p.points = 3;
+  p.blocks = 2;
+  for (int i = 0; i < 2; ++i) {
+    p.first[i] = new float[3]{1.0f * i, 2, 3};
+    p.second[i] = new float[3]{4, 5, 6.0f * i};
+  }
+  p.newData = true;
+  record = DevGetDataRecord{};
+  record.request[1] = 0x10 | 0x2000;
+  d.GetData(&record);
+  EXPECT_EQ(record.answer[1], 0x10u | 0x2000);
+  EXPECT_EQ(record.storageModulus, 1000.0f);
+  ASSERT_EQ(record.pointsPerBlock, 3);
+  ASSERT_EQ(record.blockCount, 2);
+  EXPECT_EQ(record.firstArrays[1][0], 1.0f);
+  EXPECT_EQ(record.secondArrays[1][2], 6.0f);
+  EXPECT_NE(record.firstArrays[1], p.first[1]) << "copies for the host";
+  for (int i = 0; i < 2; ++i) {
+    delete[] record.firstArrays[i];
+    delete[] record.secondArrays[i];
+  }
 
-    p.FreeArrays();
-    p.points = 0;
-    p.newData = true;
-    record = DevGetDataRecord{};
-    record.firstArrays[0] = reinterpret_cast<float*>(1);
-    record.request[1] = 0x2000;
-    d.GetData(&record);
-    EXPECT_EQ(record.answer[1], 0x2000u);
-    EXPECT_EQ(record.pointsPerBlock, 0);
-    EXPECT_EQ(record.firstArrays[0], nullptr);
+  p.FreeArrays();
+  p.points = 0;
+  p.newData = true;
+  record = DevGetDataRecord{};
+  record.firstArrays[0] = reinterpret_cast<float*>(1);
+  record.request[1] = 0x2000;
+  d.GetData(&record);
+  EXPECT_EQ(record.answer[1], 0x2000u);
+  EXPECT_EQ(record.pointsPerBlock, 0);
+  EXPECT_EQ(record.firstArrays[0], nullptr);
 
-    // The oscillation restart waits for a poll, but not for ever.
-    d.SetStateWord(d.StateWord() | 0x40);
-    start = GetTickCount();
-    EXPECT_FALSE(d.StartOscAcquisition());
-    EXPECT_LT(GetTickCount() - start, 2000u);
-    d.SetStateWord(0);
-    EXPECT_FALSE(d.StartOscAcquisition()) << "not oscillating";
+  // The oscillation restart waits for a poll, but not for ever.
+  d.SetStateWord(d.StateWord() | 0x40);
+  start = GetTickCount();
+  EXPECT_FALSE(d.StartOscAcquisition());
+  EXPECT_LT(GetTickCount() - start, 2000u);
+  d.SetStateWord(0);
+  EXPECT_FALSE(d.StartOscAcquisition()) << "not oscillating";
 }
 
-TEST_F(ModelTest, OscillationSetUpArithmetic)
-{
-    Exposed<Mv61> d(&descriptor);
-    d.SetMessages(0);
-    d.SetModule(1, 25);
-    struct Case {
-        float frequency;
-        int32_t points;
-    } cases[] = {{1.0f, 200}, {0.001f, 200}, {100.0f, 12}};
-    for (const Case& c : cases) {
-        d.ClearError();
-        d.SetOscFrequency(c.frequency, 0.001f); // the commands fail: no link
-        EXPECT_EQ(d.PointsPerPeriod(), c.points) << c.frequency;
-        EXPECT_NE(d.LastError(), "SetOscFrequency/14") << c.frequency;
-    }
-    // Too slow for divider 99 within the point limit: refused, nothing sent.
+TEST_F(ModelTest, OscillationSetUpArithmetic) {
+  Exposed<Mv61> d(&descriptor);
+  d.SetMessages(0);
+  d.SetModule(1, 25);
+  struct Case {
+    float frequency;
+    int32_t points;
+  } cases[] = {{1.0f, 200}, {0.001f, 200}, {100.0f, 12}};
+  for (const Case& c : cases) {
     d.ClearError();
-    EXPECT_FALSE(d.SetOscFrequency(0.0001f, 0.001f));
-    EXPECT_EQ(d.LastError(), "SetOscFrequency/14");
-    EXPECT_LE(d.PointsPerPeriod(), 200);
-    // Old firmware at 100 Hz: the interval is below the minimum.
-    d.SetModule(1, 15);
-    d.ClearError();
-    EXPECT_FALSE(d.SetOscFrequency(100.0f, 0.001f));
-    EXPECT_EQ(d.LastError(), "SetOscFrequency/14");
-    // Outside the frequency range: refused silently.
-    d.ClearError();
-    EXPECT_FALSE(d.SetOscFrequency(400.0f, 0.001f));
-    EXPECT_EQ(d.LastError(), "");
+    d.SetOscFrequency(c.frequency, 0.001f);  // the commands fail: no link
+    EXPECT_EQ(d.PointsPerPeriod(), c.points) << c.frequency;
+    EXPECT_NE(d.LastError(), "SetOscFrequency/14") << c.frequency;
+  }
+  // Too slow for divider 99 within the point limit: refused, nothing sent.
+  d.ClearError();
+  EXPECT_FALSE(d.SetOscFrequency(0.0001f, 0.001f));
+  EXPECT_EQ(d.LastError(), "SetOscFrequency/14");
+  EXPECT_LE(d.PointsPerPeriod(), 200);
+  // Old firmware at 100 Hz: the interval is below the minimum.
+  d.SetModule(1, 15);
+  d.ClearError();
+  EXPECT_FALSE(d.SetOscFrequency(100.0f, 0.001f));
+  EXPECT_EQ(d.LastError(), "SetOscFrequency/14");
+  // Outside the frequency range: refused silently.
+  d.ClearError();
+  EXPECT_FALSE(d.SetOscFrequency(400.0f, 0.001f));
+  EXPECT_EQ(d.LastError(), "");
 
-    // More blocks than the block arrays hold are bounded.
-    d.SetOscCDFrequency(1.0f, 150, 0, 1e-3f, 1e-4f, 0.001f);
-    EXPECT_EQ(d.BlocksToAverage(), 100);
-    d.SetOscCSFrequency(1.0f, 0, 0, 0.001f);
-    EXPECT_EQ(d.BlocksToAverage(), 1);
+  // More blocks than the block arrays hold are bounded.
+  d.SetOscCDFrequency(1.0f, 150, 0, 1e-3f, 1e-4f, 0.001f);
+  EXPECT_EQ(d.BlocksToAverage(), 100);
+  d.SetOscCSFrequency(1.0f, 0, 0, 0.001f);
+  EXPECT_EQ(d.BlocksToAverage(), 1);
 }
 
-TEST_F(ModelTest, EvaluationOfABlock)
-{
-    Exposed<Mv61> d(&descriptor);
-    d.SetFrequency(1.0f);
-    SensorRecord s{};
-    SetSensorDefaults(s);
-    s.stressFactor = 1e4f;
-    s.strainFactor = 2.0f;
-    d.SetSensor(s);
-    // G' 1000, G'' 1000: |G*| = 1414.2, delta 45 degrees + the 1.3 degrees of
-    // the phase table at 1 Hz.
-    const double delta = 3.14159265358979 / 4 + 1.3 * 3.14159265358979 / 180;
-    const float M = 1e-3f;
-    const float phi = static_cast<float>(M * 1e4 / (2.0 * std::hypot(1000.0, 1000.0)));
-    ASSERT_TRUE(d.EvaluateOscillation(M, phi, static_cast<float>(delta)));
-    t_corrdataset& w = d.Working();
-    EXPECT_NEAR(w.storage, 1000.0f, 0.5f);
-    EXPECT_NEAR(w.loss, 1000.0f, 0.5f);
-    EXPECT_NEAR(w.phase, 0.7854f, 1e-4f);
-    EXPECT_NEAR(w.stress, 10.0f, 1e-4f);
-    EXPECT_NEAR(w.strain, 2.0f * phi, 1e-6f);
+TEST_F(ModelTest, EvaluationOfABlock) {
+  Exposed<Mv61> d(&descriptor);
+  d.SetFrequency(1.0f);
+  SensorRecord s{};
+  SetSensorDefaults(s);
+  s.stressFactor = 1e4f;
+  s.strainFactor = 2.0f;
+  d.SetSensor(s);
+  // G' 1000, G'' 1000: |G*| = 1414.2, delta 45 degrees + the 1.3 degrees of
+  // the phase table at 1 Hz.
+  const double delta = 3.14159265358979 / 4 + 1.3 * 3.14159265358979 / 180;
+  const float M = 1e-3f;
+  const float phi = static_cast<float>(M * 1e4 / (2.0 * std::hypot(1000.0, 1000.0)));
+  ASSERT_TRUE(d.EvaluateOscillation(M, phi, static_cast<float>(delta)));
+  t_corrdataset& w = d.Working();
+  EXPECT_NEAR(w.storage, 1000.0f, 0.5f);
+  EXPECT_NEAR(w.loss, 1000.0f, 0.5f);
+  EXPECT_NEAR(w.phase, 0.7854f, 1e-4f);
+  EXPECT_NEAR(w.stress, 10.0f, 1e-4f);
+  EXPECT_NEAR(w.strain, 2.0f * phi, 1e-6f);
 
-    // Rectangular bar, width 10, thickness 2: alpha(5) = 0.2905.
-    s.flags = 0x01000000;
-    s.dimension36 = 10.0f;
-    s.value44 = 2.0f;
-    s.dimension32 = 50.0f;
-    d.SetSensor(s);
-    ASSERT_TRUE(d.EvaluateOscillation(M, phi, static_cast<float>(delta)));
-    EXPECT_NEAR(w.stress, M / (0.2905f * 10.0f * 4.0f), 1e-6f);
+  // Rectangular bar, width 10, thickness 2: alpha(5) = 0.2905.
+  s.flags = 0x01000000;
+  s.dimension36 = 10.0f;
+  s.value44 = 2.0f;
+  s.dimension32 = 50.0f;
+  d.SetSensor(s);
+  ASSERT_TRUE(d.EvaluateOscillation(M, phi, static_cast<float>(delta)));
+  EXPECT_NEAR(w.stress, M / (0.2905f * 10.0f * 4.0f), 1e-6f);
 
-    // "Check G'": a G' below a fifth of the inertia term is rejected.
-    descriptor.optionFlags |= kOptCheckGPrime;
-    s.flags = 0;
-    s.inertia = 1.0f; // a huge inertia term
-    d.SetSensor(s);
-    w.checkFlags = 0;
-    ASSERT_TRUE(d.EvaluateOscillation(M, phi, static_cast<float>(delta)));
-    EXPECT_TRUE(w.checkFlags & 0x1);
-    EXPECT_TRUE(std::isnan(w.storage));
+  // "Check G'": a G' below a fifth of the inertia term is rejected.
+  descriptor.optionFlags |= kOptCheckGPrime;
+  s.flags = 0;
+  s.inertia = 1.0f;  // a huge inertia term
+  d.SetSensor(s);
+  w.checkFlags = 0;
+  ASSERT_TRUE(d.EvaluateOscillation(M, phi, static_cast<float>(delta)));
+  EXPECT_TRUE(w.checkFlags & 0x1);
+  EXPECT_TRUE(std::isnan(w.storage));
 }

@@ -6,157 +6,143 @@
 
 namespace rheotest {
 
-DriverLibrary::DriverLibrary(const char* file)
-{
-    module = LoadLibraryA(file);
-    if (!module)
-        return;
-    GetName = Get<decltype(GetName)>("DLLGetName");
-    SetRemoteFunctions = Get<decltype(SetRemoteFunctions)>("DLLSetRemoteFunctions");
-    Open = Get<decltype(Open)>("DevOpen");
-    Close = Get<decltype(Close)>("DevClose");
-    Init = Get<decltype(Init)>("DevInit");
-    Exit = Get<decltype(Exit)>("DevExit");
-    Shutdown = Get<decltype(Shutdown)>("DevShutdown");
-    Supervisor = Get<decltype(Supervisor)>("DevSupervisor");
-    GetData = Get<decltype(GetData)>("DevGetData");
-    SetValue = Get<decltype(SetValue)>("DevSetValue");
-    GetValue = Get<decltype(GetValue)>("DevGetValue");
-    GetState = Get<decltype(GetState)>("DevGetState");
-    GetError = Get<decltype(GetError)>("DevGetError");
-    GetVersion = Get<decltype(GetVersion)>("DevGetVersion");
-    ResetTime = Get<decltype(ResetTime)>("DevResetTime");
-    SetRampParms = Get<decltype(SetRampParms)>("DevSetRampParms");
-    InitRamp = Get<decltype(InitRamp)>("DevInitRamp");
-    ExecuteRamp = Get<decltype(ExecuteRamp)>("DevExecuteRamp");
-    BreakExecute = Get<decltype(BreakExecute)>("DevBreakExecute");
-    DelArray = Get<decltype(DelArray)>("DevDelArray");
-    SetOmega = Get<decltype(SetOmega)>("DevSetOmega");
-    SetTorque = Get<decltype(SetTorque)>("DevSetTorque");
-    GetOmega = Get<decltype(GetOmega)>("DevGetOmega");
-    GetTorque = Get<decltype(GetTorque)>("DevGetTorque");
-    MotorStop = Get<decltype(MotorStop)>("DevMotorStop");
-    SetOscCDFrequency = Get<decltype(SetOscCDFrequency)>("DevSetOscCDFrequency");
-    SetOscCSFrequency = Get<decltype(SetOscCSFrequency)>("DevSetOscCSFrequency");
-    StartOscillation = Get<decltype(StartOscillation)>("DevStartOscillation");
-    StopOscillation = Get<decltype(StopOscillation)>("DevStopOscillation");
-    StartOscAcquisition = Get<decltype(StartOscAcquisition)>("DevStartOscAcquisition");
-    LiftToMaxDistCtrl = Get<decltype(LiftToMaxDistCtrl)>("DevLiftToMaxDistCtrl");
-    LiftToContactCtrl = Get<decltype(LiftToContactCtrl)>("DevLiftToContactCtrl");
-    LiftToMeasurePosCtrl = Get<decltype(LiftToMeasurePosCtrl)>("DevLiftToMeasurePosCtrl");
-    LiftSetGap = Get<decltype(LiftSetGap)>("DevLiftSetGap");
-    LiftStop = Get<decltype(LiftStop)>("DevLiftStop");
-    LiftGetStatus = Get<decltype(LiftGetStatus)>("DevLiftGetStatus");
-    LiftGetCurrentGap = Get<decltype(LiftGetCurrentGap)>("DevLiftGetCurrentGap");
-    SetOmegaCond = Get<decltype(SetOmegaCond)>("DevSetOmegaCond");
-    GetOmegaCondTime = Get<decltype(GetOmegaCondTime)>("DevGetOmegaCondTime");
-    SetGapCond = Get<decltype(SetGapCond)>("DevSetGapCond");
-    GetGapCondTime = Get<decltype(GetGapCondTime)>("DevGetGapCondTime");
-    LiftSetSpeed = Get<decltype(LiftSetSpeed)>("DevLiftSetSpeed");
-    SetDilvex = Get<decltype(SetDilvex)>("DevSetDilvex");
-    GetCurrentWave = Get<decltype(GetCurrentWave)>("DevGetCurrentWave");
+DriverLibrary::DriverLibrary(const char* file) {
+  module = LoadLibraryA(file);
+  if (!module) return;
+  GetName = Get<decltype(GetName)>("DLLGetName");
+  SetRemoteFunctions = Get<decltype(SetRemoteFunctions)>("DLLSetRemoteFunctions");
+  Open = Get<decltype(Open)>("DevOpen");
+  Close = Get<decltype(Close)>("DevClose");
+  Init = Get<decltype(Init)>("DevInit");
+  Exit = Get<decltype(Exit)>("DevExit");
+  Shutdown = Get<decltype(Shutdown)>("DevShutdown");
+  Supervisor = Get<decltype(Supervisor)>("DevSupervisor");
+  GetData = Get<decltype(GetData)>("DevGetData");
+  SetValue = Get<decltype(SetValue)>("DevSetValue");
+  GetValue = Get<decltype(GetValue)>("DevGetValue");
+  GetState = Get<decltype(GetState)>("DevGetState");
+  GetError = Get<decltype(GetError)>("DevGetError");
+  GetVersion = Get<decltype(GetVersion)>("DevGetVersion");
+  ResetTime = Get<decltype(ResetTime)>("DevResetTime");
+  SetRampParms = Get<decltype(SetRampParms)>("DevSetRampParms");
+  InitRamp = Get<decltype(InitRamp)>("DevInitRamp");
+  ExecuteRamp = Get<decltype(ExecuteRamp)>("DevExecuteRamp");
+  BreakExecute = Get<decltype(BreakExecute)>("DevBreakExecute");
+  DelArray = Get<decltype(DelArray)>("DevDelArray");
+  SetOmega = Get<decltype(SetOmega)>("DevSetOmega");
+  SetTorque = Get<decltype(SetTorque)>("DevSetTorque");
+  GetOmega = Get<decltype(GetOmega)>("DevGetOmega");
+  GetTorque = Get<decltype(GetTorque)>("DevGetTorque");
+  MotorStop = Get<decltype(MotorStop)>("DevMotorStop");
+  SetOscCDFrequency = Get<decltype(SetOscCDFrequency)>("DevSetOscCDFrequency");
+  SetOscCSFrequency = Get<decltype(SetOscCSFrequency)>("DevSetOscCSFrequency");
+  StartOscillation = Get<decltype(StartOscillation)>("DevStartOscillation");
+  StopOscillation = Get<decltype(StopOscillation)>("DevStopOscillation");
+  StartOscAcquisition = Get<decltype(StartOscAcquisition)>("DevStartOscAcquisition");
+  LiftToMaxDistCtrl = Get<decltype(LiftToMaxDistCtrl)>("DevLiftToMaxDistCtrl");
+  LiftToContactCtrl = Get<decltype(LiftToContactCtrl)>("DevLiftToContactCtrl");
+  LiftToMeasurePosCtrl = Get<decltype(LiftToMeasurePosCtrl)>("DevLiftToMeasurePosCtrl");
+  LiftSetGap = Get<decltype(LiftSetGap)>("DevLiftSetGap");
+  LiftStop = Get<decltype(LiftStop)>("DevLiftStop");
+  LiftGetStatus = Get<decltype(LiftGetStatus)>("DevLiftGetStatus");
+  LiftGetCurrentGap = Get<decltype(LiftGetCurrentGap)>("DevLiftGetCurrentGap");
+  SetOmegaCond = Get<decltype(SetOmegaCond)>("DevSetOmegaCond");
+  GetOmegaCondTime = Get<decltype(GetOmegaCondTime)>("DevGetOmegaCondTime");
+  SetGapCond = Get<decltype(SetGapCond)>("DevSetGapCond");
+  GetGapCondTime = Get<decltype(GetGapCondTime)>("DevGetGapCondTime");
+  LiftSetSpeed = Get<decltype(LiftSetSpeed)>("DevLiftSetSpeed");
+  SetDilvex = Get<decltype(SetDilvex)>("DevSetDilvex");
+  GetCurrentWave = Get<decltype(GetCurrentWave)>("DevGetCurrentWave");
 }
 
-DriverLibrary::~DriverLibrary()
-{
-    // Libraries stay loaded for the process: their device tables outlive a test.
+DriverLibrary::~DriverLibrary() {
+  // Libraries stay loaded for the process: their device tables outlive a test.
 }
 
-void SimulatedRheometer::Start(const char* driverFile, sim::RheometerConfig config, uint32_t options,
-                               uint32_t deviceFlags)
-{
-    lib = std::make_unique<DriverLibrary>(driverFile);
-    ASSERT_NE(lib->module, nullptr) << driverFile;
-    ASSERT_NE(lib->SetOmega, nullptr);
-    host = std::make_unique<testing_devices::RecordingRemoteTable>();
-    ASSERT_TRUE(lib->SetRemoteFunctions(&host->table()));
-    const testing_serial::SerialPair pair = testing_serial::serialPair(kPair);
-    sim = std::make_unique<sim::RheometerSimulator>(pair.deviceB(), config);
-    ASSERT_TRUE(sim->Start());
-    // The 5 Ncm and third models read their calibration file next to the driver.
-    char path[MAX_PATH];
-    GetModuleFileNameA(lib->module, path, sizeof path);
-    std::string folder(path);
-    folder.erase(folder.find_last_of("\\/") + 1);
-    sim->WriteCalibrationFile(folder, 60);
-    descriptor = testing_devices::DescriptorBuilder()
-                     .name("Rheometer")
-                     .comPort(pair.portA)
-                     .baud(4800)
-                     .options(options)
-                     .deviceFlags(deviceFlags)
-                     .build();
+void SimulatedRheometer::Start(const char* driverFile, sim::RheometerConfig config,
+                               uint32_t options, uint32_t deviceFlags) {
+  lib = std::make_unique<DriverLibrary>(driverFile);
+  ASSERT_NE(lib->module, nullptr) << driverFile;
+  ASSERT_NE(lib->SetOmega, nullptr);
+  host = std::make_unique<testing_devices::RecordingRemoteTable>();
+  ASSERT_TRUE(lib->SetRemoteFunctions(&host->table()));
+  const testing_serial::SerialPair pair = testing_serial::serialPair(kPair);
+  sim = std::make_unique<sim::RheometerSimulator>(pair.deviceB(), config);
+  ASSERT_TRUE(sim->Start());
+  // The 5 Ncm and third models read their calibration file next to the driver.
+  char path[MAX_PATH];
+  GetModuleFileNameA(lib->module, path, sizeof path);
+  std::string folder(path);
+  folder.erase(folder.find_last_of("\\/") + 1);
+  sim->WriteCalibrationFile(folder, 60);
+  descriptor = testing_devices::DescriptorBuilder()
+                   .name("Rheometer")
+                   .comPort(pair.portA)
+                   .baud(4800)
+                   .options(options)
+                   .deviceFlags(deviceFlags)
+                   .build();
 }
 
-bool SimulatedRheometer::OpenDevice()
-{
-    device = lib->Open(descriptor.get(), 0);
-    if (!device)
-        return false;
-    int16_t off = 0; // no error boxes: nobody would answer them
-    lib->SetValue(device, 15, &off, 2);
-    return true;
+bool SimulatedRheometer::OpenDevice() {
+  device = lib->Open(descriptor.get(), 0);
+  if (!device) return false;
+  int16_t off = 0;  // no error boxes: nobody would answer them
+  lib->SetValue(device, 15, &off, 2);
+  return true;
 }
 
-void SimulatedRheometer::StartPolling()
-{
-    polling = true;
-    poller = std::thread([this] {
-        while (polling) {
-            lib->Supervisor(device);
-            ++polls;
-            Sleep(1);
-        }
-    });
-}
-
-void SimulatedRheometer::StopPolling()
-{
-    polling = false;
-    if (poller.joinable())
-        poller.join();
-}
-
-void SimulatedRheometer::TearDown()
-{
-    StopPolling();
-    if (device) {
-        lib->MotorStop(device);
-        lib->Exit(device);
-        lib->Shutdown(device);
-        lib->Close(device);
-        device = nullptr;
+void SimulatedRheometer::StartPolling() {
+  polling = true;
+  poller = std::thread([this] {
+    while (polling) {
+      lib->Supervisor(device);
+      ++polls;
+      Sleep(1);
     }
-    if (sim)
-        sim->Stop();
+  });
 }
 
-bool SimulatedRheometer::NextData(DevGetDataRecord* record, uint32_t w0, uint32_t w1, uint32_t w2)
-{
-    // DevGetData returns at once while acquisition is off (during a
-    // frequency set-up, for example): ask again until a data set comes.
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 20000) {
-        memset(record, 0, sizeof *record);
-        record->request[0] = w0;
-        record->request[1] = w1;
-        record->request[2] = w2;
-        lib->GetData(device, record);
-        if (record->answer[0] || record->answer[1] || record->answer[2])
-            return true;
-    }
-    return false;
+void SimulatedRheometer::StopPolling() {
+  polling = false;
+  if (poller.joinable()) poller.join();
 }
 
-void SimulatedRheometer::SendSensor(float stressFactor, float strainFactor)
-{
-    rheo::SensorRecord s{};
-    rheo::SetSensorDefaults(s);
-    s.stressFactor = stressFactor;
-    s.strainFactor = strainFactor;
-    s.measuringGap = 1.0f;
-    s.inertia = 0.0f;
-    lib->SetValue(device, 1, &s, sizeof s);
+void SimulatedRheometer::TearDown() {
+  StopPolling();
+  if (device) {
+    lib->MotorStop(device);
+    lib->Exit(device);
+    lib->Shutdown(device);
+    lib->Close(device);
+    device = nullptr;
+  }
+  if (sim) sim->Stop();
 }
 
-} // namespace rheotest
+bool SimulatedRheometer::NextData(DevGetDataRecord* record, uint32_t w0, uint32_t w1, uint32_t w2) {
+  // DevGetData returns at once while acquisition is off (during a
+  // frequency set-up, for example): ask again until a data set comes.
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 20000) {
+    memset(record, 0, sizeof *record);
+    record->request[0] = w0;
+    record->request[1] = w1;
+    record->request[2] = w2;
+    lib->GetData(device, record);
+    if (record->answer[0] || record->answer[1] || record->answer[2]) return true;
+  }
+  return false;
+}
+
+void SimulatedRheometer::SendSensor(float stressFactor, float strainFactor) {
+  rheo::SensorRecord s{};
+  rheo::SetSensorDefaults(s);
+  s.stressFactor = stressFactor;
+  s.strainFactor = strainFactor;
+  s.measuringGap = 1.0f;
+  s.inertia = 0.0f;
+  lib->SetValue(device, 1, &s, sizeof s);
+}
+
+}  // namespace rheotest

@@ -27,84 +27,84 @@ constexpr int kPair = 3;
 
 // The exports a host uses, resolved by name.
 struct DriverLibrary {
-    explicit DriverLibrary(const char* file);
-    ~DriverLibrary();
-    HMODULE module = nullptr;
-    template <class F>
-    F Get(const char* name) const
-    {
-        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-    }
+  explicit DriverLibrary(const char* file);
+  ~DriverLibrary();
+  HMODULE module = nullptr;
+  template <class F>
+  F Get(const char* name) const {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  }
 
-    decltype(&::DLLGetName) GetName;
-    decltype(&::DLLSetRemoteFunctions) SetRemoteFunctions;
-    decltype(&::DevOpen) Open;
-    decltype(&::DevClose) Close;
-    decltype(&::DevInit) Init;
-    decltype(&::DevExit) Exit;
-    decltype(&::DevShutdown) Shutdown;
-    decltype(&::DevSupervisor) Supervisor;
-    decltype(&::DevGetData) GetData;
-    decltype(&::DevSetValue) SetValue;
-    decltype(&::DevGetValue) GetValue;
-    decltype(&::DevGetState) GetState;
-    decltype(&::DevGetError) GetError;
-    decltype(&::DevGetVersion) GetVersion;
-    decltype(&::DevResetTime) ResetTime;
-    decltype(&::DevSetRampParms) SetRampParms;
-    decltype(&::DevInitRamp) InitRamp;
-    decltype(&::DevExecuteRamp) ExecuteRamp;
-    decltype(&::DevBreakExecute) BreakExecute;
-    decltype(&::DevDelArray) DelArray;
-    BOOL(WINAPI* SetOmega)(DevHandle, float);
-    BOOL(WINAPI* SetTorque)(DevHandle, float);
-    BOOL(WINAPI* GetOmega)(DevHandle, float*);
-    BOOL(WINAPI* GetTorque)(DevHandle, float*);
-    BOOL(WINAPI* MotorStop)(DevHandle);
-    BOOL(WINAPI* SetOscCDFrequency)(DevHandle, float, int16_t, int16_t, float, float, float);
-    BOOL(WINAPI* SetOscCSFrequency)(DevHandle, float, int16_t, int16_t, float);
-    BOOL(WINAPI* StartOscillation)(DevHandle);
-    BOOL(WINAPI* StopOscillation)(DevHandle, uint8_t);
-    BOOL(WINAPI* StartOscAcquisition)(DevHandle);
-    BOOL(WINAPI* LiftToMaxDistCtrl)(DevHandle, int32_t);
-    BOOL(WINAPI* LiftToContactCtrl)(DevHandle, int32_t);
-    BOOL(WINAPI* LiftToMeasurePosCtrl)(DevHandle, int16_t, float, int32_t, uint32_t, float);
-    BOOL(WINAPI* LiftSetGap)(DevHandle, float);
-    BOOL(WINAPI* LiftStop)(DevHandle);
-    BOOL(WINAPI* LiftGetStatus)(DevHandle, uint32_t*);
-    BOOL(WINAPI* LiftGetCurrentGap)(DevHandle, float*);
-    BOOL(WINAPI* SetOmegaCond)(DevHandle, float, int32_t, float);
-    BOOL(WINAPI* SetGapCond)(DevHandle, float, int32_t, float);
-    BOOL(WINAPI* GetGapCondTime)(DevHandle, uint32_t*, float*);
-    BOOL(WINAPI* LiftSetSpeed)(DevHandle, float);
-    BOOL(WINAPI* SetDilvex)(DevHandle, uint8_t);
-    BOOL(WINAPI* GetCurrentWave)(DevHandle, float**, int32_t*);
-    BOOL(WINAPI* GetOmegaCondTime)(DevHandle, uint32_t*, float*);
+  decltype(&::DLLGetName) GetName;
+  decltype(&::DLLSetRemoteFunctions) SetRemoteFunctions;
+  decltype(&::DevOpen) Open;
+  decltype(&::DevClose) Close;
+  decltype(&::DevInit) Init;
+  decltype(&::DevExit) Exit;
+  decltype(&::DevShutdown) Shutdown;
+  decltype(&::DevSupervisor) Supervisor;
+  decltype(&::DevGetData) GetData;
+  decltype(&::DevSetValue) SetValue;
+  decltype(&::DevGetValue) GetValue;
+  decltype(&::DevGetState) GetState;
+  decltype(&::DevGetError) GetError;
+  decltype(&::DevGetVersion) GetVersion;
+  decltype(&::DevResetTime) ResetTime;
+  decltype(&::DevSetRampParms) SetRampParms;
+  decltype(&::DevInitRamp) InitRamp;
+  decltype(&::DevExecuteRamp) ExecuteRamp;
+  decltype(&::DevBreakExecute) BreakExecute;
+  decltype(&::DevDelArray) DelArray;
+  BOOL(WINAPI* SetOmega)(DevHandle, float);
+  BOOL(WINAPI* SetTorque)(DevHandle, float);
+  BOOL(WINAPI* GetOmega)(DevHandle, float*);
+  BOOL(WINAPI* GetTorque)(DevHandle, float*);
+  BOOL(WINAPI* MotorStop)(DevHandle);
+  BOOL(WINAPI* SetOscCDFrequency)(DevHandle, float, int16_t, int16_t, float, float, float);
+  BOOL(WINAPI* SetOscCSFrequency)(DevHandle, float, int16_t, int16_t, float);
+  BOOL(WINAPI* StartOscillation)(DevHandle);
+  BOOL(WINAPI* StopOscillation)(DevHandle, uint8_t);
+  BOOL(WINAPI* StartOscAcquisition)(DevHandle);
+  BOOL(WINAPI* LiftToMaxDistCtrl)(DevHandle, int32_t);
+  BOOL(WINAPI* LiftToContactCtrl)(DevHandle, int32_t);
+  BOOL(WINAPI* LiftToMeasurePosCtrl)(DevHandle, int16_t, float, int32_t, uint32_t, float);
+  BOOL(WINAPI* LiftSetGap)(DevHandle, float);
+  BOOL(WINAPI* LiftStop)(DevHandle);
+  BOOL(WINAPI* LiftGetStatus)(DevHandle, uint32_t*);
+  BOOL(WINAPI* LiftGetCurrentGap)(DevHandle, float*);
+  BOOL(WINAPI* SetOmegaCond)(DevHandle, float, int32_t, float);
+  BOOL(WINAPI* SetGapCond)(DevHandle, float, int32_t, float);
+  BOOL(WINAPI* GetGapCondTime)(DevHandle, uint32_t*, float*);
+  BOOL(WINAPI* LiftSetSpeed)(DevHandle, float);
+  BOOL(WINAPI* SetDilvex)(DevHandle, uint8_t);
+  BOOL(WINAPI* GetCurrentWave)(DevHandle, float**, int32_t*);
+  BOOL(WINAPI* GetOmegaCondTime)(DevHandle, uint32_t*, float*);
 };
 
 // Starts the simulator of `model` on the partner port and opens the device.
 class SimulatedRheometer : public ::testing::Test {
-protected:
-    void Start(const char* driverFile, sim::RheometerConfig config, uint32_t options = 0, uint32_t deviceFlags = 0);
-    void TearDown() override;
-    // Opens the device; false when the driver refuses the instrument.
-    bool OpenDevice();
-    // DevSupervisor on a thread of its own until StopPolling.
-    void StartPolling();
-    void StopPolling();
-    // Next data set with the given request words; false when none came within 20 s.
-    bool NextData(DevGetDataRecord* record, uint32_t w0, uint32_t w1 = 0, uint32_t w2 = 0);
-    // Sends a sensor record matching the simulator's stress and strain factors.
-    void SendSensor(float stressFactor, float strainFactor);
+ protected:
+  void Start(const char* driverFile, sim::RheometerConfig config, uint32_t options = 0,
+             uint32_t deviceFlags = 0);
+  void TearDown() override;
+  // Opens the device; false when the driver refuses the instrument.
+  bool OpenDevice();
+  // DevSupervisor on a thread of its own until StopPolling.
+  void StartPolling();
+  void StopPolling();
+  // Next data set with the given request words; false when none came within 20 s.
+  bool NextData(DevGetDataRecord* record, uint32_t w0, uint32_t w1 = 0, uint32_t w2 = 0);
+  // Sends a sensor record matching the simulator's stress and strain factors.
+  void SendSensor(float stressFactor, float strainFactor);
 
-    std::unique_ptr<DriverLibrary> lib;
-    std::unique_ptr<sim::RheometerSimulator> sim;
-    std::unique_ptr<testing_devices::RecordingRemoteTable> host;
-    std::unique_ptr<testing_devices::TestDescriptor> descriptor;
-    DevHandle device = nullptr;
-    std::thread poller;
-    std::atomic<bool> polling{false};
-    std::atomic<long> polls{0};
+  std::unique_ptr<DriverLibrary> lib;
+  std::unique_ptr<sim::RheometerSimulator> sim;
+  std::unique_ptr<testing_devices::RecordingRemoteTable> host;
+  std::unique_ptr<testing_devices::TestDescriptor> descriptor;
+  DevHandle device = nullptr;
+  std::thread poller;
+  std::atomic<bool> polling{false};
+  std::atomic<long> polls{0};
 };
 
-} // namespace rheotest
+}  // namespace rheotest

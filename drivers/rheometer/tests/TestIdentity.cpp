@@ -2,8 +2,7 @@
 // program, named like the 1 Ncm driver.
 #include "DriverLibrary.h"
 
-const DriverIdentity& DriverBuild()
-{
-    static const DriverIdentity identity{"Mv61", "Strakon Mv60 1Ncm", 1, "109", 0x1000, 0, nullptr};
-    return identity;
+const DriverIdentity& DriverBuild() {
+  static const DriverIdentity identity{"Mv61", "Strakon Mv60 1Ncm", 1, "109", 0x1000, 0, nullptr};
+  return identity;
 }
