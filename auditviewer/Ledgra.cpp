@@ -4,7 +4,7 @@
 #include "core/LedgraApp.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    CLedgraApp app;
-    if (!app.InitInstance()) return app.ExitInstance();
-    return app.Run();
+  CLedgraApp app;
+  if (!app.InitInstance()) return app.ExitInstance();
+  return app.Run();
 }

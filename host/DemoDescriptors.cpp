@@ -25,9 +25,11 @@ using TitleFn = bool(WINAPI*)(Descriptor, const char*);
 using AxisCountFn = bool(WINAPI*)(Descriptor, std::int32_t, std::int32_t);
 using DefaultFn = bool(WINAPI*)(Descriptor);
 using InsertFn = bool(WINAPI*)(Descriptor, Descriptor);
-using CurveQuantityFn = bool(WINAPI*)(Descriptor, std::int32_t, std::uint16_t, std::uint8_t, std::uint32_t);
+using CurveQuantityFn = bool(WINAPI*)(Descriptor, std::int32_t, std::uint16_t, std::uint8_t,
+                                      std::uint32_t);
 using CurveStyleFn = bool(WINAPI*)(Descriptor, std::int32_t, std::int16_t, std::int16_t);
-using CurveDefaultsFn = bool(WINAPI*)(Descriptor, std::int32_t, std::int32_t, std::int16_t, std::int16_t);
+using CurveDefaultsFn = bool(WINAPI*)(Descriptor, std::int32_t, std::int32_t, std::int16_t,
+                                      std::int16_t);
 
 constexpr const char* kTitle = "Demo flow curve";
 constexpr std::uint16_t kShearRate = 3, kShearStress = 2;
@@ -97,13 +99,16 @@ bool RunDescriptors(const std::string& folder) {
   curveDefaults(curve, 0x0000FF, 0x0000FF, 1, 1);
   insertCurve(graph, curve);  // the graph keeps its own copy
   deleteCurve(curve);
-  std::printf("   graph descriptor \"%s\": 1 x axis, 1 y axis, 1 curve (shear stress over shear rate)\n", kTitle);
+  std::printf(
+      "   graph descriptor \"%s\": 1 x axis, 1 y axis, 1 curve (shear stress over shear rate)\n",
+      kTitle);
 
   const std::string first = folder + "\\demo_graph.gds";
   const std::string second = folder + "\\demo_graph_again.gds";
   const std::string third = folder + "\\demo_graph_third.gds";
   bool ok = write(first.c_str(), graph);
-  std::printf("   saved to %s: %s (%zu bytes)\n", first.c_str(), ok ? "yes" : "no", BytesOf(first).size());
+  std::printf("   saved to %s: %s (%zu bytes)\n", first.c_str(), ok ? "yes" : "no",
+              BytesOf(first).size());
 
   // Reading sets the curve's own unset style fields (which no export reaches)
   // to their least value, so the first file may differ there; from the first
@@ -112,13 +117,14 @@ bool RunDescriptors(const std::string& folder) {
   Descriptor again = create();
   const bool loaded = ok && read(first.c_str(), back);
   std::printf("   loaded back into a new descriptor: %s\n", loaded ? "yes" : "no");
-  if (loaded && write(second.c_str(), back) && read(second.c_str(), again) && write(third.c_str(), again)) {
+  if (loaded && write(second.c_str(), back) && read(second.c_str(), again) &&
+      write(third.c_str(), again)) {
     const std::vector<char> a = BytesOf(first), b = BytesOf(second), c = BytesOf(third);
     size_t changed = 0;
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) changed += a[i] != b[i];
     const bool titled = Contains(b, kTitle);
-    std::printf("   written again: %zu bytes (%zu byte(s) set by the reader), title \"%s\" %s\n", b.size(), changed,
-                kTitle, titled ? "present" : "MISSING");
+    std::printf("   written again: %zu bytes (%zu byte(s) set by the reader), title \"%s\" %s\n",
+                b.size(), changed, kTitle, titled ? "present" : "MISSING");
     std::printf("   second round trip: %s\n", b == c ? "identical file" : "DIFFERENT file");
     ok = b == c && a.size() == b.size() && titled;
   } else {

@@ -45,12 +45,15 @@ bool RunMeasurement(const std::string& folder) {
 
   const unsigned short app = man->CreateMeasApp("Demo flow curve");
   man->SetHeaderText(app, ZoHeaderOperator, "Demo");
-  const unsigned short rateChannel = man->AddChannel(app, ZoChannelId(kShearRate, 0, kMeasuredClass));
-  const unsigned short stressChannel = man->AddChannel(app, ZoChannelId(kShearStress, 0, kMeasuredClass));
+  const unsigned short rateChannel =
+      man->AddChannel(app, ZoChannelId(kShearRate, 0, kMeasuredClass));
+  const unsigned short stressChannel =
+      man->AddChannel(app, ZoChannelId(kShearStress, 0, kMeasuredClass));
   const long segment = man->AddSegment(app, 1, "Flow curve");
-  const bool filled = app && rateChannel && stressChannel && segment >= 0 &&
-                      man->AppendValues(app, rateChannel, segment, rates.data(), long(rates.size())) &&
-                      man->AppendValues(app, stressChannel, segment, stresses.data(), long(stresses.size()));
+  const bool filled =
+      app && rateChannel && stressChannel && segment >= 0 &&
+      man->AppendValues(app, rateChannel, segment, rates.data(), long(rates.size())) &&
+      man->AppendValues(app, stressChannel, segment, stresses.data(), long(stresses.size()));
   std::printf("   built application %u: %ld channels, %ld segment, %zu values per channel\n", app,
               man->GetChannelCount(app), man->GetSegmentCount(app), rates.size());
   if (!filled) {
@@ -74,8 +77,9 @@ bool RunMeasurement(const std::string& folder) {
   man->GetOperator(loaded, op);
   const std::vector<float> rateBack = ReadChannel(*man, loaded, kShearRate);
   const std::vector<float> stressBack = ReadChannel(*man, loaded, kShearStress);
-  std::printf("   loaded back as application %u: operator \"%s\", %ld channels, %ld segment\n", loaded,
-              static_cast<const char*>(op), man->GetChannelCount(loaded), man->GetSegmentCount(loaded));
+  std::printf("   loaded back as application %u: operator \"%s\", %ld channels, %ld segment\n",
+              loaded, static_cast<const char*>(op), man->GetChannelCount(loaded),
+              man->GetSegmentCount(loaded));
   for (size_t i = 0; i < rateBack.size() && i < stressBack.size(); ++i)
     std::printf("     shear rate %7.2f 1/s   shear stress %7.3f Pa\n", rateBack[i], stressBack[i]);
   man->CloseMeasApp(loaded);

@@ -44,8 +44,8 @@ int32_t WINAPI NoHostValue(uint16_t, int32_t, void*, int32_t) { return 0; }
 uint32_t WINAPI NoChannelFlags(uint16_t, int32_t) { return 0; }
 void WINAPI Unused() {}
 
-const RemoteFunctionTable kRemoteTable = {nullptr,        NoChannel, NoTransaction, Unused,
-                                          NothingToClose, NoChannelById, nullptr, nullptr,
+const RemoteFunctionTable kRemoteTable = {nullptr,        NoChannel,      NoTransaction, Unused,
+                                          NothingToClose, NoChannelById,  nullptr,       nullptr,
                                           NoHostValue,    NoChannelFlags, Unused};
 
 // The host's record of the configured device.
@@ -91,10 +91,11 @@ struct Driver {
       return false;
     }
     return Find(GetName, "DLLGetName") & Find(SetRemoteFunctions, "DLLSetRemoteFunctions") &
-           Find(Open, "DevOpen") & Find(Close, "DevClose") & Find(Init, "DevInit") & Find(Exit, "DevExit") &
-           Find(Shutdown, "DevShutdown") & Find(Supervisor, "DevSupervisor") & Find(GetData, "DevGetData") &
-           Find(SetValue, "DevSetValue") & Find(GetError, "DevGetError") & Find(SetOmega, "DevSetOmega") &
-           Find(MotorStop, "DevMotorStop");
+           Find(Open, "DevOpen") & Find(Close, "DevClose") & Find(Init, "DevInit") &
+           Find(Exit, "DevExit") & Find(Shutdown, "DevShutdown") &
+           Find(Supervisor, "DevSupervisor") & Find(GetData, "DevGetData") &
+           Find(SetValue, "DevSetValue") & Find(GetError, "DevGetError") &
+           Find(SetOmega, "DevSetOmega") & Find(MotorStop, "DevMotorStop");
   }
 };
 
@@ -126,7 +127,8 @@ bool Measure(Driver& d, DevHandle device) {
     std::printf("   setting the speed failed (error 0x%08lx)\n", (unsigned long)d.GetError(device));
     return false;
   }
-  std::printf("   speed set to %.1f rad/s (shear rate %.1f 1/s)\n", kSetSpeed, kSetSpeed * kShearRatePerSpeed);
+  std::printf("   speed set to %.1f rad/s (shear rate %.1f 1/s)\n", kSetSpeed,
+              kSetSpeed * kShearRatePerSpeed);
 
   // The supervisor polls the instrument; the application calls it from a timer.
   std::atomic<bool> polling{true};
@@ -153,8 +155,8 @@ bool Measure(Driver& d, DevHandle device) {
     const double rate = r.speed * kShearRatePerSpeed;
     const double stress = r.torque * kStressPerTorque;
     const double viscosity = rate != 0 ? stress / rate : 0;
-    std::printf("     t %6.2f s   shear rate %7.2f 1/s   torque %8.4f mN m   viscosity %.4f Pa s\n", r.time, rate,
-                r.torque * 1000.0, viscosity);
+    std::printf("     t %6.2f s   shear rate %7.2f 1/s   torque %8.4f mN m   viscosity %.4f Pa s\n",
+                r.time, rate, r.torque * 1000.0, viscosity);
     ++got;
     Sleep(200);
   }
@@ -187,7 +189,8 @@ bool RunRheometer(const std::string& hostPort, const std::string& instrumentPort
     std::printf("   the simulated rheometer could not open %s\n", instrumentPort.c_str());
     return false;
   }
-  std::printf("   simulated rheometer listening on %s, host side %s\n", instrumentPort.c_str(), hostPort.c_str());
+  std::printf("   simulated rheometer listening on %s, host side %s\n", instrumentPort.c_str(),
+              hostPort.c_str());
 
   auto descriptor = std::make_unique<DemoDevice>("Rheometer", comNumber);
   DevHandle device = d.Open(descriptor.get(), 0);
@@ -202,8 +205,8 @@ bool RunRheometer(const std::string& hostPort, const std::string& instrumentPort
     const bool exited = d.Exit(device);
     const bool shut = d.Shutdown(device);
     const bool closed = d.Close(device);
-    std::printf("   DevExit %s, DevShutdown %s, DevClose %s\n", exited ? "ok" : "failed", shut ? "ok" : "failed",
-                closed ? "ok" : "failed");
+    std::printf("   DevExit %s, DevShutdown %s, DevClose %s\n", exited ? "ok" : "failed",
+                shut ? "ok" : "failed", closed ? "ok" : "failed");
     ok = ok && exited && shut && closed;
   }
   instrument.Stop();

@@ -49,10 +49,12 @@ int main(int argc, char** argv) {
   }
   std::printf("Kandor demo host\n\n");
   int failures = 0;
-  failures += !Step("Measurement application", [] { return demo::RunMeasurement(demo::ProgramFolder()); });
+  failures +=
+      !Step("Measurement application", [] { return demo::RunMeasurement(demo::ProgramFolder()); });
   failures += !Step("Rheometer against the simulated instrument",
                     [] { return demo::RunRheometer(g_hostPort, g_instrumentPort); });
-  failures += !Step("Graph descriptor file", [] { return demo::RunDescriptors(demo::ProgramFolder()); });
+  failures +=
+      !Step("Graph descriptor file", [] { return demo::RunDescriptors(demo::ProgramFolder()); });
   if (failures)
     std::printf("demo finished: %d step(s) failed\n", failures);
   else

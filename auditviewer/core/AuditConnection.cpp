@@ -3,118 +3,120 @@
 #include "mfc/App.h"
 
 int AuditConnection::Open(const CString& connectionString) {
-    Close();
-    conn_ = std::make_unique<ado::Connection>();
-    if (conn_->Open(connectionString.str(), "", "", -1) == ado::kOk) return kConnectOk;
-    // Classify by what went wrong, not by bits of the error number: a generic failure must not
-    // read as "not found", and no failure may read as success.
-    ado::Errors& errors = conn_->GetErrors();
-    for (long i = 0; i < errors.Count(); ++i) {
-        const ado::Error& e = errors.Item(i);
-        if (e.Kind == ado::ErrorKind::DataSourceNotFound) return kConnectSourceNotFound;
-        if (e.Kind == ado::ErrorKind::AuthenticationFailed) return kConnectAuthenticationFailed;
-        AfxMessageBox(e.Description.c_str(), MB_ICONERROR);
-    }
-    return kConnectFailed;
+  Close();
+  conn_ = std::make_unique<ado::Connection>();
+  if (conn_->Open(connectionString.str(), "", "", -1) == ado::kOk) return kConnectOk;
+  // Classify by what went wrong, not by bits of the error number: a generic failure must not
+  // read as "not found", and no failure may read as success.
+  ado::Errors& errors = conn_->GetErrors();
+  for (long i = 0; i < errors.Count(); ++i) {
+    const ado::Error& e = errors.Item(i);
+    if (e.Kind == ado::ErrorKind::DataSourceNotFound) return kConnectSourceNotFound;
+    if (e.Kind == ado::ErrorKind::AuthenticationFailed) return kConnectAuthenticationFailed;
+    AfxMessageBox(e.Description.c_str(), MB_ICONERROR);
+  }
+  return kConnectFailed;
 }
 
 void AuditConnection::Close() {
-    if (conn_ && conn_->State() == ado::adStateOpen) conn_->Close();
-    conn_.reset();
+  if (conn_ && conn_->State() == ado::adStateOpen) conn_->Close();
+  conn_.reset();
 }
 
 CString ErrorText(long code, const std::string& providerText) {
-    if (!providerText.empty()) return CString(providerText);
-    char* buffer = nullptr;
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
-    CString text;
-    if (n && buffer) {
-        std::string s(buffer, n);
-        LocalFree(buffer);
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-        return CString(s);
-    }
-    unsigned long u = static_cast<unsigned long>(code);
-    if (u >= 0x80040200UL && u <= 0x8004FFFFUL && (u & 0xFFFF) != 0x0200)
-        text.Format("IDispatch error #%d", static_cast<int>(u - 0x80040200UL));
-    else
-        text.Format("Unknown error 0x%0lX", u);
-    return text;
+  if (!providerText.empty()) return CString(providerText);
+  char* buffer = nullptr;
+  DWORD n = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
+  CString text;
+  if (n && buffer) {
+    std::string s(buffer, n);
+    LocalFree(buffer);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return CString(s);
+  }
+  unsigned long u = static_cast<unsigned long>(code);
+  if (u >= 0x80040200UL && u <= 0x8004FFFFUL && (u & 0xFFFF) != 0x0200)
+    text.Format("IDispatch error #%d", static_cast<int>(u - 0x80040200UL));
+  else
+    text.Format("Unknown error 0x%0lX", u);
+  return text;
 }
 
 bool AuditRecordset::Open(const CString& sql) {
-    fieldCount_ = -1;
-    if (!connection_.connection() || connection_.connection()->State() != ado::adStateOpen) {
-        AfxMessageBox("Unknown Error...", MB_ICONERROR);
-        return false;
-    }
-    ado::HRESULT_T hr = rs_.Open(sql.str(), *connection_.connection(), ado::adOpenKeyset, ado::adLockReadOnly, ado::adCmdText);
-    if (hr != ado::kOk) {
-        AfxMessageBox(ErrorText(hr, rs_.LastErrorText()), MB_ICONERROR);
-        return false;
-    }
-    return true;
+  fieldCount_ = -1;
+  if (!connection_.connection() || connection_.connection()->State() != ado::adStateOpen) {
+    AfxMessageBox("Unknown Error...", MB_ICONERROR);
+    return false;
+  }
+  ado::HRESULT_T hr = rs_.Open(sql.str(), *connection_.connection(), ado::adOpenKeyset,
+                               ado::adLockReadOnly, ado::adCmdText);
+  if (hr != ado::kOk) {
+    AfxMessageBox(ErrorText(hr, rs_.LastErrorText()), MB_ICONERROR);
+    return false;
+  }
+  return true;
 }
 
 void AuditRecordset::Close() {
-    fieldCount_ = -1;
-    if (rs_.State() != ado::adStateOpen) return;
-    if (rs_.Close() != ado::kOk) AfxMessageBox("Close Error", MB_ICONERROR);
+  fieldCount_ = -1;
+  if (rs_.State() != ado::adStateOpen) return;
+  if (rs_.Close() != ado::kOk) AfxMessageBox("Close Error", MB_ICONERROR);
 }
 
 int AuditRecordset::GetFieldCount() {
-    if (fieldCount_ < 0) {
-        if (!IsOpen()) {
-            AfxMessageBox("Unknown Error in GetFieldCount()", MB_ICONERROR);
-            return 0;
-        }
-        fieldCount_ = static_cast<int>(rs_.GetFields().Count());
+  if (fieldCount_ < 0) {
+    if (!IsOpen()) {
+      AfxMessageBox("Unknown Error in GetFieldCount()", MB_ICONERROR);
+      return 0;
     }
-    return fieldCount_;
+    fieldCount_ = static_cast<int>(rs_.GetFields().Count());
+  }
+  return fieldCount_;
 }
 
 CString AuditRecordset::GetFieldName(int index) {
-    if (index < 0 || index >= GetFieldCount()) return {};
-    const ado::Field* f = rs_.GetFields().Item(static_cast<long>(index));
-    return f ? CString(f->Name()) : CString();
+  if (index < 0 || index >= GetFieldCount()) return {};
+  const ado::Field* f = rs_.GetFields().Item(static_cast<long>(index));
+  return f ? CString(f->Name()) : CString();
 }
 
 ado::Variant AuditRecordset::GetFieldValue(const CString& name) {
-    ado::Variant v;
-    if (rs_.GetValue(name.str(), v) != ado::kOk) {
-        CString text;
-        text.Format("Unknown Error in GetFieldValue(%s)", (const char*)name);
-        AfxMessageBox(text, MB_ICONERROR);
-        return {};
-    }
-    return v;
+  ado::Variant v;
+  if (rs_.GetValue(name.str(), v) != ado::kOk) {
+    CString text;
+    text.Format("Unknown Error in GetFieldValue(%s)", (const char*)name);
+    AfxMessageBox(text, MB_ICONERROR);
+    return {};
+  }
+  return v;
 }
 
 bool AuditRecordset::IsEOF() {
-    if (!IsOpen()) {
-        AfxMessageBox("unknown error in IsEOF()", MB_ICONERROR);
-        return false;
-    }
-    return rs_.IsEOF();
+  if (!IsOpen()) {
+    AfxMessageBox("unknown error in IsEOF()", MB_ICONERROR);
+    return false;
+  }
+  return rs_.IsEOF();
 }
 
 bool AuditRecordset::MoveFirst() {
-    ado::HRESULT_T hr = rs_.MoveFirst();
-    if (hr == ado::kOk) return true;
-    if ((hr & 0xFFFF) != 3021) AfxMessageBox("unknown error in MoveFirst()", MB_ICONERROR);
-    return false;
+  ado::HRESULT_T hr = rs_.MoveFirst();
+  if (hr == ado::kOk) return true;
+  if ((hr & 0xFFFF) != 3021) AfxMessageBox("unknown error in MoveFirst()", MB_ICONERROR);
+  return false;
 }
 
 bool AuditRecordset::Move(long n) {
-    ado::HRESULT_T hr = rs_.Move(n, ado::adBookmarkFirst);
-    if (hr == ado::kOk) return true;
-    if ((hr & 0xFFFF) != 3021) AfxMessageBox("unknown error in Move()", MB_ICONERROR);
-    return false;
+  ado::HRESULT_T hr = rs_.Move(n, ado::adBookmarkFirst);
+  if (hr == ado::kOk) return true;
+  if ((hr & 0xFFFF) != 3021) AfxMessageBox("unknown error in Move()", MB_ICONERROR);
+  return false;
 }
 
 bool AuditRecordset::MoveNext() {
-    if (rs_.MoveNext() == ado::kOk) return true;
-    AfxMessageBox("unknown error in MoveNext()", MB_ICONERROR);
-    return false;
+  if (rs_.MoveNext() == ado::kOk) return true;
+  AfxMessageBox("unknown error in MoveNext()", MB_ICONERROR);
+  return false;
 }

@@ -9,18 +9,18 @@
 
 // One list column: header title, AuditTrail field, filter condition (empty = none), width.
 struct AuditColumn {
-    CString title;
-    CString field;
-    CString filter;
-    int width = 5;
-    AuditColumn() = default;
-    AuditColumn(const char* t, const char* f, int w) : title(t), field(f), width(w < 5 ? 5 : w) {}
-    // Title, with "*" appended while the column is filtered.
-    CString Heading() const { return filter.IsEmpty() ? title : title + "*"; }
+  CString title;
+  CString field;
+  CString filter;
+  int width = 5;
+  AuditColumn() = default;
+  AuditColumn(const char* t, const char* f, int w) : title(t), field(f), width(w < 5 ? 5 : w) {}
+  // Title, with "*" appended while the column is filtered.
+  CString Heading() const { return filter.IsEmpty() ? title : title + "*"; }
 };
 
 constexpr int kMaxColumns = 16;
-extern const char kTimeField[]; // "_TimeOfDay", the one column with a date filter
+extern const char kTimeField[];  // "_TimeOfDay", the one column with a date filter
 
 std::vector<AuditColumn> DefaultColumns();
 
@@ -38,7 +38,8 @@ CString DistinctValuesQuery(const CString& field);
 // "AuditTrail.[field]='value'" with every single quote of the value written twice.
 CString ValueFilter(const CString& field, const CString& value);
 // Date filter of the time column; empty when neither bound is used.
-CString DateFilter(bool useAfter, const COleDateTime& after, bool useBefore, const COleDateTime& before);
+CString DateFilter(bool useAfter, const COleDateTime& after, bool useBefore,
+                   const COleDateTime& before);
 // Reads the bound after the first '>' (or '<') of a date filter: the eight characters after
 // the next single quote, as YYYYMMDD. False when the filter has no such bound.
 bool ReadDateBound(const CString& filter, char op, COleDateTime& date);

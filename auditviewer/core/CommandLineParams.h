@@ -5,12 +5,12 @@
 #include <string>
 
 class CommandLineParams {
-public:
-    explicit CommandLineParams(const std::string& rawCommandLine);
-    ~CommandLineParams();
-    // Value of an option (name compared lower-cased); empty when absent.
-    std::string Option(const std::string& name) const;
+ public:
+  explicit CommandLineParams(const std::string& rawCommandLine);
+  ~CommandLineParams();
+  // Value of an option (name compared lower-cased); empty when absent.
+  std::string Option(const std::string& name) const;
 
-private:
-    std::map<std::string, std::string> options_;
+ private:
+  std::map<std::string, std::string> options_;
 };

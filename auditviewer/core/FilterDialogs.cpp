@@ -9,133 +9,134 @@
 // ---- value filter -------------------------------------------------------------------------
 
 BOOL ValueFilterDialog::OnInitDialog() {
-    CString caption;
-    caption.Format(GetWindowText(), (const char*)column_.Heading());
-    caption.Remove('*');
-    SetWindowText(caption);
+  CString caption;
+  caption.Format(GetWindowText(), (const char*)column_.Heading());
+  caption.Remove('*');
+  SetWindowText(caption);
 
-    HWND list = GetDlgItem(IDC_VALUE_LIST);
-    CString showAll;
-    showAll.LoadString(IDS_SHOW_ALL);
-    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(showAll)));
-    if (connection_ && connection_->connection()) {
-        AuditRecordset rs(*connection_);
-        if (rs.Open(DistinctValuesQuery(column_.field))) {
-            CString name = rs.GetFieldName(0);
-            while (!rs.IsEOF()) {
-                ado::Variant v = rs.GetFieldValue(name);
-                std::string text = v.isText() ? v.asText() : std::string();
-                SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-                if (!rs.MoveNext()) break;
-            }
-            rs.Close();
-        }
+  HWND list = GetDlgItem(IDC_VALUE_LIST);
+  CString showAll;
+  showAll.LoadString(IDS_SHOW_ALL);
+  SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(showAll)));
+  if (connection_ && connection_->connection()) {
+    AuditRecordset rs(*connection_);
+    if (rs.Open(DistinctValuesQuery(column_.field))) {
+      CString name = rs.GetFieldName(0);
+      while (!rs.IsEOF()) {
+        ado::Variant v = rs.GetFieldValue(name);
+        std::string text = v.isText() ? v.asText() : std::string();
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        if (!rs.MoveNext()) break;
+      }
+      rs.Close();
     }
-    return TRUE;
+  }
+  return TRUE;
 }
 
 void ValueFilterDialog::OnSize(UINT, int cx, int cy) {
-    HWND list = GetDlgItem(IDC_VALUE_LIST);
-    if (list) SetWindowPos(list, nullptr, 0, 0, cx - 8, cy - 48, SWP_NOMOVE | SWP_NOZORDER);
+  HWND list = GetDlgItem(IDC_VALUE_LIST);
+  if (list) SetWindowPos(list, nullptr, 0, 0, cx - 8, cy - 48, SWP_NOMOVE | SWP_NOZORDER);
 }
 
 void ValueFilterDialog::OnOK() {
-    HWND list = GetDlgItem(IDC_VALUE_LIST);
-    LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
-    if (sel == LB_ERR) {
-        AfxMessageBox(IDS_SELECT_ENTRY, MB_ICONINFORMATION);
-        return;
-    }
-    if (sel == 0) {
-        column_.filter.Empty();
-    } else {
-        LRESULT n = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
-        std::vector<char> text(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');
-        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(text.data()));
-        column_.filter = ValueFilter(column_.field, text.data());
-    }
-    EndDialog(IDOK);
+  HWND list = GetDlgItem(IDC_VALUE_LIST);
+  LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
+  if (sel == LB_ERR) {
+    AfxMessageBox(IDS_SELECT_ENTRY, MB_ICONINFORMATION);
+    return;
+  }
+  if (sel == 0) {
+    column_.filter.Empty();
+  } else {
+    LRESULT n = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
+    std::vector<char> text(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');
+    SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(text.data()));
+    column_.filter = ValueFilter(column_.field, text.data());
+  }
+  EndDialog(IDOK);
 }
 
 // ---- date filter --------------------------------------------------------------------------
 
 BOOL DateFilterDialog::OnInitDialog() {
-    after_.Attach(GetDlgItem(IDC_AFTER_PICKER));
-    before_.Attach(GetDlgItem(IDC_BEFORE_PICKER));
-    COleDateTime now = COleDateTime::GetCurrentTime();
-    COleDateTime afterDate = now, beforeDate = now;
-    bool useAfter = ReadDateBound(column_.filter, '>', afterDate);
-    bool useBefore = ReadDateBound(column_.filter, '<', beforeDate);
-    after_.SetTime(afterDate);
-    before_.SetTime(beforeDate);
-    CheckDlgButton(IDC_AFTER_CHECK, useAfter);
-    CheckDlgButton(IDC_BEFORE_CHECK, useBefore);
-    UpdatePickers();
-    return TRUE;
+  after_.Attach(GetDlgItem(IDC_AFTER_PICKER));
+  before_.Attach(GetDlgItem(IDC_BEFORE_PICKER));
+  COleDateTime now = COleDateTime::GetCurrentTime();
+  COleDateTime afterDate = now, beforeDate = now;
+  bool useAfter = ReadDateBound(column_.filter, '>', afterDate);
+  bool useBefore = ReadDateBound(column_.filter, '<', beforeDate);
+  after_.SetTime(afterDate);
+  before_.SetTime(beforeDate);
+  CheckDlgButton(IDC_AFTER_CHECK, useAfter);
+  CheckDlgButton(IDC_BEFORE_CHECK, useBefore);
+  UpdatePickers();
+  return TRUE;
 }
 
 void DateFilterDialog::UpdatePickers() {
-    EnableItem(IDC_AFTER_PICKER, IsDlgButtonChecked(IDC_AFTER_CHECK));
-    EnableItem(IDC_BEFORE_PICKER, IsDlgButtonChecked(IDC_BEFORE_CHECK));
+  EnableItem(IDC_AFTER_PICKER, IsDlgButtonChecked(IDC_AFTER_CHECK));
+  EnableItem(IDC_BEFORE_PICKER, IsDlgButtonChecked(IDC_BEFORE_CHECK));
 }
 
 bool DateFilterDialog::OnDialogCommand(UINT id, UINT code) {
-    if (code != BN_CLICKED) return false;
-    if (id == IDC_AFTER_CHECK || id == IDC_BEFORE_CHECK) {
-        UpdatePickers();
-        return true;
-    }
-    if (id == IDC_SHOW_ALL) {
-        CheckDlgButton(IDC_AFTER_CHECK, FALSE);
-        CheckDlgButton(IDC_BEFORE_CHECK, FALSE);
-        UpdatePickers();
-        return true;
-    }
-    return false;
+  if (code != BN_CLICKED) return false;
+  if (id == IDC_AFTER_CHECK || id == IDC_BEFORE_CHECK) {
+    UpdatePickers();
+    return true;
+  }
+  if (id == IDC_SHOW_ALL) {
+    CheckDlgButton(IDC_AFTER_CHECK, FALSE);
+    CheckDlgButton(IDC_BEFORE_CHECK, FALSE);
+    UpdatePickers();
+    return true;
+  }
+  return false;
 }
 
 void DateFilterDialog::OnOK() {
-    bool useAfter = IsDlgButtonChecked(IDC_AFTER_CHECK);
-    bool useBefore = IsDlgButtonChecked(IDC_BEFORE_CHECK);
-    COleDateTime after, before;
-    after_.GetTime(after);
-    before_.GetTime(before);
-    if (useAfter && useBefore && before < after) {
-        AfxMessageBox(IDS_INVALID_DATE_FILTER, MB_ICONINFORMATION);
-        return;
-    }
-    column_.filter = DateFilter(useAfter, after, useBefore, before);
-    EndDialog(IDOK);
+  bool useAfter = IsDlgButtonChecked(IDC_AFTER_CHECK);
+  bool useBefore = IsDlgButtonChecked(IDC_BEFORE_CHECK);
+  COleDateTime after, before;
+  after_.GetTime(after);
+  before_.GetTime(before);
+  if (useAfter && useBefore && before < after) {
+    AfxMessageBox(IDS_INVALID_DATE_FILTER, MB_ICONINFORMATION);
+    return;
+  }
+  column_.filter = DateFilter(useAfter, after, useBefore, before);
+  EndDialog(IDOK);
 }
 
 // ---- login and About ----------------------------------------------------------------------
 
 void LoginDialog::OnOK() {
-    m_strPassword = GetDlgItemText(IDC_PASSWORD);
-    SetDlgItemText(IDC_PASSWORD, ""); // nothing of it stays in the control
-    EndDialog(IDOK);
+  m_strPassword = GetDlgItemText(IDC_PASSWORD);
+  SetDlgItemText(IDC_PASSWORD, "");  // nothing of it stays in the control
+  EndDialog(IDOK);
 }
 
 CString AboutDialog::VersionText() {
-    DWORD handle = 0;
-    DWORD size = GetFileVersionInfoSizeA("Ledgra.exe", &handle);
-    if (size == 0) return {};
-    std::vector<char> block(size);
-    if (!GetFileVersionInfoA("Ledgra.exe", 0, size, block.data())) return {};
-    char key[64];
-    std::snprintf(key, sizeof key, "\\StringFileInfo\\%8.8lx\\ProductVersion", 0x040904B0UL);
-    char* value = nullptr;
-    UINT length = 0;
-    if (!VerQueryValueA(block.data(), key, reinterpret_cast<void**>(&value), &length) || !value) return {};
-    int a = 0, b = 0, c = 0, d = 0;
-    if (std::sscanf(value, "%d,%d,%d,%d", &a, &b, &c, &d) != 4) return {};
-    CString text;
-    text.Format("%d.%2.2d  (Build: %d)", a, b, d);
-    return text;
+  DWORD handle = 0;
+  DWORD size = GetFileVersionInfoSizeA("Ledgra.exe", &handle);
+  if (size == 0) return {};
+  std::vector<char> block(size);
+  if (!GetFileVersionInfoA("Ledgra.exe", 0, size, block.data())) return {};
+  char key[64];
+  std::snprintf(key, sizeof key, "\\StringFileInfo\\%8.8lx\\ProductVersion", 0x040904B0UL);
+  char* value = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueA(block.data(), key, reinterpret_cast<void**>(&value), &length) || !value)
+    return {};
+  int a = 0, b = 0, c = 0, d = 0;
+  if (std::sscanf(value, "%d,%d,%d,%d", &a, &b, &c, &d) != 4) return {};
+  CString text;
+  text.Format("%d.%2.2d  (Build: %d)", a, b, d);
+  return text;
 }
 
 BOOL AboutDialog::OnInitDialog() {
-    SetDlgItemText(IDC_VERSION, VersionText());
-    SetDlgItemText(IDC_DATA_SOURCE, LedgraApp() ? (const char*)LedgraApp()->m_strDataSource : "");
-    return TRUE;
+  SetDlgItemText(IDC_VERSION, VersionText());
+  SetDlgItemText(IDC_DATA_SOURCE, LedgraApp() ? (const char*)LedgraApp()->m_strDataSource : "");
+  return TRUE;
 }

@@ -5,51 +5,51 @@
 #include "mfc/Dialog.h"
 
 class ValueFilterDialog : public CDialog {
-public:
-    ValueFilterDialog(AuditColumn& column, AuditConnection* connection, CWnd* parent)
-        : CDialog(130, parent), column_(column), connection_(connection) {}
+ public:
+  ValueFilterDialog(AuditColumn& column, AuditConnection* connection, CWnd* parent)
+      : CDialog(130, parent), column_(column), connection_(connection) {}
 
-protected:
-    BOOL OnInitDialog() override;
-    void OnOK() override;
-    void OnSize(UINT type, int cx, int cy) override;
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnSize(UINT type, int cx, int cy) override;
 
-private:
-    AuditColumn& column_;
-    AuditConnection* connection_;
+ private:
+  AuditColumn& column_;
+  AuditConnection* connection_;
 };
 
 class DateFilterDialog : public CDialog {
-public:
-    DateFilterDialog(AuditColumn& column, CWnd* parent) : CDialog(131, parent), column_(column) {}
+ public:
+  DateFilterDialog(AuditColumn& column, CWnd* parent) : CDialog(131, parent), column_(column) {}
 
-protected:
-    BOOL OnInitDialog() override;
-    void OnOK() override;
-    bool OnDialogCommand(UINT id, UINT code) override;
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  bool OnDialogCommand(UINT id, UINT code) override;
 
-private:
-    void UpdatePickers();
-    AuditColumn& column_;
-    CDateTimeCtrl after_, before_;
+ private:
+  void UpdatePickers();
+  AuditColumn& column_;
+  CDateTimeCtrl after_, before_;
 };
 
 class LoginDialog : public CDialog {
-public:
-    explicit LoginDialog(CWnd* parent) : CDialog(132, parent) {}
-    ~LoginDialog() override { m_strPassword.SecureEmpty(); }
-    CString m_strPassword;
+ public:
+  explicit LoginDialog(CWnd* parent) : CDialog(132, parent) {}
+  ~LoginDialog() override { m_strPassword.SecureEmpty(); }
+  CString m_strPassword;
 
-protected:
-    void OnOK() override;
+ protected:
+  void OnOK() override;
 };
 
 class AboutDialog : public CDialog {
-public:
-    AboutDialog() : CDialog(100, nullptr) {}
-    // "major.minor  (Build: n)" from the product version of Ledgra.exe; empty when unreadable.
-    static CString VersionText();
+ public:
+  AboutDialog() : CDialog(100, nullptr) {}
+  // "major.minor  (Build: n)" from the product version of Ledgra.exe; empty when unreadable.
+  static CString VersionText();
 
-protected:
-    BOOL OnInitDialog() override;
+ protected:
+  BOOL OnInitDialog() override;
 };

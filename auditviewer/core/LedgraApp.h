@@ -3,28 +3,28 @@
 #include "mfc/DocView.h"
 
 class CLedgraApp : public CWinApp {
-public:
-    CLedgraApp();
-    BOOL InitInstance() override;
-    bool OnCommand(UINT id) override;
+ public:
+  CLedgraApp();
+  BOOL InitInstance() override;
+  bool OnCommand(UINT id) override;
 
-    // Takes the password for one connect; it is wiped from the application object at once.
-    CString TakePassword();
-    CString m_strDataSource;
+  // Takes the password for one connect; it is wiped from the application object at once.
+  CString TakePassword();
+  CString m_strDataSource;
 
-private:
-    CString m_strPassword; // from the command line only, never stored
+ private:
+  CString m_strPassword;  // from the command line only, never stored
 };
 
 CLedgraApp* LedgraApp();
 
 class CMainFrame : public CFrameWnd {
-public:
-    int OnCreate() override;
-    void SetRecordCountText(const char* text);
-    CString RecordCountText() const;
-    CToolBar m_wndToolBar;
-    CStatusBar m_wndStatusBar;
+ public:
+  int OnCreate() override;
+  void SetRecordCountText(const char* text);
+  CString RecordCountText() const;
+  CToolBar m_wndToolBar;
+  CStatusBar m_wndStatusBar;
 };
 
 class CLedgraDoc : public CDocument {};

@@ -8,280 +8,284 @@
 #include "resource.h"
 
 std::function<std::unique_ptr<AuditConnection>()> CLedgraView::s_connectionFactory = [] {
-    return std::make_unique<AuditConnection>();
+  return std::make_unique<AuditConnection>();
 };
 
 namespace {
 const char kDefaultProvider[] = "Microsoft.Jet.OLEDB.4.0";
 
 CMainFrame* MainFrame() {
-    CWinApp* app = AfxGetApp();
-    return app ? static_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
+  CWinApp* app = AfxGetApp();
+  return app ? static_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
 }
-} // namespace
+}  // namespace
 
 CLedgraView::CLedgraView() = default;
 
 CLedgraView::~CLedgraView() {
-    if (m_pRecordset) m_pRecordset->Close();
-    m_pRecordset.reset();
-    if (m_pConnection) m_pConnection->Close();
+  if (m_pRecordset) m_pRecordset->Close();
+  m_pRecordset.reset();
+  if (m_pConnection) m_pConnection->Close();
 }
 
 BOOL CLedgraView::PreCreateWindow(CREATESTRUCTA& cs) {
-    cs.style |= LVS_REPORT | LVS_SINGLESEL | LVS_SHAREIMAGELISTS | LVS_OWNERDATA;
-    return TRUE;
+  cs.style |= LVS_REPORT | LVS_SINGLESEL | LVS_SHAREIMAGELISTS | LVS_OWNERDATA;
+  return TRUE;
 }
 
 void CLedgraView::LoadColumns() {
-    CWinApp* app = AfxGetApp();
-    m_columns.clear();
-    int count = static_cast<int>(app->GetProfileInt("Column", "nCount", 0));
-    if (count < 1) {
-        m_columns = DefaultColumns();
-        return;
-    }
-    // The view holds at most 16 columns; a larger count in the profile reads no further.
-    int last = std::min(count, kMaxColumns);
-    for (int i = 1; i <= last && static_cast<int>(m_columns.size()) < kMaxColumns; ++i) {
-        CString section;
-        section.Format("Column\\%2.2d", i);
-        CString title = app->GetProfileString(section, "strTitle", "");
-        CString field = app->GetProfileString(section, "strField", "");
-        int width = static_cast<int>(app->GetProfileInt(section, "nWidth", 0));
-        if (title.IsEmpty() || field.IsEmpty()) continue;
-        m_columns.emplace_back(title, field, width);
-    }
+  CWinApp* app = AfxGetApp();
+  m_columns.clear();
+  int count = static_cast<int>(app->GetProfileInt("Column", "nCount", 0));
+  if (count < 1) {
+    m_columns = DefaultColumns();
+    return;
+  }
+  // The view holds at most 16 columns; a larger count in the profile reads no further.
+  int last = std::min(count, kMaxColumns);
+  for (int i = 1; i <= last && static_cast<int>(m_columns.size()) < kMaxColumns; ++i) {
+    CString section;
+    section.Format("Column\\%2.2d", i);
+    CString title = app->GetProfileString(section, "strTitle", "");
+    CString field = app->GetProfileString(section, "strField", "");
+    int width = static_cast<int>(app->GetProfileInt(section, "nWidth", 0));
+    if (title.IsEmpty() || field.IsEmpty()) continue;
+    m_columns.emplace_back(title, field, width);
+  }
 }
 
 void CLedgraView::SaveColumns() {
-    CWinApp* app = AfxGetApp();
-    if (!app || !m_hWnd) return;
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        CString section;
-        section.Format("Column\\%2.2d", static_cast<int>(i + 1));
-        app->WriteProfileString(section, "strTitle", m_columns[i].title);
-        app->WriteProfileString(section, "strField", m_columns[i].field);
-        int width = GetListCtrl().GetColumnWidth(static_cast<int>(i));
-        app->WriteProfileInt(section, "nWidth", width < 5 ? 5 : width);
-    }
-    app->WriteProfileInt("Column", "nCount", static_cast<int>(m_columns.size()));
+  CWinApp* app = AfxGetApp();
+  if (!app || !m_hWnd) return;
+  for (size_t i = 0; i < m_columns.size(); ++i) {
+    CString section;
+    section.Format("Column\\%2.2d", static_cast<int>(i + 1));
+    app->WriteProfileString(section, "strTitle", m_columns[i].title);
+    app->WriteProfileString(section, "strField", m_columns[i].field);
+    int width = GetListCtrl().GetColumnWidth(static_cast<int>(i));
+    app->WriteProfileInt(section, "nWidth", width < 5 ? 5 : width);
+  }
+  app->WriteProfileInt("Column", "nCount", static_cast<int>(m_columns.size()));
 }
 
 void CLedgraView::OnDestroy() { SaveColumns(); }
 
 void CLedgraView::OnInitialUpdate() {
-    GetListCtrl().SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-    LoadColumns();
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        GetListCtrl().InsertColumn(static_cast<int>(i), m_columns[i].Heading(), LVCFMT_LEFT, m_columns[i].width);
+  GetListCtrl().SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  LoadColumns();
+  for (size_t i = 0; i < m_columns.size(); ++i)
+    GetListCtrl().InsertColumn(static_cast<int>(i), m_columns[i].Heading(), LVCFMT_LEFT,
+                               m_columns[i].width);
 
-    CLedgraApp* app = LedgraApp();
-    CString source = app->m_strDataSource;
-    CString password = app->TakePassword();
-    if (source.IsEmpty() && !AskForDataSource(source)) return;
-    Connect(source, password);
-    password.SecureEmpty();
-    Refresh();
+  CLedgraApp* app = LedgraApp();
+  CString source = app->m_strDataSource;
+  CString password = app->TakePassword();
+  if (source.IsEmpty() && !AskForDataSource(source)) return;
+  Connect(source, password);
+  password.SecureEmpty();
+  Refresh();
 }
 
 bool CLedgraView::AskForDataSource(CString& path) {
-    CString filter;
-    filter.LoadString(IDS_OPEN_FILTER);
-    CLedgraApp* app = LedgraApp();
-    CString initial = app->m_strDataSource.IsEmpty() ? CString(".mdb") : app->m_strDataSource;
-    CFileDialog dlg(TRUE, ".mdb", initial, OFN_HIDEREADONLY, filter, this);
-    if (dlg.DoModal() != IDOK) return false;
-    path = dlg.GetPathName();
-    return true;
+  CString filter;
+  filter.LoadString(IDS_OPEN_FILTER);
+  CLedgraApp* app = LedgraApp();
+  CString initial = app->m_strDataSource.IsEmpty() ? CString(".mdb") : app->m_strDataSource;
+  CFileDialog dlg(TRUE, ".mdb", initial, OFN_HIDEREADONLY, filter, this);
+  if (dlg.DoModal() != IDOK) return false;
+  path = dlg.GetPathName();
+  return true;
 }
 
 void CLedgraView::Connect(const CString& dataSource, CString password) {
-    CLedgraApp* app = LedgraApp();
-    CString provider = app->GetProfileString("Database", "strProvider", kDefaultProvider);
-    const bool fromHost = !password.IsEmpty();
-    std::unique_ptr<AuditConnection> connection = s_connectionFactory();
+  CLedgraApp* app = LedgraApp();
+  CString provider = app->GetProfileString("Database", "strProvider", kDefaultProvider);
+  const bool fromHost = !password.IsEmpty();
+  std::unique_ptr<AuditConnection> connection = s_connectionFactory();
 
-    for (int attempt = 1; attempt <= 2; ++attempt) {
-        // Values are quoted, so a ';' in the path or password cannot add properties.
-        std::string text = "Provider=" + ado::quoteConnectionValue(provider.str()) +
-                           ";Data Source=" + ado::quoteConnectionValue(dataSource.str()) + ";";
-        if (!password.IsEmpty())
-            text += "Jet OLEDB:Database Password=" + ado::quoteConnectionValue(password.str()) + ";";
-        CString connectionString(text);
-        SecureZeroMemory(text.data(), text.size());
-        int result = connection->Open(connectionString);
-        connectionString.SecureEmpty();
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    // Values are quoted, so a ';' in the path or password cannot add properties.
+    std::string text = "Provider=" + ado::quoteConnectionValue(provider.str()) +
+                       ";Data Source=" + ado::quoteConnectionValue(dataSource.str()) + ";";
+    if (!password.IsEmpty())
+      text += "Jet OLEDB:Database Password=" + ado::quoteConnectionValue(password.str()) + ";";
+    CString connectionString(text);
+    SecureZeroMemory(text.data(), text.size());
+    int result = connection->Open(connectionString);
+    connectionString.SecureEmpty();
 
-        if (result == kConnectAuthenticationFailed) {
-            if (fromHost) {
-                AfxMessageBox(IDS_WRONG_HOST_PASSWORD, MB_ICONERROR);
-                break;
-            }
-            if (attempt == 2) {
-                AfxMessageBox(IDS_WRONG_PASSWORD, MB_ICONERROR);
-                break;
-            }
-            LoginDialog login(this);
-            if (login.DoModal() != IDOK) break;
-            password = login.m_strPassword;
-            continue;
-        }
-        if (result == kConnectSourceNotFound) {
-            CString text138, format;
-            format.LoadString(IDS_SOURCE_NOT_FOUND);
-            text138.Format(format, (const char*)dataSource);
-            AfxMessageBox(text138, MB_ICONERROR);
-            break;
-        }
-        if (result != kConnectOk) break;
-
-        // Connected: the new connection and a recordset on it replace the old ones.
-        auto recordset = std::make_unique<AuditRecordset>(*connection);
-        if (m_pRecordset) m_pRecordset->Close();
-        m_pRecordset.reset();
-        if (m_pConnection) m_pConnection->Close();
-        m_pConnection = std::move(connection);
-        m_pRecordset = std::move(recordset);
-        m_nCurrentRow = -1;
-        app->WriteProfileString("Database", "strSource", dataSource);
-        app->m_strDataSource = dataSource;
-        ReadTableFields();
+    if (result == kConnectAuthenticationFailed) {
+      if (fromHost) {
+        AfxMessageBox(IDS_WRONG_HOST_PASSWORD, MB_ICONERROR);
         break;
+      }
+      if (attempt == 2) {
+        AfxMessageBox(IDS_WRONG_PASSWORD, MB_ICONERROR);
+        break;
+      }
+      LoginDialog login(this);
+      if (login.DoModal() != IDOK) break;
+      password = login.m_strPassword;
+      continue;
     }
-    password.SecureEmpty();
-    if (connection) connection->Close();
+    if (result == kConnectSourceNotFound) {
+      CString text138, format;
+      format.LoadString(IDS_SOURCE_NOT_FOUND);
+      text138.Format(format, (const char*)dataSource);
+      AfxMessageBox(text138, MB_ICONERROR);
+      break;
+    }
+    if (result != kConnectOk) break;
+
+    // Connected: the new connection and a recordset on it replace the old ones.
+    auto recordset = std::make_unique<AuditRecordset>(*connection);
+    if (m_pRecordset) m_pRecordset->Close();
+    m_pRecordset.reset();
+    if (m_pConnection) m_pConnection->Close();
+    m_pConnection = std::move(connection);
+    m_pRecordset = std::move(recordset);
+    m_nCurrentRow = -1;
+    app->WriteProfileString("Database", "strSource", dataSource);
+    app->m_strDataSource = dataSource;
+    ReadTableFields();
+    break;
+  }
+  password.SecureEmpty();
+  if (connection) connection->Close();
 }
 
 void CLedgraView::ReadTableFields() {
-    m_tableFields.clear();
-    AuditRecordset rs(*m_pConnection);
-    if (rs.Open("SELECT * FROM AuditTrail WHERE 1=0;")) {
-        for (int i = 0; i < rs.GetFieldCount(); ++i) m_tableFields.insert(LowerCase(rs.GetFieldName(i).str()));
-        rs.Close();
-    }
-    // A filter on a column this table lacks cannot stay.
-    for (auto& c : m_columns)
-        if (!IsUsableField(c.field, m_tableFields)) c.filter.Empty();
+  m_tableFields.clear();
+  AuditRecordset rs(*m_pConnection);
+  if (rs.Open("SELECT * FROM AuditTrail WHERE 1=0;")) {
+    for (int i = 0; i < rs.GetFieldCount(); ++i)
+      m_tableFields.insert(LowerCase(rs.GetFieldName(i).str()));
+    rs.Close();
+  }
+  // A filter on a column this table lacks cannot stay.
+  for (auto& c : m_columns)
+    if (!IsUsableField(c.field, m_tableFields)) c.filter.Empty();
 }
 
 void CLedgraView::Refresh() {
-    CWaitCursor wait;
-    GetListCtrl().DeleteAllItems();
-    m_nItemCount = 0;
-    GetListCtrl().SetItemCountEx(0);
+  CWaitCursor wait;
+  GetListCtrl().DeleteAllItems();
+  m_nItemCount = 0;
+  GetListCtrl().SetItemCountEx(0);
 
-    CString query = BuildSelectQuery(m_columns);
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        GetListCtrl().SetColumnHeading(static_cast<int>(i), m_columns[i].Heading());
-    m_lastQuery = query;
-    CString countQuery = CountQueryFor(query);
+  CString query = BuildSelectQuery(m_columns);
+  for (size_t i = 0; i < m_columns.size(); ++i)
+    GetListCtrl().SetColumnHeading(static_cast<int>(i), m_columns[i].Heading());
+  m_lastQuery = query;
+  CString countQuery = CountQueryFor(query);
 
-    std::unique_ptr<AuditRecordset> counter;
-    if (m_pConnection) {
-        counter = std::make_unique<AuditRecordset>(*m_pConnection);
-        if (counter->Open(countQuery) && counter->GetFieldCount() > 0) {
-            ado::Variant v = counter->GetFieldValue(counter->GetFieldName(0));
-            if (v.isInt32()) {
-                m_nItemCount = static_cast<int>(v.asInt());
-                GetListCtrl().SetItemCountEx(m_nItemCount);
-            }
-        }
+  std::unique_ptr<AuditRecordset> counter;
+  if (m_pConnection) {
+    counter = std::make_unique<AuditRecordset>(*m_pConnection);
+    if (counter->Open(countQuery) && counter->GetFieldCount() > 0) {
+      ado::Variant v = counter->GetFieldValue(counter->GetFieldName(0));
+      if (v.isInt32()) {
+        m_nItemCount = static_cast<int>(v.asInt());
+        GetListCtrl().SetItemCountEx(m_nItemCount);
+      }
     }
-    CString format, status;
-    format.LoadString(IDS_RECORDS_FOUND);
-    status.Format(format, m_nItemCount);
-    if (CMainFrame* frame = MainFrame()) frame->SetRecordCountText(status);
+  }
+  CString format, status;
+  format.LoadString(IDS_RECORDS_FOUND);
+  status.Format(format, m_nItemCount);
+  if (CMainFrame* frame = MainFrame()) frame->SetRecordCountText(status);
 
-    if (m_pRecordset) {
-        m_pRecordset->Close();
-        if (!m_pRecordset->Open(query)) {
-            m_nItemCount = 0;
-            GetListCtrl().SetItemCountEx(0);
-        }
-        m_nCurrentRow = -1;
+  if (m_pRecordset) {
+    m_pRecordset->Close();
+    if (!m_pRecordset->Open(query)) {
+      m_nItemCount = 0;
+      GetListCtrl().SetItemCountEx(0);
     }
-    wait.Restore();
-    if (counter) counter->Close();
+    m_nCurrentRow = -1;
+  }
+  wait.Restore();
+  if (counter) counter->Close();
 }
 
 CString CLedgraView::CellText(int row, int column) {
-    if (!m_pRecordset || !m_pRecordset->IsOpen() || column < 0 || column >= static_cast<int>(m_columns.size()))
-        return {};
-    if (row != m_nCurrentRow) {
-        m_nCurrentRow = row;
-        if (!m_pRecordset->Move(row)) m_nCurrentRow = -1;
-    }
-    if (m_nCurrentRow != row) return {}; // no such row: silent, empty
-    const AuditColumn& c = m_columns[static_cast<size_t>(column)];
-    if (!IsUsableField(c.field, m_tableFields)) return {};
-    ado::Variant v = m_pRecordset->GetFieldValue(c.field);
-    if (!v.isText()) return {};
-    if (LowerCase(c.field.str()) == LowerCase(kTimeField)) return TimeStampText(CString(v.asText()));
-    return CString(v.asText());
+  if (!m_pRecordset || !m_pRecordset->IsOpen() || column < 0 ||
+      column >= static_cast<int>(m_columns.size()))
+    return {};
+  if (row != m_nCurrentRow) {
+    m_nCurrentRow = row;
+    if (!m_pRecordset->Move(row)) m_nCurrentRow = -1;
+  }
+  if (m_nCurrentRow != row) return {};  // no such row: silent, empty
+  const AuditColumn& c = m_columns[static_cast<size_t>(column)];
+  if (!IsUsableField(c.field, m_tableFields)) return {};
+  ado::Variant v = m_pRecordset->GetFieldValue(c.field);
+  if (!v.isText()) return {};
+  if (LowerCase(c.field.str()) == LowerCase(kTimeField)) return TimeStampText(CString(v.asText()));
+  return CString(v.asText());
 }
 
 void CLedgraView::OnGetDispInfo(NMLVDISPINFOA* info) {
-    if (!(info->item.mask & LVIF_TEXT) || !info->item.pszText || info->item.cchTextMax <= 0) return;
-    CString text = CellText(info->item.iItem, info->item.iSubItem);
-    lstrcpynA(info->item.pszText, text, info->item.cchTextMax); // at most size-1 chars, terminated
+  if (!(info->item.mask & LVIF_TEXT) || !info->item.pszText || info->item.cchTextMax <= 0) return;
+  CString text = CellText(info->item.iItem, info->item.iSubItem);
+  lstrcpynA(info->item.pszText, text, info->item.cchTextMax);  // at most size-1 chars, terminated
 }
 
 void CLedgraView::OnColumnClick(int column) {
-    if (column < 0 || column >= static_cast<int>(m_columns.size())) return;
-    AuditColumn& c = m_columns[static_cast<size_t>(column)];
-    // Only real columns of the table get a filter: the field name goes into SQL.
-    if (m_pConnection && !IsUsableField(c.field, m_tableFields)) return;
-    INT_PTR result;
-    if (LowerCase(c.field.str()) == LowerCase(kTimeField)) {
-        DateFilterDialog dlg(c, this);
-        result = dlg.DoModal();
-    } else {
-        ValueFilterDialog dlg(c, m_pConnection.get(), this);
-        result = dlg.DoModal();
-    }
-    if (result == IDOK) Refresh();
+  if (column < 0 || column >= static_cast<int>(m_columns.size())) return;
+  AuditColumn& c = m_columns[static_cast<size_t>(column)];
+  // Only real columns of the table get a filter: the field name goes into SQL.
+  if (m_pConnection && !IsUsableField(c.field, m_tableFields)) return;
+  INT_PTR result;
+  if (LowerCase(c.field.str()) == LowerCase(kTimeField)) {
+    DateFilterDialog dlg(c, this);
+    result = dlg.DoModal();
+  } else {
+    ValueFilterDialog dlg(c, m_pConnection.get(), this);
+    result = dlg.DoModal();
+  }
+  if (result == IDOK) Refresh();
 }
 
 bool CLedgraView::OnChildNotify(NMHDR* header, LRESULT* result) {
-    if (header->code == LVN_COLUMNCLICK) {
-        OnColumnClick(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
-        *result = 0;
-        return true;
-    }
-    if (header->code == LVN_GETDISPINFOA) {
-        OnGetDispInfo(reinterpret_cast<NMLVDISPINFOA*>(header));
-        *result = 0;
-        return true;
-    }
-    return false;
+  if (header->code == LVN_COLUMNCLICK) {
+    OnColumnClick(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
+    *result = 0;
+    return true;
+  }
+  if (header->code == LVN_GETDISPINFOA) {
+    OnGetDispInfo(reinterpret_cast<NMLVDISPINFOA*>(header));
+    *result = 0;
+    return true;
+  }
+  return false;
 }
 
 bool CLedgraView::OnCommand(UINT id) {
-    switch (id) {
+  switch (id) {
     case ID_UPDATE:
-        Refresh();
-        return true;
+      Refresh();
+      return true;
     case ID_RESET_FILTER:
-        for (auto& c : m_columns) c.filter.Empty();
-        Refresh();
-        return true;
+      for (auto& c : m_columns) c.filter.Empty();
+      Refresh();
+      return true;
     case ID_FILTER:
-        AfxMessageBox(IDS_FILTER_HELP, MB_ICONINFORMATION);
-        return true;
+      AfxMessageBox(IDS_FILTER_HELP, MB_ICONINFORMATION);
+      return true;
     case ID_FILE_OPEN_CMD: {
-        CString path;
-        if (!AskForDataSource(path)) return true;
-        Connect(path, CString());
-        Refresh();
-        return true;
+      CString path;
+      if (!AskForDataSource(path)) return true;
+      Connect(path, CString());
+      Refresh();
+      return true;
     }
     default:
-        return false;
-    }
+      return false;
+  }
 }
 
 void CLedgraView::OnUpdateCommand(CCmdUI& ui) {
-    if (ui.m_nID == ID_RESET_FILTER)
-        ui.Enable(std::any_of(m_columns.begin(), m_columns.end(), [](const AuditColumn& c) { return !c.filter.IsEmpty(); }));
+  if (ui.m_nID == ID_RESET_FILTER)
+    ui.Enable(std::any_of(m_columns.begin(), m_columns.end(),
+                          [](const AuditColumn& c) { return !c.filter.IsEmpty(); }));
 }

@@ -12,48 +12,48 @@
 #include "mfc/DocView.h"
 
 class CLedgraView : public CListView {
-public:
-    CLedgraView();
-    ~CLedgraView() override;
+ public:
+  CLedgraView();
+  ~CLedgraView() override;
 
-    void OnInitialUpdate() override;
-    // Connects to the data source; on success the new connection replaces the current one.
-    void Connect(const CString& dataSource, CString password);
-    void Refresh();
+  void OnInitialUpdate() override;
+  // Connects to the data source; on success the new connection replaces the current one.
+  void Connect(const CString& dataSource, CString password);
+  void Refresh();
 
-    bool OnCommand(UINT id) override;
-    void OnUpdateCommand(CCmdUI& ui) override;
-    bool OnChildNotify(NMHDR* header, LRESULT* result) override;
+  bool OnCommand(UINT id) override;
+  void OnUpdateCommand(CCmdUI& ui) override;
+  bool OnChildNotify(NMHDR* header, LRESULT* result) override;
 
-    void OnColumnClick(int column);
-    void OnGetDispInfo(NMLVDISPINFOA* info);
+  void OnColumnClick(int column);
+  void OnGetDispInfo(NMLVDISPINFOA* info);
 
-    const std::vector<AuditColumn>& Columns() const { return m_columns; }
-    std::vector<AuditColumn>& Columns() { return m_columns; }
-    AuditConnection* CurrentConnection() const { return m_pConnection.get(); }
-    const CString& LastQuery() const { return m_lastQuery; }
-    int ItemCount() const { return m_nItemCount; }
+  const std::vector<AuditColumn>& Columns() const { return m_columns; }
+  std::vector<AuditColumn>& Columns() { return m_columns; }
+  AuditConnection* CurrentConnection() const { return m_pConnection.get(); }
+  const CString& LastQuery() const { return m_lastQuery; }
+  int ItemCount() const { return m_nItemCount; }
 
-    // Makes the connection objects (tests put one in that checks a password).
-    static std::function<std::unique_ptr<AuditConnection>()> s_connectionFactory;
+  // Makes the connection objects (tests put one in that checks a password).
+  static std::function<std::unique_ptr<AuditConnection>()> s_connectionFactory;
 
-protected:
-    BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
-    void OnDestroy() override;
+ protected:
+  BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+  void OnDestroy() override;
 
-private:
-    void LoadColumns();
-    void SaveColumns();
-    bool AskForDataSource(CString& path);
-    void ReadTableFields();
-    CString CellText(int row, int column);
+ private:
+  void LoadColumns();
+  void SaveColumns();
+  bool AskForDataSource(CString& path);
+  void ReadTableFields();
+  CString CellText(int row, int column);
 
-    std::unique_ptr<AuditConnection> m_pConnection;
-    std::unique_ptr<AuditRecordset> m_pRecordset;
-    long m_nCurrentRow = -1;
-    int m_nItemCount = 0;
-    std::vector<AuditColumn> m_columns;
-    std::set<std::string> m_tableFields; // lower-cased names of AuditTrail's columns
-    CString m_lastQuery;
-    std::string m_cellBuffer;
+  std::unique_ptr<AuditConnection> m_pConnection;
+  std::unique_ptr<AuditRecordset> m_pRecordset;
+  long m_nCurrentRow = -1;
+  int m_nItemCount = 0;
+  std::vector<AuditColumn> m_columns;
+  std::set<std::string> m_tableFields;  // lower-cased names of AuditTrail's columns
+  CString m_lastQuery;
+  std::string m_cellBuffer;
 };

@@ -5,86 +5,98 @@
 
 namespace {
 std::vector<AuditColumn> withFilters(std::initializer_list<std::pair<int, const char*>> filters) {
-    auto columns = DefaultColumns();
-    for (auto [index, f] : filters) columns[static_cast<size_t>(index)].filter = f;
-    return columns;
+  auto columns = DefaultColumns();
+  for (auto [index, f] : filters) columns[static_cast<size_t>(index)].filter = f;
+  return columns;
 }
-} // namespace
+}  // namespace
 
 TEST(AuditQuery, SelectAndCountTextsFollowTheFilters) {
-    auto none = DefaultColumns();
-    EXPECT_EQ(BuildSelectQuery(none), "SELECT * FROM AuditTrail;");
-    EXPECT_EQ(CountQueryFor(BuildSelectQuery(none)), "SELECT COUNT(*) FROM AuditTrail;");
+  auto none = DefaultColumns();
+  EXPECT_EQ(BuildSelectQuery(none), "SELECT * FROM AuditTrail;");
+  EXPECT_EQ(CountQueryFor(BuildSelectQuery(none)), "SELECT COUNT(*) FROM AuditTrail;");
 
-    COleDateTime after(2007, 3, 15, 10, 0, 0);
-    auto two = withFilters({{2, ValueFilter("_Username", "lab2")}, {0, DateFilter(true, after, false, after)}});
-    // filters join in column order: Time first, User second
-    EXPECT_EQ(BuildSelectQuery(two),
-              "SELECT * FROM AuditTrail WHERE ((AuditTrail.[_TimeOfDay]>'20070315')) AND (AuditTrail.[_Username]='lab2');");
-    EXPECT_EQ(two[0].Heading(), "Time*");
-    EXPECT_EQ(two[2].Heading(), "User*");
-    EXPECT_EQ(two[1].Heading(), "Application");
+  COleDateTime after(2007, 3, 15, 10, 0, 0);
+  auto two = withFilters(
+      {{2, ValueFilter("_Username", "lab2")}, {0, DateFilter(true, after, false, after)}});
+  // filters join in column order: Time first, User second
+  EXPECT_EQ(BuildSelectQuery(two),
+            "SELECT * FROM AuditTrail WHERE ((AuditTrail.[_TimeOfDay]>'20070315')) AND "
+            "(AuditTrail.[_Username]='lab2');");
+  EXPECT_EQ(two[0].Heading(), "Time*");
+  EXPECT_EQ(two[2].Heading(), "User*");
+  EXPECT_EQ(two[1].Heading(), "Application");
 
-    // A '*' inside a filter value leaves the count query's condition alone.
-    auto star = withFilters({{4, ValueFilter("_Activity", "SELECT *")}});
-    EXPECT_EQ(CountQueryFor(BuildSelectQuery(star)),
-              "SELECT COUNT(*) FROM AuditTrail WHERE (AuditTrail.[_Activity]='SELECT *');");
+  // A '*' inside a filter value leaves the count query's condition alone.
+  auto star = withFilters({{4, ValueFilter("_Activity", "SELECT *")}});
+  EXPECT_EQ(CountQueryFor(BuildSelectQuery(star)),
+            "SELECT COUNT(*) FROM AuditTrail WHERE (AuditTrail.[_Activity]='SELECT *');");
 }
 
 TEST(AuditQuery, FilterTexts) {
-    struct { const char* value; const char* filter; } values[] = {
-        {"lab2", "AuditTrail.[_Username]='lab2'"},
-        {"run'7", "AuditTrail.[_Username]='run''7'"},
-        {"'; DROP TABLE AuditTrail; --", "AuditTrail.[_Username]='''; DROP TABLE AuditTrail; --'"},
-        {"x]y", "AuditTrail.[_Username]='x]y'"},
-        {"", "AuditTrail.[_Username]=''"},
-    };
-    for (const auto& v : values) EXPECT_EQ(ValueFilter("_Username", v.value), v.filter);
+  struct {
+    const char* value;
+    const char* filter;
+  } values[] = {
+      {"lab2", "AuditTrail.[_Username]='lab2'"},
+      {"run'7", "AuditTrail.[_Username]='run''7'"},
+      {"'; DROP TABLE AuditTrail; --", "AuditTrail.[_Username]='''; DROP TABLE AuditTrail; --'"},
+      {"x]y", "AuditTrail.[_Username]='x]y'"},
+      {"", "AuditTrail.[_Username]=''"},
+  };
+  for (const auto& v : values) EXPECT_EQ(ValueFilter("_Username", v.value), v.filter);
 
-    COleDateTime a(2007, 3, 15, 12, 0, 0), b(2007, 4, 2, 8, 30, 0);
-    EXPECT_EQ(DateFilter(true, a, false, b), "(AuditTrail.[_TimeOfDay]>'20070315')");
-    EXPECT_EQ(DateFilter(false, a, true, b), "(AuditTrail.[_TimeOfDay]<'20070402 23:59:59.999')");
-    EXPECT_EQ(DateFilter(true, a, true, b),
-              "((AuditTrail.[_TimeOfDay]>'20070315') AND (AuditTrail.[_TimeOfDay]<'20070402 23:59:59.999'))");
-    EXPECT_EQ(DateFilter(false, a, false, b), "");
-    EXPECT_EQ(DistinctValuesQuery("_Theme"), "SELECT AuditTrail.[_Theme] FROM AuditTrail GROUP BY AuditTrail.[_Theme];");
+  COleDateTime a(2007, 3, 15, 12, 0, 0), b(2007, 4, 2, 8, 30, 0);
+  EXPECT_EQ(DateFilter(true, a, false, b), "(AuditTrail.[_TimeOfDay]>'20070315')");
+  EXPECT_EQ(DateFilter(false, a, true, b), "(AuditTrail.[_TimeOfDay]<'20070402 23:59:59.999')");
+  EXPECT_EQ(DateFilter(true, a, true, b),
+            "((AuditTrail.[_TimeOfDay]>'20070315') AND (AuditTrail.[_TimeOfDay]<'20070402 "
+            "23:59:59.999'))");
+  EXPECT_EQ(DateFilter(false, a, false, b), "");
+  EXPECT_EQ(DistinctValuesQuery("_Theme"),
+            "SELECT AuditTrail.[_Theme] FROM AuditTrail GROUP BY AuditTrail.[_Theme];");
 }
 
 TEST(AuditQuery, DateBoundsReadBackFromFilters) {
-    CString both = DateFilter(true, COleDateTime(2007, 3, 15, 0, 0, 0), true, COleDateTime(2008, 1, 2, 0, 0, 0));
-    COleDateTime d;
-    ASSERT_TRUE(ReadDateBound(both, '>', d));
-    EXPECT_EQ(d.GetYear() * 10000 + d.GetMonth() * 100 + d.GetDay(), 20070315);
-    ASSERT_TRUE(ReadDateBound(both, '<', d));
-    EXPECT_EQ(d.GetYear() * 10000 + d.GetMonth() * 100 + d.GetDay(), 20080102);
-    EXPECT_FALSE(ReadDateBound("(AuditTrail.[_TimeOfDay]>'2007')", '>', d));
-    EXPECT_FALSE(ReadDateBound("", '<', d));
+  CString both =
+      DateFilter(true, COleDateTime(2007, 3, 15, 0, 0, 0), true, COleDateTime(2008, 1, 2, 0, 0, 0));
+  COleDateTime d;
+  ASSERT_TRUE(ReadDateBound(both, '>', d));
+  EXPECT_EQ(d.GetYear() * 10000 + d.GetMonth() * 100 + d.GetDay(), 20070315);
+  ASSERT_TRUE(ReadDateBound(both, '<', d));
+  EXPECT_EQ(d.GetYear() * 10000 + d.GetMonth() * 100 + d.GetDay(), 20080102);
+  EXPECT_FALSE(ReadDateBound("(AuditTrail.[_TimeOfDay]>'2007')", '>', d));
+  EXPECT_FALSE(ReadDateBound("", '<', d));
 }
 
 TEST(AuditQuery, OnlyTableColumnsThatBracketsCanHoldAreUsable) {
-    std::set<std::string> table = {"_username", "_timeofday"};
-    EXPECT_TRUE(IsUsableField("_Username", table));
-    EXPECT_FALSE(IsUsableField("_P1", table));
-    EXPECT_FALSE(IsUsableField("_Username]; DROP TABLE AuditTrail; --", table));
-    EXPECT_FALSE(IsUsableField("", table));
+  std::set<std::string> table = {"_username", "_timeofday"};
+  EXPECT_TRUE(IsUsableField("_Username", table));
+  EXPECT_FALSE(IsUsableField("_P1", table));
+  EXPECT_FALSE(IsUsableField("_Username]; DROP TABLE AuditTrail; --", table));
+  EXPECT_FALSE(IsUsableField("", table));
 }
 
 TEST(AuditQuery, TimeStampsShowInTheLocaleFormat) {
-    EXPECT_EQ(TimeStampText("20070315 14:05:09.250"), COleDateTime(2007, 3, 15, 14, 5, 9).Format());
-    EXPECT_EQ(TimeStampText("20070315"), COleDateTime(2007, 3, 15, 0, 0, 0).Format());
-    EXPECT_EQ(COleDateTime(2007, 3, 15, 0, 0, 0).Format().Find(':'), -1); // date only
-    EXPECT_EQ(TimeStampText("not a stamp"), "not a stamp");
-    EXPECT_EQ(TimeStampText("20071345 10:00:00"), "20071345 10:00:00"); // month 13: shown as stored
+  EXPECT_EQ(TimeStampText("20070315 14:05:09.250"), COleDateTime(2007, 3, 15, 14, 5, 9).Format());
+  EXPECT_EQ(TimeStampText("20070315"), COleDateTime(2007, 3, 15, 0, 0, 0).Format());
+  EXPECT_EQ(COleDateTime(2007, 3, 15, 0, 0, 0).Format().Find(':'), -1);  // date only
+  EXPECT_EQ(TimeStampText("not a stamp"), "not a stamp");
+  EXPECT_EQ(TimeStampText("20071345 10:00:00"), "20071345 10:00:00");  // month 13: shown as stored
 }
 
 TEST(CommandLine, PasswordOptionIsFoundInAnyCase) {
-    struct { const char* line; const char* password; } cases[] = {
-        {"\"C:\\Program Files\\Ledgra.exe\" C:\\a.mdb /password geheim", "geheim"},
-        {"Ledgra.exe C:\\a.mdb /PASSWORD geheim", "geheim"},
-        {"Ledgra.exe C:\\a.mdb -password geheim", "geheim"},
-        {"Ledgra.exe C:\\a.mdb", ""},
-        {"Ledgra.exe C:\\a.mdb /password", ""},
-        {"Ledgra.exe /other x /password p;w=1", "p;w=1"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(CommandLineParams(c.line).Option("password"), c.password) << c.line;
+  struct {
+    const char* line;
+    const char* password;
+  } cases[] = {
+      {"\"C:\\Program Files\\Ledgra.exe\" C:\\a.mdb /password geheim", "geheim"},
+      {"Ledgra.exe C:\\a.mdb /PASSWORD geheim", "geheim"},
+      {"Ledgra.exe C:\\a.mdb -password geheim", "geheim"},
+      {"Ledgra.exe C:\\a.mdb", ""},
+      {"Ledgra.exe C:\\a.mdb /password", ""},
+      {"Ledgra.exe /other x /password p;w=1", "p;w=1"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CommandLineParams(c.line).Option("password"), c.password) << c.line;
 }

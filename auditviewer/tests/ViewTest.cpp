@@ -24,332 +24,346 @@ const std::initializer_list<AuditRow> kRows = {
 };
 
 std::string loadString(UINT id) {
-    char buffer[512] = {};
-    LoadStringA(GetModuleHandleA(nullptr), id, buffer, sizeof buffer);
-    return buffer;
+  char buffer[512] = {};
+  LoadStringA(GetModuleHandleA(nullptr), id, buffer, sizeof buffer);
+  return buffer;
 }
 
 class LedgraView : public ::testing::Test {
-protected:
-    void SetUp() override {
-        resetProfile();
-        dir_ = testing_paths::scratchFolder("ledgra_view");
-        db_ = makeAuditTrail(dir_ + "\\audit.db", kRows);
-        ASSERT_FALSE(db_.empty());
-    }
-    void TearDown() override { CLedgraView::s_connectionFactory = [] { return std::make_unique<AuditConnection>(); }; }
-    std::string dir_, db_;
+ protected:
+  void SetUp() override {
+    resetProfile();
+    dir_ = testing_paths::scratchFolder("ledgra_view");
+    db_ = makeAuditTrail(dir_ + "\\audit.db", kRows);
+    ASSERT_FALSE(db_.empty());
+  }
+  void TearDown() override {
+    CLedgraView::s_connectionFactory = [] { return std::make_unique<AuditConnection>(); };
+  }
+  std::string dir_, db_;
 };
 
 // Picks an entry of the value filter's list box and presses OK.
 void chooseValue(HWND dialog, const std::string& value) {
-    SendMessageA(dialog, WM_NULL, 0, 0); // initialised
-    HWND list = testing_ui::control(dialog, IDC_VALUE_LIST);
-    LRESULT index = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.c_str()));
-    ASSERT_NE(index, LB_ERR) << value;
-    SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    testing_ui::pressButton(dialog, IDOK);
-    EXPECT_TRUE(testing_ui::waitForClose(dialog));
+  SendMessageA(dialog, WM_NULL, 0, 0);  // initialised
+  HWND list = testing_ui::control(dialog, IDC_VALUE_LIST);
+  LRESULT index = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>(value.c_str()));
+  ASSERT_NE(index, LB_ERR) << value;
+  SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  testing_ui::pressButton(dialog, IDOK);
+  EXPECT_TRUE(testing_ui::waitForClose(dialog));
 }
 
 std::vector<std::string> listEntries(HWND dialog) {
-    SendMessageA(dialog, WM_NULL, 0, 0); // initialised
-    HWND list = testing_ui::control(dialog, IDC_VALUE_LIST);
-    std::vector<std::string> out;
-    int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) {
-        char buffer[256] = {};
-        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
-        out.push_back(buffer);
-    }
-    return out;
+  SendMessageA(dialog, WM_NULL, 0, 0);  // initialised
+  HWND list = testing_ui::control(dialog, IDC_VALUE_LIST);
+  std::vector<std::string> out;
+  int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    char buffer[256] = {};
+    SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+    out.push_back(buffer);
+  }
+  return out;
 }
 
 void setPicker(HWND dialog, int id, int y, int m, int d) {
-    SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(y);
-    st.wMonth = static_cast<WORD>(m);
-    st.wDay = static_cast<WORD>(d);
-    st.wHour = 12;
-    SendMessageA(testing_ui::control(dialog, id), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
+  SYSTEMTIME st{};
+  st.wYear = static_cast<WORD>(y);
+  st.wMonth = static_cast<WORD>(m);
+  st.wDay = static_cast<WORD>(d);
+  st.wHour = 12;
+  SendMessageA(testing_ui::control(dialog, id), DTM_SETSYSTEMTIME, GDT_VALID,
+               reinterpret_cast<LPARAM>(&st));
 }
 
 void check(HWND dialog, int id, bool on) {
-    SendMessageA(testing_ui::control(dialog, id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
-    testing_ui::pressButton(dialog, id); // BN_CLICKED, as a click sends
+  SendMessageA(testing_ui::control(dialog, id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+  testing_ui::pressButton(dialog, id);  // BN_CLICKED, as a click sends
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(LedgraView, OpensTheDatabaseOfTheCommandLineAndListsIt) {
-    MessageBoxWatcher boxes;
-    ViewerSession viewer("Ledgra.exe \"" + db_ + "\"");
-    ASSERT_TRUE(viewer.frame());
-    viewer.sync();
-    EXPECT_EQ(viewer.status(), "6 Records found");
-    EXPECT_EQ(viewer.itemCount(), 6);
-    EXPECT_EQ(viewer.view()->LastQuery(), "SELECT * FROM AuditTrail;");
-    EXPECT_EQ(viewer.heading(0), "Time");
-    EXPECT_EQ(viewer.heading(8), "Mani.");
-    // cells in any order: each positions the recordset on its own row
-    EXPECT_EQ(viewer.cell(3, 2), "run'7");
-    EXPECT_EQ(viewer.cell(0, 2), "lab1");
-    EXPECT_EQ(viewer.cell(0, 4), "Start");
-    EXPECT_EQ(viewer.cell(0, 0), COleDateTime(2007, 3, 15, 14, 5, 9).Format().str());
-    EXPECT_EQ(viewer.cell(1, 0), COleDateTime(2007, 3, 16, 0, 0, 0).Format().str()); // date only
-    EXPECT_EQ(viewer.cell(5, 1), "Plotra");
-    EXPECT_EQ(viewer.cell(6, 1), ""); // no such row: silent and empty
-    EXPECT_EQ(profileString("Database", "strSource"), db_);
-    viewer.close();
-    EXPECT_TRUE(boxes.seen().empty()) << boxes.seen()[0].text;
-    // the layout went to the profile at the end
-    EXPECT_EQ(profileInt("Column", "nCount"), 9u);
-    EXPECT_EQ(profileString("Column\\03", "strField"), "_Username");
-    EXPECT_EQ(profileInt("Column\\05", "nWidth"), 250u);
+  MessageBoxWatcher boxes;
+  ViewerSession viewer("Ledgra.exe \"" + db_ + "\"");
+  ASSERT_TRUE(viewer.frame());
+  viewer.sync();
+  EXPECT_EQ(viewer.status(), "6 Records found");
+  EXPECT_EQ(viewer.itemCount(), 6);
+  EXPECT_EQ(viewer.view()->LastQuery(), "SELECT * FROM AuditTrail;");
+  EXPECT_EQ(viewer.heading(0), "Time");
+  EXPECT_EQ(viewer.heading(8), "Mani.");
+  // cells in any order: each positions the recordset on its own row
+  EXPECT_EQ(viewer.cell(3, 2), "run'7");
+  EXPECT_EQ(viewer.cell(0, 2), "lab1");
+  EXPECT_EQ(viewer.cell(0, 4), "Start");
+  EXPECT_EQ(viewer.cell(0, 0), COleDateTime(2007, 3, 15, 14, 5, 9).Format().str());
+  EXPECT_EQ(viewer.cell(1, 0), COleDateTime(2007, 3, 16, 0, 0, 0).Format().str());  // date only
+  EXPECT_EQ(viewer.cell(5, 1), "Plotra");
+  EXPECT_EQ(viewer.cell(6, 1), "");  // no such row: silent and empty
+  EXPECT_EQ(profileString("Database", "strSource"), db_);
+  viewer.close();
+  EXPECT_TRUE(boxes.seen().empty()) << boxes.seen()[0].text;
+  // the layout went to the profile at the end
+  EXPECT_EQ(profileInt("Column", "nCount"), 9u);
+  EXPECT_EQ(profileString("Column\\03", "strField"), "_Username");
+  EXPECT_EQ(profileInt("Column\\05", "nWidth"), 250u);
 }
 
 TEST_F(LedgraView, ValueAndDateFiltersNarrowTheListAndMarkTheirColumns) {
-    MessageBoxWatcher boxes;
-    ViewerSession viewer("Ledgra.exe \"" + db_ + "\"");
-    ASSERT_TRUE(viewer.frame());
+  MessageBoxWatcher boxes;
+  ViewerSession viewer("Ledgra.exe \"" + db_ + "\"");
+  ASSERT_TRUE(viewer.frame());
 
-    viewer.clickColumn(2); // User
-    HWND dlg = testing_ui::findWindow("Filter 'User' column");
-    ASSERT_TRUE(dlg);
-    EXPECT_EQ(listEntries(dlg), (std::vector<std::string>{"<Show all>", "lab1", "lab2", "run'7", "x]y"}));
-    chooseValue(dlg, "lab2");
-    viewer.sync();
-    EXPECT_EQ(viewer.status(), "2 Records found");
-    EXPECT_EQ(viewer.heading(2), "User*");
+  viewer.clickColumn(2);  // User
+  HWND dlg = testing_ui::findWindow("Filter 'User' column");
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(listEntries(dlg),
+            (std::vector<std::string>{"<Show all>", "lab1", "lab2", "run'7", "x]y"}));
+  chooseValue(dlg, "lab2");
+  viewer.sync();
+  EXPECT_EQ(viewer.status(), "2 Records found");
+  EXPECT_EQ(viewer.heading(2), "User*");
 
-    viewer.clickColumn(0); // Time
-    dlg = testing_ui::findWindow("Filter date");
-    ASSERT_TRUE(dlg);
-    SendMessageA(dlg, WM_NULL, 0, 0); // initialised
-    EXPECT_FALSE(IsWindowEnabled(testing_ui::control(dlg, IDC_AFTER_PICKER)));
-    check(dlg, IDC_AFTER_CHECK, true);
-    setPicker(dlg, IDC_AFTER_PICKER, 2007, 3, 15);
-    SendMessageA(dlg, WM_NULL, 0, 0);
-    EXPECT_TRUE(IsWindowEnabled(testing_ui::control(dlg, IDC_AFTER_PICKER)));
-    testing_ui::pressButton(dlg, IDOK);
-    ASSERT_TRUE(testing_ui::waitForClose(dlg));
-    viewer.sync();
-    EXPECT_EQ(viewer.view()->LastQuery(),
-              "SELECT * FROM AuditTrail WHERE ((AuditTrail.[_TimeOfDay]>'20070315')) AND (AuditTrail.[_Username]='lab2');");
-    EXPECT_EQ(viewer.status(), "1 Records found");
-    EXPECT_EQ(viewer.cell(0, 4), "Stop");
-    EXPECT_EQ(viewer.heading(0), "Time*");
+  viewer.clickColumn(0);  // Time
+  dlg = testing_ui::findWindow("Filter date");
+  ASSERT_TRUE(dlg);
+  SendMessageA(dlg, WM_NULL, 0, 0);  // initialised
+  EXPECT_FALSE(IsWindowEnabled(testing_ui::control(dlg, IDC_AFTER_PICKER)));
+  check(dlg, IDC_AFTER_CHECK, true);
+  setPicker(dlg, IDC_AFTER_PICKER, 2007, 3, 15);
+  SendMessageA(dlg, WM_NULL, 0, 0);
+  EXPECT_TRUE(IsWindowEnabled(testing_ui::control(dlg, IDC_AFTER_PICKER)));
+  testing_ui::pressButton(dlg, IDOK);
+  ASSERT_TRUE(testing_ui::waitForClose(dlg));
+  viewer.sync();
+  EXPECT_EQ(viewer.view()->LastQuery(),
+            "SELECT * FROM AuditTrail WHERE ((AuditTrail.[_TimeOfDay]>'20070315')) AND "
+            "(AuditTrail.[_Username]='lab2');");
+  EXPECT_EQ(viewer.status(), "1 Records found");
+  EXPECT_EQ(viewer.cell(0, 4), "Stop");
+  EXPECT_EQ(viewer.heading(0), "Time*");
 
-    // Opening the date filter again shows the stored bound; Show all clears both boxes.
-    viewer.clickColumn(0);
-    dlg = testing_ui::findWindow("Filter date");
-    ASSERT_TRUE(dlg);
-    SendMessageA(dlg, WM_NULL, 0, 0);
-    EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_AFTER_CHECK), BST_CHECKED);
-    EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_BEFORE_CHECK), BST_UNCHECKED);
-    SYSTEMTIME st{};
-    SendMessageA(testing_ui::control(dlg, IDC_AFTER_PICKER), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st));
-    EXPECT_EQ(st.wYear * 10000 + st.wMonth * 100 + st.wDay, 20070315);
-    testing_ui::pressButton(dlg, IDC_SHOW_ALL);
-    EXPECT_TRUE(testing_ui::waitUntil(
-        [&] { return IsDlgButtonChecked(dlg, IDC_AFTER_CHECK) == BST_UNCHECKED; }));
-    EXPECT_FALSE(IsWindowEnabled(testing_ui::control(dlg, IDC_AFTER_PICKER)));
-    EXPECT_TRUE(IsWindow(dlg));
-    testing_ui::pressButton(dlg, IDCANCEL);
-    ASSERT_TRUE(testing_ui::waitForClose(dlg));
-    viewer.sync();
-    EXPECT_EQ(viewer.status(), "1 Records found"); // cancel changed nothing
+  // Opening the date filter again shows the stored bound; Show all clears both boxes.
+  viewer.clickColumn(0);
+  dlg = testing_ui::findWindow("Filter date");
+  ASSERT_TRUE(dlg);
+  SendMessageA(dlg, WM_NULL, 0, 0);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_AFTER_CHECK), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_BEFORE_CHECK), BST_UNCHECKED);
+  SYSTEMTIME st{};
+  SendMessageA(testing_ui::control(dlg, IDC_AFTER_PICKER), DTM_GETSYSTEMTIME, 0,
+               reinterpret_cast<LPARAM>(&st));
+  EXPECT_EQ(st.wYear * 10000 + st.wMonth * 100 + st.wDay, 20070315);
+  testing_ui::pressButton(dlg, IDC_SHOW_ALL);
+  EXPECT_TRUE(testing_ui::waitUntil(
+      [&] { return IsDlgButtonChecked(dlg, IDC_AFTER_CHECK) == BST_UNCHECKED; }));
+  EXPECT_FALSE(IsWindowEnabled(testing_ui::control(dlg, IDC_AFTER_PICKER)));
+  EXPECT_TRUE(IsWindow(dlg));
+  testing_ui::pressButton(dlg, IDCANCEL);
+  ASSERT_TRUE(testing_ui::waitForClose(dlg));
+  viewer.sync();
+  EXPECT_EQ(viewer.status(), "1 Records found");  // cancel changed nothing
 
-    // Reset filter empties every filter.
-    viewer.command(ID_RESET_FILTER);
-    viewer.sync();
-    EXPECT_EQ(viewer.view()->LastQuery(), "SELECT * FROM AuditTrail;");
-    EXPECT_EQ(viewer.heading(0), "Time");
-    EXPECT_EQ(viewer.heading(2), "User");
-    EXPECT_EQ(viewer.status(), "6 Records found");
-    EXPECT_TRUE(boxes.seen().empty());
+  // Reset filter empties every filter.
+  viewer.command(ID_RESET_FILTER);
+  viewer.sync();
+  EXPECT_EQ(viewer.view()->LastQuery(), "SELECT * FROM AuditTrail;");
+  EXPECT_EQ(viewer.heading(0), "Time");
+  EXPECT_EQ(viewer.heading(2), "User");
+  EXPECT_EQ(viewer.status(), "6 Records found");
+  EXPECT_TRUE(boxes.seen().empty());
 }
 
 // Values with a quote or a bracket filter exactly their rows and change nothing else.
 TEST_F(LedgraView, QuotesAndBracketsInValuesFilterExactly) {
-    MessageBoxWatcher boxes;
-    ViewerSession viewer("Ledgra.exe \"" + db_ + "\"");
-    ASSERT_TRUE(viewer.frame());
-    for (const char* value : {"run'7", "x]y"}) {
-        viewer.clickColumn(2);
-        HWND dlg = testing_ui::findWindow("Filter 'User' column");
-        ASSERT_TRUE(dlg);
-        chooseValue(dlg, value);
-        viewer.sync();
-        EXPECT_EQ(viewer.status(), "1 Records found") << value;
-        EXPECT_EQ(viewer.cell(0, 2), value);
-    }
-    EXPECT_EQ(viewer.view()->Columns()[2].filter, "AuditTrail.[_Username]='x]y'");
+  MessageBoxWatcher boxes;
+  ViewerSession viewer("Ledgra.exe \"" + db_ + "\"");
+  ASSERT_TRUE(viewer.frame());
+  for (const char* value : {"run'7", "x]y"}) {
     viewer.clickColumn(2);
     HWND dlg = testing_ui::findWindow("Filter 'User' column");
     ASSERT_TRUE(dlg);
-    chooseValue(dlg, "<Show all>");
+    chooseValue(dlg, value);
     viewer.sync();
-    EXPECT_EQ(viewer.status(), "6 Records found");
-    EXPECT_EQ(viewer.heading(2), "User");
-    EXPECT_TRUE(boxes.seen().empty());
+    EXPECT_EQ(viewer.status(), "1 Records found") << value;
+    EXPECT_EQ(viewer.cell(0, 2), value);
+  }
+  EXPECT_EQ(viewer.view()->Columns()[2].filter, "AuditTrail.[_Username]='x]y'");
+  viewer.clickColumn(2);
+  HWND dlg = testing_ui::findWindow("Filter 'User' column");
+  ASSERT_TRUE(dlg);
+  chooseValue(dlg, "<Show all>");
+  viewer.sync();
+  EXPECT_EQ(viewer.status(), "6 Records found");
+  EXPECT_EQ(viewer.heading(2), "User");
+  EXPECT_TRUE(boxes.seen().empty());
 }
 
 TEST_F(LedgraView, DialogsRefuseIncompleteInputAndStayOpen) {
-    MessageBoxWatcher boxes;
-    ViewerSession viewer("Ledgra.exe \"" + db_ + "\"");
-    ASSERT_TRUE(viewer.frame());
+  MessageBoxWatcher boxes;
+  ViewerSession viewer("Ledgra.exe \"" + db_ + "\"");
+  ASSERT_TRUE(viewer.frame());
 
-    viewer.clickColumn(1);
-    HWND dlg = testing_ui::findWindow("Filter 'Application' column");
-    ASSERT_TRUE(dlg);
-    testing_ui::pressButton(dlg, IDOK); // nothing selected
-    ASSERT_TRUE(boxes.waitFor(1));
-    EXPECT_EQ(boxes.seen()[0].text, loadString(IDS_SELECT_ENTRY));
-    EXPECT_EQ(boxes.seen()[0].caption, "AuditLedgraer");
-    EXPECT_TRUE(IsWindow(dlg));
-    chooseValue(dlg, "Mv61");
-    viewer.sync();
-    EXPECT_EQ(viewer.status(), "2 Records found");
+  viewer.clickColumn(1);
+  HWND dlg = testing_ui::findWindow("Filter 'Application' column");
+  ASSERT_TRUE(dlg);
+  testing_ui::pressButton(dlg, IDOK);  // nothing selected
+  ASSERT_TRUE(boxes.waitFor(1));
+  EXPECT_EQ(boxes.seen()[0].text, loadString(IDS_SELECT_ENTRY));
+  EXPECT_EQ(boxes.seen()[0].caption, "AuditLedgraer");
+  EXPECT_TRUE(IsWindow(dlg));
+  chooseValue(dlg, "Mv61");
+  viewer.sync();
+  EXPECT_EQ(viewer.status(), "2 Records found");
 
-    viewer.clickColumn(0);
-    dlg = testing_ui::findWindow("Filter date");
-    ASSERT_TRUE(dlg);
-    check(dlg, IDC_AFTER_CHECK, true);
-    check(dlg, IDC_BEFORE_CHECK, true);
-    setPicker(dlg, IDC_AFTER_PICKER, 2007, 3, 20);
-    setPicker(dlg, IDC_BEFORE_PICKER, 2007, 3, 10);
-    testing_ui::pressButton(dlg, IDOK);
-    ASSERT_TRUE(boxes.waitFor(2));
-    EXPECT_EQ(boxes.seen()[1].text, loadString(IDS_INVALID_DATE_FILTER));
-    EXPECT_TRUE(IsWindow(dlg));
-    testing_ui::pressButton(dlg, IDCANCEL);
-    ASSERT_TRUE(testing_ui::waitForClose(dlg));
-    viewer.sync();
-    EXPECT_TRUE(viewer.view()->Columns()[0].filter.IsEmpty()); // the old (empty) filter remains
-    EXPECT_EQ(viewer.status(), "2 Records found");
+  viewer.clickColumn(0);
+  dlg = testing_ui::findWindow("Filter date");
+  ASSERT_TRUE(dlg);
+  check(dlg, IDC_AFTER_CHECK, true);
+  check(dlg, IDC_BEFORE_CHECK, true);
+  setPicker(dlg, IDC_AFTER_PICKER, 2007, 3, 20);
+  setPicker(dlg, IDC_BEFORE_PICKER, 2007, 3, 10);
+  testing_ui::pressButton(dlg, IDOK);
+  ASSERT_TRUE(boxes.waitFor(2));
+  EXPECT_EQ(boxes.seen()[1].text, loadString(IDS_INVALID_DATE_FILTER));
+  EXPECT_TRUE(IsWindow(dlg));
+  testing_ui::pressButton(dlg, IDCANCEL);
+  ASSERT_TRUE(testing_ui::waitForClose(dlg));
+  viewer.sync();
+  EXPECT_TRUE(viewer.view()->Columns()[0].filter.IsEmpty());  // the old (empty) filter remains
+  EXPECT_EQ(viewer.status(), "2 Records found");
 }
 
 TEST_F(LedgraView, MissingDatabaseShowsItsPathAndAnEmptyList) {
-    MessageBoxWatcher boxes;
-    std::string missing = dir_ + "\\gone.db";
-    ViewerSession viewer("Ledgra.exe \"" + missing + "\"");
-    ASSERT_TRUE(boxes.waitFor(1, 10000));
-    char expected[512];
-    snprintf(expected, sizeof expected, loadString(IDS_SOURCE_NOT_FOUND).c_str(), missing.c_str());
-    EXPECT_EQ(boxes.seen()[0].text, expected);
-    ASSERT_TRUE(viewer.frame());
-    viewer.sync();
-    EXPECT_EQ(viewer.status(), "0 Records found");
-    EXPECT_EQ(viewer.itemCount(), 0);
-    // Without a connection the value filter offers only "<Show all>".
-    viewer.clickColumn(2);
-    HWND dlg = testing_ui::findWindow("Filter 'User' column");
-    ASSERT_TRUE(dlg);
-    EXPECT_EQ(listEntries(dlg), (std::vector<std::string>{"<Show all>"}));
-    testing_ui::pressButton(dlg, IDCANCEL);
-    EXPECT_EQ(GetFileAttributesA(missing.c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(profileString("Database", "strSource"), "");
+  MessageBoxWatcher boxes;
+  std::string missing = dir_ + "\\gone.db";
+  ViewerSession viewer("Ledgra.exe \"" + missing + "\"");
+  ASSERT_TRUE(boxes.waitFor(1, 10000));
+  char expected[512];
+  snprintf(expected, sizeof expected, loadString(IDS_SOURCE_NOT_FOUND).c_str(), missing.c_str());
+  EXPECT_EQ(boxes.seen()[0].text, expected);
+  ASSERT_TRUE(viewer.frame());
+  viewer.sync();
+  EXPECT_EQ(viewer.status(), "0 Records found");
+  EXPECT_EQ(viewer.itemCount(), 0);
+  // Without a connection the value filter offers only "<Show all>".
+  viewer.clickColumn(2);
+  HWND dlg = testing_ui::findWindow("Filter 'User' column");
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(listEntries(dlg), (std::vector<std::string>{"<Show all>"}));
+  testing_ui::pressButton(dlg, IDCANCEL);
+  EXPECT_EQ(GetFileAttributesA(missing.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(profileString("Database", "strSource"), "");
 }
 
 namespace {
 // A store that wants a password: refuses any other, then opens the real file.
 class PasswordConnection : public AuditConnection {
-public:
-    int Open(const CString& connectionString) override {
-        auto pairs = ado::parseConnectionString(connectionString.str());
-        if (!pairs) return kConnectFailed;
-        ++attempts;
-        if (ado::findConnectionValue(*pairs, "Jet OLEDB:Database Password").value_or("") != "s;cret")
-            return kConnectAuthenticationFailed;
-        return AuditConnection::Open(connectionString);
-    }
-    static inline std::atomic<int> attempts{0};
+ public:
+  int Open(const CString& connectionString) override {
+    auto pairs = ado::parseConnectionString(connectionString.str());
+    if (!pairs) return kConnectFailed;
+    ++attempts;
+    if (ado::findConnectionValue(*pairs, "Jet OLEDB:Database Password").value_or("") != "s;cret")
+      return kConnectAuthenticationFailed;
+    return AuditConnection::Open(connectionString);
+  }
+  static inline std::atomic<int> attempts{0};
 };
-} // namespace
+}  // namespace
 
 TEST_F(LedgraView, PasswordsFromHostAndLogin) {
-    CLedgraView::s_connectionFactory = [] { return std::make_unique<PasswordConnection>(); };
-    struct Case {
-        std::string args;
-        std::vector<std::string> typed; // passwords typed into the login dialog
-        std::string box;                // message expected ("" for none)
-        bool connected;
-    } cases[] = {
-        {" /password s;cret", {}, "", true},
-        {" /PASSWORD wrong", {}, loadString(IDS_WRONG_HOST_PASSWORD), false},
-        {" -password wrong", {}, loadString(IDS_WRONG_HOST_PASSWORD), false},
-        {"", {"s;cret"}, "", true},
-        {"", {"bad"}, loadString(IDS_WRONG_PASSWORD), false}, // one login only
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args + " typed " + std::to_string(c.typed.size()));
-        resetProfile();
-        PasswordConnection::attempts = 0;
-        MessageBoxWatcher boxes;
-        ViewerSession viewer("Ledgra.exe \"" + db_ + "\"" + c.args);
-        size_t logins = 0;
-        for (const auto& typed : c.typed) {
-            HWND login = testing_ui::findWindow("Login", "", 10000);
-            if (!login) break;
-            ++logins;
-            testing_ui::setControlText(login, IDC_PASSWORD, typed);
-            testing_ui::pressButton(login, IDOK);
-            testing_ui::waitForClose(login);
-        }
-        EXPECT_EQ(logins, c.typed.size());
-        if (c.typed.empty()) EXPECT_FALSE(testing_ui::findWindow("Login", "", 300)); // no dialog
-        ASSERT_TRUE(viewer.frame());
-        viewer.sync();
-        EXPECT_EQ(viewer.status(), c.connected ? "6 Records found" : "0 Records found");
-        if (c.box.empty()) EXPECT_TRUE(boxes.seen().empty());
-        else {
-            ASSERT_EQ(boxes.seen().size(), 1u);
-            EXPECT_EQ(boxes.seen()[0].text, c.box);
-        }
-        EXPECT_LE(PasswordConnection::attempts.load(), 2);
-        viewer.close();
+  CLedgraView::s_connectionFactory = [] { return std::make_unique<PasswordConnection>(); };
+  struct Case {
+    std::string args;
+    std::vector<std::string> typed;  // passwords typed into the login dialog
+    std::string box;                 // message expected ("" for none)
+    bool connected;
+  } cases[] = {
+      {" /password s;cret", {}, "", true},
+      {" /PASSWORD wrong", {}, loadString(IDS_WRONG_HOST_PASSWORD), false},
+      {" -password wrong", {}, loadString(IDS_WRONG_HOST_PASSWORD), false},
+      {"", {"s;cret"}, "", true},
+      {"", {"bad"}, loadString(IDS_WRONG_PASSWORD), false},  // one login only
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args + " typed " + std::to_string(c.typed.size()));
+    resetProfile();
+    PasswordConnection::attempts = 0;
+    MessageBoxWatcher boxes;
+    ViewerSession viewer("Ledgra.exe \"" + db_ + "\"" + c.args);
+    size_t logins = 0;
+    for (const auto& typed : c.typed) {
+      HWND login = testing_ui::findWindow("Login", "", 10000);
+      if (!login) break;
+      ++logins;
+      testing_ui::setControlText(login, IDC_PASSWORD, typed);
+      testing_ui::pressButton(login, IDOK);
+      testing_ui::waitForClose(login);
     }
+    EXPECT_EQ(logins, c.typed.size());
+    if (c.typed.empty()) EXPECT_FALSE(testing_ui::findWindow("Login", "", 300));  // no dialog
+    ASSERT_TRUE(viewer.frame());
+    viewer.sync();
+    EXPECT_EQ(viewer.status(), c.connected ? "6 Records found" : "0 Records found");
+    if (c.box.empty())
+      EXPECT_TRUE(boxes.seen().empty());
+    else {
+      ASSERT_EQ(boxes.seen().size(), 1u);
+      EXPECT_EQ(boxes.seen()[0].text, c.box);
+    }
+    EXPECT_LE(PasswordConnection::attempts.load(), 2);
+    viewer.close();
+  }
 }
 
 TEST_F(LedgraView, ColumnProfileIsBoundedAndFieldsMustBeTableColumns) {
-    // 20 saved columns: only 16 are read; one names no column of the table.
-    for (int i = 1; i <= 20; ++i) {
-        char section[64];
-        snprintf(section, sizeof section, "%s\\Column\\%02d", kProfileKey, i);
-        HKEY key;
-        RegCreateKeyExA(HKEY_CURRENT_USER, section, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
-        std::string title = "C" + std::to_string(i);
-        std::string field = i == 2 ? "_Username] FROM AuditTrail; --" : i % 2 ? "_Application" : "_Activity";
-        DWORD width = 60 + static_cast<DWORD>(i);
-        RegSetValueExA(key, "strTitle", 0, REG_SZ, reinterpret_cast<const BYTE*>(title.c_str()), static_cast<DWORD>(title.size() + 1));
-        RegSetValueExA(key, "strField", 0, REG_SZ, reinterpret_cast<const BYTE*>(field.c_str()), static_cast<DWORD>(field.size() + 1));
-        RegSetValueExA(key, "nWidth", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&width), sizeof width);
-        RegCloseKey(key);
-    }
+  // 20 saved columns: only 16 are read; one names no column of the table.
+  for (int i = 1; i <= 20; ++i) {
+    char section[64];
+    snprintf(section, sizeof section, "%s\\Column\\%02d", kProfileKey, i);
     HKEY key;
-    RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kProfileKey) + "\\Column").c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
-    DWORD count = 20;
-    RegSetValueExA(key, "nCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count);
+    RegCreateKeyExA(HKEY_CURRENT_USER, section, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    std::string title = "C" + std::to_string(i);
+    std::string field = i == 2  ? "_Username] FROM AuditTrail; --"
+                        : i % 2 ? "_Application"
+                                : "_Activity";
+    DWORD width = 60 + static_cast<DWORD>(i);
+    RegSetValueExA(key, "strTitle", 0, REG_SZ, reinterpret_cast<const BYTE*>(title.c_str()),
+                   static_cast<DWORD>(title.size() + 1));
+    RegSetValueExA(key, "strField", 0, REG_SZ, reinterpret_cast<const BYTE*>(field.c_str()),
+                   static_cast<DWORD>(field.size() + 1));
+    RegSetValueExA(key, "nWidth", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&width),
+                   sizeof width);
     RegCloseKey(key);
+  }
+  HKEY key;
+  RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kProfileKey) + "\\Column").c_str(), 0, nullptr, 0,
+                  KEY_WRITE, nullptr, &key, nullptr);
+  DWORD count = 20;
+  RegSetValueExA(key, "nCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count);
+  RegCloseKey(key);
 
-    MessageBoxWatcher boxes;
-    ViewerSession viewer("Ledgra.exe \"" + db_ + "\"");
-    ASSERT_TRUE(viewer.frame());
-    viewer.sync();
-    ASSERT_EQ(viewer.view()->Columns().size(), 16u);
-    EXPECT_EQ(viewer.heading(15), "C16");
-    EXPECT_EQ(viewer.cell(0, 0), "Plotra");
-    EXPECT_EQ(viewer.cell(0, 1), ""); // the unknown field shows nothing, and says nothing
-    viewer.clickColumn(1);            // and gets no filter
-    EXPECT_FALSE(testing_ui::findWindow("Filter 'C2' column", "", 500));
-    viewer.close();
-    EXPECT_TRUE(boxes.seen().empty());
-    EXPECT_EQ(profileInt("Column", "nCount"), 16u);
-    EXPECT_EQ(profileString("Column\\16", "strTitle"), "C16");
-    EXPECT_EQ(profileInt("Column\\16", "nWidth"), 76u);
+  MessageBoxWatcher boxes;
+  ViewerSession viewer("Ledgra.exe \"" + db_ + "\"");
+  ASSERT_TRUE(viewer.frame());
+  viewer.sync();
+  ASSERT_EQ(viewer.view()->Columns().size(), 16u);
+  EXPECT_EQ(viewer.heading(15), "C16");
+  EXPECT_EQ(viewer.cell(0, 0), "Plotra");
+  EXPECT_EQ(viewer.cell(0, 1), "");  // the unknown field shows nothing, and says nothing
+  viewer.clickColumn(1);             // and gets no filter
+  EXPECT_FALSE(testing_ui::findWindow("Filter 'C2' column", "", 500));
+  viewer.close();
+  EXPECT_TRUE(boxes.seen().empty());
+  EXPECT_EQ(profileInt("Column", "nCount"), 16u);
+  EXPECT_EQ(profileString("Column\\16", "strTitle"), "C16");
+  EXPECT_EQ(profileInt("Column\\16", "nWidth"), 76u);
 }
 
 TEST(LedgraAbout, VersionComesFromTheProgramFile) {
-    EXPECT_EQ(AboutDialog::VersionText(), "2.01  (Build: 17)");
+  EXPECT_EQ(AboutDialog::VersionText(), "2.01  (Build: 17)");
 }

@@ -17,125 +17,141 @@
 inline const char kProfileKey[] = "Software\\Kandor\\AuditLedgraer";
 
 inline void resetProfile(const char* provider = "SQLite3") {
-    RegDeleteTreeA(HKEY_CURRENT_USER, kProfileKey);
-    HKEY key;
-    RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kProfileKey) + "\\Database").c_str(), 0, nullptr, 0, KEY_WRITE,
-                    nullptr, &key, nullptr);
-    RegSetValueExA(key, "strProvider", 0, REG_SZ, reinterpret_cast<const BYTE*>(provider),
-                   static_cast<DWORD>(strlen(provider) + 1));
-    RegCloseKey(key);
+  RegDeleteTreeA(HKEY_CURRENT_USER, kProfileKey);
+  HKEY key;
+  RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kProfileKey) + "\\Database").c_str(), 0, nullptr,
+                  0, KEY_WRITE, nullptr, &key, nullptr);
+  RegSetValueExA(key, "strProvider", 0, REG_SZ, reinterpret_cast<const BYTE*>(provider),
+                 static_cast<DWORD>(strlen(provider) + 1));
+  RegCloseKey(key);
 }
 
 inline std::string profileString(const std::string& section, const char* name) {
-    char buffer[512] = {};
-    DWORD size = sizeof buffer;
-    RegGetValueA(HKEY_CURRENT_USER, (std::string(kProfileKey) + "\\" + section).c_str(), name, RRF_RT_REG_SZ, nullptr,
-                 buffer, &size);
-    return buffer;
+  char buffer[512] = {};
+  DWORD size = sizeof buffer;
+  RegGetValueA(HKEY_CURRENT_USER, (std::string(kProfileKey) + "\\" + section).c_str(), name,
+               RRF_RT_REG_SZ, nullptr, buffer, &size);
+  return buffer;
 }
 
 inline DWORD profileInt(const std::string& section, const char* name) {
-    DWORD value = 0xFFFFFFFF, size = sizeof value;
-    RegGetValueA(HKEY_CURRENT_USER, (std::string(kProfileKey) + "\\" + section).c_str(), name, RRF_RT_REG_DWORD, nullptr,
-                 &value, &size);
-    return value;
+  DWORD value = 0xFFFFFFFF, size = sizeof value;
+  RegGetValueA(HKEY_CURRENT_USER, (std::string(kProfileKey) + "\\" + section).c_str(), name,
+               RRF_RT_REG_DWORD, nullptr, &value, &size);
+  return value;
 }
 
 // One row of AuditTrail: time stamp, application, user, activity.
 struct AuditRow {
-    const char* time;
-    const char* application;
-    const char* user;
-    const char* activity;
+  const char* time;
+  const char* application;
+  const char* user;
+  const char* activity;
 };
 
 // Makes a SQLite file with the table AuditTrail and the rows.
 inline std::string makeAuditTrail(const std::string& path, std::initializer_list<AuditRow> rows) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    CloseHandle(h);
-    ado::Connection c;
-    if (c.Open("Provider=SQLite3;Data Source=" + ado::quoteConnectionValue(path) + ";") != ado::kOk) return {};
-    auto exec = [&](const std::string& sql) {
-        ado::Recordset rs;
-        rs.Open(sql, c);
-    };
-    exec("CREATE TABLE AuditTrail(_TimeOfDay TEXT, _Application TEXT, _Username TEXT, _Theme TEXT, _Activity TEXT,"
-         " _Filename TEXT, _P1 TEXT, _P2 TEXT, _Manipulated TEXT);");
-    auto q = [](const char* s) {
-        std::string out = "'";
-        for (const char* p = s; *p; ++p) out += *p == '\'' ? std::string("''") : std::string(1, *p);
-        return out + "'";
-    };
-    for (const auto& r : rows)
-        exec("INSERT INTO AuditTrail VALUES (" + q(r.time) + "," + q(r.application) + "," + q(r.user) + ",'Theme'," +
-             q(r.activity) + ",'file.dat','p1','p2','');");
-    return path;
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  CloseHandle(h);
+  ado::Connection c;
+  if (c.Open("Provider=SQLite3;Data Source=" + ado::quoteConnectionValue(path) + ";") != ado::kOk)
+    return {};
+  auto exec = [&](const std::string& sql) {
+    ado::Recordset rs;
+    rs.Open(sql, c);
+  };
+  exec(
+      "CREATE TABLE AuditTrail(_TimeOfDay TEXT, _Application TEXT, _Username TEXT, _Theme TEXT, "
+      "_Activity TEXT,"
+      " _Filename TEXT, _P1 TEXT, _P2 TEXT, _Manipulated TEXT);");
+  auto q = [](const char* s) {
+    std::string out = "'";
+    for (const char* p = s; *p; ++p) out += *p == '\'' ? std::string("''") : std::string(1, *p);
+    return out + "'";
+  };
+  for (const auto& r : rows)
+    exec("INSERT INTO AuditTrail VALUES (" + q(r.time) + "," + q(r.application) + "," + q(r.user) +
+         ",'Theme'," + q(r.activity) + ",'file.dat','p1','p2','');");
+  return path;
 }
 
 class ViewerSession {
-public:
-    explicit ViewerSession(std::string commandLine) : commandLine_(std::move(commandLine)) {
-        thread_ = std::thread([this] {
-            CLedgraApp app;
-            app.m_strCommandLine = commandLine_.c_str();
-            app_ = &app;
-            if (app.InitInstance()) app.Run();
-            else if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) DestroyWindow(app.m_pMainWnd->m_hWnd);
-            app_ = nullptr;
-            finished_ = true;
-        });
-    }
-    ~ViewerSession() { close(); }
+ public:
+  explicit ViewerSession(std::string commandLine) : commandLine_(std::move(commandLine)) {
+    thread_ = std::thread([this] {
+      CLedgraApp app;
+      app.m_strCommandLine = commandLine_.c_str();
+      app_ = &app;
+      if (app.InitInstance())
+        app.Run();
+      else if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd)
+        DestroyWindow(app.m_pMainWnd->m_hWnd);
+      app_ = nullptr;
+      finished_ = true;
+    });
+  }
+  ~ViewerSession() { close(); }
 
-    // The main window once it is shown; nullptr if it does not come.
-    HWND frame(DWORD timeoutMs = 10000) {
-        if (!frame_) frame_ = testing_ui::findWindow(kMainCaption, "KandorSdiFrame", timeoutMs);
-        return frame_;
-    }
-    // Waits until the UI thread has handled everything sent so far.
-    void sync() {
-        if (frame_) SendMessageA(frame_, WM_NULL, 0, 0);
-    }
-    CMainFrame* mainFrame() { return static_cast<CMainFrame*>(app_ ? app_.load()->m_pMainWnd : nullptr); }
-    CLedgraView* view() { return mainFrame() ? static_cast<CLedgraView*>(mainFrame()->GetActiveView()) : nullptr; }
-    HWND list() { return view() ? view()->m_hWnd : nullptr; }
-    std::string status() { return mainFrame() ? mainFrame()->RecordCountText().str() : ""; }
-    std::string cell(int row, int column) { return view() ? view()->GetListCtrl().GetItemText(row, column).str() : ""; }
-    std::string heading(int column) { return view() ? view()->GetListCtrl().GetColumnHeading(column).str() : ""; }
-    int itemCount() { return list() ? static_cast<int>(SendMessageA(list(), LVM_GETITEMCOUNT, 0, 0)) : -1; }
+  // The main window once it is shown; nullptr if it does not come.
+  HWND frame(DWORD timeoutMs = 10000) {
+    if (!frame_) frame_ = testing_ui::findWindow(kMainCaption, "KandorSdiFrame", timeoutMs);
+    return frame_;
+  }
+  // Waits until the UI thread has handled everything sent so far.
+  void sync() {
+    if (frame_) SendMessageA(frame_, WM_NULL, 0, 0);
+  }
+  CMainFrame* mainFrame() {
+    return static_cast<CMainFrame*>(app_ ? app_.load()->m_pMainWnd : nullptr);
+  }
+  CLedgraView* view() {
+    return mainFrame() ? static_cast<CLedgraView*>(mainFrame()->GetActiveView()) : nullptr;
+  }
+  HWND list() { return view() ? view()->m_hWnd : nullptr; }
+  std::string status() { return mainFrame() ? mainFrame()->RecordCountText().str() : ""; }
+  std::string cell(int row, int column) {
+    return view() ? view()->GetListCtrl().GetItemText(row, column).str() : "";
+  }
+  std::string heading(int column) {
+    return view() ? view()->GetListCtrl().GetColumnHeading(column).str() : "";
+  }
+  int itemCount() {
+    return list() ? static_cast<int>(SendMessageA(list(), LVM_GETITEMCOUNT, 0, 0)) : -1;
+  }
 
-    // Clicks a column header as the list reports it to its parent.
-    void clickColumn(int column) {
-        click_ = NMLISTVIEW{};
-        click_.hdr.hwndFrom = list();
-        click_.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list()));
-        click_.hdr.code = LVN_COLUMNCLICK;
-        click_.iItem = -1;
-        click_.iSubItem = column;
-        PostMessageA(frame(), WM_NOTIFY, click_.hdr.idFrom, reinterpret_cast<LPARAM>(&click_));
+  // Clicks a column header as the list reports it to its parent.
+  void clickColumn(int column) {
+    click_ = NMLISTVIEW{};
+    click_.hdr.hwndFrom = list();
+    click_.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list()));
+    click_.hdr.code = LVN_COLUMNCLICK;
+    click_.iItem = -1;
+    click_.iSubItem = column;
+    PostMessageA(frame(), WM_NOTIFY, click_.hdr.idFrom, reinterpret_cast<LPARAM>(&click_));
+  }
+  // Runs a command that opens no dialog, to its end.
+  void command(UINT id) { SendMessageA(frame(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+
+  void close() {
+    if (thread_.joinable()) {
+      for (int i = 0; i < 200 && !finished_; ++i) {
+        HWND f = testing_ui::findWindow(kMainCaption, "KandorSdiFrame", 50);
+        if (f) PostMessageA(f, WM_CLOSE, 0, 0);
+        Sleep(50);
+      }
+      if (finished_)
+        thread_.join();
+      else
+        thread_.detach();  // never hang the test; the process end takes the thread along
     }
-    // Runs a command that opens no dialog, to its end.
-    void command(UINT id) { SendMessageA(frame(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+  }
+  bool finished() const { return finished_; }
 
-    void close() {
-        if (thread_.joinable()) {
-            for (int i = 0; i < 200 && !finished_; ++i) {
-                HWND f = testing_ui::findWindow(kMainCaption, "KandorSdiFrame", 50);
-                if (f) PostMessageA(f, WM_CLOSE, 0, 0);
-                Sleep(50);
-            }
-            if (finished_) thread_.join();
-            else thread_.detach(); // never hang the test; the process end takes the thread along
-
-        }
-    }
-    bool finished() const { return finished_; }
-
-private:
-    std::string commandLine_;
-    std::thread thread_;
-    std::atomic<CLedgraApp*> app_{nullptr};
-    std::atomic<bool> finished_{false};
-    HWND frame_ = nullptr;
-    NMLISTVIEW click_{};
+ private:
+  std::string commandLine_;
+  std::thread thread_;
+  std::atomic<CLedgraApp*> app_{nullptr};
+  std::atomic<bool> finished_{false};
+  HWND frame_ = nullptr;
+  NMLISTVIEW click_{};
 };

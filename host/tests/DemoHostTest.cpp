@@ -29,8 +29,7 @@ HostRun RunHost(const std::string& arguments, const char* logName) {
                           std::to_string(GetTickCount()) + "_" + logName;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE out = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                           CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) {
     ADD_FAILURE() << "cannot create " << log;
     return run;
@@ -43,8 +42,8 @@ HostRun RunHost(const std::string& arguments, const char* logName) {
   si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION pi{};
   std::string command = "KandorHost.exe " + arguments;
-  const BOOL started =
-      CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      nullptr, &si, &pi);
   CloseHandle(out);
   if (!started) {
     ADD_FAILURE() << "KandorHost.exe did not start, error " << GetLastError();
@@ -65,7 +64,9 @@ HostRun RunHost(const std::string& arguments, const char* logName) {
   return run;
 }
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 int Count(const std::string& text, const std::string& part) {
   int n = 0;
@@ -92,7 +93,8 @@ TEST(DemoHost, RunsEveryStepAgainstTheSimulatedRheometer) {
       "second round trip: identical file",
       "demo finished: all steps worked",
   };
-  for (const char* line : lines) EXPECT_TRUE(Has(run.output, line)) << "missing: " << line << "\n" << run.output;
+  for (const char* line : lines)
+    EXPECT_TRUE(Has(run.output, line)) << "missing: " << line << "\n" << run.output;
   EXPECT_EQ(Count(run.output, "step done"), 3) << run.output;
   // The simulated sample (1e-4 N m s/rad) through the host's measuring system
   // is 0.25 Pa s; readings carry 0.2 % noise.

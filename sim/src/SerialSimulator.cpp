@@ -2,201 +2,179 @@
 
 namespace sim {
 
-int64_t Now100ns()
-{
-    FILETIME ft;
-    GetSystemTimePreciseAsFileTime(&ft);
-    return (static_cast<int64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+int64_t Now100ns() {
+  FILETIME ft;
+  GetSystemTimePreciseAsFileTime(&ft);
+  return (static_cast<int64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
 }
 
 SerialSimulator::SerialSimulator(std::string device, std::string lineEnd)
-    : m_device(std::move(device)), m_lineEnd(std::move(lineEnd))
-{
-}
+    : m_device(std::move(device)), m_lineEnd(std::move(lineEnd)) {}
 
 SerialSimulator::~SerialSimulator() { Stop(); }
 
-bool SerialSimulator::Start()
-{
-    if (m_port != INVALID_HANDLE_VALUE)
-        return true;
-    m_port = CreateFileA(m_device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (m_port == INVALID_HANDLE_VALUE)
-        return false;
-    DCB dcb{};
-    dcb.DCBlength = sizeof dcb;
-    if (GetCommState(m_port, &dcb)) {
-        dcb.BaudRate = 9600;
-        dcb.ByteSize = 8;
-        dcb.Parity = NOPARITY;
-        dcb.StopBits = ONESTOPBIT;
-        dcb.fBinary = TRUE;
-        dcb.fOutxCtsFlow = FALSE;
-        dcb.fOutxDsrFlow = FALSE;
-        dcb.fOutX = FALSE;
-        dcb.fInX = FALSE;
-        SetCommState(m_port, &dcb);
+bool SerialSimulator::Start() {
+  if (m_port != INVALID_HANDLE_VALUE) return true;
+  m_port = CreateFileA(m_device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
+  if (m_port == INVALID_HANDLE_VALUE) return false;
+  DCB dcb{};
+  dcb.DCBlength = sizeof dcb;
+  if (GetCommState(m_port, &dcb)) {
+    dcb.BaudRate = 9600;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.fBinary = TRUE;
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    SetCommState(m_port, &dcb);
+  }
+  COMMTIMEOUTS timeouts{};
+  timeouts.ReadIntervalTimeout = MAXDWORD;  // reads return at once
+  timeouts.WriteTotalTimeoutConstant = 2000;
+  SetCommTimeouts(m_port, &timeouts);
+  PurgeComm(m_port, PURGE_RXCLEAR | PURGE_TXCLEAR);
+  m_stop = false;
+  m_thread = std::thread([this] { Run(); });
+  return true;
+}
+
+void SerialSimulator::Stop() {
+  m_stop = true;
+  if (m_thread.joinable()) m_thread.join();
+  if (m_port != INVALID_HANDLE_VALUE) {
+    CloseHandle(m_port);
+    m_port = INVALID_HANDLE_VALUE;
+  }
+}
+
+void SerialSimulator::InjectFault(Fault fault, int count) {
+  Locked([&] {
+    m_fault = fault;
+    m_faultCount = count;
+  });
+}
+
+std::vector<Exchange> SerialSimulator::Exchanges() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_exchanges;
+}
+
+std::vector<std::string> SerialSimulator::Commands() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  std::vector<std::string> commands;
+  for (const Exchange& e : m_exchanges) commands.push_back(e.command);
+  return commands;
+}
+
+bool SerialSimulator::WaitForCommands(size_t count, DWORD timeoutMs) const {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [&] { return m_exchanges.size() >= count; });
+}
+
+void SerialSimulator::ClearLog() {
+  Locked([&] { m_exchanges.clear(); });
+}
+
+void SerialSimulator::Run() {
+  std::string pending;
+  int64_t start = 0;
+  while (!m_stop) {
+    char buffer[256];
+    DWORD read = 0;
+    if (!ReadFile(m_port, buffer, sizeof buffer, &read, nullptr) || read == 0) {
+      Sleep(1);
+      continue;
     }
-    COMMTIMEOUTS timeouts{};
-    timeouts.ReadIntervalTimeout = MAXDWORD; // reads return at once
-    timeouts.WriteTotalTimeoutConstant = 2000;
-    SetCommTimeouts(m_port, &timeouts);
-    PurgeComm(m_port, PURGE_RXCLEAR | PURGE_TXCLEAR);
-    m_stop = false;
-    m_thread = std::thread([this] { Run(); });
-    return true;
-}
-
-void SerialSimulator::Stop()
-{
-    m_stop = true;
-    if (m_thread.joinable())
-        m_thread.join();
-    if (m_port != INVALID_HANDLE_VALUE) {
-        CloseHandle(m_port);
-        m_port = INVALID_HANDLE_VALUE;
+    for (DWORD i = 0; i < read; ++i) {
+      if (pending.empty() && start == 0) start = Now100ns();
+      if (buffer[i] == '\r') {
+        Respond(pending, start);
+        pending.clear();
+        start = 0;
+      } else {
+        pending += buffer[i];
+      }
     }
+  }
 }
 
-void SerialSimulator::InjectFault(Fault fault, int count)
-{
-    Locked([&] {
-        m_fault = fault;
-        m_faultCount = count;
-    });
-}
-
-std::vector<Exchange> SerialSimulator::Exchanges() const
-{
+void SerialSimulator::Respond(const std::string& command, int64_t start) {
+  Fault fault;
+  std::string errorReply;
+  {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_exchanges;
-}
-
-std::vector<std::string> SerialSimulator::Commands() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::vector<std::string> commands;
-    for (const Exchange& e : m_exchanges)
-        commands.push_back(e.command);
-    return commands;
-}
-
-bool SerialSimulator::WaitForCommands(size_t count, DWORD timeoutMs) const
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                              [&] { return m_exchanges.size() >= count; });
-}
-
-void SerialSimulator::ClearLog()
-{
-    Locked([&] { m_exchanges.clear(); });
-}
-
-void SerialSimulator::Run()
-{
-    std::string pending;
-    int64_t start = 0;
-    while (!m_stop) {
-        char buffer[256];
-        DWORD read = 0;
-        if (!ReadFile(m_port, buffer, sizeof buffer, &read, nullptr) || read == 0) {
-            Sleep(1);
-            continue;
-        }
-        for (DWORD i = 0; i < read; ++i) {
-            if (pending.empty() && start == 0)
-                start = Now100ns();
-            if (buffer[i] == '\r') {
-                Respond(pending, start);
-                pending.clear();
-                start = 0;
-            } else {
-                pending += buffer[i];
-            }
-        }
-    }
-}
-
-void SerialSimulator::Respond(const std::string& command, int64_t start)
-{
-    Fault fault;
-    std::string errorReply;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        fault = m_faultCount != 0 ? m_fault : Fault::None;
-        if (m_faultCount > 0 && --m_faultCount == 0)
-            m_fault = Fault::None;
-        errorReply = m_errorReply;
-    }
-    std::optional<std::string> answer = Answer(command);
-    std::string bytes;
-    DWORD byteDelay = 0;
-    switch (fault) {
+    fault = m_faultCount != 0 ? m_fault : Fault::None;
+    if (m_faultCount > 0 && --m_faultCount == 0) m_fault = Fault::None;
+    errorReply = m_errorReply;
+  }
+  std::optional<std::string> answer = Answer(command);
+  std::string bytes;
+  DWORD byteDelay = 0;
+  switch (fault) {
     case Fault::None:
-        if (answer)
-            bytes = *answer + m_lineEnd;
-        break;
-    case Fault::Silence: break;
-    case Fault::ErrorReply: bytes = errorReply + m_lineEnd; break;
-    case Fault::Garbage: bytes = std::string("\x01\xFE#?garbage", 11); break;
+      if (answer) bytes = *answer + m_lineEnd;
+      break;
+    case Fault::Silence:
+      break;
+    case Fault::ErrorReply:
+      bytes = errorReply + m_lineEnd;
+      break;
+    case Fault::Garbage:
+      bytes = std::string("\x01\xFE#?garbage", 11);
+      break;
     case Fault::SlowBytes:
-        if (answer)
-            bytes = *answer + m_lineEnd;
-        byteDelay = m_byteDelay;
-        break;
+      if (answer) bytes = *answer + m_lineEnd;
+      byteDelay = m_byteDelay;
+      break;
     case Fault::CutReply:
-        if (answer)
-            bytes = answer->substr(0, (answer->size() + 1) / 2);
-        break;
-    }
-    if (!bytes.empty()) {
-        if (m_replyDelay)
-            Sleep(m_replyDelay);
-        Write(bytes, byteDelay);
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_exchanges.push_back({command, start, bytes.empty() ? 0 : Now100ns(), bytes});
-    }
-    m_changed.notify_all();
+      if (answer) bytes = answer->substr(0, (answer->size() + 1) / 2);
+      break;
+  }
+  if (!bytes.empty()) {
+    if (m_replyDelay) Sleep(m_replyDelay);
+    Write(bytes, byteDelay);
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_exchanges.push_back({command, start, bytes.empty() ? 0 : Now100ns(), bytes});
+  }
+  m_changed.notify_all();
 }
 
-void SerialSimulator::Write(const std::string& bytes, DWORD byteDelay)
-{
-    if (byteDelay == 0) {
-        DWORD written = 0;
-        WriteFile(m_port, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-        return;
-    }
-    for (char c : bytes) {
-        DWORD written = 0;
-        WriteFile(m_port, &c, 1, &written, nullptr);
-        Sleep(byteDelay);
-    }
+void SerialSimulator::Write(const std::string& bytes, DWORD byteDelay) {
+  if (byteDelay == 0) {
+    DWORD written = 0;
+    WriteFile(m_port, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    return;
+  }
+  for (char c : bytes) {
+    DWORD written = 0;
+    WriteFile(m_port, &c, 1, &written, nullptr);
+    Sleep(byteDelay);
+  }
 }
 
-void ScriptedInstrument::On(const std::string& command, const std::string& reply)
-{
-    std::lock_guard<std::mutex> lock(m_tableLock);
-    m_table[command] = reply;
+void ScriptedInstrument::On(const std::string& command, const std::string& reply) {
+  std::lock_guard<std::mutex> lock(m_tableLock);
+  m_table[command] = reply;
 }
 
-void ScriptedInstrument::SetDefaultReply(std::optional<std::string> reply)
-{
-    std::lock_guard<std::mutex> lock(m_tableLock);
-    m_default = std::move(reply);
+void ScriptedInstrument::SetDefaultReply(std::optional<std::string> reply) {
+  std::lock_guard<std::mutex> lock(m_tableLock);
+  m_default = std::move(reply);
 }
 
-std::optional<std::string> ScriptedInstrument::Answer(const std::string& command)
-{
-    if (m_echo)
-        return command;
-    std::lock_guard<std::mutex> lock(m_tableLock);
-    auto it = m_table.find(command);
-    if (it != m_table.end())
-        return it->second;
-    return m_default;
+std::optional<std::string> ScriptedInstrument::Answer(const std::string& command) {
+  if (m_echo) return command;
+  std::lock_guard<std::mutex> lock(m_tableLock);
+  auto it = m_table.find(command);
+  if (it != m_table.end()) return it->second;
+  return m_default;
 }
 
-} // namespace sim
+}  // namespace sim

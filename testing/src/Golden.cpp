@@ -36,9 +36,9 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     }
   }
   if (expected.size() != actual.size())
-    return ::testing::AssertionFailure() << "sizes differ: expected " << expected.size()
-                                         << " bytes, got " << actual.size()
-                                         << " (equal up to offset " << n << ")";
+    return ::testing::AssertionFailure()
+           << "sizes differ: expected " << expected.size() << " bytes, got " << actual.size()
+           << " (equal up to offset " << n << ")";
   return ::testing::AssertionSuccess();
 }
 

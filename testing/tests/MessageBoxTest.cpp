@@ -9,8 +9,8 @@ TEST(MessageBoxWatcher, AnswersBoxOfAnotherThreadAndRecordsIt) {
   testing_ui::MessageBoxWatcher watcher(IDNO);
   int result = 0;
   std::thread worker([&] {
-    result = MessageBoxA(nullptr, "Beschreiberklasse nicht korrekt!", "VisSmoke",
-                         MB_YESNO | MB_TOPMOST);
+    result =
+        MessageBoxA(nullptr, "Beschreiberklasse nicht korrekt!", "VisSmoke", MB_YESNO | MB_TOPMOST);
   });
   ASSERT_TRUE(watcher.waitFor(1, 10000));
   worker.join();

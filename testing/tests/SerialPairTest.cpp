@@ -8,8 +8,8 @@
 namespace {
 
 HANDLE openPort(const std::string& device, DWORD baud) {
-  HANDLE h = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                         0, nullptr);
+  HANDLE h = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
   if (h == INVALID_HANDLE_VALUE) return h;
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;

@@ -36,8 +36,8 @@ TEST(WindowThread, RegisteredMessageReachesWindowOfSecondThread) {
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "KandorSmokeWindow";
     RegisterClassA(&wc);
-    CreateWindowA("KandorSmokeWindow", "Smoke window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                  200, 100, nullptr, nullptr, wc.hInstance, nullptr);
+    CreateWindowA("KandorSmokeWindow", "Smoke window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                  100, nullptr, nullptr, wc.hInstance, nullptr);
     MSG m;
     while (GetMessageA(&m, nullptr, 0, 0) > 0) {
       TranslateMessage(&m);

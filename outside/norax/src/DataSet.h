@@ -13,37 +13,37 @@
 #include <vector>
 
 struct SegmentInfo {
-    short type = 0;
-    std::string name;
+  short type = 0;
+  std::string name;
 };
 
 struct ChannelData {
-    ZoChannelId id;
-    unsigned short blockClass = 0;
-    std::vector<std::unique_ptr<ZoDataBlockBase>> blocks;  // one per segment, may be null
+  ZoChannelId id;
+  unsigned short blockClass = 0;
+  std::vector<std::unique_ptr<ZoDataBlockBase>> blocks;  // one per segment, may be null
 };
 
 struct MarkerEntry {
-    ZoMarker marker;
-    OwnerLock lock;
-    bool removed = false;
+  ZoMarker marker;
+  OwnerLock lock;
+  bool removed = false;
 };
 
 struct DataSet {
-    std::string header[ZoHeaderTextCount];
-    unsigned short security = 0;
-    unsigned short dirty = 0;
-    bool modified = false;
-    std::vector<SegmentInfo> segments;
-    std::vector<ChannelData> channels;
-    std::vector<std::shared_ptr<MarkerEntry>> markers;
-    uint32_t nextMarkerId = 1;
+  std::string header[ZoHeaderTextCount];
+  unsigned short security = 0;
+  unsigned short dirty = 0;
+  bool modified = false;
+  std::vector<SegmentInfo> segments;
+  std::vector<ChannelData> channels;
+  std::vector<std::shared_ptr<MarkerEntry>> markers;
+  uint32_t nextMarkerId = 1;
 };
 
 // Why a file operation failed.
 struct FileFailure {
-    unsigned short number = 0;
-    std::string text;
+  unsigned short number = 0;
+  std::string text;
 };
 
 // New block of the given class through the collectable factory; null when

@@ -6,82 +6,54 @@
 
 ZoFloatBlock::ZoFloatBlock() = default;
 
-ZoFloatBlock::ZoFloatBlock(const float* values, unsigned long count)
-{
-    Append(values, count);
+ZoFloatBlock::ZoFloatBlock(const float* values, unsigned long count) { Append(values, count); }
+
+RWCollectable* ZoFloatBlock::newSpecies() const { return new ZoFloatBlock(); }
+
+RWCollectable* ZoFloatBlock::copy() const { return new ZoFloatBlock(*this); }
+
+RWClassID ZoFloatBlock::isA() const { return ClassId; }
+
+RWspace ZoFloatBlock::binaryStoreSize() const {
+  return ZoDataBlockBase::binaryStoreSize() + 4 + 4 * RWspace(m_Values.size());
 }
 
-RWCollectable* ZoFloatBlock::newSpecies() const
-{
-    return new ZoFloatBlock();
+void ZoFloatBlock::restoreGuts(RWFile& file) {
+  ZoDataBlockBase::restoreGuts(file);
+  unsigned int count = 0;
+  if (file.Error() || !file.Read(count)) return;
+  if (count > file.RemainingBytes() / 4) {
+    file.SetError();
+    return;
+  }
+  std::vector<float> values(count);
+  if (count && !file.Read(values.data(), count)) return;
+  m_Values.swap(values);
 }
 
-RWCollectable* ZoFloatBlock::copy() const
-{
-    return new ZoFloatBlock(*this);
+void ZoFloatBlock::saveGuts(RWFile& file) const {
+  ZoDataBlockBase::saveGuts(file);
+  file.Write(static_cast<unsigned int>(m_Values.size()));
+  if (!m_Values.empty()) file.Write(m_Values.data(), m_Values.size());
 }
 
-RWClassID ZoFloatBlock::isA() const
-{
-    return ClassId;
+unsigned long ZoFloatBlock::GetEntryCount() const {
+  return static_cast<unsigned long>(m_Values.size());
 }
 
-RWspace ZoFloatBlock::binaryStoreSize() const
-{
-    return ZoDataBlockBase::binaryStoreSize() + 4 + 4 * RWspace(m_Values.size());
+unsigned long ZoFloatBlock::GetEntrySize() const { return 4; }
+
+double ZoFloatBlock::GetEntryValue(unsigned long index) const {
+  if (index >= m_Values.size()) return ZoNoValueDouble();
+  return m_Values[index];
 }
 
-void ZoFloatBlock::restoreGuts(RWFile& file)
-{
-    ZoDataBlockBase::restoreGuts(file);
-    unsigned int count = 0;
-    if (file.Error() || !file.Read(count))
-        return;
-    if (count > file.RemainingBytes() / 4) {
-        file.SetError();
-        return;
-    }
-    std::vector<float> values(count);
-    if (count && !file.Read(values.data(), count))
-        return;
-    m_Values.swap(values);
+bool ZoFloatBlock::SetEntryValue(unsigned long index, const void* value) {
+  if (!value || index >= m_Values.size()) return false;
+  std::memcpy(&m_Values[index], value, 4);
+  return true;
 }
 
-void ZoFloatBlock::saveGuts(RWFile& file) const
-{
-    ZoDataBlockBase::saveGuts(file);
-    file.Write(static_cast<unsigned int>(m_Values.size()));
-    if (!m_Values.empty())
-        file.Write(m_Values.data(), m_Values.size());
-}
-
-unsigned long ZoFloatBlock::GetEntryCount() const
-{
-    return static_cast<unsigned long>(m_Values.size());
-}
-
-unsigned long ZoFloatBlock::GetEntrySize() const
-{
-    return 4;
-}
-
-double ZoFloatBlock::GetEntryValue(unsigned long index) const
-{
-    if (index >= m_Values.size())
-        return ZoNoValueDouble();
-    return m_Values[index];
-}
-
-bool ZoFloatBlock::SetEntryValue(unsigned long index, const void* value)
-{
-    if (!value || index >= m_Values.size())
-        return false;
-    std::memcpy(&m_Values[index], value, 4);
-    return true;
-}
-
-void ZoFloatBlock::Append(const float* values, unsigned long count)
-{
-    if (values && count)
-        m_Values.insert(m_Values.end(), values, values + count);
+void ZoFloatBlock::Append(const float* values, unsigned long count) {
+  if (values && count) m_Values.insert(m_Values.end(), values, values + count);
 }

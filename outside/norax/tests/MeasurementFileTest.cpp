@@ -10,230 +10,220 @@
 
 namespace {
 
-unsigned short LastErrorNumber(ZoNoraxMan& man)
-{
-    std::unique_ptr<ZoError> error(man.GetError(0));
-    return error ? error->GetNumber() : 0;
+unsigned short LastErrorNumber(ZoNoraxMan& man) {
+  std::unique_ptr<ZoError> error(man.GetError(0));
+  return error ? error->GetNumber() : 0;
 }
 
 // Reads the sample back exactly as the views call the manager.
-void ExpectSample(ZoNoraxMan& man, unsigned short app)
-{
-    unsigned short view = man.DuplicateHandle(app);
-    ASSERT_NE(view, 0);
-    EXPECT_TRUE(man.IsEqual(view, app));
-    EXPECT_FALSE(man.IsModified(view));
-    RWCString text;
-    man.GetOperator(view, text);
-    EXPECT_STREQ(text, "Ada");
-    ASSERT_EQ(man.GetSegmentCount(view), 3);
-    EXPECT_EQ(man.GetSegmentTypeIndex(view, 2), 1);
+void ExpectSample(ZoNoraxMan& man, unsigned short app) {
+  unsigned short view = man.DuplicateHandle(app);
+  ASSERT_NE(view, 0);
+  EXPECT_TRUE(man.IsEqual(view, app));
+  EXPECT_FALSE(man.IsModified(view));
+  RWCString text;
+  man.GetOperator(view, text);
+  EXPECT_STREQ(text, "Ada");
+  ASSERT_EQ(man.GetSegmentCount(view), 3);
+  EXPECT_EQ(man.GetSegmentTypeIndex(view, 2), 1);
 
-    ZoChannelId rate(3, 0, 4);
-    rate.m_nMask = 0x2E;
-    unsigned short channel = man.OpenChannel(view, rate);
-    ASSERT_EQ(channel, 3);
-    ZoRange range;
-    range.LeaveOut(1);
-    std::unique_ptr<ZoDataBlockBase> block(man.GetData(view, channel, range));
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(BlockValues(block.get()), (std::vector<float>{200, 201, 202, 220, 221, 222, 223, 224}));
-    man.CloseChannel(view, channel);
+  ZoChannelId rate(3, 0, 4);
+  rate.m_nMask = 0x2E;
+  unsigned short channel = man.OpenChannel(view, rate);
+  ASSERT_EQ(channel, 3);
+  ZoRange range;
+  range.LeaveOut(1);
+  std::unique_ptr<ZoDataBlockBase> block(man.GetData(view, channel, range));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(BlockValues(block.get()), (std::vector<float>{200, 201, 202, 220, 221, 222, 223, 224}));
+  man.CloseChannel(view, channel);
 
-    ASSERT_EQ(man.GetMarkerCount(view), 2);
-    unsigned char marker = man.OpenMarker(view, 1);
-    ASSERT_NE(marker, 0);
-    ASSERT_TRUE(man.LockMarker(view, marker));
-    ZoMarker* m = man.GetMarker(view, marker);
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->GetType(), 52);
-    EXPECT_STREQ(m->GetName(), "Point");
-    EXPECT_EQ(m->GetXEntry(0), 1.5f);
-    EXPECT_EQ(m->GetYEntry(0, 0), 2000.f);
-    EXPECT_EQ(m->GetYChannel(0).m_nQuantity, 2);
-    man.UnlockMarker(view, marker);
-    man.CloseMarker(view, marker);
-    man.CloseMeasApp(view);
+  ASSERT_EQ(man.GetMarkerCount(view), 2);
+  unsigned char marker = man.OpenMarker(view, 1);
+  ASSERT_NE(marker, 0);
+  ASSERT_TRUE(man.LockMarker(view, marker));
+  ZoMarker* m = man.GetMarker(view, marker);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->GetType(), 52);
+  EXPECT_STREQ(m->GetName(), "Point");
+  EXPECT_EQ(m->GetXEntry(0), 1.5f);
+  EXPECT_EQ(m->GetYEntry(0, 0), 2000.f);
+  EXPECT_EQ(m->GetYChannel(0).m_nQuantity, 2);
+  man.UnlockMarker(view, marker);
+  man.CloseMarker(view, marker);
+  man.CloseMeasApp(view);
 }
 
 // Runs only in the second process started by SavedFileReadsBackInASecondProcess.
-TEST(SecondProcess, ReadsTheSavedFile)
-{
-    const char* path = std::getenv("NORAX_SECOND_PROCESS_FILE");
-    if (!path)
-        GTEST_SKIP() << "started by the first process only";
-    ZoNoraxMan& man = *Norax(0);
-    unsigned short app = man.LoadMeasApp(path);
-    ASSERT_NE(app, 0);
-    RWCString legend;
-    EXPECT_TRUE(man.GetLegendText(app, legend));
-    EXPECT_STREQ(legend, path);
-    ExpectSample(man, app);
-    man.CloseMeasApp(app);
+TEST(SecondProcess, ReadsTheSavedFile) {
+  const char* path = std::getenv("NORAX_SECOND_PROCESS_FILE");
+  if (!path) GTEST_SKIP() << "started by the first process only";
+  ZoNoraxMan& man = *Norax(0);
+  unsigned short app = man.LoadMeasApp(path);
+  ASSERT_NE(app, 0);
+  RWCString legend;
+  EXPECT_TRUE(man.GetLegendText(app, legend));
+  EXPECT_STREQ(legend, path);
+  ExpectSample(man, app);
+  man.CloseMeasApp(app);
 }
 
-TEST(MeasurementFile, SavedFileReadsBackInASecondProcess)
-{
-    ZoNoraxMan& man = *Norax(0);
-    TempFile file("second");
-    unsigned short app = BuildSample(man);
-    ASSERT_TRUE(man.SaveMeasApp(app, file.c_str()));
-    EXPECT_FALSE(man.IsModified(app));
-    auto bytes = file.Bytes();
-    ASSERT_GE(bytes.size(), 8u);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "NRXM");
-    EXPECT_EQ(bytes[4], 1);  // format version, little-endian
-    EXPECT_EQ(bytes[5], 0);
-    EXPECT_EQ(std::string(bytes.end() - 4, bytes.end()), "END.");
-    man.CloseMeasApp(app);
+TEST(MeasurementFile, SavedFileReadsBackInASecondProcess) {
+  ZoNoraxMan& man = *Norax(0);
+  TempFile file("second");
+  unsigned short app = BuildSample(man);
+  ASSERT_TRUE(man.SaveMeasApp(app, file.c_str()));
+  EXPECT_FALSE(man.IsModified(app));
+  auto bytes = file.Bytes();
+  ASSERT_GE(bytes.size(), 8u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "NRXM");
+  EXPECT_EQ(bytes[4], 1);  // format version, little-endian
+  EXPECT_EQ(bytes[5], 0);
+  EXPECT_EQ(std::string(bytes.end() - 4, bytes.end()), "END.");
+  man.CloseMeasApp(app);
 
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    SetEnvironmentVariableA("NORAX_SECOND_PROCESS_FILE", file.c_str());
-    std::string command = std::string("\"") + self + "\" --gtest_filter=SecondProcess.*";
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    SetEnvironmentVariableA("NORAX_SECOND_PROCESS_FILE", nullptr);
-    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
-    DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    EXPECT_EQ(code, 0u);
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  SetEnvironmentVariableA("NORAX_SECOND_PROCESS_FILE", file.c_str());
+  std::string command = std::string("\"") + self + "\" --gtest_filter=SecondProcess.*";
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &si, &pi));
+  SetEnvironmentVariableA("NORAX_SECOND_PROCESS_FILE", nullptr);
+  ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_EQ(code, 0u);
 }
 
-TEST(MeasurementFile, SaveReplacesTheFileAndLoadSeesTheSameData)
-{
-    ZoNoraxMan& man = *Norax(0);
-    TempFile file("replace");
-    file.Write(std::vector<unsigned char>(5000, 0xEE));
-    unsigned short app = BuildSample(man);
-    ASSERT_TRUE(man.SaveMeasApp(app, file.c_str()));
-    unsigned short loaded = man.LoadMeasApp(file.c_str());
-    ASSERT_NE(loaded, 0);
-    ExpectSample(man, loaded);
-    EXPECT_FALSE(man.IsEqual(app, loaded));
-    man.CloseMeasApp(loaded);
-    man.CloseMeasApp(app);
+TEST(MeasurementFile, SaveReplacesTheFileAndLoadSeesTheSameData) {
+  ZoNoraxMan& man = *Norax(0);
+  TempFile file("replace");
+  file.Write(std::vector<unsigned char>(5000, 0xEE));
+  unsigned short app = BuildSample(man);
+  ASSERT_TRUE(man.SaveMeasApp(app, file.c_str()));
+  unsigned short loaded = man.LoadMeasApp(file.c_str());
+  ASSERT_NE(loaded, 0);
+  ExpectSample(man, loaded);
+  EXPECT_FALSE(man.IsEqual(app, loaded));
+  man.CloseMeasApp(loaded);
+  man.CloseMeasApp(app);
 }
 
 // Every cut of a valid file, and files with wrong heads or absurd counts,
 // fail with a file error and never crash.
-TEST(MeasurementFile, DamagedFilesGiveErrorsNotCrashes)
-{
-    ZoNoraxMan& man = *Norax(0);
-    TempFile file("damaged");
-    unsigned short app = BuildSample(man);
-    ASSERT_TRUE(man.SaveMeasApp(app, file.c_str()));
-    man.CloseMeasApp(app);
-    const auto good = file.Bytes();
+TEST(MeasurementFile, DamagedFilesGiveErrorsNotCrashes) {
+  ZoNoraxMan& man = *Norax(0);
+  TempFile file("damaged");
+  unsigned short app = BuildSample(man);
+  ASSERT_TRUE(man.SaveMeasApp(app, file.c_str()));
+  man.CloseMeasApp(app);
+  const auto good = file.Bytes();
 
-    for (size_t length = 0; length < good.size(); ++length) {
-        file.Write(std::vector<unsigned char>(good.begin(), good.begin() + length));
-        EXPECT_EQ(man.LoadMeasApp(file.c_str()), 0) << "cut at " << length;
-        unsigned short number = LastErrorNumber(man);
-        EXPECT_TRUE(number == ZoNoraxFileCorrupt || number == ZoNoraxFileFormat) << "cut at " << length;
-    }
+  for (size_t length = 0; length < good.size(); ++length) {
+    file.Write(std::vector<unsigned char>(good.begin(), good.begin() + length));
+    EXPECT_EQ(man.LoadMeasApp(file.c_str()), 0) << "cut at " << length;
+    unsigned short number = LastErrorNumber(man);
+    EXPECT_TRUE(number == ZoNoraxFileCorrupt || number == ZoNoraxFileFormat) << "cut at " << length;
+  }
 
-    struct Case {
-        const char* name;
-        size_t offset;
-        std::vector<unsigned char> bytes;
-        unsigned short error;
-    };
-    const std::vector<Case> cases = {
-        {"other magic", 0, {'N', 'R', 'X', 'X'}, ZoNoraxFileFormat},
-        {"newer format", 4, {2, 0}, ZoNoraxFileFormat},
-        {"format 0", 4, {0, 0}, ZoNoraxFileFormat},
-        {"absurd header text length", 14, {0xFF, 0xFF, 0xFF, 0x7F}, ZoNoraxFileCorrupt},
-    };
-    for (const Case& c : cases) {
-        auto bytes = good;
-        std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + c.offset);
-        file.Write(bytes);
-        EXPECT_EQ(man.LoadMeasApp(file.c_str()), 0) << c.name;
-        EXPECT_EQ(LastErrorNumber(man), c.error) << c.name;
-    }
+  struct Case {
+    const char* name;
+    size_t offset;
+    std::vector<unsigned char> bytes;
+    unsigned short error;
+  };
+  const std::vector<Case> cases = {
+      {"other magic", 0, {'N', 'R', 'X', 'X'}, ZoNoraxFileFormat},
+      {"newer format", 4, {2, 0}, ZoNoraxFileFormat},
+      {"format 0", 4, {0, 0}, ZoNoraxFileFormat},
+      {"absurd header text length", 14, {0xFF, 0xFF, 0xFF, 0x7F}, ZoNoraxFileCorrupt},
+  };
+  for (const Case& c : cases) {
+    auto bytes = good;
+    std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + c.offset);
+    file.Write(bytes);
+    EXPECT_EQ(man.LoadMeasApp(file.c_str()), 0) << c.name;
+    EXPECT_EQ(LastErrorNumber(man), c.error) << c.name;
+  }
 
-    TempFile missing("missing");
-    EXPECT_EQ(man.LoadMeasApp(missing.c_str()), 0);
-    EXPECT_EQ(LastErrorNumber(man), ZoNoraxFileOpen);
-    EXPECT_EQ(man.LoadMeasApp(nullptr), 0);
-    EXPECT_EQ(LastErrorNumber(man), ZoNoraxBadArgument);
+  TempFile missing("missing");
+  EXPECT_EQ(man.LoadMeasApp(missing.c_str()), 0);
+  EXPECT_EQ(LastErrorNumber(man), ZoNoraxFileOpen);
+  EXPECT_EQ(man.LoadMeasApp(nullptr), 0);
+  EXPECT_EQ(LastErrorNumber(man), ZoNoraxBadArgument);
 }
 
-TEST(MeasurementFile, FailedSaveKeepsTheOldFile)
-{
-    ZoNoraxMan& man = *Norax(0);
-    unsigned short app = BuildSample(man);
-    EXPECT_FALSE(man.SaveMeasApp(app, "Z:\\no\\such\\folder\\x.nrx"));
-    unsigned short number = LastErrorNumber(man);
-    EXPECT_TRUE(number == ZoNoraxFileOpen || number == ZoNoraxFileWrite);
-    RWCString legend;
-    man.GetLegendText(app, legend);
-    EXPECT_STREQ(legend, "sample.nrx");
-    man.CloseMeasApp(app);
+TEST(MeasurementFile, FailedSaveKeepsTheOldFile) {
+  ZoNoraxMan& man = *Norax(0);
+  unsigned short app = BuildSample(man);
+  EXPECT_FALSE(man.SaveMeasApp(app, "Z:\\no\\such\\folder\\x.nrx"));
+  unsigned short number = LastErrorNumber(man);
+  EXPECT_TRUE(number == ZoNoraxFileOpen || number == ZoNoraxFileWrite);
+  RWCString legend;
+  man.GetLegendText(app, legend);
+  EXPECT_STREQ(legend, "sample.nrx");
+  man.CloseMeasApp(app);
 }
 
 // A block class the factory does not know (its library is not loaded) is
 // carried through load and save unchanged.
 class TaggedBlock : public ZoDataBlockBase {
-public:
-    RWCollectable* newSpecies() const override { return new TaggedBlock; }
-    RWCollectable* copy() const override { return new TaggedBlock(*this); }
-    RWClassID isA() const override { return 4242; }
-    void saveGuts(RWFile& f) const override
-    {
-        ZoDataBlockBase::saveGuts(f);
-        f.Write(tag);
-    }
-    void restoreGuts(RWFile& f) override
-    {
-        ZoDataBlockBase::restoreGuts(f);
-        f.Read(tag);
-    }
-    unsigned long GetEntryCount() const override { return 1; }
-    double GetEntryValue(unsigned long) const override { return tag; }
-    int tag = 0;
+ public:
+  RWCollectable* newSpecies() const override { return new TaggedBlock; }
+  RWCollectable* copy() const override { return new TaggedBlock(*this); }
+  RWClassID isA() const override { return 4242; }
+  void saveGuts(RWFile& f) const override {
+    ZoDataBlockBase::saveGuts(f);
+    f.Write(tag);
+  }
+  void restoreGuts(RWFile& f) override {
+    ZoDataBlockBase::restoreGuts(f);
+    f.Read(tag);
+  }
+  unsigned long GetEntryCount() const override { return 1; }
+  double GetEntryValue(unsigned long) const override { return tag; }
+  int tag = 0;
 };
 
-RWCollectable* MakeTagged()
-{
-    auto* block = new TaggedBlock;
-    block->tag = 31337;
-    return block;
+RWCollectable* MakeTagged() {
+  auto* block = new TaggedBlock;
+  block->tag = 31337;
+  return block;
 }
 
-TEST(MeasurementFile, UnknownBlockClassesSurviveLoadAndSave)
-{
-    ZoNoraxMan& man = *Norax(0);
-    TempFile first("opaque1"), second("opaque2");
-    {
-        RWFactoryRegistration registration(MakeTagged, 4242, "TaggedBlock");
-        unsigned short app = man.CreateMeasApp();
-        unsigned short channel = man.AddChannel(app, ZoChannelId(65, 0, 4), 4242);
-        ASSERT_NE(channel, 0);
-        man.AddSegment(app, 0);
-        EXPECT_EQ(man.GetChannelType(app, channel), 4242);
-        ASSERT_TRUE(man.SaveMeasApp(app, first.c_str()));
-        man.CloseMeasApp(app);
-    }
-    unsigned short blind = man.LoadMeasApp(first.c_str());
-    ASSERT_NE(blind, 0);
-    ASSERT_TRUE(man.SaveMeasApp(blind, second.c_str()));
-    man.CloseMeasApp(blind);
-    EXPECT_EQ(first.Bytes().size(), second.Bytes().size());
-
-    RWFactoryRegistration registration(+[]() -> RWCollectable* { return new TaggedBlock; }, 4242, "TaggedBlock");
-    unsigned short app = man.LoadMeasApp(second.c_str());
-    ASSERT_NE(app, 0);
-    std::unique_ptr<ZoDataBlockBase> block(man.GetData(app, 1, ZoRange()));
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block->isA(), 4242);
-    EXPECT_EQ(block->GetEntryValue(0), 31337.0);
+TEST(MeasurementFile, UnknownBlockClassesSurviveLoadAndSave) {
+  ZoNoraxMan& man = *Norax(0);
+  TempFile first("opaque1"), second("opaque2");
+  {
+    RWFactoryRegistration registration(MakeTagged, 4242, "TaggedBlock");
+    unsigned short app = man.CreateMeasApp();
+    unsigned short channel = man.AddChannel(app, ZoChannelId(65, 0, 4), 4242);
+    ASSERT_NE(channel, 0);
+    man.AddSegment(app, 0);
+    EXPECT_EQ(man.GetChannelType(app, channel), 4242);
+    ASSERT_TRUE(man.SaveMeasApp(app, first.c_str()));
     man.CloseMeasApp(app);
+  }
+  unsigned short blind = man.LoadMeasApp(first.c_str());
+  ASSERT_NE(blind, 0);
+  ASSERT_TRUE(man.SaveMeasApp(blind, second.c_str()));
+  man.CloseMeasApp(blind);
+  EXPECT_EQ(first.Bytes().size(), second.Bytes().size());
+
+  RWFactoryRegistration registration(
+      +[]() -> RWCollectable* { return new TaggedBlock; }, 4242, "TaggedBlock");
+  unsigned short app = man.LoadMeasApp(second.c_str());
+  ASSERT_NE(app, 0);
+  std::unique_ptr<ZoDataBlockBase> block(man.GetData(app, 1, ZoRange()));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->isA(), 4242);
+  EXPECT_EQ(block->GetEntryValue(0), 31337.0);
+  man.CloseMeasApp(app);
 }
 
 }  // namespace

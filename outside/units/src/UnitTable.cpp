@@ -12,20 +12,26 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 enum Group : unsigned {
-    All = 1u << 0,
-    Rotation = 1u << 1,
-    Oscillation = 1u << 2,
-    Temperature = 1u << 3,
-    General = 1u << 4,
-    Hidden = 0,  // only in the list of every quantity
+  All = 1u << 0,
+  Rotation = 1u << 1,
+  Oscillation = 1u << 2,
+  Temperature = 1u << 3,
+  General = 1u << 4,
+  Hidden = 0,  // only in the list of every quantity
 };
 
-const char* const kGroups[] = {"All quantities", "Rotation", "Oscillation", "Temperature", "General"};
+const char* const kGroups[] = {"All quantities", "Rotation", "Oscillation", "Temperature",
+                               "General"};
 
 const UnitDef kStress[] = {{"Pa", 1, 0}, {"kPa", 1e3, 0}, {"mPa", 1e-3, 0}, {"dyn/cm2", 0.1, 0}};
 const UnitDef kRate[] = {{"1/s", 1, 0}, {"1/min", 1.0 / 60, 0}};
-const UnitDef kTemperature[] = {
-    {"K", 1, 0}, {"\xB0" "C", 1, 273.15}, {"\xB0" "F", 5.0 / 9.0, 273.15 - 32 * 5.0 / 9.0}};
+const UnitDef kTemperature[] = {{"K", 1, 0},
+                                {"\xB0"
+                                 "C",
+                                 1, 273.15},
+                                {"\xB0"
+                                 "F",
+                                 5.0 / 9.0, 273.15 - 32 * 5.0 / 9.0}};
 const UnitDef kForce[] = {{"N", 1, 0}, {"mN", 1e-3, 0}, {"kN", 1e3, 0}};
 const UnitDef kTime[] = {{"s", 1, 0}, {"min", 60, 0}, {"h", 3600, 0}, {"ms", 1e-3, 0}};
 const UnitDef kAngular[] = {{"rad/s", 1, 0}, {"1/min", 2 * kPi / 60, 0}, {"1/s", 2 * kPi, 0}};
@@ -37,7 +43,8 @@ const UnitDef kNone[] = {{"-", 1, 0}};
 const UnitDef kFrequency[] = {{"Hz", 1, 0}, {"rad/s", 1 / (2 * kPi), 0}};
 const UnitDef kSpeed[] = {{"1/min", 1, 0}, {"1/s", 60, 0}};
 const UnitDef kLength[] = {{"m", 1, 0}, {"mm", 1e-3, 0}, {"\xB5m", 1e-6, 0}};
-const UnitDef kPressure[] = {{"Pa", 1, 0}, {"kPa", 1e3, 0}, {"bar", 1e5, 0}, {"psi", 6894.757293168, 0}};
+const UnitDef kPressure[] = {
+    {"Pa", 1, 0}, {"kPa", 1e3, 0}, {"bar", 1e5, 0}, {"psi", 6894.757293168, 0}};
 const UnitDef kVoltage[] = {{"V", 1, 0}, {"mV", 1e-3, 0}};
 const UnitDef kCurrent[] = {{"A", 1, 0}, {"mA", 1e-3, 0}};
 const UnitDef kPercent[] = {{"%", 1, 0}};
@@ -73,35 +80,24 @@ const QuantityDef kQuantities[] = {
 
 }  // namespace
 
-const QuantityDef* FindQuantity(uint16_t number)
-{
-    for (const QuantityDef& q : kQuantities)
-        if (q.number == number)
-            return &q;
-    return nullptr;
+const QuantityDef* FindQuantity(uint16_t number) {
+  for (const QuantityDef& q : kQuantities)
+    if (q.number == number) return &q;
+  return nullptr;
 }
 
-const QuantityDef* QuantityAt(int index)
-{
-    return index >= 0 && index < QuantityCount() ? &kQuantities[index] : nullptr;
+const QuantityDef* QuantityAt(int index) {
+  return index >= 0 && index < QuantityCount() ? &kQuantities[index] : nullptr;
 }
 
-int QuantityCount()
-{
-    return int(sizeof kQuantities / sizeof kQuantities[0]);
+int QuantityCount() { return int(sizeof kQuantities / sizeof kQuantities[0]); }
+
+const char* GroupName(int group) {
+  return group >= 0 && group < GroupCount() ? kGroups[group] : nullptr;
 }
 
-const char* GroupName(int group)
-{
-    return group >= 0 && group < GroupCount() ? kGroups[group] : nullptr;
-}
+int GroupCount() { return int(sizeof kGroups / sizeof kGroups[0]); }
 
-int GroupCount()
-{
-    return int(sizeof kGroups / sizeof kGroups[0]);
-}
-
-bool IsDimensionless(const char* unitText)
-{
-    return std::strcmp(unitText, "-") == 0 || std::strcmp(unitText, "1") == 0;
+bool IsDimensionless(const char* unitText) {
+  return std::strcmp(unitText, "-") == 0 || std::strcmp(unitText, "1") == 0;
 }

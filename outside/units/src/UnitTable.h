@@ -4,19 +4,19 @@
 #include <cstdint>
 
 struct UnitDef {
-    const char* text;
-    double factor;  // base = current * factor + offset
-    double offset;
+  const char* text;
+  double factor;  // base = current * factor + offset
+  double offset;
 };
 
 struct QuantityDef {
-    uint16_t number;
-    const char* name;
-    const char* symbol;
-    unsigned groups;  // bit g: member of group g (bit 0, "All quantities", is implied)
-    int defaultUnit;
-    const UnitDef* units;
-    int unitCount;
+  uint16_t number;
+  const char* name;
+  const char* symbol;
+  unsigned groups;  // bit g: member of group g (bit 0, "All quantities", is implied)
+  int defaultUnit;
+  const UnitDef* units;
+  int unitCount;
 };
 
 // Null for an unknown quantity number.

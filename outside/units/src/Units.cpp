@@ -22,146 +22,124 @@ int g_Filter = 0;
 unsigned long g_Privileges = 0xFFFFFFFFul;
 std::set<std::string> g_Interned;  // texts built here stay valid for the process
 
-std::string ModuleFolder()
-{
-    HMODULE self = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&ModuleFolder), &self);
-    char path[MAX_PATH] = {};
-    DWORD n = GetModuleFileNameA(self, path, MAX_PATH);
-    std::string folder(path, n < MAX_PATH ? n : 0);
-    size_t slash = folder.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+std::string ModuleFolder() {
+  HMODULE self = nullptr;
+  GetModuleHandleExA(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCSTR>(&ModuleFolder), &self);
+  char path[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameA(self, path, MAX_PATH);
+  std::string folder(path, n < MAX_PATH ? n : 0);
+  size_t slash = folder.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
 }
 
 // Defaults from the table, then "units.ini" next to the library: section
 // "Units", key = quantity number, value = unit text.
-void LoadDefaults()
-{
-    std::string ini = ModuleFolder() + "units.ini";
-    for (int i = 0; i < QuantityCount(); ++i) {
-        const QuantityDef* q = QuantityAt(i);
-        int unit = q->defaultUnit;
-        char key[16], text[64] = {};
-        std::snprintf(key, sizeof key, "%u", unsigned(q->number));
-        GetPrivateProfileStringA("Units", key, "", text, sizeof text, ini.c_str());
-        for (int u = 0; text[0] && u < q->unitCount; ++u)
-            if (std::strcmp(q->units[u].text, text) == 0)
-                unit = u;
-        g_Current[q->number] = unit;
-    }
+void LoadDefaults() {
+  std::string ini = ModuleFolder() + "units.ini";
+  for (int i = 0; i < QuantityCount(); ++i) {
+    const QuantityDef* q = QuantityAt(i);
+    int unit = q->defaultUnit;
+    char key[16], text[64] = {};
+    std::snprintf(key, sizeof key, "%u", unsigned(q->number));
+    GetPrivateProfileStringA("Units", key, "", text, sizeof text, ini.c_str());
+    for (int u = 0; text[0] && u < q->unitCount; ++u)
+      if (std::strcmp(q->units[u].text, text) == 0) unit = u;
+    g_Current[q->number] = unit;
+  }
 }
 
-std::unique_lock<std::mutex> Locked()
-{
-    std::call_once(g_Loaded, LoadDefaults);
-    return std::unique_lock<std::mutex>(g_Lock);
+std::unique_lock<std::mutex> Locked() {
+  std::call_once(g_Loaded, LoadDefaults);
+  return std::unique_lock<std::mutex>(g_Lock);
 }
 
-const UnitDef* Current(uint16_t quantity)
-{
-    const QuantityDef* q = FindQuantity(quantity);
-    if (!q)
-        return nullptr;
-    auto lock = Locked();
-    return &q->units[g_Current[quantity]];
+const UnitDef* Current(uint16_t quantity) {
+  const QuantityDef* q = FindQuantity(quantity);
+  if (!q) return nullptr;
+  auto lock = Locked();
+  return &q->units[g_Current[quantity]];
 }
 
 template <typename T>
-bool ToCurrent(uint16_t quantity, T value, T* result, bool relative)
-{
-    const UnitDef* u = Current(quantity);
-    if (!u || !result)
-        return false;
-    double base = double(value);
-    *result = T(relative ? base / u->factor : (base - u->offset) / u->factor);
-    return true;
+bool ToCurrent(uint16_t quantity, T value, T* result, bool relative) {
+  const UnitDef* u = Current(quantity);
+  if (!u || !result) return false;
+  double base = double(value);
+  *result = T(relative ? base / u->factor : (base - u->offset) / u->factor);
+  return true;
 }
 
 template <typename T>
-bool ToBase(uint16_t quantity, T value, T* result, bool relative)
-{
-    const UnitDef* u = Current(quantity);
-    if (!u || !result)
-        return false;
-    double current = double(value);
-    *result = T(relative ? current * u->factor : current * u->factor + u->offset);
-    return true;
+bool ToBase(uint16_t quantity, T value, T* result, bool relative) {
+  const UnitDef* u = Current(quantity);
+  if (!u || !result) return false;
+  double current = double(value);
+  *result = T(relative ? current * u->factor : current * u->factor + u->offset);
+  return true;
 }
 
-const char* Intern(const std::string& text)
-{
-    auto lock = Locked();
-    return g_Interned.insert(text).first->c_str();
+const char* Intern(const std::string& text) {
+  auto lock = Locked();
+  return g_Interned.insert(text).first->c_str();
 }
 
-bool InGroup(const QuantityDef& q, int group)
-{
-    return group == 0 ? q.groups != 0 : (q.groups >> group) & 1u;
+bool InGroup(const QuantityDef& q, int group) {
+  return group == 0 ? q.groups != 0 : (q.groups >> group) & 1u;
 }
 
-bool Records(int group, bool every, t_unitquantity** records, int* count)
-{
-    if (!records || !count)
-        return false;
-    *records = nullptr;
-    *count = 0;
-    int n = 0;
-    for (int i = 0; i < QuantityCount(); ++i)
-        n += every || InGroup(*QuantityAt(i), group) ? 1 : 0;
-    if (n == 0)
-        return false;
-    auto* out = new (std::nothrow) t_unitquantity[n];
-    if (!out)
-        return false;
-    std::memset(out, 0, sizeof(t_unitquantity) * size_t(n));
-    int k = 0;
-    for (int i = 0; i < QuantityCount(); ++i) {
-        const QuantityDef& q = *QuantityAt(i);
-        if (!every && !InGroup(q, group))
-            continue;
-        t_unitquantity& r = out[k++];
-        r.recordSize = sizeof(t_unitquantity);
-        r.quantity = q.number;
-        r.qualifierLong = 4;
-        for (int g = 1; g < GroupCount(); ++g)
-            if ((q.groups >> g) & 1u) {
-                r.groupIndex = uint16_t(g);
-                break;
-            }
-        std::snprintf(r.unitText, sizeof r.unitText, "%s", UnitGetUnitText(q.number));
-        std::snprintf(r.symbol, sizeof r.symbol, "%s", q.symbol);
-        std::snprintf(r.name, sizeof r.name, "%s", q.name);
-    }
-    *records = out;
-    *count = n;
-    return true;
+bool Records(int group, bool every, t_unitquantity** records, int* count) {
+  if (!records || !count) return false;
+  *records = nullptr;
+  *count = 0;
+  int n = 0;
+  for (int i = 0; i < QuantityCount(); ++i) n += every || InGroup(*QuantityAt(i), group) ? 1 : 0;
+  if (n == 0) return false;
+  auto* out = new (std::nothrow) t_unitquantity[n];
+  if (!out) return false;
+  std::memset(out, 0, sizeof(t_unitquantity) * size_t(n));
+  int k = 0;
+  for (int i = 0; i < QuantityCount(); ++i) {
+    const QuantityDef& q = *QuantityAt(i);
+    if (!every && !InGroup(q, group)) continue;
+    t_unitquantity& r = out[k++];
+    r.recordSize = sizeof(t_unitquantity);
+    r.quantity = q.number;
+    r.qualifierLong = 4;
+    for (int g = 1; g < GroupCount(); ++g)
+      if ((q.groups >> g) & 1u) {
+        r.groupIndex = uint16_t(g);
+        break;
+      }
+    std::snprintf(r.unitText, sizeof r.unitText, "%s", UnitGetUnitText(q.number));
+    std::snprintf(r.symbol, sizeof r.symbol, "%s", q.symbol);
+    std::snprintf(r.name, sizeof r.name, "%s", q.name);
+  }
+  *records = out;
+  *count = n;
+  return true;
 }
 
 }  // namespace
 
-int CurrentUnit(uint16_t quantity)
-{
-    if (!FindQuantity(quantity))
-        return -1;
-    auto lock = Locked();
-    return g_Current[quantity];
+int CurrentUnit(uint16_t quantity) {
+  if (!FindQuantity(quantity)) return -1;
+  auto lock = Locked();
+  return g_Current[quantity];
 }
 
-bool SetCurrentUnit(uint16_t quantity, int unit)
-{
-    const QuantityDef* q = FindQuantity(quantity);
-    if (!q || unit < 0 || unit >= q->unitCount)
-        return false;
-    auto lock = Locked();
-    g_Current[quantity] = unit;
-    return true;
+bool SetCurrentUnit(uint16_t quantity, int unit) {
+  const QuantityDef* q = FindQuantity(quantity);
+  if (!q || unit < 0 || unit >= q->unitCount) return false;
+  auto lock = Locked();
+  g_Current[quantity] = unit;
+  return true;
 }
 
-std::map<uint16_t, int> CurrentUnits()
-{
-    auto lock = Locked();
-    return g_Current;
+std::map<uint16_t, int> CurrentUnits() {
+  auto lock = Locked();
+  return g_Current;
 }
 
 // ---- Conversions ----
@@ -183,156 +161,121 @@ bool UnitGetBaseRel(unsigned short q, float v, float& r) { return ToBase(q, v, &
 bool UnitGetBaseRel(unsigned short q, double v, double* r) { return ToBase(q, v, r, true); }
 bool UnitGetBaseRel(unsigned short q, double v, double& r) { return ToBase(q, v, &r, true); }
 
-bool UnitGetCurrent(unsigned short q, const double* values, double* results, int count)
-{
-    if (count < 0 || (count > 0 && (!values || !results)) || !FindQuantity(q))
-        return false;
-    for (int i = 0; i < count; ++i)
-        ToCurrent(q, values[i], &results[i], false);
-    return true;
+bool UnitGetCurrent(unsigned short q, const double* values, double* results, int count) {
+  if (count < 0 || (count > 0 && (!values || !results)) || !FindQuantity(q)) return false;
+  for (int i = 0; i < count; ++i) ToCurrent(q, values[i], &results[i], false);
+  return true;
 }
 
-bool UnitGetBase(unsigned short q, const double* values, double* results, int count)
-{
-    if (count < 0 || (count > 0 && (!values || !results)) || !FindQuantity(q))
-        return false;
-    for (int i = 0; i < count; ++i)
-        ToBase(q, values[i], &results[i], false);
-    return true;
+bool UnitGetBase(unsigned short q, const double* values, double* results, int count) {
+  if (count < 0 || (count > 0 && (!values || !results)) || !FindQuantity(q)) return false;
+  for (int i = 0; i < count; ++i) ToBase(q, values[i], &results[i], false);
+  return true;
 }
 
 // ---- Texts ----
 
-const char* UnitGetUnitText(unsigned short quantity)
-{
-    const UnitDef* u = Current(quantity);
-    return u ? u->text : kUnknown;
+const char* UnitGetUnitText(unsigned short quantity) {
+  const UnitDef* u = Current(quantity);
+  return u ? u->text : kUnknown;
 }
 
-const char* UnitGetUnitTextEx(unsigned short quantity)
-{
-    const UnitDef* u = Current(quantity);
-    if (!u)
-        return kUnknown;
-    return IsDimensionless(u->text) ? "" : u->text;
+const char* UnitGetUnitTextEx(unsigned short quantity) {
+  const UnitDef* u = Current(quantity);
+  if (!u) return kUnknown;
+  return IsDimensionless(u->text) ? "" : u->text;
 }
 
 const char* UnitGetSymbol(unsigned short quantity, int, unsigned long, unsigned short qualifierWord,
-                          unsigned char, int)
-{
-    const QuantityDef* q = FindQuantity(quantity);
-    if (!q)
-        return kUnknown;
-    if (qualifierWord == 0)
-        return q->symbol;
-    try {
-        return Intern(std::string(q->symbol) + "_" + std::to_string(qualifierWord));
-    } catch (...) {
-        return q->symbol;
-    }
+                          unsigned char, int) {
+  const QuantityDef* q = FindQuantity(quantity);
+  if (!q) return kUnknown;
+  if (qualifierWord == 0) return q->symbol;
+  try {
+    return Intern(std::string(q->symbol) + "_" + std::to_string(qualifierWord));
+  } catch (...) {
+    return q->symbol;
+  }
 }
 
-const char* UnitGetQuantityName(unsigned short quantity)
-{
-    const QuantityDef* q = FindQuantity(quantity);
-    return q ? q->name : kUnknown;
+const char* UnitGetQuantityName(unsigned short quantity) {
+  const QuantityDef* q = FindQuantity(quantity);
+  return q ? q->name : kUnknown;
 }
 
-int UnitGetMode(int)
-{
-    return 1;
-}
+int UnitGetMode(int) { return 1; }
 
 // ---- Quantity lists ----
 
-bool UnitGetAllQuantities(t_unitquantity** records, int* count)
-{
-    return Records(0, true, records, count);
+bool UnitGetAllQuantities(t_unitquantity** records, int* count) {
+  return Records(0, true, records, count);
 }
 
-bool UnitGetAllFilterQuantities(t_unitquantity** records, int* count)
-{
-    int group;
-    {
-        auto lock = Locked();
-        group = g_Filter;
-    }
-    return Records(group, false, records, count);
-}
-
-void UnitDeleteArray(t_unitquantity* records)
-{
-    delete[] records;
-}
-
-int UnitGetFilterEntries(char* buffer, int size)
-{
-    if (!buffer || size < 1)
-        return 0;
-    int used = 0, written = 0;
-    for (int g = 0; g < GroupCount(); ++g) {
-        int length = int(std::strlen(GroupName(g))) + 1;
-        if (used + length + 1 > size)  // room for the closing empty name
-            break;
-        std::memcpy(buffer + used, GroupName(g), size_t(length));
-        used += length;
-        ++written;
-    }
-    buffer[used] = '\0';
-    return written;
-}
-
-int UnitGetFilterIndex()
-{
+bool UnitGetAllFilterQuantities(t_unitquantity** records, int* count) {
+  int group;
+  {
     auto lock = Locked();
-    return g_Filter;
+    group = g_Filter;
+  }
+  return Records(group, false, records, count);
 }
 
-bool UnitSetFilterIndex(int index)
-{
-    if (index < 0 || index >= GroupCount())
-        return false;
-    auto lock = Locked();
-    if (index == g_Filter)
-        return false;
-    g_Filter = index;
-    return true;
+void UnitDeleteArray(t_unitquantity* records) { delete[] records; }
+
+int UnitGetFilterEntries(char* buffer, int size) {
+  if (!buffer || size < 1) return 0;
+  int used = 0, written = 0;
+  for (int g = 0; g < GroupCount(); ++g) {
+    int length = int(std::strlen(GroupName(g))) + 1;
+    if (used + length + 1 > size)  // room for the closing empty name
+      break;
+    std::memcpy(buffer + used, GroupName(g), size_t(length));
+    used += length;
+    ++written;
+  }
+  buffer[used] = '\0';
+  return written;
+}
+
+int UnitGetFilterIndex() {
+  auto lock = Locked();
+  return g_Filter;
+}
+
+bool UnitSetFilterIndex(int index) {
+  if (index < 0 || index >= GroupCount()) return false;
+  auto lock = Locked();
+  if (index == g_Filter) return false;
+  g_Filter = index;
+  return true;
 }
 
 // ---- Rights ----
 
-bool UnitHasPrivilege(unsigned long bits)
-{
-    auto lock = Locked();
-    return (g_Privileges & bits) == bits;
+bool UnitHasPrivilege(unsigned long bits) {
+  auto lock = Locked();
+  return (g_Privileges & bits) == bits;
 }
 
-void UnitSetPrivileges(unsigned long bits)
-{
-    auto lock = Locked();
-    g_Privileges = bits;
+void UnitSetPrivileges(unsigned long bits) {
+  auto lock = Locked();
+  g_Privileges = bits;
 }
 
 // ---- Current units ----
 
-int UnitGetUnitCount(unsigned short quantity)
-{
-    const QuantityDef* q = FindQuantity(quantity);
-    return q ? q->unitCount : 0;
+int UnitGetUnitCount(unsigned short quantity) {
+  const QuantityDef* q = FindQuantity(quantity);
+  return q ? q->unitCount : 0;
 }
 
-const char* UnitGetUnitName(unsigned short quantity, int unit)
-{
-    const QuantityDef* q = FindQuantity(quantity);
-    return q && unit >= 0 && unit < q->unitCount ? q->units[unit].text : kUnknown;
+const char* UnitGetUnitName(unsigned short quantity, int unit) {
+  const QuantityDef* q = FindQuantity(quantity);
+  return q && unit >= 0 && unit < q->unitCount ? q->units[unit].text : kUnknown;
 }
 
-int UnitGetCurrentUnit(unsigned short quantity)
-{
-    return CurrentUnit(quantity);
-}
+int UnitGetCurrentUnit(unsigned short quantity) { return CurrentUnit(quantity); }
 
-bool UnitSetCurrentUnit(unsigned short quantity, int unit)
-{
-    return SetCurrentUnit(quantity, unit);
+bool UnitSetCurrentUnit(unsigned short quantity, int unit) {
+  return SetCurrentUnit(quantity, unit);
 }

@@ -11,4 +11,4 @@ bool importAllTables(SQLHDBC access, SQLHDBC sqlite, Errors& errors);
 // "name" with every '"' doubled: a safe SQLite identifier for any table or column name.
 std::wstring quoteSqliteIdentifier(const std::wstring& name);
 
-} // namespace ado::detail
+}  // namespace ado::detail

@@ -1,5 +1,6 @@
 #pragma once
-// Test helper: a fresh SQLite file (an empty file is an empty SQLite database) and statements on it.
+// Test helper: a fresh SQLite file (an empty file is an empty SQLite database) and statements on
+// it.
 #include <windows.h>
 
 #include <string>
@@ -9,20 +10,21 @@
 #include "ado/Recordset.h"
 
 inline std::string createEmptyFile(const std::string& path) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    return path;
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  return path;
 }
 
 inline std::string sqliteConnectionString(const std::string& path) {
-    return "Provider=SQLite3;Data Source=" + ado::quoteConnectionValue(path) + ";";
+  return "Provider=SQLite3;Data Source=" + ado::quoteConnectionValue(path) + ";";
 }
 
 // Runs statements that return no rows; returns the first failing statement's error text.
 inline std::string run(ado::Connection& c, std::initializer_list<const char*> statements) {
-    for (const char* sql : statements) {
-        ado::Recordset rs;
-        if (rs.Open(sql, c) != ado::kOk) return std::string(sql) + ": " + rs.LastErrorText();
-    }
-    return {};
+  for (const char* sql : statements) {
+    ado::Recordset rs;
+    if (rs.Open(sql, c) != ado::kOk) return std::string(sql) + ": " + rs.LastErrorText();
+  }
+  return {};
 }

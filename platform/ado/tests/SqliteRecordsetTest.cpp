@@ -10,117 +10,122 @@ using namespace ado;
 namespace {
 
 class SqliteRecordset : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = testing_paths::scratchFolder("ado_sqlite");
-        path_ = createEmptyFile(dir_ + "/audit.db");
-        ASSERT_EQ(conn_.Open(sqliteConnectionString(path_)), kOk);
-        ASSERT_EQ(run(conn_, {"CREATE TABLE T(id INTEGER, name TEXT, score REAL);",
-                              "INSERT INTO T WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM c WHERE i<249) "
-                              "SELECT i, 'row ' || i, i / 2.0 FROM c;",
-                              "INSERT INTO T VALUES (1000, NULL, NULL);"}),
-                  "");
-    }
-    std::string dir_, path_;
-    Connection conn_;
+ protected:
+  void SetUp() override {
+    dir_ = testing_paths::scratchFolder("ado_sqlite");
+    path_ = createEmptyFile(dir_ + "/audit.db");
+    ASSERT_EQ(conn_.Open(sqliteConnectionString(path_)), kOk);
+    ASSERT_EQ(run(conn_, {"CREATE TABLE T(id INTEGER, name TEXT, score REAL);",
+                          "INSERT INTO T WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i+1 "
+                          "FROM c WHERE i<249) "
+                          "SELECT i, 'row ' || i, i / 2.0 FROM c;",
+                          "INSERT INTO T VALUES (1000, NULL, NULL);"}),
+              "");
+  }
+  std::string dir_, path_;
+  Connection conn_;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SqliteRecordset, CountIsA32BitIntegerAndValuesKeepTheirTypes) {
-    Recordset rs;
-    ASSERT_EQ(rs.Open("SELECT COUNT(*) FROM T;", conn_), kOk);
-    ASSERT_EQ(rs.GetFields().Count(), 1);
-    Variant v;
-    ASSERT_EQ(rs.GetValue(rs.GetFields().Item(0L)->Name(), v), kOk);
-    ASSERT_TRUE(v.isInt32());
-    EXPECT_EQ(v.asInt(), 251);
+  Recordset rs;
+  ASSERT_EQ(rs.Open("SELECT COUNT(*) FROM T;", conn_), kOk);
+  ASSERT_EQ(rs.GetFields().Count(), 1);
+  Variant v;
+  ASSERT_EQ(rs.GetValue(rs.GetFields().Item(0L)->Name(), v), kOk);
+  ASSERT_TRUE(v.isInt32());
+  EXPECT_EQ(v.asInt(), 251);
 
-    Recordset rows;
-    ASSERT_EQ(rows.Open("SELECT * FROM T WHERE id >= 249 ORDER BY id;", conn_), kOk);
-    ASSERT_EQ(rows.GetValue("NAME", v), kOk); // field names are found case-insensitively
-    EXPECT_EQ(v.asText(), "row 249");
-    ASSERT_EQ(rows.GetValue("score", v), kOk);
-    EXPECT_EQ(v.type(), Variant::Type::Double);
-    EXPECT_DOUBLE_EQ(v.asDouble(), 124.5);
-    ASSERT_EQ(rows.MoveNext(), kOk);
-    ASSERT_EQ(rows.GetValue("name", v), kOk);
-    EXPECT_EQ(v.type(), Variant::Type::Null);
-    ASSERT_EQ(rows.MoveNext(), kOk);
-    EXPECT_TRUE(rows.IsEOF());
-    EXPECT_EQ(rows.GetValue("name", v), kNoCurrentRecord);
-    EXPECT_EQ(rows.MoveNext(), kNoCurrentRecord);
-    EXPECT_EQ(rows.GetValue("nosuchfield", v), kItemNotFound);
+  Recordset rows;
+  ASSERT_EQ(rows.Open("SELECT * FROM T WHERE id >= 249 ORDER BY id;", conn_), kOk);
+  ASSERT_EQ(rows.GetValue("NAME", v), kOk);  // field names are found case-insensitively
+  EXPECT_EQ(v.asText(), "row 249");
+  ASSERT_EQ(rows.GetValue("score", v), kOk);
+  EXPECT_EQ(v.type(), Variant::Type::Double);
+  EXPECT_DOUBLE_EQ(v.asDouble(), 124.5);
+  ASSERT_EQ(rows.MoveNext(), kOk);
+  ASSERT_EQ(rows.GetValue("name", v), kOk);
+  EXPECT_EQ(v.type(), Variant::Type::Null);
+  ASSERT_EQ(rows.MoveNext(), kOk);
+  EXPECT_TRUE(rows.IsEOF());
+  EXPECT_EQ(rows.GetValue("name", v), kNoCurrentRecord);
+  EXPECT_EQ(rows.MoveNext(), kNoCurrentRecord);
+  EXPECT_EQ(rows.GetValue("nosuchfield", v), kItemNotFound);
 }
 
 // The list asks for rows in any order; every position must show its own row.
 TEST_F(SqliteRecordset, MoveFromFirstReachesRowsInAnyOrder) {
-    Recordset rs;
-    ASSERT_EQ(rs.Open("SELECT id FROM T ORDER BY id;", conn_), kOk);
-    Variant v;
-    for (long row : {0L, 30L, 200L, 5L, 250L, 199L, 0L}) {
-        ASSERT_EQ(rs.Move(row, adBookmarkFirst), kOk) << row;
-        ASSERT_FALSE(rs.IsEOF());
-        ASSERT_EQ(rs.GetValue("id", v), kOk);
-        EXPECT_EQ(v.asInt(), row == 250 ? 1000 : row);
-    }
-    EXPECT_EQ(rs.Move(251, adBookmarkFirst), kNoCurrentRecord);
-    EXPECT_TRUE(rs.IsEOF());
-    ASSERT_EQ(rs.MoveFirst(), kOk);
+  Recordset rs;
+  ASSERT_EQ(rs.Open("SELECT id FROM T ORDER BY id;", conn_), kOk);
+  Variant v;
+  for (long row : {0L, 30L, 200L, 5L, 250L, 199L, 0L}) {
+    ASSERT_EQ(rs.Move(row, adBookmarkFirst), kOk) << row;
+    ASSERT_FALSE(rs.IsEOF());
     ASSERT_EQ(rs.GetValue("id", v), kOk);
-    EXPECT_EQ(v.asInt(), 0);
+    EXPECT_EQ(v.asInt(), row == 250 ? 1000 : row);
+  }
+  EXPECT_EQ(rs.Move(251, adBookmarkFirst), kNoCurrentRecord);
+  EXPECT_TRUE(rs.IsEOF());
+  ASSERT_EQ(rs.MoveFirst(), kOk);
+  ASSERT_EQ(rs.GetValue("id", v), kOk);
+  EXPECT_EQ(v.asInt(), 0);
 }
 
 TEST_F(SqliteRecordset, FailedStatementReportsTheProvidersText) {
-    Recordset rs;
-    EXPECT_EQ(rs.Open("SELECT * FROM NoSuchTable;", conn_), kCommandError);
-    EXPECT_NE(rs.LastErrorText().find("NoSuchTable"), std::string::npos) << rs.LastErrorText();
-    EXPECT_EQ(rs.State(), adStateClosed);
-    ASSERT_GE(conn_.GetErrors().Count(), 1);
-    EXPECT_EQ(conn_.GetErrors().Item(0).Number, kCommandError);
+  Recordset rs;
+  EXPECT_EQ(rs.Open("SELECT * FROM NoSuchTable;", conn_), kCommandError);
+  EXPECT_NE(rs.LastErrorText().find("NoSuchTable"), std::string::npos) << rs.LastErrorText();
+  EXPECT_EQ(rs.State(), adStateClosed);
+  ASSERT_GE(conn_.GetErrors().Count(), 1);
+  EXPECT_EQ(conn_.GetErrors().Item(0).Number, kCommandError);
 }
 
 TEST(SqliteConnection, OpenFailuresAreClassified) {
-    std::string dir = testing_paths::scratchFolder("ado_open");
-    struct Case {
-        std::string connectionString;
-        ErrorKind kind;
-        std::string inText;
-    } cases[] = {
-        {sqliteConnectionString(dir + "/missing.db"), ErrorKind::DataSourceNotFound, "missing.db"},
-        // a path that tries to add a property stays one (missing) path
-        {"Provider=SQLite3;Data Source=" + quoteConnectionValue(dir + "/x.db;NoCreat=0") + ";",
-         ErrorKind::DataSourceNotFound, "x.db;NoCreat=0"},
-        {"Provider=Evil.Provider;Data Source=" + dir + "/x.db;", ErrorKind::ProviderNotFound, "Evil.Provider"},
-        {"Data Source=" + dir + "/x.db;", ErrorKind::ProviderNotFound, ""},
-        {"Provider=SQLite3;Data Source=\"broken;", ErrorKind::Other, ""},
-    };
-    for (const auto& c : cases) {
-        Connection conn;
-        EXPECT_NE(conn.Open(c.connectionString), kOk) << c.connectionString;
-        EXPECT_EQ(conn.State(), adStateClosed);
-        ASSERT_GE(conn.GetErrors().Count(), 1) << c.connectionString;
-        EXPECT_EQ(conn.GetErrors().Item(0).Kind, c.kind) << c.connectionString;
-        EXPECT_NE(conn.GetErrors().Item(0).Description.find(c.inText), std::string::npos)
-            << conn.GetErrors().Item(0).Description;
-    }
-    // A missing SQLite file is reported, never created.
-    EXPECT_EQ(GetFileAttributesA((dir + "/missing.db").c_str()), INVALID_FILE_ATTRIBUTES);
+  std::string dir = testing_paths::scratchFolder("ado_open");
+  struct Case {
+    std::string connectionString;
+    ErrorKind kind;
+    std::string inText;
+  } cases[] = {
+      {sqliteConnectionString(dir + "/missing.db"), ErrorKind::DataSourceNotFound, "missing.db"},
+      // a path that tries to add a property stays one (missing) path
+      {"Provider=SQLite3;Data Source=" + quoteConnectionValue(dir + "/x.db;NoCreat=0") + ";",
+       ErrorKind::DataSourceNotFound, "x.db;NoCreat=0"},
+      {"Provider=Evil.Provider;Data Source=" + dir + "/x.db;", ErrorKind::ProviderNotFound,
+       "Evil.Provider"},
+      {"Data Source=" + dir + "/x.db;", ErrorKind::ProviderNotFound, ""},
+      {"Provider=SQLite3;Data Source=\"broken;", ErrorKind::Other, ""},
+  };
+  for (const auto& c : cases) {
+    Connection conn;
+    EXPECT_NE(conn.Open(c.connectionString), kOk) << c.connectionString;
+    EXPECT_EQ(conn.State(), adStateClosed);
+    ASSERT_GE(conn.GetErrors().Count(), 1) << c.connectionString;
+    EXPECT_EQ(conn.GetErrors().Item(0).Kind, c.kind) << c.connectionString;
+    EXPECT_NE(conn.GetErrors().Item(0).Description.find(c.inText), std::string::npos)
+        << conn.GetErrors().Item(0).Description;
+  }
+  // A missing SQLite file is reported, never created.
+  EXPECT_EQ(GetFileAttributesA((dir + "/missing.db").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(SqliteConnection, AFileThatIsNoDatabaseFailsOnFirstStatement) {
-    std::string dir = testing_paths::scratchFolder("ado_garbage");
-    std::string path = dir + "/garbage.db";
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(h, "this is not a database, just text that is long enough....................................................", 100, &written, nullptr);
-    CloseHandle(h);
-    Connection conn;
-    if (conn.Open(sqliteConnectionString(path)) == kOk) {
-        Recordset rs;
-        EXPECT_NE(rs.Open("SELECT COUNT(*) FROM AuditTrail;", conn), kOk);
-        EXPECT_FALSE(rs.LastErrorText().empty());
-    } else {
-        EXPECT_GE(conn.GetErrors().Count(), 1);
-    }
+  std::string dir = testing_paths::scratchFolder("ado_garbage");
+  std::string path = dir + "/garbage.db";
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(h,
+            "this is not a database, just text that is long "
+            "enough....................................................",
+            100, &written, nullptr);
+  CloseHandle(h);
+  Connection conn;
+  if (conn.Open(sqliteConnectionString(path)) == kOk) {
+    Recordset rs;
+    EXPECT_NE(rs.Open("SELECT COUNT(*) FROM AuditTrail;", conn), kOk);
+    EXPECT_FALSE(rs.LastErrorText().empty());
+  } else {
+    EXPECT_GE(conn.GetErrors().Count(), 1);
+  }
 }

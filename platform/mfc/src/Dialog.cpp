@@ -9,87 +9,100 @@
 
 namespace {
 HWND ownerOf(CWnd* parent) {
-    if (parent && parent->m_hWnd) return parent->m_hWnd;
-    CWinApp* app = AfxGetApp();
-    return app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
+  if (parent && parent->m_hWnd) return parent->m_hWnd;
+  CWinApp* app = AfxGetApp();
+  return app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
 }
-} // namespace
+}  // namespace
 
 INT_PTR CDialog::DoModal() {
-    return DialogBoxParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIDD), ownerOf(parent_), &CDialog::DialogProc,
-                           reinterpret_cast<LPARAM>(this));
+  return DialogBoxParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIDD), ownerOf(parent_),
+                         &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
 CString CDialog::GetDlgItemText(int id) const {
-    HWND item = ::GetDlgItem(m_hWnd, id);
-    int n = GetWindowTextLengthA(item);
-    std::vector<char> buffer(static_cast<size_t>(n) + 1);
-    ::GetWindowTextA(item, buffer.data(), n + 1);
-    return CString(buffer.data());
+  HWND item = ::GetDlgItem(m_hWnd, id);
+  int n = GetWindowTextLengthA(item);
+  std::vector<char> buffer(static_cast<size_t>(n) + 1);
+  ::GetWindowTextA(item, buffer.data(), n + 1);
+  return CString(buffer.data());
 }
 
 INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) {
-        auto* dlg = reinterpret_cast<CDialog*>(lParam);
-        dlg->AttachHandle(hwnd);
-        return dlg->OnInitDialog();
-    }
-    auto* dlg = static_cast<CDialog*>(FromHandle(hwnd));
-    if (!dlg) return FALSE;
-    switch (message) {
+  if (message == WM_INITDIALOG) {
+    auto* dlg = reinterpret_cast<CDialog*>(lParam);
+    dlg->AttachHandle(hwnd);
+    return dlg->OnInitDialog();
+  }
+  auto* dlg = static_cast<CDialog*>(FromHandle(hwnd));
+  if (!dlg) return FALSE;
+  switch (message) {
     case WM_COMMAND: {
-        UINT id = LOWORD(wParam), code = HIWORD(wParam);
-        if (id == IDOK && code == BN_CLICKED) { dlg->OnOK(); return TRUE; }
-        if (id == IDCANCEL) { dlg->OnCancel(); return TRUE; }
-        return dlg->OnDialogCommand(id, code) ? TRUE : FALSE;
+      UINT id = LOWORD(wParam), code = HIWORD(wParam);
+      if (id == IDOK && code == BN_CLICKED) {
+        dlg->OnOK();
+        return TRUE;
+      }
+      if (id == IDCANCEL) {
+        dlg->OnCancel();
+        return TRUE;
+      }
+      return dlg->OnDialogCommand(id, code) ? TRUE : FALSE;
     }
     case WM_SIZE:
-        dlg->OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
-        return TRUE;
+      dlg->OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+      return TRUE;
     case WM_NCDESTROY:
-        RemovePropA(hwnd, "KandorCWnd");
-        dlg->m_hWnd = nullptr;
-        return FALSE;
+      RemovePropA(hwnd, "KandorCWnd");
+      dlg->m_hWnd = nullptr;
+      return FALSE;
     default:
-        return FALSE;
-    }
+      return FALSE;
+  }
 }
 
-CFileDialog::CFileDialog(BOOL open, const char* defaultExt, const char* fileName, DWORD flags, const char* filter,
-                         CWnd* parent)
-    : open_(open), defaultExt_(defaultExt), fileName_(fileName), filter_(filter), flags_(flags), parent_(parent) {}
+CFileDialog::CFileDialog(BOOL open, const char* defaultExt, const char* fileName, DWORD flags,
+                         const char* filter, CWnd* parent)
+    : open_(open),
+      defaultExt_(defaultExt),
+      fileName_(fileName),
+      filter_(filter),
+      flags_(flags),
+      parent_(parent) {}
 
 INT_PTR CFileDialog::DoModal() {
-    std::string filter = filter_.str();
-    for (auto& c : filter)
-        if (c == '|') c = '\0';
-    filter += '\0';
-    std::vector<char> file(MAX_PATH * 4, '\0');
-    lstrcpynA(file.data(), fileName_, static_cast<int>(file.size()));
-    std::string ext = defaultExt_.str();
-    if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = ownerOf(parent_);
-    ofn.lpstrFilter = filter.c_str();
-    ofn.lpstrFile = file.data();
-    ofn.nMaxFile = static_cast<DWORD>(file.size());
-    ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
-    ofn.Flags = flags_ | OFN_EXPLORER;
-    BOOL ok = open_ ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
-    if (!ok) return IDCANCEL;
-    path_ = file.data();
-    return IDOK;
+  std::string filter = filter_.str();
+  for (auto& c : filter)
+    if (c == '|') c = '\0';
+  filter += '\0';
+  std::vector<char> file(MAX_PATH * 4, '\0');
+  lstrcpynA(file.data(), fileName_, static_cast<int>(file.size()));
+  std::string ext = defaultExt_.str();
+  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = ownerOf(parent_);
+  ofn.lpstrFilter = filter.c_str();
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
+  ofn.Flags = flags_ | OFN_EXPLORER;
+  BOOL ok = open_ ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
+  if (!ok) return IDCANCEL;
+  path_ = file.data();
+  return IDOK;
 }
 
 BOOL CDateTimeCtrl::SetTime(const COleDateTime& time) {
-    SYSTEMTIME st = time.systemTime();
-    return static_cast<BOOL>(SendMessageA(m_hWnd, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st)));
+  SYSTEMTIME st = time.systemTime();
+  return static_cast<BOOL>(
+      SendMessageA(m_hWnd, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st)));
 }
 
 BOOL CDateTimeCtrl::GetTime(COleDateTime& time) const {
-    SYSTEMTIME st{};
-    if (SendMessageA(m_hWnd, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) != GDT_VALID) return FALSE;
-    time.SetDateTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
-    return TRUE;
+  SYSTEMTIME st{};
+  if (SendMessageA(m_hWnd, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) != GDT_VALID)
+    return FALSE;
+  time.SetDateTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
+  return TRUE;
 }

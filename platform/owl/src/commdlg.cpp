@@ -3,46 +3,40 @@
 #include <cstring>
 
 TCommonDialog::TCommonDialog(TWindow* parent, const char* title, TModule* module)
-  : Parent(parent), Title(title ? title : ""), Module(module ? module : &TModule::Default())
-{
-}
+    : Parent(parent), Title(title ? title : ""), Module(module ? module : &TModule::Default()) {}
 
-HWND TCommonDialog::OwnerHandle() const
-{
+HWND TCommonDialog::OwnerHandle() const {
   HWND h = Parent ? Parent->GetHandle() : nullptr;
   return h == ::GetDesktopWindow() ? nullptr : h;
 }
 
-TOpenSaveDialog::TData::TData(DWORD flags, const char* filter, char*, const char* initialDir, const char* defExt,
-                              int maxPath, int filterIndex)
-  : Flags(flags), InitialDir(initialDir ? initialDir : ""), DefExt(defExt ? defExt : ""),
-    FilterIndex(filterIndex), MaxPath(maxPath > 0 ? maxPath : MAX_PATH)
-{
+TOpenSaveDialog::TData::TData(DWORD flags, const char* filter, char*, const char* initialDir,
+                              const char* defExt, int maxPath, int filterIndex)
+    : Flags(flags),
+      InitialDir(initialDir ? initialDir : ""),
+      DefExt(defExt ? defExt : ""),
+      FilterIndex(filterIndex),
+      MaxPath(maxPath > 0 ? maxPath : MAX_PATH) {
   FileName.assign(size_t(MaxPath), '\0');
   SetFilter(filter);
 }
 
-void TOpenSaveDialog::TData::SetFilter(const char* filter)
-{
+void TOpenSaveDialog::TData::SetFilter(const char* filter) {
   Filter = filter ? filter : "";
   for (char& c : Filter)
     if (c == '|') c = '\0';
-  Filter.push_back('\0'); // the list ends with two zeros
+  Filter.push_back('\0');  // the list ends with two zeros
 }
 
-void TOpenSaveDialog::TData::SetFileName(const char* name)
-{
+void TOpenSaveDialog::TData::SetFileName(const char* name) {
   std::fill(FileName.begin(), FileName.end(), '\0');
   if (name) std::strncpy(FileName.data(), name, FileName.size() - 1);
 }
 
 TOpenSaveDialog::TOpenSaveDialog(TWindow* parent, TData& data, const char* title, TModule* module)
-  : TCommonDialog(parent, title, module), Data(data)
-{
-}
+    : TCommonDialog(parent, title, module), Data(data) {}
 
-void TOpenSaveDialog::Fill(OPENFILENAMEA& ofn)
-{
+void TOpenSaveDialog::Fill(OPENFILENAMEA& ofn) {
   ofn = OPENFILENAMEA();
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = OwnerHandle();
@@ -57,15 +51,13 @@ void TOpenSaveDialog::Fill(OPENFILENAMEA& ofn)
   ofn.lpstrDefExt = Data.DefExt.empty() ? nullptr : Data.DefExt.c_str();
 }
 
-void TOpenSaveDialog::Take(const OPENFILENAMEA& ofn, BOOL ok)
-{
+void TOpenSaveDialog::Take(const OPENFILENAMEA& ofn, BOOL ok) {
   Data.Error = ok ? 0 : ::CommDlgExtendedError();
   Data.Flags = ofn.Flags;
   Data.FilterIndex = int(ofn.nFilterIndex);
 }
 
-int TFileOpenDialog::Execute()
-{
+int TFileOpenDialog::Execute() {
   OPENFILENAMEA ofn;
   Fill(ofn);
   BOOL ok = ::GetOpenFileNameA(&ofn);
@@ -73,8 +65,7 @@ int TFileOpenDialog::Execute()
   return ok ? IDOK : IDCANCEL;
 }
 
-int TFileSaveDialog::Execute()
-{
+int TFileSaveDialog::Execute() {
   OPENFILENAMEA ofn;
   Fill(ofn);
   BOOL ok = ::GetSaveFileNameA(&ofn);
@@ -84,13 +75,11 @@ int TFileSaveDialog::Execute()
 
 TChooseColorDialog::TData::TData(DWORD flags, TColor color) : Flags(flags), Color(color) {}
 
-TChooseColorDialog::TChooseColorDialog(TWindow* parent, TData& data, const char* title, TModule* module)
-  : TCommonDialog(parent, title, module), Data(data)
-{
-}
+TChooseColorDialog::TChooseColorDialog(TWindow* parent, TData& data, const char* title,
+                                       TModule* module)
+    : TCommonDialog(parent, title, module), Data(data) {}
 
-int TChooseColorDialog::Execute()
-{
+int TChooseColorDialog::Execute() {
   static COLORREF fallback[16] = {};
   CHOOSECOLORA cc = {};
   cc.lStructSize = sizeof cc;
@@ -106,13 +95,11 @@ int TChooseColorDialog::Execute()
 
 TChooseFontDialog::TData::TData(DWORD flags) : Flags(flags) {}
 
-TChooseFontDialog::TChooseFontDialog(TWindow* parent, TData& data, const char* title, TModule* module)
-  : TCommonDialog(parent, title, module), Data(data)
-{
-}
+TChooseFontDialog::TChooseFontDialog(TWindow* parent, TData& data, const char* title,
+                                     TModule* module)
+    : TCommonDialog(parent, title, module), Data(data) {}
 
-int TChooseFontDialog::Execute()
-{
+int TChooseFontDialog::Execute() {
   CHOOSEFONTA cf = {};
   cf.lStructSize = sizeof cf;
   cf.hwndOwner = OwnerHandle();

@@ -5,9 +5,9 @@
 
 // ---- TControl -------------------------------------------------------------------------------
 
-TControl::TControl(TWindow* parent, int id, const char* title, int x, int y, int w, int h, TModule* module)
-  : TWindow(parent, title, module)
-{
+TControl::TControl(TWindow* parent, int id, const char* title, int x, int y, int w, int h,
+                   TModule* module)
+    : TWindow(parent, title, module) {
   Attr.Id = id;
   Attr.X = x;
   Attr.Y = y;
@@ -16,37 +16,35 @@ TControl::TControl(TWindow* parent, int id, const char* title, int x, int y, int
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP;
 }
 
-TControl::TControl(TWindow* parent, int resourceId, TModule* module) : TWindow(parent, nullptr, module)
-{
+TControl::TControl(TWindow* parent, int resourceId, TModule* module)
+    : TWindow(parent, nullptr, module) {
   Attr.Id = resourceId;
   FromResource = true;
 }
 
-bool TControl::HandleReflected(UINT msg, WPARAM, LPARAM lParam, LRESULT& result)
-{
+bool TControl::HandleReflected(UINT msg, WPARAM, LPARAM lParam, LRESULT& result) {
   switch (msg) {
-  case WM_DRAWITEM:
-    DrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
-    result = TRUE;
-    return true;
-  case WM_MEASUREITEM:
-    MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
-    result = TRUE;
-    return true;
-  case WM_COMPAREITEM:
-    result = CompareItem(*reinterpret_cast<COMPAREITEMSTRUCT*>(lParam));
-    return true;
-  case WM_DELETEITEM:
-    DeleteItem(*reinterpret_cast<DELETEITEMSTRUCT*>(lParam));
-    result = TRUE;
-    return true;
-  default:
-    return false;
+    case WM_DRAWITEM:
+      DrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+      result = TRUE;
+      return true;
+    case WM_MEASUREITEM:
+      MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+      result = TRUE;
+      return true;
+    case WM_COMPAREITEM:
+      result = CompareItem(*reinterpret_cast<COMPAREITEMSTRUCT*>(lParam));
+      return true;
+    case WM_DELETEITEM:
+      DeleteItem(*reinterpret_cast<DELETEITEMSTRUCT*>(lParam));
+      result = TRUE;
+      return true;
+    default:
+      return false;
   }
 }
 
-void TControl::DrawItem(DRAWITEMSTRUCT& d)
-{
+void TControl::DrawItem(DRAWITEMSTRUCT& d) {
   if (d.itemAction & ODA_DRAWENTIRE) ODADrawEntire(d);
   if (d.itemAction & ODA_FOCUS) ODAFocus(d);
   if (d.itemAction & ODA_SELECT) ODASelect(d);
@@ -61,94 +59,85 @@ void TControl::ODASelect(DRAWITEMSTRUCT&) {}
 
 // ---- buttons --------------------------------------------------------------------------------
 
-TButton::TButton(TWindow* parent, int id, const char* text, int x, int y, int w, int h, bool isDefault,
-                 TModule* module)
-  : TControl(parent, id, text, x, y, w, h, module)
-{
+TButton::TButton(TWindow* parent, int id, const char* text, int x, int y, int w, int h,
+                 bool isDefault, TModule* module)
+    : TControl(parent, id, text, x, y, w, h, module) {
   Attr.Style |= isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
 }
 
-TButton::TButton(TWindow* parent, int resourceId, TModule* module) : TControl(parent, resourceId, module) {}
+TButton::TButton(TWindow* parent, int resourceId, TModule* module)
+    : TControl(parent, resourceId, module) {}
 
-TGroupBox::TGroupBox(TWindow* parent, int id, const char* text, int x, int y, int w, int h, TModule* module)
-  : TControl(parent, id, text, x, y, w, h, module)
-{
+TGroupBox::TGroupBox(TWindow* parent, int id, const char* text, int x, int y, int w, int h,
+                     TModule* module)
+    : TControl(parent, id, text, x, y, w, h, module) {
   Attr.Style = (Attr.Style | BS_GROUPBOX) & ~WS_TABSTOP;
 }
 
-TGroupBox::TGroupBox(TWindow* parent, int resourceId, TModule* module) : TControl(parent, resourceId, module) {}
+TGroupBox::TGroupBox(TWindow* parent, int resourceId, TModule* module)
+    : TControl(parent, resourceId, module) {}
 
 void TGroupBox::SelectionChanged(int) {}
 
 DEFINE_RESPONSE_TABLE1(TCheckBox, TButton)
-  EV_NOTIFY_AT_CHILD(BN_CLICKED, BNClicked),
-END_RESPONSE_TABLE;
+EV_NOTIFY_AT_CHILD(BN_CLICKED, BNClicked), END_RESPONSE_TABLE;
 
-TCheckBox::TCheckBox(TWindow* parent, int id, const char* text, int x, int y, int w, int h, TGroupBox* group,
-                     TModule* module)
-  : TButton(parent, id, text, x, y, w, h, false, module), Group(group)
-{
+TCheckBox::TCheckBox(TWindow* parent, int id, const char* text, int x, int y, int w, int h,
+                     TGroupBox* group, TModule* module)
+    : TButton(parent, id, text, x, y, w, h, false, module), Group(group) {
   Attr.Style = (Attr.Style & ~BS_PUSHBUTTON) | BS_AUTOCHECKBOX;
 }
 
 TCheckBox::TCheckBox(TWindow* parent, int resourceId, TGroupBox* group, TModule* module)
-  : TButton(parent, resourceId, module), Group(group)
-{
-}
+    : TButton(parent, resourceId, module), Group(group) {}
 
-void TCheckBox::Toggle()
-{
+void TCheckBox::Toggle() {
   bool threeState = (GetStyle() & 0x0F) == BS_3STATE || (GetStyle() & 0x0F) == BS_AUTO3STATE;
   uint next = (GetCheck() + 1) % (threeState ? 3 : 2);
   SetCheck(next);
 }
 
-void TCheckBox::BNClicked()
-{
+void TCheckBox::BNClicked() {
   if (Group) Group->SelectionChanged(Attr.Id);
-  DefaultProcessing(); // the parent's rows see the click as well
+  DefaultProcessing();  // the parent's rows see the click as well
 }
 
-uint TCheckBox::Transfer(void* buffer, TTransferDirection direction)
-{
+uint TCheckBox::Transfer(void* buffer, TTransferDirection direction) {
   auto* state = static_cast<uint16_t*>(buffer);
-  if (direction == tdGetData) *state = uint16_t(GetCheck());
-  else if (direction == tdSetData) SetCheck(*state);
+  if (direction == tdGetData)
+    *state = uint16_t(GetCheck());
+  else if (direction == tdSetData)
+    SetCheck(*state);
   return sizeof(uint16_t);
 }
 
 TRadioButton::TRadioButton(TWindow* parent, int id, const char* text, int x, int y, int w, int h,
                            TGroupBox* group, TModule* module)
-  : TCheckBox(parent, id, text, x, y, w, h, group, module)
-{
+    : TCheckBox(parent, id, text, x, y, w, h, group, module) {
   Attr.Style = (Attr.Style & ~0x0Fu) | BS_AUTORADIOBUTTON;
 }
 
 TRadioButton::TRadioButton(TWindow* parent, int resourceId, TGroupBox* group, TModule* module)
-  : TCheckBox(parent, resourceId, group, module)
-{
-}
+    : TCheckBox(parent, resourceId, group, module) {}
 
 // ---- static and edit ------------------------------------------------------------------------
 
-TStatic::TStatic(TWindow* parent, int id, const char* text, int x, int y, int w, int h, uint textLimit,
-                 TModule* module)
-  : TControl(parent, id, text, x, y, w, h, module), TextLimit(textLimit)
-{
+TStatic::TStatic(TWindow* parent, int id, const char* text, int x, int y, int w, int h,
+                 uint textLimit, TModule* module)
+    : TControl(parent, id, text, x, y, w, h, module), TextLimit(textLimit) {
   Attr.Style = (Attr.Style & ~WS_TABSTOP) | SS_LEFT;
 }
 
 TStatic::TStatic(TWindow* parent, int resourceId, uint textLimit, TModule* module)
-  : TControl(parent, resourceId, module), TextLimit(textLimit)
-{
-}
+    : TControl(parent, resourceId, module), TextLimit(textLimit) {}
 
-uint TStatic::Transfer(void* buffer, TTransferDirection direction)
-{
+uint TStatic::Transfer(void* buffer, TTransferDirection direction) {
   uint size = TextLimit ? TextLimit : 256;
   auto* text = static_cast<char*>(buffer);
-  if (direction == tdGetData) GetText(text, int(size));
-  else if (direction == tdSetData) SetText(text);
+  if (direction == tdGetData)
+    GetText(text, int(size));
+  else if (direction == tdSetData)
+    SetText(text);
   return size;
 }
 
@@ -159,45 +148,37 @@ const char* const kValidateLater = "KandorOwlValidateEdit";
 // Set while a validator's message is showing, so that the focus moves that
 // the message box causes do not report again.
 bool gReporting = false;
-} // namespace
+}  // namespace
 
 DEFINE_RESPONSE_TABLE1(TEdit, TStatic)
-  EV_WM_CHAR,
-  EV_WM_KILLFOCUS,
-  EV_REGISTERED(kValidateLater, EvValidateLater),
-END_RESPONSE_TABLE;
+EV_WM_CHAR, EV_WM_KILLFOCUS, EV_REGISTERED(kValidateLater, EvValidateLater), END_RESPONSE_TABLE;
 
-TEdit::TEdit(TWindow* parent, int id, const char* text, int x, int y, int w, int h, uint textLimit, bool multiline,
-             TModule* module)
-  : TStatic(parent, id, text, x, y, w, h, textLimit, module)
-{
+TEdit::TEdit(TWindow* parent, int id, const char* text, int x, int y, int w, int h, uint textLimit,
+             bool multiline, TModule* module)
+    : TStatic(parent, id, text, x, y, w, h, textLimit, module) {
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_LEFT | ES_AUTOHSCROLL;
   Attr.ExStyle |= WS_EX_CLIENTEDGE;
-  if (multiline) Attr.Style = (Attr.Style & ~ES_AUTOHSCROLL) | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL;
+  if (multiline)
+    Attr.Style = (Attr.Style & ~ES_AUTOHSCROLL) | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL;
 }
 
 TEdit::TEdit(TWindow* parent, int resourceId, uint textLimit, TModule* module)
-  : TStatic(parent, resourceId, textLimit, module)
-{
-}
+    : TStatic(parent, resourceId, textLimit, module) {}
 
 TEdit::~TEdit() = default;
 
-void TEdit::SetupWindow()
-{
+void TEdit::SetupWindow() {
   TStatic::SetupWindow();
   if (TextLimit) LimitText(TextLimit);
 }
 
-void TEdit::LimitText(uint limit)
-{
+void TEdit::LimitText(uint limit) {
   TextLimit = limit;
   // The limit counts the terminating zero, as the transfer buffer does.
   if (HWindow) SendMessage(EM_LIMITTEXT, limit > 1 ? limit - 1 : limit);
 }
 
-void TEdit::GetSelection(int& start, int& end) const
-{
+void TEdit::GetSelection(int& start, int& end) const {
   DWORD s = 0, e = 0;
   SendMessage(EM_GETSEL, WPARAM(&s), LPARAM(&e));
   start = int(s);
@@ -206,8 +187,7 @@ void TEdit::GetSelection(int& start, int& end) const
 
 void TEdit::SetValidator(TValidator* validator) { Validator.reset(validator); }
 
-bool TEdit::IsValid(bool reportError)
-{
+bool TEdit::IsValid(bool reportError) {
   if (!Validator) return true;
   std::string text = GetText();
   if (Validator->IsValid(text.c_str())) return true;
@@ -223,8 +203,7 @@ bool TEdit::IsValid(bool reportError)
 
 bool TEdit::CanClose() { return TStatic::CanClose() && IsValid(true); }
 
-uint TEdit::Transfer(void* buffer, TTransferDirection direction)
-{
+uint TEdit::Transfer(void* buffer, TTransferDirection direction) {
   if (Validator && Validator->HasOption(voTransfer)) {
     std::string text = GetText();
     text.resize(std::max<size_t>(text.size(), 64) + 1);
@@ -235,8 +214,7 @@ uint TEdit::Transfer(void* buffer, TTransferDirection direction)
   return TStatic::Transfer(buffer, direction);
 }
 
-void TEdit::EvChar(uint key, uint, uint)
-{
+void TEdit::EvChar(uint key, uint, uint) {
   if (Validator && key >= 0x20 && key != 0x7F) {
     int start = 0, end = 0;
     GetSelection(start, end);
@@ -251,8 +229,7 @@ void TEdit::EvChar(uint key, uint, uint)
   DefaultProcessing();
 }
 
-void TEdit::EvKillFocus(HWND hWndGetFocus)
-{
+void TEdit::EvKillFocus(HWND hWndGetFocus) {
   DefaultProcessing();
   if (!Validator || gReporting || !hWndGetFocus) return;
   // Leaving by Cancel or into another top-level window is no reason to complain.
@@ -262,8 +239,7 @@ void TEdit::EvKillFocus(HWND hWndGetFocus)
   if (!Validator->IsValid(text.c_str())) PostMessage(RegisteredMessage(kValidateLater));
 }
 
-LRESULT TEdit::EvValidateLater(WPARAM, LPARAM)
-{
+LRESULT TEdit::EvValidateLater(WPARAM, LPARAM) {
   HWND focus = ::GetFocus();
   if (focus && ::GetDlgCtrlID(focus) == IDCANCEL) return 0;
   IsValid(true);
@@ -272,35 +248,30 @@ LRESULT TEdit::EvValidateLater(WPARAM, LPARAM)
 
 // ---- combo box ------------------------------------------------------------------------------
 
-void TComboBoxData::AddString(const char* text, bool isSelected)
-{
+void TComboBoxData::AddString(const char* text, bool isSelected) {
   Strings.emplace_back(text ? text : "");
   if (isSelected) Select(int(Strings.size()) - 1);
 }
 
-void TComboBoxData::AddStringItem(const char* text, LPARAM itemData, bool isSelected)
-{
+void TComboBoxData::AddStringItem(const char* text, LPARAM itemData, bool isSelected) {
   AddString(text, isSelected);
   ItemDatas.push_back(itemData);
 }
 
-void TComboBoxData::Clear()
-{
+void TComboBoxData::Clear() {
   Strings.clear();
   ItemDatas.clear();
   ResetSelections();
 }
 
-void TComboBoxData::Select(int index)
-{
+void TComboBoxData::Select(int index) {
   if (index >= 0 && size_t(index) < Strings.size()) {
     SelIndex = index;
     Selection = Strings[size_t(index)];
   }
 }
 
-void TComboBoxData::SelectString(const char* text)
-{
+void TComboBoxData::SelectString(const char* text) {
   for (size_t i = 0; i < Strings.size(); ++i)
     if (Strings[i] == (text ? text : "")) {
       Select(int(i));
@@ -310,32 +281,26 @@ void TComboBoxData::SelectString(const char* text)
   Selection = text ? text : "";
 }
 
-TComboBox::TComboBox(TWindow* parent, int id, int x, int y, int w, int h, DWORD style, uint textLimit,
-                     TModule* module)
-  : TControl(parent, id, nullptr, x, y, w, h, module), TextLimit(textLimit)
-{
+TComboBox::TComboBox(TWindow* parent, int id, int x, int y, int w, int h, DWORD style,
+                     uint textLimit, TModule* module)
+    : TControl(parent, id, nullptr, x, y, w, h, module), TextLimit(textLimit) {
   Attr.Style |= style | WS_VSCROLL;
 }
 
 TComboBox::TComboBox(TWindow* parent, int resourceId, uint textLimit, TModule* module)
-  : TControl(parent, resourceId, module), TextLimit(textLimit)
-{
-}
+    : TControl(parent, resourceId, module), TextLimit(textLimit) {}
 
-void TComboBox::SetupWindow()
-{
+void TComboBox::SetupWindow() {
   TControl::SetupWindow();
   if (TextLimit) LimitText(TextLimit);
 }
 
-void TComboBox::LimitText(uint limit)
-{
+void TComboBox::LimitText(uint limit) {
   TextLimit = limit;
   if (HWindow) SendMessage(CB_LIMITTEXT, limit > 1 ? limit - 1 : limit);
 }
 
-std::string TComboBox::GetString(int index) const
-{
+std::string TComboBox::GetString(int index) const {
   int n = GetStringLen(index);
   if (n < 0) return {};
   std::string s(size_t(n) + 1, '\0');
@@ -344,23 +309,19 @@ std::string TComboBox::GetString(int index) const
   return s;
 }
 
-int TComboBox::FindString(const char* text, int startIndex) const
-{
+int TComboBox::FindString(const char* text, int startIndex) const {
   return int(SendMessage(CB_FINDSTRING, WPARAM(startIndex), LPARAM(text)));
 }
 
-int TComboBox::FindExactString(const char* text, int startIndex) const
-{
+int TComboBox::FindExactString(const char* text, int startIndex) const {
   return int(SendMessage(CB_FINDSTRINGEXACT, WPARAM(startIndex), LPARAM(text)));
 }
 
-int TComboBox::SetSelString(const char* text, int startIndex)
-{
+int TComboBox::SetSelString(const char* text, int startIndex) {
   return int(SendMessage(CB_SELECTSTRING, WPARAM(startIndex), LPARAM(text)));
 }
 
-void TComboBox::SetText(const char* text)
-{
+void TComboBox::SetText(const char* text) {
   // A drop-down list has no edit: select the item with that text instead.
   if ((GetStyle() & 0x3) == CBS_DROPDOWNLIST) {
     int i = FindExactString(text ? text : "");
@@ -370,8 +331,7 @@ void TComboBox::SetText(const char* text)
   }
 }
 
-uint TComboBox::Transfer(void* buffer, TTransferDirection direction)
-{
+uint TComboBox::Transfer(void* buffer, TTransferDirection direction) {
   auto* data = static_cast<TComboBoxData*>(buffer);
   if (direction == tdGetData) {
     data->Clear();
@@ -396,16 +356,15 @@ uint TComboBox::Transfer(void* buffer, TTransferDirection direction)
 // ---- list box -------------------------------------------------------------------------------
 
 TListBox::TListBox(TWindow* parent, int id, int x, int y, int w, int h, TModule* module)
-  : TControl(parent, id, nullptr, x, y, w, h, module)
-{
+    : TControl(parent, id, nullptr, x, y, w, h, module) {
   Attr.Style |= LBS_STANDARD;
   Attr.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
-TListBox::TListBox(TWindow* parent, int resourceId, TModule* module) : TControl(parent, resourceId, module) {}
+TListBox::TListBox(TWindow* parent, int resourceId, TModule* module)
+    : TControl(parent, resourceId, module) {}
 
-std::string TListBox::GetString(int index) const
-{
+std::string TListBox::GetString(int index) const {
   int n = GetStringLen(index);
   if (n < 0) return {};
   std::string s(size_t(n) + 1, '\0');
@@ -414,18 +373,15 @@ std::string TListBox::GetString(int index) const
   return s;
 }
 
-int TListBox::FindString(const char* text, int startIndex) const
-{
+int TListBox::FindString(const char* text, int startIndex) const {
   return int(SendMessage(LB_FINDSTRING, WPARAM(startIndex), LPARAM(text)));
 }
 
-int TListBox::FindExactString(const char* text, int startIndex) const
-{
+int TListBox::FindExactString(const char* text, int startIndex) const {
   return int(SendMessage(LB_FINDSTRINGEXACT, WPARAM(startIndex), LPARAM(text)));
 }
 
-std::vector<int> TListBox::GetSelIndexes() const
-{
+std::vector<int> TListBox::GetSelIndexes() const {
   int n = GetSelCount();
   if (n <= 0) return {};
   std::vector<int> items(size_t(n), 0);
@@ -436,37 +392,34 @@ std::vector<int> TListBox::GetSelIndexes() const
 
 // ---- scroll bar -----------------------------------------------------------------------------
 
-TScrollBar::TScrollBar(TWindow* parent, int id, int x, int y, int w, int h, bool isHScrollBar, TModule* module)
-  : TControl(parent, id, nullptr, x, y, w, h, module)
-{
+TScrollBar::TScrollBar(TWindow* parent, int id, int x, int y, int w, int h, bool isHScrollBar,
+                       TModule* module)
+    : TControl(parent, id, nullptr, x, y, w, h, module) {
   Attr.Style = (Attr.Style & ~WS_TABSTOP) | (isHScrollBar ? SBS_HORZ : SBS_VERT);
 }
 
-TScrollBar::TScrollBar(TWindow* parent, int resourceId, TModule* module) : TControl(parent, resourceId, module) {}
+TScrollBar::TScrollBar(TWindow* parent, int resourceId, TModule* module)
+    : TControl(parent, resourceId, module) {}
 
-void TScrollBar::SetupWindow()
-{
+void TScrollBar::SetupWindow() {
   TControl::SetupWindow();
   int min = 0, max = 0;
   GetRange(min, max);
   if (min == 0 && max == 0) SetRange(0, 100);
 }
 
-void TScrollBar::SetRange(int min, int max, bool redraw)
-{
+void TScrollBar::SetRange(int min, int max, bool redraw) {
   if (HWindow) ::SetScrollRange(HWindow, SB_CTL, min, max, redraw);
 }
 
-void TScrollBar::GetRange(int& min, int& max) const
-{
+void TScrollBar::GetRange(int& min, int& max) const {
   min = max = 0;
   if (HWindow) ::GetScrollRange(HWindow, SB_CTL, &min, &max);
 }
 
 int TScrollBar::GetPosition() const { return HWindow ? ::GetScrollPos(HWindow, SB_CTL) : 0; }
 
-void TScrollBar::SetPosition(int position, bool redraw)
-{
+void TScrollBar::SetPosition(int position, bool redraw) {
   int min = 0, max = 0;
   GetRange(min, max);
   if (position < min) position = min;
@@ -474,8 +427,7 @@ void TScrollBar::SetPosition(int position, bool redraw)
   if (HWindow && position != GetPosition()) ::SetScrollPos(HWindow, SB_CTL, position, redraw);
 }
 
-int TScrollBar::DeltaPos(int delta)
-{
+int TScrollBar::DeltaPos(int delta) {
   int old = GetPosition();
   SetPosition(old + delta);
   return GetPosition() - old;
@@ -487,35 +439,51 @@ void TScrollBar::SBPageUp() { DeltaPos(-PageMagnitude); }
 void TScrollBar::SBPageDown() { DeltaPos(PageMagnitude); }
 void TScrollBar::SBThumbPosition(int thumbPos) { SetPosition(thumbPos); }
 void TScrollBar::SBThumbTrack(int thumbPos) { SetPosition(thumbPos); }
-void TScrollBar::SBTop()
-{
+void TScrollBar::SBTop() {
   int min = 0, max = 0;
   GetRange(min, max);
   SetPosition(min);
 }
-void TScrollBar::SBBottom()
-{
+void TScrollBar::SBBottom() {
   int min = 0, max = 0;
   GetRange(min, max);
   SetPosition(max);
 }
 void TScrollBar::SBEndScroll() {}
 
-bool TScrollBar::HandleReflected(UINT msg, WPARAM wParam, LPARAM, LRESULT&)
-{
+bool TScrollBar::HandleReflected(UINT msg, WPARAM wParam, LPARAM, LRESULT&) {
   if (msg != WM_HSCROLL && msg != WM_VSCROLL) return false;
   int pos = short(HIWORD(wParam));
   switch (LOWORD(wParam)) {
-  case SB_LINEUP: SBLineUp(); break;
-  case SB_LINEDOWN: SBLineDown(); break;
-  case SB_PAGEUP: SBPageUp(); break;
-  case SB_PAGEDOWN: SBPageDown(); break;
-  case SB_THUMBPOSITION: SBThumbPosition(pos); break;
-  case SB_THUMBTRACK: SBThumbTrack(pos); break;
-  case SB_TOP: SBTop(); break;
-  case SB_BOTTOM: SBBottom(); break;
-  case SB_ENDSCROLL: SBEndScroll(); break;
-  default: break;
+    case SB_LINEUP:
+      SBLineUp();
+      break;
+    case SB_LINEDOWN:
+      SBLineDown();
+      break;
+    case SB_PAGEUP:
+      SBPageUp();
+      break;
+    case SB_PAGEDOWN:
+      SBPageDown();
+      break;
+    case SB_THUMBPOSITION:
+      SBThumbPosition(pos);
+      break;
+    case SB_THUMBTRACK:
+      SBThumbTrack(pos);
+      break;
+    case SB_TOP:
+      SBTop();
+      break;
+    case SB_BOTTOM:
+      SBBottom();
+      break;
+    case SB_ENDSCROLL:
+      SBEndScroll();
+      break;
+    default:
+      break;
   }
-  return false; // the parent sees the scroll message as well
+  return false;  // the parent sees the scroll message as well
 }

@@ -2,13 +2,10 @@
 #include <owl/dialog.h>
 
 DEFINE_RESPONSE_TABLE1(TDialog, TWindow)
-  EV_COMMAND(IDOK, CmOk),
-  EV_COMMAND(IDCANCEL, CmCancel),
-  EV_WM_CLOSE,
-END_RESPONSE_TABLE;
+EV_COMMAND(IDOK, CmOk), EV_COMMAND(IDCANCEL, CmCancel), EV_WM_CLOSE, END_RESPONSE_TABLE;
 
-TDialog::TDialog(TWindow* parent, TResId resId, TModule* module) : TWindow(parent, nullptr, module), ResId(resId)
-{
+TDialog::TDialog(TWindow* parent, TResId resId, TModule* module)
+    : TWindow(parent, nullptr, module), ResId(resId) {
   if (resId.IsString()) {
     ResName = static_cast<LPCSTR>(resId);
     ResId = TResId(ResName.c_str());
@@ -18,29 +15,30 @@ TDialog::TDialog(TWindow* parent, TResId resId, TModule* module) : TWindow(paren
   if (module) Module = module;
 }
 
-TDialog::~TDialog()
-{
+TDialog::~TDialog() {
   // A modal dialog cannot outlive its Execute; a modeless one goes with the object.
   if (HWindow && !ModalLoop && CreatedHere) {
     HWND h = HWindow;
     bool sameThread = ::GetWindowThreadProcessId(h, nullptr) == ::GetCurrentThreadId();
     DetachHandle();
-    if (sameThread) ::DestroyWindow(h);
-    else ::PostMessageA(h, WM_CLOSE, 0, 0);
+    if (sameThread)
+      ::DestroyWindow(h);
+    else
+      ::PostMessageA(h, WM_CLOSE, 0, 0);
   }
 }
 
-INT_PTR TDialog::BindAndInit(TDialog* dialog, HWND h, WPARAM w, LPARAM l)
-{
+INT_PTR TDialog::BindAndInit(TDialog* dialog, HWND h, WPARAM w, LPARAM l) {
   dialog->OwnClass = false;
   dialog->AttachHandle(h);
-  if (!dialog->Title.empty()) ::SetWindowTextA(h, dialog->Title.c_str());
-  else dialog->Title = dialog->GetWindowText();
+  if (!dialog->Title.empty())
+    ::SetWindowTextA(h, dialog->Title.c_str());
+  else
+    dialog->Title = dialog->GetWindowText();
   return dialog->ReceiveMessage(WM_INITDIALOG, w, l);
 }
 
-INT_PTR CALLBACK TDialog::DlgProc(HWND h, UINT msg, WPARAM w, LPARAM l)
-{
+INT_PTR CALLBACK TDialog::DlgProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_INITDIALOG && !GetWindowPtr(h)) {
     auto* dialog = static_cast<TDialog*>(reinterpret_cast<TWindow*>(l));
     if (dialog) return BindAndInit(dialog, h, w, l);
@@ -48,20 +46,17 @@ INT_PTR CALLBACK TDialog::DlgProc(HWND h, UINT msg, WPARAM w, LPARAM l)
   return FALSE;
 }
 
-LRESULT TDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT TDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_INITDIALOG) return EvInitDialog(reinterpret_cast<HWND>(wParam)) ? TRUE : FALSE;
   return TWindow::WindowProc(msg, wParam, lParam);
 }
 
-bool TDialog::EvInitDialog(HWND)
-{
+bool TDialog::EvInitDialog(HWND) {
   PerformSetupAndTransfer();
   return true;
 }
 
-int TDialog::Execute()
-{
+int TDialog::Execute() {
   if (HWindow) return -1;
   EnsureCommonControls();
   HWND owner = Parent ? Parent->HWindow : nullptr;
@@ -75,8 +70,7 @@ int TDialog::Execute()
   return int(r);
 }
 
-bool TDialog::Create()
-{
+bool TDialog::Create() {
   if (HWindow) return true;
   EnsureCommonControls();
   HWND parent = Parent ? Parent->HWindow : nullptr;
@@ -87,8 +81,7 @@ bool TDialog::Create()
   return HWindow != nullptr;
 }
 
-void TDialog::Destroy(int retVal)
-{
+void TDialog::Destroy(int retVal) {
   if (!HWindow) return;
   if (ModalLoop)
     ::EndDialog(HWindow, retVal);
@@ -96,8 +89,7 @@ void TDialog::Destroy(int retVal)
     ::DestroyWindow(HWindow);
 }
 
-void TDialog::CloseWindow(int retVal)
-{
+void TDialog::CloseWindow(int retVal) {
   if (!CanClose()) return;
   TransferData(tdGetData);
   Destroy(retVal);

@@ -6,8 +6,7 @@
 
 // ---- DIB ------------------------------------------------------------------------------------
 
-TDib::TDib(HINSTANCE instance, TResId id)
-{
+TDib::TDib(HINSTANCE instance, TResId id) {
   HRSRC res = ::FindResourceA(instance, id, reinterpret_cast<LPCSTR>(RT_BITMAP));
   HGLOBAL mem = res ? ::LoadResource(instance, res) : nullptr;
   const void* p = mem ? ::LockResource(mem) : nullptr;
@@ -25,8 +24,7 @@ int TDib::Width() const { return IsOK() ? Info()->bmiHeader.biWidth : 0; }
 
 int TDib::Height() const { return IsOK() ? std::abs(Info()->bmiHeader.biHeight) : 0; }
 
-void TDib::MapUIColors(uint mapColors, const TColor* background)
-{
+void TDib::MapUIColors(uint mapColors, const TColor* background) {
   if (!IsOK() || Info()->bmiHeader.biBitCount > 8) return;
   auto* table = reinterpret_cast<RGBQUAD*>(Data.data() + Info()->bmiHeader.biSize);
   size_t count = (BitsOffset - Info()->bmiHeader.biSize) / sizeof(RGBQUAD);
@@ -51,11 +49,10 @@ void TDib::MapUIColors(uint mapColors, const TColor* background)
   if (background && count) table[0] = quad(*background);
 }
 
-bool TDib::Draw(TDC& dc, const TPoint& dest) const
-{
+bool TDib::Draw(TDC& dc, const TPoint& dest) const {
   if (!IsOK()) return false;
-  return ::SetDIBitsToDevice(dc, dest.x, dest.y, DWORD(Width()), DWORD(Height()), 0, 0, 0, UINT(Height()),
-                             Data.data() + BitsOffset, Info(), DIB_RGB_COLORS) != 0;
+  return ::SetDIBitsToDevice(dc, dest.x, dest.y, DWORD(Width()), DWORD(Height()), 0, 0, 0,
+                             UINT(Height()), Data.data() + BitsOffset, Info(), DIB_RGB_COLORS) != 0;
 }
 
 // ---- gadgets --------------------------------------------------------------------------------
@@ -64,8 +61,7 @@ TGadget::TGadget(int id, TBorderStyle borderStyle) : Id(id), BorderStyle(borderS
 
 TGadget::~TGadget() = default;
 
-void TGadget::SetEnabled(bool enabled)
-{
+void TGadget::SetEnabled(bool enabled) {
   if (Enabled == enabled) return;
   Enabled = enabled;
   Invalidate();
@@ -73,15 +69,23 @@ void TGadget::SetEnabled(bool enabled)
 
 TSize TGadget::GetDesiredSize() { return TSize(0, 0); }
 
-void TGadget::PaintBorder(TDC& dc)
-{
+void TGadget::PaintBorder(TDC& dc) {
   TRect r = Bounds;
   switch (BorderStyle) {
-  case Plain: ::FrameRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH))); break;
-  case Raised: ::DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT); break;
-  case Recessed: ::DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT); break;
-  case Embossed: ::DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT); break;
-  default: break;
+    case Plain:
+      ::FrameRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+      break;
+    case Raised:
+      ::DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+      break;
+    case Recessed:
+      ::DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
+      break;
+    case Embossed:
+      ::DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT);
+      break;
+    default:
+      break;
   }
 }
 
@@ -89,28 +93,24 @@ void TGadget::Paint(TDC& dc) { PaintBorder(dc); }
 void TGadget::LButtonDown(uint, const TPoint&) {}
 void TGadget::LButtonUp(uint, const TPoint&) {}
 
-void TGadget::Invalidate()
-{
+void TGadget::Invalidate() {
   if (Window && Window->GetHandle()) Window->InvalidateRect(Bounds, true);
 }
 
 TSeparatorGadget::TSeparatorGadget(int size) : TGadget(0, None), Size(size) {}
 
-TTextGadget::TTextGadget(int id, TBorderStyle borderStyle, TAlign align, uint numChars, const char* text)
-  : TGadget(id, borderStyle), Text(text ? text : ""), Align(align), NumChars(numChars)
-{
-}
+TTextGadget::TTextGadget(int id, TBorderStyle borderStyle, TAlign align, uint numChars,
+                         const char* text)
+    : TGadget(id, borderStyle), Text(text ? text : ""), Align(align), NumChars(numChars) {}
 
-void TTextGadget::SetText(const char* text)
-{
+void TTextGadget::SetText(const char* text) {
   std::string t = text ? text : "";
   if (t == Text) return;
   Text = t;
   Invalidate();
 }
 
-TSize TTextGadget::GetDesiredSize()
-{
+TSize TTextGadget::GetDesiredSize() {
   TEXTMETRICA tm = {};
   HDC dc = ::GetDC(nullptr);
   HGDIOBJ old = Window ? ::SelectObject(dc, Window->GetFont().GetHandle()) : nullptr;
@@ -120,31 +120,29 @@ TSize TTextGadget::GetDesiredSize()
   return TSize(int(NumChars) * tm.tmAveCharWidth + 8, tm.tmHeight + 6);
 }
 
-void TTextGadget::Paint(TDC& dc)
-{
+void TTextGadget::Paint(TDC& dc) {
   PaintBorder(dc);
   TRect r = Bounds.InflatedBy(-3, -2);
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(::GetSysColor(Enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
   uint align = Align == Center ? DT_CENTER : Align == Right ? DT_RIGHT : DT_LEFT;
-  dc.DrawText(Text.c_str(), -1, r, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  dc.DrawText(Text.c_str(), -1, r,
+              align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
-TButtonGadget::TButtonGadget(TResId glyphResId, int id, TType type, bool enabled, TState state, bool repeat)
-  : TGadget(id, None), ResId(glyphResId), Type(type), State(state), Repeat(repeat)
-{
+TButtonGadget::TButtonGadget(TResId glyphResId, int id, TType type, bool enabled, TState state,
+                             bool repeat)
+    : TGadget(id, None), ResId(glyphResId), Type(type), State(state), Repeat(repeat) {
   Enabled = enabled;
 }
 
 TButtonGadget::~TButtonGadget() = default;
 
-void TButtonGadget::Inserted()
-{
+void TButtonGadget::Inserted() {
   if (!Glyph) Glyph.reset(GetGlyphDib());
 }
 
-TDib* TButtonGadget::GetGlyphDib()
-{
+TDib* TButtonGadget::GetGlyphDib() {
   if (ResId.IsNull() || !Window) return nullptr;
   auto* dib = new TDib(Window->GetModule()->GetHandle(), ResId);
   if (!dib->IsOK()) {
@@ -155,22 +153,19 @@ TDib* TButtonGadget::GetGlyphDib()
   return dib;
 }
 
-void TButtonGadget::SetButtonState(TState state)
-{
+void TButtonGadget::SetButtonState(TState state) {
   if (State == state) return;
   State = state;
   Invalidate();
 }
 
-TSize TButtonGadget::GetDesiredSize()
-{
+TSize TButtonGadget::GetDesiredSize() {
   int w = Glyph ? Glyph->Width() : 16;
   int h = Glyph ? Glyph->Height() : 15;
   return TSize(w + 7, h + 6);
 }
 
-void TButtonGadget::Paint(TDC& dc)
-{
+void TButtonGadget::Paint(TDC& dc) {
   TRect r = Bounds;
   bool down = Pressed || State == Down;
   ::DrawEdge(dc, &r, down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE);
@@ -188,28 +183,29 @@ void TButtonGadget::Paint(TDC& dc)
     HGDIOBJ old = ::SelectObject(dc, brush);
     ::SetTextColor(dc, ::GetSysColor(COLOR_BTNFACE));
     ::SetBkColor(dc, RGB(255, 255, 255));
-    ::PatBlt(dc, inner.left, inner.top, inner.Width(), inner.Height(), 0x00A000C9); // pattern AND destination
+    ::PatBlt(dc, inner.left, inner.top, inner.Width(), inner.Height(),
+             0x00A000C9);  // pattern AND destination
     ::SelectObject(dc, old);
     ::DeleteObject(brush);
     ::DeleteObject(bits);
   }
 }
 
-void TButtonGadget::LButtonDown(uint, const TPoint&)
-{
+void TButtonGadget::LButtonDown(uint, const TPoint&) {
   if (!Enabled) return;
   Pressed = true;
   Invalidate();
 }
 
-void TButtonGadget::LButtonUp(uint, const TPoint& point)
-{
+void TButtonGadget::LButtonUp(uint, const TPoint& point) {
   if (!Pressed) return;
   Pressed = false;
   bool inside = Bounds.Contains(point);
   if (inside) {
-    if (Type == Exclusive) SetButtonState(Down);
-    else if (Type == NonExclusive) SetButtonState(State == Down ? Up : Down);
+    if (Type == Exclusive)
+      SetButtonState(Down);
+    else if (Type == NonExclusive)
+      SetButtonState(State == Down ? Up : Down);
   }
   Invalidate();
   if (inside && Enabled && Window) {
@@ -221,42 +217,36 @@ void TButtonGadget::LButtonUp(uint, const TPoint& point)
 // ---- gadget windows -------------------------------------------------------------------------
 
 namespace {
-int PointsToHeight(int points)
-{
+int PointsToHeight(int points) {
   HDC dc = ::GetDC(nullptr);
   int h = -::MulDiv(points, ::GetDeviceCaps(dc, LOGPIXELSY), 72);
   ::ReleaseDC(nullptr, dc);
   return h;
 }
-} // namespace
+}  // namespace
 
 TGadgetWindowFont::TGadgetWindowFont(int pointSize, bool bold, bool italic)
-  : TFont("MS Sans Serif", PointsToHeight(pointSize), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL,
-          DEFAULT_PITCH | FF_SWISS, italic ? 1 : 0)
-{
-}
+    : TFont("MS Sans Serif", PointsToHeight(pointSize), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL,
+            DEFAULT_PITCH | FF_SWISS, italic ? 1 : 0) {}
 
 DEFINE_RESPONSE_TABLE1(TGadgetWindow, TWindow)
-  EV_WM_LBUTTONDOWN,
-  EV_WM_LBUTTONUP,
-  EV_WM_SIZE,
-END_RESPONSE_TABLE;
+EV_WM_LBUTTONDOWN, EV_WM_LBUTTONUP, EV_WM_SIZE, END_RESPONSE_TABLE;
 
-TGadgetWindow::TGadgetWindow(TWindow* parent, TTileDirection direction, TFont* font, TModule* module)
-  : TWindow(parent, nullptr, module), Font(font ? font : new TGadgetWindowFont), Direction(direction)
-{
+TGadgetWindow::TGadgetWindow(TWindow* parent, TTileDirection direction, TFont* font,
+                             TModule* module)
+    : TWindow(parent, nullptr, module),
+      Font(font ? font : new TGadgetWindowFont),
+      Direction(direction) {
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
   Attr.X = Attr.Y = 0;
   Attr.W = Attr.H = 10;
 }
 
-TGadgetWindow::~TGadgetWindow()
-{
+TGadgetWindow::~TGadgetWindow() {
   for (TGadget* g : Gadgets) delete g;
 }
 
-void TGadgetWindow::Insert(TGadget& gadget, TPlacement placement, TGadget* sibling)
-{
+void TGadgetWindow::Insert(TGadget& gadget, TPlacement placement, TGadget* sibling) {
   auto it = sibling ? std::find(Gadgets.begin(), Gadgets.end(), sibling) : Gadgets.end();
   if (sibling && it != Gadgets.end() && placement == After) ++it;
   if (!sibling && placement == Before) it = Gadgets.begin();
@@ -266,8 +256,7 @@ void TGadgetWindow::Insert(TGadget& gadget, TPlacement placement, TGadget* sibli
   if (HWindow) LayoutSession();
 }
 
-TGadget* TGadgetWindow::Remove(TGadget& gadget)
-{
+TGadget* TGadgetWindow::Remove(TGadget& gadget) {
   auto it = std::find(Gadgets.begin(), Gadgets.end(), &gadget);
   if (it == Gadgets.end()) return nullptr;
   Gadgets.erase(it);
@@ -277,28 +266,24 @@ TGadget* TGadgetWindow::Remove(TGadget& gadget)
   return &gadget;
 }
 
-TGadget* TGadgetWindow::NextGadget(TGadget& gadget) const
-{
+TGadget* TGadgetWindow::NextGadget(TGadget& gadget) const {
   auto it = std::find(Gadgets.begin(), Gadgets.end(), &gadget);
   return it == Gadgets.end() || ++it == Gadgets.end() ? nullptr : *it;
 }
 
-TGadget* TGadgetWindow::GadgetWithId(int id) const
-{
+TGadget* TGadgetWindow::GadgetWithId(int id) const {
   for (TGadget* g : Gadgets)
     if (g->GetId() == id) return g;
   return nullptr;
 }
 
-TGadget* TGadgetWindow::GadgetFromPoint(const TPoint& point) const
-{
+TGadget* TGadgetWindow::GadgetFromPoint(const TPoint& point) const {
   for (TGadget* g : Gadgets)
     if (g->GetBounds().Contains(point)) return g;
   return nullptr;
 }
 
-TSize TGadgetWindow::GetDesiredSize()
-{
+TSize TGadgetWindow::GetDesiredSize() {
   int across = 0, along = 0;
   for (TGadget* g : Gadgets) {
     TSize s = g->GetDesiredSize();
@@ -318,8 +303,7 @@ TSize TGadgetWindow::GetDesiredSize()
   return Direction == Horizontal ? TSize(along + 4, across) : TSize(across, along + 4);
 }
 
-void TGadgetWindow::LayoutSession()
-{
+void TGadgetWindow::LayoutSession() {
   int pos = 2;
   TRect client = GetClientRect();
   for (TGadget* g : Gadgets) {
@@ -335,15 +319,13 @@ void TGadgetWindow::LayoutSession()
   Invalidate();
 }
 
-void TGadgetWindow::SetupWindow()
-{
+void TGadgetWindow::SetupWindow() {
   TWindow::SetupWindow();
   SetWindowFont(*Font, false);
   LayoutSession();
 }
 
-void TGadgetWindow::Paint(TDC& dc, bool, TRect&)
-{
+void TGadgetWindow::Paint(TDC& dc, bool, TRect&) {
   TRect client = GetClientRect();
   ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
   dc.SelectObject(*Font);
@@ -351,41 +333,34 @@ void TGadgetWindow::Paint(TDC& dc, bool, TRect&)
   dc.RestoreFont();
 }
 
-void TGadgetWindow::EvLButtonDown(uint modKeys, const TPoint& point)
-{
+void TGadgetWindow::EvLButtonDown(uint modKeys, const TPoint& point) {
   Captured = GadgetFromPoint(point);
   if (!Captured) return;
   ::SetCapture(HWindow);
   Captured->LButtonDown(modKeys, point);
 }
 
-void TGadgetWindow::EvLButtonUp(uint modKeys, const TPoint& point)
-{
+void TGadgetWindow::EvLButtonUp(uint modKeys, const TPoint& point) {
   TGadget* g = Captured;
   Captured = nullptr;
   if (::GetCapture() == HWindow) ::ReleaseCapture();
   if (g) g->LButtonUp(modKeys, point);
 }
 
-void TGadgetWindow::EvSize(uint sizeType, const TSize& size)
-{
+void TGadgetWindow::EvSize(uint sizeType, const TSize& size) {
   TWindow::EvSize(sizeType, size);
   LayoutSession();
 }
 
-TStatusBar::TStatusBar(TWindow* parent, TGadget::TBorderStyle borderStyle, uint, TFont* font, TModule* module)
-  : TGadgetWindow(parent, Horizontal, font, module), GadgetBorder(borderStyle)
-{
-}
+TStatusBar::TStatusBar(TWindow* parent, TGadget::TBorderStyle borderStyle, uint, TFont* font,
+                       TModule* module)
+    : TGadgetWindow(parent, Horizontal, font, module), GadgetBorder(borderStyle) {}
 
-void TStatusBar::Insert(TGadget& gadget, TPlacement placement, TGadget* sibling)
-{
+void TStatusBar::Insert(TGadget& gadget, TPlacement placement, TGadget* sibling) {
   // Text fields of a status bar take the bar's border style.
   if (dynamic_cast<TTextGadget*>(&gadget)) gadget.BorderStyle = GadgetBorder;
   TGadgetWindow::Insert(gadget, placement, sibling);
 }
 
 TControlBar::TControlBar(TWindow* parent, TTileDirection direction, TFont* font, TModule* module)
-  : TGadgetWindow(parent, direction, font, module)
-{
-}
+    : TGadgetWindow(parent, direction, font, module) {}

@@ -1,20 +1,17 @@
 #include <owl/gdiobject.h>
 #include <owl/module.h>
 
-TGdiObject::~TGdiObject()
-{
+TGdiObject::~TGdiObject() {
   if (Handle && ShouldDelete) ::DeleteObject(Handle);
 }
 
-HGDIOBJ TGdiObject::Release()
-{
+HGDIOBJ TGdiObject::Release() {
   HGDIOBJ h = Handle;
   ShouldDelete = false;
   return h;
 }
 
-void TGdiObject::Set(HGDIOBJ handle, bool owned)
-{
+void TGdiObject::Set(HGDIOBJ handle, bool owned) {
   Handle = handle;
   ShouldDelete = owned;
 }
@@ -29,48 +26,47 @@ TBrush::TBrush(TColor color, int hatchStyle) { Set(::CreateHatchBrush(hatchStyle
 
 TBrush::TBrush(const LOGBRUSH& logBrush) { Set(::CreateBrushIndirect(&logBrush), true); }
 
-TFont::TFont(const char* facename, int height, int width, int escapement, int orientation, int weight,
-             uint8_t pitchAndFamily, uint8_t italic, uint8_t underline, uint8_t strikeout, uint8_t charSet,
-             uint8_t outputPrecision, uint8_t clipPrecision, uint8_t quality)
-{
-  Set(::CreateFontA(height, width, escapement, orientation, weight, italic, underline, strikeout, charSet,
-                    outputPrecision, clipPrecision, quality, pitchAndFamily, facename),
+TFont::TFont(const char* facename, int height, int width, int escapement, int orientation,
+             int weight, uint8_t pitchAndFamily, uint8_t italic, uint8_t underline,
+             uint8_t strikeout, uint8_t charSet, uint8_t outputPrecision, uint8_t clipPrecision,
+             uint8_t quality) {
+  Set(::CreateFontA(height, width, escapement, orientation, weight, italic, underline, strikeout,
+                    charSet, outputPrecision, clipPrecision, quality, pitchAndFamily, facename),
       true);
 }
 
 TFont::TFont(const LOGFONTA& logFont) { Set(::CreateFontIndirectA(&logFont), true); }
 
-bool TFont::GetObject(LOGFONTA& logFont) const
-{
+bool TFont::GetObject(LOGFONTA& logFont) const {
   return Handle && ::GetObjectA(Handle, sizeof logFont, &logFont) == sizeof logFont;
 }
 
-int TFont::GetHeight() const
-{
+int TFont::GetHeight() const {
   LOGFONTA lf = {};
   return GetObject(lf) ? lf.lfHeight : 0;
 }
 
-std::string TFont::GetFaceName() const
-{
+std::string TFont::GetFaceName() const {
   LOGFONTA lf = {};
   return GetObject(lf) ? std::string(lf.lfFaceName) : std::string();
 }
 
 TBitmap::TBitmap(HINSTANCE instance, TResId id) { Set(::LoadBitmapA(instance, id), true); }
 
-TBitmap::TBitmap(const TModule& module, TResId id) { Set(::LoadBitmapA(module.GetHandle(), id), true); }
+TBitmap::TBitmap(const TModule& module, TResId id) {
+  Set(::LoadBitmapA(module.GetHandle(), id), true);
+}
 
-TBitmap::TBitmap(HDC dc, int width, int height) { Set(::CreateCompatibleBitmap(dc, width, height), true); }
+TBitmap::TBitmap(HDC dc, int width, int height) {
+  Set(::CreateCompatibleBitmap(dc, width, height), true);
+}
 
-int TBitmap::Width() const
-{
+int TBitmap::Width() const {
   BITMAP bm = {};
   return Handle && ::GetObjectA(Handle, sizeof bm, &bm) ? bm.bmWidth : 0;
 }
 
-int TBitmap::Height() const
-{
+int TBitmap::Height() const {
   BITMAP bm = {};
   return Handle && ::GetObjectA(Handle, sizeof bm, &bm) ? bm.bmHeight : 0;
 }

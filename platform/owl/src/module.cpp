@@ -10,28 +10,24 @@ TModule::TModule(const char* name, HINSTANCE instance) : Name(name ? name : ""),
 
 TModule::TModule(HINSTANCE instance) : Handle(instance) { Name = GetModuleFileName(); }
 
-TModule::TModule(const char* fileName) : Name(fileName ? fileName : "")
-{
+TModule::TModule(const char* fileName) : Name(fileName ? fileName : "") {
   if (fileName && *fileName) {
     Handle = ::LoadLibraryA(fileName);
     OwnsLibrary = Handle != nullptr;
   }
 }
 
-TModule::~TModule()
-{
+TModule::~TModule() {
   if (OwnsLibrary) ::FreeLibrary(Handle);
 }
 
-std::string TModule::GetModuleFileName() const
-{
+std::string TModule::GetModuleFileName() const {
   char path[MAX_PATH] = {};
   DWORD n = ::GetModuleFileNameA(Handle, path, sizeof path);
   return std::string(path, n < sizeof path ? n : 0);
 }
 
-int TModule::LoadString(uint id, char* buffer, int size) const
-{
+int TModule::LoadString(uint id, char* buffer, int size) const {
   if (!buffer || size <= 0) return 0;
   buffer[0] = 0;
   int n = ::LoadStringA(Handle, id, buffer, size);
@@ -40,15 +36,13 @@ int TModule::LoadString(uint id, char* buffer, int size) const
   return int(std::strlen(buffer));
 }
 
-std::string TModule::LoadString(uint id) const
-{
+std::string TModule::LoadString(uint id) const {
   char buffer[1024];
   int n = LoadString(id, buffer, sizeof buffer);
   return std::string(buffer, n);
 }
 
-TModule& TModule::Default()
-{
+TModule& TModule::Default() {
   static TModule module(reinterpret_cast<HINSTANCE>(&__ImageBase));
   return module;
 }

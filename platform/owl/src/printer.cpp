@@ -13,14 +13,12 @@ TPrintout::TPrintout(const char* title) : Title(title ? title : "") {}
 
 TPrintout::~TPrintout() = default;
 
-void TPrintout::SetPrintParams(TPrintDC* dc, TSize pageSize)
-{
+void TPrintout::SetPrintParams(TPrintDC* dc, TSize pageSize) {
   DC = dc;
   PageSize = pageSize;
 }
 
-void TPrintout::GetDialogInfo(int& minPage, int& maxPage, int& selFromPage, int& selToPage)
-{
+void TPrintout::GetDialogInfo(int& minPage, int& maxPage, int& selFromPage, int& selToPage) {
   minPage = maxPage = selFromPage = selToPage = 0;
 }
 
@@ -34,16 +32,14 @@ void TPrintout::EndPrinting() {}
 // ---- printer --------------------------------------------------------------------------------
 
 namespace {
-std::string DefaultPrinterName()
-{
+std::string DefaultPrinterName() {
   char name[512] = {};
   DWORD size = sizeof name;
   if (!::GetDefaultPrinterA(name, &size)) return {};
   return name;
 }
 
-std::string ErrorText(const char* what)
-{
+std::string ErrorText(const char* what) {
   char text[256];
   std::snprintf(text, sizeof text, "%s (error %lu)", what, ::GetLastError());
   return text;
@@ -53,23 +49,20 @@ std::string ErrorText(const char* what)
 struct TDocumentGuard {
   TPrintDC& DC;
   bool Open = false;
-  ~TDocumentGuard()
-  {
+  ~TDocumentGuard() {
     if (Open) DC.AbortDoc();
   }
 };
-} // namespace
+}  // namespace
 
 TPrinter::TPrinter() : Device(DefaultPrinterName()) {}
 
-TPrinter::~TPrinter()
-{
+TPrinter::~TPrinter() {
   if (DevMode) ::GlobalFree(DevMode);
   if (DevNames) ::GlobalFree(DevNames);
 }
 
-void TPrinter::TakeDialogResult(HGLOBAL devMode, HGLOBAL devNames)
-{
+void TPrinter::TakeDialogResult(HGLOBAL devMode, HGLOBAL devNames) {
   if (devMode != DevMode && DevMode) ::GlobalFree(DevMode);
   if (devNames != DevNames && DevNames) ::GlobalFree(DevNames);
   DevMode = devMode;
@@ -83,9 +76,8 @@ void TPrinter::TakeDialogResult(HGLOBAL devMode, HGLOBAL devNames)
   }
 }
 
-bool TPrinter::RunDialog(TWindow* parent, DWORD flags, int minPage, int maxPage, int& fromPage, int& toPage,
-                         HDC* dc)
-{
+bool TPrinter::RunDialog(TWindow* parent, DWORD flags, int minPage, int maxPage, int& fromPage,
+                         int& toPage, HDC* dc) {
   PRINTDLGA pd = {};
   pd.lStructSize = sizeof pd;
   pd.hwndOwner = parent ? parent->GetHandle() : nullptr;
@@ -101,7 +93,7 @@ bool TPrinter::RunDialog(TWindow* parent, DWORD flags, int minPage, int maxPage,
   TakeDialogResult(pd.hDevMode, pd.hDevNames);
   if (!ok) {
     DWORD error = ::CommDlgExtendedError();
-    if (error == 0) return false; // cancelled by the user
+    if (error == 0) return false;  // cancelled by the user
     char text[128];
     std::snprintf(text, sizeof text, "The print dialog failed (error 0x%lx).", error);
     throw TXPrinter(text);
@@ -110,13 +102,14 @@ bool TPrinter::RunDialog(TWindow* parent, DWORD flags, int minPage, int maxPage,
     fromPage = pd.nFromPage;
     toPage = pd.nToPage;
   }
-  if (dc) *dc = pd.hDC;
-  else if (pd.hDC) ::DeleteDC(pd.hDC);
+  if (dc)
+    *dc = pd.hDC;
+  else if (pd.hDC)
+    ::DeleteDC(pd.hDC);
   return true;
 }
 
-HDC TPrinter::CreatePrinterDC() const
-{
+HDC TPrinter::CreatePrinterDC() const {
   if (Device.empty()) throw TXPrinter("No printer is installed.");
   const DEVMODEA* mode = DevMode ? static_cast<const DEVMODEA*>(::GlobalLock(DevMode)) : nullptr;
   HDC dc = ::CreateDCA("WINSPOOL", Device.c_str(), nullptr, mode);
@@ -125,8 +118,7 @@ HDC TPrinter::CreatePrinterDC() const
   return dc;
 }
 
-HDC TPrinter::CreatePrinterDCOrNull() const
-{
+HDC TPrinter::CreatePrinterDCOrNull() const {
   try {
     return CreatePrinterDC();
   } catch (const TXPrinter&) {
@@ -134,21 +126,20 @@ HDC TPrinter::CreatePrinterDCOrNull() const
   }
 }
 
-bool TPrinter::Setup(TWindow* parent)
-{
+bool TPrinter::Setup(TWindow* parent) {
   int from = 0, to = 0;
   return RunDialog(parent, PD_PRINTSETUP, 0, 0, from, to, nullptr);
 }
 
-bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
-{
+bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt) {
   PagesPrinted = 0;
   // The print-out says which pages exist before anything is shown.
   int minPage = 0, maxPage = 0, selFrom = 0, selTo = 0;
   {
     HDC info = CreatePrinterDCOrNull();
     TPrintDC infoDC(info, AutoDelete);
-    TSize size = info ? TSize(infoDC.GetDeviceCaps(HORZRES), infoDC.GetDeviceCaps(VERTRES)) : TSize();
+    TSize size =
+        info ? TSize(infoDC.GetDeviceCaps(HORZRES), infoDC.GetDeviceCaps(VERTRES)) : TSize();
     printout.SetPrintParams(info ? &infoDC : nullptr, size);
     printout.GetDialogInfo(minPage, maxPage, selFrom, selTo);
     printout.SetPrintParams(nullptr, TSize());

@@ -8,24 +8,21 @@ namespace {
 thread_local TPropertySheet* tCreatingSheet = nullptr;
 
 // The desktop as owner would be disabled by the modal loop: use no owner then.
-HWND OwnerWindow(TWindow* parent)
-{
+HWND OwnerWindow(TWindow* parent) {
   HWND h = parent ? parent->GetHandle() : nullptr;
   return h == ::GetDesktopWindow() ? nullptr : h;
 }
-} // namespace
+}  // namespace
 
 // ---- page -----------------------------------------------------------------------------------
 
 TPropertyPage::TPropertyPage(TPropertySheet* sheet, TResId resId, const char* title, TResId iconRes,
                              TModule* module)
-  : TDialog(sheet, resId, module), Sheet(sheet), PageTitle(title ? title : ""), IconRes(iconRes)
-{
+    : TDialog(sheet, resId, module), Sheet(sheet), PageTitle(title ? title : ""), IconRes(iconRes) {
   if (sheet) sheet->AddPage(*this);
 }
 
-TPropertyPage::~TPropertyPage()
-{
+TPropertyPage::~TPropertyPage() {
   if (Sheet) Sheet->RemovePage(*this);
 }
 
@@ -33,8 +30,7 @@ int TPropertyPage::SetActive(TPshNotify&) { return 0; }
 
 bool TPropertyPage::KillActive(TPshNotify&) { return !CanClose(); }
 
-int TPropertyPage::Apply(TPshNotify&)
-{
+int TPropertyPage::Apply(TPshNotify&) {
   if (!CanClose()) return PSNRET_INVALID_NOCHANGEPAGE;
   TransferData(tdGetData);
   return PSNRET_NOERROR;
@@ -44,20 +40,30 @@ void TPropertyPage::Reset(TPshNotify&) {}
 
 bool TPropertyPage::QueryCancel(TPshNotify&) { return true; }
 
-LRESULT TPropertyPage::EvNotify(uint id, NMHDR& info)
-{
+LRESULT TPropertyPage::EvNotify(uint id, NMHDR& info) {
   if (!HWindow || info.hwndFrom != ::GetParent(HWindow)) return TDialog::EvNotify(id, info);
   TEventInfo ev(TEventKind::ChildNotify, WM_NOTIFY, id, info.code);
   if (Find(ev)) return ev.Dispatch(id, reinterpret_cast<LPARAM>(&info));
   auto& notify = reinterpret_cast<TPshNotify&>(info);
   LRESULT r = 0;
   switch (info.code) {
-  case PSN_SETACTIVE: r = SetActive(notify); break;
-  case PSN_KILLACTIVE: r = KillActive(notify) ? TRUE : FALSE; break;
-  case PSN_APPLY: r = Apply(notify); break;
-  case PSN_RESET: Reset(notify); break;
-  case PSN_QUERYCANCEL: r = QueryCancel(notify) ? FALSE : TRUE; break;
-  default: return TDialog::EvNotify(id, info);
+    case PSN_SETACTIVE:
+      r = SetActive(notify);
+      break;
+    case PSN_KILLACTIVE:
+      r = KillActive(notify) ? TRUE : FALSE;
+      break;
+    case PSN_APPLY:
+      r = Apply(notify);
+      break;
+    case PSN_RESET:
+      Reset(notify);
+      break;
+    case PSN_QUERYCANCEL:
+      r = QueryCancel(notify) ? FALSE : TRUE;
+      break;
+    default:
+      return TDialog::EvNotify(id, info);
   }
   // The sheet reads the answer from the dialog result as well.
   ::SetWindowLongPtrA(HWindow, DWLP_MSGRESULT, r);
@@ -72,8 +78,7 @@ void TPropertyPage::SetTitle(const char* title) { PageTitle = title ? title : ""
 
 void TPropertyPage::SetTitle(int stringResId) { PageTitle = Module->LoadString(uint(stringResId)); }
 
-PROPSHEETPAGEA TPropertyPage::GetPageInfo() const
-{
+PROPSHEETPAGEA TPropertyPage::GetPageInfo() const {
   PROPSHEETPAGEA p = {};
   p.dwSize = sizeof p;
   p.dwFlags = PSP_DEFAULT;
@@ -92,8 +97,7 @@ PROPSHEETPAGEA TPropertyPage::GetPageInfo() const
   return p;
 }
 
-INT_PTR CALLBACK TPropertyPage::PageDlgProc(HWND h, UINT msg, WPARAM w, LPARAM l)
-{
+INT_PTR CALLBACK TPropertyPage::PageDlgProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_INITDIALOG && !GetWindowPtr(h)) {
     auto* info = reinterpret_cast<PROPSHEETPAGEA*>(l);
     auto* page = info ? reinterpret_cast<TPropertyPage*>(info->lParam) : nullptr;
@@ -104,16 +108,14 @@ INT_PTR CALLBACK TPropertyPage::PageDlgProc(HWND h, UINT msg, WPARAM w, LPARAM l
 
 // ---- sheet ----------------------------------------------------------------------------------
 
-TPropertySheet::TPropertySheet(TWindow* parent, const char* title, uint startPage, bool isWizard, DWORD flags,
-                               TModule* module)
-  : TWindow(parent, title, module), StartPage(startPage), IsWizard(isWizard), Flags(flags)
-{
+TPropertySheet::TPropertySheet(TWindow* parent, const char* title, uint startPage, bool isWizard,
+                               DWORD flags, TModule* module)
+    : TWindow(parent, title, module), StartPage(startPage), IsWizard(isWizard), Flags(flags) {
   DisableAutoCreate();
   Attr.Style = 0;
 }
 
-TPropertySheet::~TPropertySheet()
-{
+TPropertySheet::~TPropertySheet() {
   for (TPropertyPage* page : Pages) page->Sheet = nullptr;
   if (HWindow && Modeless) {
     HWND h = HWindow;
@@ -125,25 +127,22 @@ TPropertySheet::~TPropertySheet()
   }
 }
 
-void TPropertySheet::AddPage(TPropertyPage& page)
-{
+void TPropertySheet::AddPage(TPropertyPage& page) {
   if (std::find(Pages.begin(), Pages.end(), &page) != Pages.end()) return;
   Pages.push_back(&page);
   page.Sheet = this;
 }
 
-void TPropertySheet::RemovePage(TPropertyPage& page)
-{
+void TPropertySheet::RemovePage(TPropertyPage& page) {
   Pages.erase(std::remove(Pages.begin(), Pages.end(), &page), Pages.end());
 }
 
-TPropertyPage* TPropertySheet::GetPage(int index) const
-{
+TPropertyPage* TPropertySheet::GetPage(int index) const {
   return index >= 0 && size_t(index) < Pages.size() ? Pages[size_t(index)] : nullptr;
 }
 
-void TPropertySheet::BuildHeader(PROPSHEETHEADERA& header, std::vector<PROPSHEETPAGEA>& pages, bool modeless)
-{
+void TPropertySheet::BuildHeader(PROPSHEETHEADERA& header, std::vector<PROPSHEETPAGEA>& pages,
+                                 bool modeless) {
   pages.clear();
   for (TPropertyPage* page : Pages) pages.push_back(page->GetPageInfo());
   header = PROPSHEETHEADERA();
@@ -159,8 +158,7 @@ void TPropertySheet::BuildHeader(PROPSHEETHEADERA& header, std::vector<PROPSHEET
   header.pfnCallback = &TPropertySheet::SheetCallback;
 }
 
-int CALLBACK TPropertySheet::SheetCallback(HWND h, UINT msg, LPARAM)
-{
+int CALLBACK TPropertySheet::SheetCallback(HWND h, UINT msg, LPARAM) {
   if (msg == PSCB_INITIALIZED && tCreatingSheet && !GetWindowPtr(h)) {
     TPropertySheet* sheet = tCreatingSheet;
     tCreatingSheet = nullptr;
@@ -175,8 +173,7 @@ int CALLBACK TPropertySheet::SheetCallback(HWND h, UINT msg, LPARAM)
   return 0;
 }
 
-int TPropertySheet::Execute()
-{
+int TPropertySheet::Execute() {
   if (HWindow || Pages.empty()) return -1;
   EnsureCommonControls();
   PROPSHEETHEADERA header;
@@ -192,8 +189,7 @@ int TPropertySheet::Execute()
   return int(r);
 }
 
-bool TPropertySheet::Create()
-{
+bool TPropertySheet::Create() {
   if (HWindow) return true;
   if (Pages.empty()) return false;
   EnsureCommonControls();
@@ -209,8 +205,7 @@ bool TPropertySheet::Create()
   return HWindow != nullptr;
 }
 
-void TPropertySheet::Destroy(int)
-{
+void TPropertySheet::Destroy(int) {
   if (!HWindow) return;
   if (Modeless)
     ::DestroyWindow(HWindow);
@@ -218,24 +213,20 @@ void TPropertySheet::Destroy(int)
     PressButton(PSBTN_CANCEL);
 }
 
-bool TPropertySheet::PressButton(int button)
-{
+bool TPropertySheet::PressButton(int button) {
   HWND h = HWindow;
   return h && ::PostMessageA(h, PSM_PRESSBUTTON, WPARAM(button), 0);
 }
 
-void TPropertySheet::PageChanged(const TPropertyPage& page)
-{
+void TPropertySheet::PageChanged(const TPropertyPage& page) {
   if (HWindow && page.HWindow) ::SendMessageA(HWindow, PSM_CHANGED, WPARAM(page.HWindow), 0);
 }
 
-void TPropertySheet::PageUnchanged(const TPropertyPage& page)
-{
+void TPropertySheet::PageUnchanged(const TPropertyPage& page) {
   if (HWindow && page.HWindow) ::SendMessageA(HWindow, PSM_UNCHANGED, WPARAM(page.HWindow), 0);
 }
 
-bool TPropertySheet::SelectPage(int index)
-{
+bool TPropertySheet::SelectPage(int index) {
   if (!HWindow) {
     StartPage = uint(index);
     return true;
@@ -243,26 +234,24 @@ bool TPropertySheet::SelectPage(int index)
   return ::SendMessageA(HWindow, PSM_SETCURSEL, WPARAM(index), 0) != 0;
 }
 
-bool TPropertySheet::SelectPage(TPropertyPage& page)
-{
+bool TPropertySheet::SelectPage(TPropertyPage& page) {
   auto it = std::find(Pages.begin(), Pages.end(), &page);
   return it != Pages.end() && SelectPage(int(it - Pages.begin()));
 }
 
-HWND TPropertySheet::GetTabControl() const
-{
-  return HWindow ? reinterpret_cast<HWND>(::SendMessageA(HWindow, PSM_GETTABCONTROL, 0, 0)) : nullptr;
+HWND TPropertySheet::GetTabControl() const {
+  return HWindow ? reinterpret_cast<HWND>(::SendMessageA(HWindow, PSM_GETTABCONTROL, 0, 0))
+                 : nullptr;
 }
 
-TPropertyPage* TPropertySheet::GetCurrentPage() const
-{
+TPropertyPage* TPropertySheet::GetCurrentPage() const {
   if (!HWindow) return nullptr;
   HWND page = reinterpret_cast<HWND>(::SendMessageA(HWindow, PSM_GETCURRENTPAGEHWND, 0, 0));
   return dynamic_cast<TPropertyPage*>(GetWindowPtr(page));
 }
 
-void TPropertySheet::SetTitle(const char* title, uint flags)
-{
+void TPropertySheet::SetTitle(const char* title, uint flags) {
   Title = title ? title : "";
-  if (HWindow) ::SendMessageA(HWindow, PSM_SETTITLEA, flags, reinterpret_cast<LPARAM>(Title.c_str()));
+  if (HWindow)
+    ::SendMessageA(HWindow, PSM_SETTITLEA, flags, reinterpret_cast<LPARAM>(Title.c_str()));
 }

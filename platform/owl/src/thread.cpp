@@ -5,8 +5,7 @@
 
 TThread::TThread() = default;
 
-TThread::~TThread()
-{
+TThread::~TThread() {
   if (Handle) {
     if (GetStatus() == Running || GetStatus() == Suspended) {
       TerminationRequested = true;
@@ -17,8 +16,7 @@ TThread::~TThread()
   }
 }
 
-unsigned __stdcall TThread::Execute(void* self)
-{
+unsigned __stdcall TThread::Execute(void* self) {
   auto* thread = static_cast<TThread*>(self);
   int result = -1;
   try {
@@ -33,8 +31,7 @@ unsigned __stdcall TThread::Execute(void* self)
   return unsigned(result);
 }
 
-HANDLE TThread::Start()
-{
+HANDLE TThread::Start() {
   if (Handle) return nullptr;
   Status = Running;
   unsigned id = 0;
@@ -47,16 +44,14 @@ HANDLE TThread::Start()
   return Handle;
 }
 
-DWORD TThread::Suspend()
-{
+DWORD TThread::Suspend() {
   if (!Handle || GetStatus() != Running) return DWORD(-1);
   DWORD n = ::SuspendThread(Handle);
   if (n != DWORD(-1)) Status = Suspended;
   return n;
 }
 
-DWORD TThread::Resume()
-{
+DWORD TThread::Resume() {
   if (!Handle || Status != Suspended) return DWORD(-1);
   DWORD n = ::ResumeThread(Handle);
   if (n == 1) Status = Running;
@@ -65,20 +60,17 @@ DWORD TThread::Resume()
 
 void TThread::Terminate() { TerminationRequested = true; }
 
-DWORD TThread::WaitForExit(DWORD timeoutMs)
-{
+DWORD TThread::WaitForExit(DWORD timeoutMs) {
   if (!Handle) return WAIT_OBJECT_0;
   return ::WaitForSingleObject(Handle, timeoutMs);
 }
 
-DWORD TThread::TerminateAndWait(DWORD timeoutMs)
-{
+DWORD TThread::TerminateAndWait(DWORD timeoutMs) {
   Terminate();
   return WaitForExit(timeoutMs);
 }
 
-TThread::TStatus TThread::GetStatus() const
-{
+TThread::TStatus TThread::GetStatus() const {
   if (Status == Running && Handle) {
     DWORD code = 0;
     if (::GetExitCodeThread(Handle, &code) && code != STILL_ACTIVE) Status = Finished;

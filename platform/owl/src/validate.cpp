@@ -7,26 +7,24 @@
 #include <cstring>
 
 namespace {
-void ShowError(TWindow* owner, const char* text)
-{
-  ::MessageBoxA(owner ? owner->GetHandle() : nullptr, text, "Input error", MB_OK | MB_ICONEXCLAMATION);
+void ShowError(TWindow* owner, const char* text) {
+  ::MessageBoxA(owner ? owner->GetHandle() : nullptr, text, "Input error",
+                MB_OK | MB_ICONEXCLAMATION);
 }
-} // namespace
+}  // namespace
 
 void TValidator::Error(TWindow*) {}
 bool TValidator::IsValid(const char*) { return true; }
 bool TValidator::IsValidInput(char*, bool) { return true; }
 uint TValidator::Transfer(char*, void*, TTransferDirection) { return 0; }
 
-bool TValidator::Valid(const char* text, TWindow* owner)
-{
+bool TValidator::Valid(const char* text, TWindow* owner) {
   if (IsValid(text ? text : "")) return true;
   Error(owner);
   return false;
 }
 
-TCharSet::TCharSet(const char* pattern)
-{
+TCharSet::TCharSet(const char* pattern) {
   if (!pattern) return;
   size_t n = std::strlen(pattern);
   for (size_t i = 0; i < n; ++i) {
@@ -45,8 +43,7 @@ TFilterValidator::TFilterValidator(const TCharSet& validChars) : ValidChars(vali
 
 void TFilterValidator::Error(TWindow* owner) { ShowError(owner, "Invalid character in input."); }
 
-bool TFilterValidator::IsValid(const char* text)
-{
+bool TFilterValidator::IsValid(const char* text) {
   for (const char* p = text ? text : ""; *p; ++p)
     if (!ValidChars.Has(static_cast<unsigned char>(*p))) return false;
   return true;
@@ -54,20 +51,18 @@ bool TFilterValidator::IsValid(const char* text)
 
 bool TFilterValidator::IsValidInput(char* text, bool) { return TFilterValidator::IsValid(text); }
 
-TRangeValidator::TRangeValidator(long min, long max) : TFilterValidator(TCharSet("0-9+-")), Min(min), Max(max)
-{
+TRangeValidator::TRangeValidator(long min, long max)
+    : TFilterValidator(TCharSet("0-9+-")), Min(min), Max(max) {
   if (Min > Max) std::swap(Min, Max);
 }
 
-void TRangeValidator::Error(TWindow* owner)
-{
+void TRangeValidator::Error(TWindow* owner) {
   char text[128];
   std::snprintf(text, sizeof text, "Value is not in the range %ld to %ld.", Min, Max);
   ShowError(owner, text);
 }
 
-bool TRangeValidator::IsValid(const char* text)
-{
+bool TRangeValidator::IsValid(const char* text) {
   if (!TFilterValidator::IsValid(text) || !text || !*text) return false;
   char* end = nullptr;
   errno = 0;
@@ -76,8 +71,7 @@ bool TRangeValidator::IsValid(const char* text)
   return v >= Min && v <= Max;
 }
 
-uint TRangeValidator::Transfer(char* text, void* buffer, TTransferDirection direction)
-{
+uint TRangeValidator::Transfer(char* text, void* buffer, TTransferDirection direction) {
   if (!HasOption(voTransfer)) return 0;
   auto* value = static_cast<long*>(buffer);
   if (direction == tdGetData) {

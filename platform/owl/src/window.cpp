@@ -17,14 +17,14 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 // Every image that links this library registers its own class, so that the
 // class procedure is the code of that image.
-const char* OwnClassName()
-{
+const char* OwnClassName() {
   static char name[40] = {};
-  if (!name[0]) std::snprintf(name, sizeof name, "KandorOwlWindow%p", static_cast<void*>(&__ImageBase));
+  if (!name[0])
+    std::snprintf(name, sizeof name, "KandorOwlWindow%p", static_cast<void*>(&__ImageBase));
   return name;
 }
 
-} // namespace
+}  // namespace
 
 const TColor TColor::Black(0, 0, 0);
 const TColor TColor::White(255, 255, 255);
@@ -35,14 +35,10 @@ const TColor TColor::LtGreen(0, 255, 0);
 const TColor TColor::LtBlue(0, 0, 255);
 
 DEFINE_RESPONSE_TABLE(TWindow)
-  EV_WM_PAINT,
-  EV_WM_CLOSE,
-  EV_WM_SIZE,
-END_RESPONSE_TABLE;
+EV_WM_PAINT, EV_WM_CLOSE, EV_WM_SIZE, END_RESPONSE_TABLE;
 
 TWindow::TWindow(TWindow* parent, const char* title, TModule* module)
-  : Title(title ? title : ""), Module(module ? module : &TModule::Default())
-{
+    : Title(title ? title : ""), Module(module ? module : &TModule::Default()) {
   if (parent) {
     Parent = parent;
     parent->Children.push_back(this);
@@ -53,16 +49,13 @@ TWindow::TWindow(TWindow* parent, const char* title, TModule* module)
   }
 }
 
-TWindow::TWindow(HWND handle, TModule* module)
-  : Module(module ? module : &TModule::Default())
-{
+TWindow::TWindow(HWND handle, TModule* module) : Module(module ? module : &TModule::Default()) {
   Alias = true;
   HWindow = handle;
   if (handle) Title = GetWindowText();
 }
 
-TWindow::~TWindow()
-{
+TWindow::~TWindow() {
   if (HWindow && !Alias) {
     HWND h = HWindow;
     bool destroy = CreatedHere && ::IsWindow(h);
@@ -72,7 +65,7 @@ TWindow::~TWindow()
       if (sameThread)
         ::DestroyWindow(h);
       else
-        ::PostMessageA(h, WM_CLOSE, 0, 0); // only its own thread can destroy it
+        ::PostMessageA(h, WM_CLOSE, 0, 0);  // only its own thread can destroy it
     }
   }
   // Children still registered are owned by this window.
@@ -91,34 +84,30 @@ TWindow::~TWindow()
 
 // ---- binding --------------------------------------------------------------------------------
 
-TWindow* TWindow::GetWindowPtr(HWND handle)
-{
+TWindow* TWindow::GetWindowPtr(HWND handle) {
   return handle ? static_cast<TWindow*>(::GetPropA(handle, kObjectProp)) : nullptr;
 }
 
 void TWindow::SetCreationWindow(TWindow* window) { tCreating = window; }
 
-TWindow* TWindow::TakeCreationWindow()
-{
+TWindow* TWindow::TakeCreationWindow() {
   TWindow* w = tCreating;
   tCreating = nullptr;
   return w;
 }
 
-void TWindow::AttachHandle(HWND handle)
-{
+void TWindow::AttachHandle(HWND handle) {
   HWindow = handle;
   ::SetPropA(handle, kObjectProp, this);
   if (!OwnClass) {
-    DefaultProc = reinterpret_cast<WNDPROC>(
-      ::SetWindowLongPtrA(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TWindow::SubclassWndProc)));
+    DefaultProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(
+        handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TWindow::SubclassWndProc)));
     Subclassed = true;
   }
   if (::GetWindowLongA(handle, GWL_STYLE) & WS_CHILD) Attr.Id = ::GetDlgCtrlID(handle);
 }
 
-void TWindow::DetachHandle()
-{
+void TWindow::DetachHandle() {
   if (!HWindow) return;
   if (Subclassed && DefaultProc)
     ::SetWindowLongPtrA(HWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefaultProc));
@@ -127,8 +116,7 @@ void TWindow::DetachHandle()
   HWindow = nullptr;
 }
 
-LRESULT CALLBACK TWindow::InitWndProc(HWND h, UINT msg, WPARAM w, LPARAM l)
-{
+LRESULT CALLBACK TWindow::InitWndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   TWindow* win = GetWindowPtr(h);
   if (!win) {
     win = TakeCreationWindow();
@@ -140,15 +128,13 @@ LRESULT CALLBACK TWindow::InitWndProc(HWND h, UINT msg, WPARAM w, LPARAM l)
   return win->ReceiveMessage(msg, w, l);
 }
 
-LRESULT CALLBACK TWindow::SubclassWndProc(HWND h, UINT msg, WPARAM w, LPARAM l)
-{
+LRESULT CALLBACK TWindow::SubclassWndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   TWindow* win = GetWindowPtr(h);
   if (!win) return ::DefWindowProcA(h, msg, w, l);
   return win->ReceiveMessage(msg, w, l);
 }
 
-LRESULT TWindow::ReceiveMessage(UINT msg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT TWindow::ReceiveMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   TCurrentEvent saved = Current;
   Current = TCurrentEvent();
   Current.Msg = msg;
@@ -176,21 +162,22 @@ LRESULT TWindow::ReceiveMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 
 // ---- dispatch -------------------------------------------------------------------------------
 
-LRESULT TWindow::DefaultProcessing()
-{
+LRESULT TWindow::DefaultProcessing() {
   if (!Current.Valid) return 0;
   if (Current.Defaulted) return Current.Result;
   Current.Defaulted = true;
-  if (Current.Reflected) return 0; // the parent handles the notification
-  Current.Result = DefaultProc ? ::CallWindowProcA(DefaultProc, HWindow, Current.Msg, Current.WParam, Current.LParam)
-                               : ::DefWindowProcA(HWindow, Current.Msg, Current.WParam, Current.LParam);
+  if (Current.Reflected) return 0;  // the parent handles the notification
+  Current.Result =
+      DefaultProc
+          ? ::CallWindowProcA(DefaultProc, HWindow, Current.Msg, Current.WParam, Current.LParam)
+          : ::DefWindowProcA(HWindow, Current.Msg, Current.WParam, Current.LParam);
   return Current.Result;
 }
 
-bool TWindow::Reflect(TWindow* child, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
-{
+bool TWindow::Reflect(TWindow* child, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   if (!child || child == this) return false;
-  TEventKind kind = (msg == WM_COMMAND || msg == WM_NOTIFY) ? TEventKind::NotifyAtChild : TEventKind::Message;
+  TEventKind kind =
+      (msg == WM_COMMAND || msg == WM_NOTIFY) ? TEventKind::NotifyAtChild : TEventKind::Message;
   UINT code = msg == WM_COMMAND  ? HIWORD(wParam)
               : msg == WM_NOTIFY ? reinterpret_cast<NMHDR*>(lParam)->code
                                  : 0;
@@ -215,72 +202,73 @@ bool TWindow::Reflect(TWindow* child, UINT msg, WPARAM wParam, LPARAM lParam, LR
 
 bool TWindow::HandleReflected(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
 
-static HWND ControlOfItemMessage(HWND parent, UINT msg, LPARAM l)
-{
+static HWND ControlOfItemMessage(HWND parent, UINT msg, LPARAM l) {
   switch (msg) {
-  case WM_DRAWITEM: {
-    auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(l);
-    return d->CtlType == ODT_MENU ? nullptr : d->hwndItem;
-  }
-  case WM_MEASUREITEM: {
-    auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
-    return m->CtlType == ODT_MENU ? nullptr : ::GetDlgItem(parent, m->CtlID);
-  }
-  case WM_COMPAREITEM: return reinterpret_cast<COMPAREITEMSTRUCT*>(l)->hwndItem;
-  case WM_DELETEITEM: return reinterpret_cast<DELETEITEMSTRUCT*>(l)->hwndItem;
-  default: return nullptr;
+    case WM_DRAWITEM: {
+      auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+      return d->CtlType == ODT_MENU ? nullptr : d->hwndItem;
+    }
+    case WM_MEASUREITEM: {
+      auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+      return m->CtlType == ODT_MENU ? nullptr : ::GetDlgItem(parent, m->CtlID);
+    }
+    case WM_COMPAREITEM:
+      return reinterpret_cast<COMPAREITEMSTRUCT*>(l)->hwndItem;
+    case WM_DELETEITEM:
+      return reinterpret_cast<DELETEITEMSTRUCT*>(l)->hwndItem;
+    default:
+      return nullptr;
   }
 }
 
-LRESULT TWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT TWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-  case WM_COMMAND:
-    return EvCommand(LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
-  case WM_NOTIFY: {
-    auto* info = reinterpret_cast<NMHDR*>(lParam);
-    return EvNotify(uint(info->idFrom), *info);
-  }
-  case WM_DRAWITEM:
-  case WM_MEASUREITEM:
-  case WM_COMPAREITEM:
-  case WM_DELETEITEM: {
-    LRESULT r = 0;
-    HWND ctl = ControlOfItemMessage(HWindow, msg, lParam);
-    if (ctl && Reflect(GetWindowPtr(ctl), msg, wParam, lParam, r)) return r;
-    break;
-  }
-  case WM_HSCROLL:
-  case WM_VSCROLL: {
-    // The control keeps its own position first; the parent's rows see it afterwards.
-    LRESULT r = 0;
-    HWND ctl = reinterpret_cast<HWND>(lParam);
-    if (ctl && Reflect(GetWindowPtr(ctl), msg, wParam, lParam, r)) return r;
-    break;
-  }
-  case WM_ERASEBKGND:
-    if (BkgndBrush) {
-      TEventInfo ev(TEventKind::Message, msg);
-      if (Find(ev)) return ev.Dispatch(wParam, lParam);
-      ::FillRect(reinterpret_cast<HDC>(wParam), GetClientRect(), BkgndBrush);
-      return 1;
+    case WM_COMMAND:
+      return EvCommand(LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+    case WM_NOTIFY: {
+      auto* info = reinterpret_cast<NMHDR*>(lParam);
+      return EvNotify(uint(info->idFrom), *info);
     }
-    break;
-  default:
-    break;
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_COMPAREITEM:
+    case WM_DELETEITEM: {
+      LRESULT r = 0;
+      HWND ctl = ControlOfItemMessage(HWindow, msg, lParam);
+      if (ctl && Reflect(GetWindowPtr(ctl), msg, wParam, lParam, r)) return r;
+      break;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+      // The control keeps its own position first; the parent's rows see it afterwards.
+      LRESULT r = 0;
+      HWND ctl = reinterpret_cast<HWND>(lParam);
+      if (ctl && Reflect(GetWindowPtr(ctl), msg, wParam, lParam, r)) return r;
+      break;
+    }
+    case WM_ERASEBKGND:
+      if (BkgndBrush) {
+        TEventInfo ev(TEventKind::Message, msg);
+        if (Find(ev)) return ev.Dispatch(wParam, lParam);
+        ::FillRect(reinterpret_cast<HDC>(wParam), GetClientRect(), BkgndBrush);
+        return 1;
+      }
+      break;
+    default:
+      break;
   }
   TEventInfo ev(TEventKind::Message, msg);
   if (Find(ev)) return ev.Dispatch(wParam, lParam);
   return DefaultProcessing();
 }
 
-LRESULT TWindow::EvCommand(uint id, HWND hWndCtl, uint notifyCode)
-{
+LRESULT TWindow::EvCommand(uint id, HWND hWndCtl, uint notifyCode) {
   WPARAM w = MAKEWPARAM(id, notifyCode);
   LPARAM l = reinterpret_cast<LPARAM>(hWndCtl);
   if (hWndCtl) {
     LRESULT r = 0;
-    if (::GetParent(hWndCtl) == HWindow && Reflect(GetWindowPtr(hWndCtl), WM_COMMAND, w, l, r)) return r;
+    if (::GetParent(hWndCtl) == HWindow && Reflect(GetWindowPtr(hWndCtl), WM_COMMAND, w, l, r))
+      return r;
     TEventInfo notify(TEventKind::ChildNotify, WM_COMMAND, id, notifyCode);
     if (Find(notify)) return notify.Dispatch(w, l);
   }
@@ -289,8 +277,7 @@ LRESULT TWindow::EvCommand(uint id, HWND hWndCtl, uint notifyCode)
   return DefaultProcessing();
 }
 
-LRESULT TWindow::EvNotify(uint id, NMHDR& info)
-{
+LRESULT TWindow::EvNotify(uint id, NMHDR& info) {
   LPARAM l = reinterpret_cast<LPARAM>(&info);
   LRESULT r = 0;
   if (info.hwndFrom && ::GetParent(info.hwndFrom) == HWindow &&
@@ -301,8 +288,7 @@ LRESULT TWindow::EvNotify(uint id, NMHDR& info)
   return DefaultProcessing();
 }
 
-void TWindow::EvPaint()
-{
+void TWindow::EvPaint() {
   if (!OwnClass) {
     DefaultProcessing();
     return;
@@ -319,8 +305,7 @@ void TWindow::EvPaint()
 
 void TWindow::Paint(TDC&, bool, TRect&) {}
 
-void TWindow::EvClose()
-{
+void TWindow::EvClose() {
   if (!OwnClass) {
     DefaultProcessing();
     return;
@@ -334,8 +319,7 @@ void TWindow::EvSize(uint, const TSize&) { DefaultProcessing(); }
 
 const char* TWindow::GetClassName() { return OwnClassName(); }
 
-void TWindow::GetWindowClass(WNDCLASSA& wc)
-{
+void TWindow::GetWindowClass(WNDCLASSA& wc) {
   wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
   wc.lpfnWndProc = &TWindow::InitWndProc;
   wc.cbClsExtra = 0;
@@ -348,8 +332,7 @@ void TWindow::GetWindowClass(WNDCLASSA& wc)
   wc.lpszClassName = GetClassName();
 }
 
-bool TWindow::RegisterClassIfNeeded()
-{
+bool TWindow::RegisterClassIfNeeded() {
   const char* name = GetClassName();
   WNDCLASSA wc = {};
   if (::GetClassInfoA(TModule::Default().GetHandle(), name, &wc) ||
@@ -365,8 +348,7 @@ bool TWindow::RegisterClassIfNeeded()
   return true;
 }
 
-bool TWindow::Create()
-{
+bool TWindow::Create() {
   if (HWindow) return true;
   if (Alias) return false;
   if (!RegisterClassIfNeeded()) return false;
@@ -377,8 +359,8 @@ bool TWindow::Create()
   else if (!Attr.Menu.IsNull())
     menu = Module->LoadMenu(Attr.Menu);
   if (OwnClass) SetCreationWindow(this);
-  HWND h = ::CreateWindowExA(Attr.ExStyle, GetClassName(), Title.c_str(), Attr.Style, Attr.X, Attr.Y, Attr.W,
-                             Attr.H, parent, menu, Module->GetHandle(), Attr.Param);
+  HWND h = ::CreateWindowExA(Attr.ExStyle, GetClassName(), Title.c_str(), Attr.Style, Attr.X,
+                             Attr.Y, Attr.W, Attr.H, parent, menu, Module->GetHandle(), Attr.Param);
   if (OwnClass) TakeCreationWindow();
   if (!h) return false;
   CreatedHere = true;
@@ -390,8 +372,7 @@ bool TWindow::Create()
   return HWindow != nullptr;
 }
 
-void TWindow::PerformSetupAndTransfer()
-{
+void TWindow::PerformSetupAndTransfer() {
   SetupWindow();
   TransferData(tdSetData);
 }
@@ -400,8 +381,7 @@ void TWindow::SetupWindow() { CreateChildren(); }
 
 void TWindow::CleanupWindow() {}
 
-bool TWindow::CreateChild(TWindow& child)
-{
+bool TWindow::CreateChild(TWindow& child) {
   if (child.HWindow) return true;
   if (child.FromResource) {
     HWND h = GetDlgItem(child.Attr.Id);
@@ -413,38 +393,32 @@ bool TWindow::CreateChild(TWindow& child)
   return child.Create();
 }
 
-void TWindow::CreateChildren()
-{
+void TWindow::CreateChildren() {
   // Copy: a child's set-up may add further children.
   std::vector<TWindow*> children = Children;
   for (TWindow* child : children)
     if (child->AutoCreate || child->FromResource) CreateChild(*child);
 }
 
-void TWindow::Destroy(int)
-{
+void TWindow::Destroy(int) {
   if (!HWindow || Alias) return;
   ::DestroyWindow(HWindow);
 }
 
-void TWindow::CloseWindow(int retVal)
-{
+void TWindow::CloseWindow(int retVal) {
   if (CanClose()) Destroy(retVal);
 }
 
-bool TWindow::CanClose()
-{
+bool TWindow::CanClose() {
   std::vector<TWindow*> children = Children;
   for (TWindow* child : children)
     if (child->HWindow && !child->CanClose()) return false;
   return true;
 }
 
-
 // ---- relations ------------------------------------------------------------------------------
 
-void TWindow::SetParent(TWindow* newParent)
-{
+void TWindow::SetParent(TWindow* newParent) {
   if (Parent == newParent) return;
   if (Parent) {
     auto& siblings = Parent->Children;
@@ -452,39 +426,35 @@ void TWindow::SetParent(TWindow* newParent)
   }
   Parent = newParent;
   if (newParent) newParent->Children.push_back(this);
-  if (HWindow && (!newParent || newParent->HWindow)) ::SetParent(HWindow, newParent ? newParent->HWindow : nullptr);
+  if (HWindow && (!newParent || newParent->HWindow))
+    ::SetParent(HWindow, newParent ? newParent->HWindow : nullptr);
 }
 
-TWindow* TWindow::ChildWithId(int id) const
-{
+TWindow* TWindow::ChildWithId(int id) const {
   for (TWindow* child : Children)
     if (child->Attr.Id == id) return child;
   return nullptr;
 }
 
-void TWindow::ForEach(const std::function<void(TWindow&)>& action)
-{
+void TWindow::ForEach(const std::function<void(TWindow&)>& action) {
   std::vector<TWindow*> children = Children;
   for (TWindow* child : children) action(*child);
 }
 
 // ---- text and look --------------------------------------------------------------------------
 
-void TWindow::SetCaption(const char* title)
-{
+void TWindow::SetCaption(const char* title) {
   Title = title ? title : "";
   if (HWindow) ::SetWindowTextA(HWindow, Title.c_str());
 }
 
-int TWindow::GetWindowText(char* buffer, int size) const
-{
+int TWindow::GetWindowText(char* buffer, int size) const {
   if (!buffer || size <= 0) return 0;
   buffer[0] = 0;
   return HWindow ? ::GetWindowTextA(HWindow, buffer, size) : 0;
 }
 
-std::string TWindow::GetWindowText() const
-{
+std::string TWindow::GetWindowText() const {
   if (!HWindow) return {};
   int n = ::GetWindowTextLengthA(HWindow);
   std::string s(size_t(n) + 1, '\0');
@@ -493,75 +463,70 @@ std::string TWindow::GetWindowText() const
   return s;
 }
 
-void TWindow::SetWindowText(const char* text)
-{
+void TWindow::SetWindowText(const char* text) {
   if (HWindow) ::SetWindowTextA(HWindow, text ? text : "");
 }
 
-void TWindow::SetWindowFont(HFONT font, bool redraw) { SendMessage(WM_SETFONT, WPARAM(font), redraw); }
+void TWindow::SetWindowFont(HFONT font, bool redraw) {
+  SendMessage(WM_SETFONT, WPARAM(font), redraw);
+}
 
 HFONT TWindow::GetWindowFont() const { return reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)); }
 
-void TWindow::SetBkgndColor(TColor color)
-{
+void TWindow::SetBkgndColor(TColor color) {
   if (BkgndBrush) ::DeleteObject(BkgndBrush);
   BkgndBrush = ::CreateSolidBrush(color);
   Invalidate();
 }
 
-DWORD TWindow::GetStyle() const { return HWindow ? DWORD(::GetWindowLongA(HWindow, GWL_STYLE)) : Attr.Style; }
+DWORD TWindow::GetStyle() const {
+  return HWindow ? DWORD(::GetWindowLongA(HWindow, GWL_STYLE)) : Attr.Style;
+}
 
-DWORD TWindow::SetStyle(DWORD style)
-{
+DWORD TWindow::SetStyle(DWORD style) {
   DWORD old = GetStyle();
   Attr.Style = style;
   if (HWindow) ::SetWindowLongA(HWindow, GWL_STYLE, LONG(style));
   return old;
 }
 
-DWORD TWindow::GetExStyle() const
-{
+DWORD TWindow::GetExStyle() const {
   return HWindow ? DWORD(::GetWindowLongA(HWindow, GWL_EXSTYLE)) : Attr.ExStyle;
 }
 
-bool TWindow::ModifyStyle(DWORD remove, DWORD add, uint swpFlags)
-{
+bool TWindow::ModifyStyle(DWORD remove, DWORD add, uint swpFlags) {
   DWORD old = GetStyle();
   DWORD style = (old & ~remove) | add;
   if (style == old) return false;
   SetStyle(style);
   if (swpFlags && HWindow)
-    ::SetWindowPos(HWindow, nullptr, 0, 0, 0, 0, swpFlags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(HWindow, nullptr, 0, 0, 0, 0,
+                   swpFlags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   return true;
 }
 
 // ---- state and placement --------------------------------------------------------------------
 
-bool TWindow::ShowWindow(int cmdShow)
-{
+bool TWindow::ShowWindow(int cmdShow) {
   if (!HWindow) return false;
   return ::ShowWindow(HWindow, cmdShow) != FALSE;
 }
 
 bool TWindow::EnableWindow(bool enable) { return HWindow && ::EnableWindow(HWindow, enable); }
 
-void TWindow::Invalidate(bool erase)
-{
+void TWindow::Invalidate(bool erase) {
   if (HWindow) ::InvalidateRect(HWindow, nullptr, erase);
 }
 
-void TWindow::InvalidateRect(const TRect& rect, bool erase)
-{
+void TWindow::InvalidateRect(const TRect& rect, bool erase) {
   if (HWindow) ::InvalidateRect(HWindow, &rect, erase);
 }
 
-void TWindow::UpdateWindow()
-{
+void TWindow::UpdateWindow() {
   if (HWindow) ::UpdateWindow(HWindow);
 }
 
-bool TWindow::MoveWindow(int x, int y, int w, int h, bool repaint)
-{
+bool TWindow::MoveWindow(int x, int y, int w, int h, bool repaint) {
   if (!HWindow) {
     Attr.X = x;
     Attr.Y = y;
@@ -572,10 +537,11 @@ bool TWindow::MoveWindow(int x, int y, int w, int h, bool repaint)
   return ::MoveWindow(HWindow, x, y, w, h, repaint) != FALSE;
 }
 
-bool TWindow::MoveWindow(const TRect& r, bool repaint) { return MoveWindow(r.left, r.top, r.Width(), r.Height(), repaint); }
+bool TWindow::MoveWindow(const TRect& r, bool repaint) {
+  return MoveWindow(r.left, r.top, r.Width(), r.Height(), repaint);
+}
 
-bool TWindow::SetWindowPos(HWND after, int x, int y, int w, int h, uint flags)
-{
+bool TWindow::SetWindowPos(HWND after, int x, int y, int w, int h, uint flags) {
   if (!HWindow) {
     if (!(flags & SWP_NOMOVE)) {
       Attr.X = x;
@@ -590,32 +556,27 @@ bool TWindow::SetWindowPos(HWND after, int x, int y, int w, int h, uint flags)
   return ::SetWindowPos(HWindow, after, x, y, w, h, flags) != FALSE;
 }
 
-bool TWindow::SetWindowPos(HWND after, const TRect& r, uint flags)
-{
+bool TWindow::SetWindowPos(HWND after, const TRect& r, uint flags) {
   return SetWindowPos(after, r.left, r.top, r.Width(), r.Height(), flags);
 }
 
-TRect TWindow::GetClientRect() const
-{
+TRect TWindow::GetClientRect() const {
   TRect r;
   if (HWindow) ::GetClientRect(HWindow, &r);
   return r;
 }
 
-TRect TWindow::GetWindowRect() const
-{
+TRect TWindow::GetWindowRect() const {
   TRect r;
   if (HWindow) ::GetWindowRect(HWindow, &r);
   return r;
 }
 
-void TWindow::ClientToScreen(TPoint& p) const
-{
+void TWindow::ClientToScreen(TPoint& p) const {
   if (HWindow) ::ClientToScreen(HWindow, &p);
 }
 
-void TWindow::ScreenToClient(TPoint& p) const
-{
+void TWindow::ScreenToClient(TPoint& p) const {
   if (HWindow) ::ScreenToClient(HWindow, &p);
 }
 
@@ -625,64 +586,58 @@ bool TWindow::BringWindowToTop() { return HWindow && ::BringWindowToTop(HWindow)
 
 // ---- messages -------------------------------------------------------------------------------
 
-LRESULT TWindow::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) const
-{
+LRESULT TWindow::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) const {
   return HWindow ? ::SendMessageA(HWindow, msg, wParam, lParam) : 0;
 }
 
-bool TWindow::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) const
-{
+bool TWindow::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) const {
   return HWindow && ::PostMessageA(HWindow, msg, wParam, lParam);
 }
 
-LRESULT TWindow::SendDlgItemMessage(int id, UINT msg, WPARAM wParam, LPARAM lParam) const
-{
+LRESULT TWindow::SendDlgItemMessage(int id, UINT msg, WPARAM wParam, LPARAM lParam) const {
   return HWindow ? ::SendDlgItemMessageA(HWindow, id, msg, wParam, lParam) : 0;
 }
 
-int TWindow::GetDlgItemText(int id, char* buffer, int size) const
-{
+int TWindow::GetDlgItemText(int id, char* buffer, int size) const {
   if (!buffer || size <= 0) return 0;
   buffer[0] = 0;
   return HWindow ? int(::GetDlgItemTextA(HWindow, id, buffer, size)) : 0;
 }
 
-void TWindow::SetDlgItemText(int id, const char* text) const
-{
+void TWindow::SetDlgItemText(int id, const char* text) const {
   if (HWindow) ::SetDlgItemTextA(HWindow, id, text ? text : "");
 }
 
-uint TWindow::GetDlgItemInt(int id, bool* translated, bool isSigned) const
-{
+uint TWindow::GetDlgItemInt(int id, bool* translated, bool isSigned) const {
   BOOL ok = FALSE;
   uint v = HWindow ? ::GetDlgItemInt(HWindow, id, &ok, isSigned) : 0;
   if (translated) *translated = ok != FALSE;
   return v;
 }
 
-void TWindow::SetDlgItemInt(int id, uint value, bool isSigned) const
-{
+void TWindow::SetDlgItemInt(int id, uint value, bool isSigned) const {
   if (HWindow) ::SetDlgItemInt(HWindow, id, value, isSigned);
 }
 
-void TWindow::CheckDlgButton(int id, uint check) const
-{
+void TWindow::CheckDlgButton(int id, uint check) const {
   if (HWindow) ::CheckDlgButton(HWindow, id, check);
 }
 
-uint TWindow::IsDlgButtonChecked(int id) const { return HWindow ? ::IsDlgButtonChecked(HWindow, id) : 0; }
+uint TWindow::IsDlgButtonChecked(int id) const {
+  return HWindow ? ::IsDlgButtonChecked(HWindow, id) : 0;
+}
 
-UINT_PTR TWindow::SetTimer(UINT_PTR id, uint timeoutMs) { return HWindow ? ::SetTimer(HWindow, id, timeoutMs, nullptr) : 0; }
+UINT_PTR TWindow::SetTimer(UINT_PTR id, uint timeoutMs) {
+  return HWindow ? ::SetTimer(HWindow, id, timeoutMs, nullptr) : 0;
+}
 
 bool TWindow::KillTimer(UINT_PTR id) { return HWindow && ::KillTimer(HWindow, id); }
 
-int TWindow::MessageBox(const char* text, const char* caption, uint type) const
-{
+int TWindow::MessageBox(const char* text, const char* caption, uint type) const {
   return ::MessageBoxA(HWindow, text ? text : "", caption ? caption : Title.c_str(), type);
 }
 
-bool TWindow::AssignMenu(TResId menuId)
-{
+bool TWindow::AssignMenu(TResId menuId) {
   Attr.Menu = menuId;
   if (!HWindow) return true;
   HMENU menu = Module->LoadMenu(menuId);
@@ -695,8 +650,7 @@ bool TWindow::AssignMenu(TResId menuId)
 
 // ---- transfer -------------------------------------------------------------------------------
 
-void TWindow::TransferData(TTransferDirection direction)
-{
+void TWindow::TransferData(TTransferDirection direction) {
   if (!TransferBuffer) return;
   auto* p = static_cast<char*>(TransferBuffer);
   for (TWindow* child : Children)

@@ -17,16 +17,15 @@
 namespace {
 
 class TOptionGroup : public TGroupBox {
-public:
+ public:
   using TGroupBox::TGroupBox;
   void SelectionChanged(int controlId) override { LastChanged = controlId; }
   int LastChanged = 0;
 };
 
 class TEntryDialog : public TDialog {
-public:
-  TEntryDialog() : TDialog(nullptr, IDD_ENTRY)
-  {
+ public:
+  TEntryDialog() : TDialog(nullptr, IDD_ENTRY) {
     Value = new TEdit(this, IDC_VALUE, 4);
     Value->SetValidator(new TRangeValidator(1, 10));
     Unit = new TComboBox(this, IDC_UNIT);
@@ -35,8 +34,7 @@ public:
     Option = new TCheckBox(this, IDC_OPTION, Group);
   }
 
-  void SetupWindow() override
-  {
+  void SetupWindow() override {
     TDialog::SetupWindow();
     for (const char* u : {"mm", "cm", "m"}) Unit->AddString(u);
     Unit->SetSelIndex(0);
@@ -45,8 +43,7 @@ public:
   }
 
   // Reads the controls while they still exist.
-  bool CanClose() override
-  {
+  bool CanClose() override {
     if (!TDialog::CanClose()) return false;
     ValueText = Value->GetText();
     UnitText = Unit->GetString(Unit->GetSelIndex());
@@ -74,11 +71,8 @@ public:
 };
 
 DEFINE_RESPONSE_TABLE1(TEntryDialog, TDialog)
-  EV_COMMAND(IDC_APPLY, CmApply),
-  EV_EN_CHANGE(IDC_VALUE, EnValueChange),
-  EV_BN_CLICKED(IDC_OPTION, BnOption),
-  EV_REGISTERED("OwlTestPing", EvPing),
-END_RESPONSE_TABLE;
+EV_COMMAND(IDC_APPLY, CmApply), EV_EN_CHANGE(IDC_VALUE, EnValueChange),
+    EV_BN_CLICKED(IDC_OPTION, BnOption), EV_REGISTERED("OwlTestPing", EvPing), END_RESPONSE_TABLE;
 
 // Runs the dialog on a thread of its own, as the system's layout dialogs do.
 struct RunningDialog {
@@ -86,29 +80,25 @@ struct RunningDialog {
   std::future<int> result;
   HWND hwnd = nullptr;
 
-  RunningDialog()
-  {
+  RunningDialog() {
     result = std::async(std::launch::async, [this] { return dialog.Execute(); });
     hwnd = testing_ui::findWindow("Entry");
     // The window exists before its controls: wait until the dialog shows.
     for (int i = 0; hwnd && !IsWindowVisible(hwnd) && i < 500; ++i) Sleep(10);
   }
-  ~RunningDialog()
-  {
+  ~RunningDialog() {
     if (hwnd && IsWindow(hwnd)) PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
     if (result.valid()) result.wait_for(std::chrono::seconds(5));
   }
-  int Finish()
-  {
+  int Finish() {
     EXPECT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     return result.get();
   }
 };
 
-} // namespace
+}  // namespace
 
-TEST(Dialog, OkReturnsIdOkWithTheControlsReadBack)
-{
+TEST(Dialog, OkReturnsIdOkWithTheControlsReadBack) {
   testing_ui::MessageBoxWatcher boxes;
   RunningDialog run;
   ASSERT_NE(run.hwnd, nullptr);
@@ -130,8 +120,7 @@ TEST(Dialog, OkReturnsIdOkWithTheControlsReadBack)
   EXPECT_EQ(run.dialog.HWindow, nullptr);
 }
 
-TEST(Dialog, InvalidInputShowsTheValidatorMessageAndKeepsTheDialogOpen)
-{
+TEST(Dialog, InvalidInputShowsTheValidatorMessageAndKeepsTheDialogOpen) {
   testing_ui::MessageBoxWatcher boxes;
   RunningDialog run;
   ASSERT_NE(run.hwnd, nullptr);
@@ -150,8 +139,7 @@ TEST(Dialog, InvalidInputShowsTheValidatorMessageAndKeepsTheDialogOpen)
   EXPECT_EQ(boxes.seen().size(), 1u) << boxes.seen().back().text;
 }
 
-TEST(Dialog, CancelAndCloseEndWithIdCancel)
-{
+TEST(Dialog, CancelAndCloseEndWithIdCancel) {
   for (UINT how : {UINT(WM_COMMAND), UINT(WM_CLOSE)}) {
     RunningDialog run;
     ASSERT_NE(run.hwnd, nullptr);
@@ -166,8 +154,7 @@ TEST(Dialog, CancelAndCloseEndWithIdCancel)
   }
 }
 
-TEST(Dialog, ResponseTableRowsReachTheirHandlers)
-{
+TEST(Dialog, ResponseTableRowsReachTheirHandlers) {
   RunningDialog run;
   ASSERT_NE(run.hwnd, nullptr);
   int changesBefore = run.dialog.ValueChanges;
@@ -191,8 +178,7 @@ TEST(Dialog, ResponseTableRowsReachTheirHandlers)
   EXPECT_EQ(testing_ui::windowText(edit), "12");
 }
 
-TEST(Dialog, MissingTemplateFailsWithoutAWindow)
-{
+TEST(Dialog, MissingTemplateFailsWithoutAWindow) {
   TDialog dialog(nullptr, 9999);
   EXPECT_EQ(dialog.Execute(), -1);
   EXPECT_FALSE(dialog.Create());

@@ -11,9 +11,8 @@ const int CmFirst = 32045;
 const int CmDisabled = 32046;
 
 class TViewFrame : public TDecoratedFrame {
-public:
-  TViewFrame() : TDecoratedFrame(nullptr, "Owl frame test", new TWindow(nullptr, "client"), false)
-  {
+ public:
+  TViewFrame() : TDecoratedFrame(nullptr, "Owl frame test", new TWindow(nullptr, "client"), false) {
     Attr.X = Attr.Y = 10;
     Attr.W = 400;
     Attr.H = 300;
@@ -26,21 +25,17 @@ public:
 };
 
 DEFINE_RESPONSE_TABLE1(TViewFrame, TDecoratedFrame)
-  EV_COMMAND(CmFirst, CmFirstButton),
-  EV_COMMAND(CmDisabled, CmDisabledButton),
-END_RESPONSE_TABLE;
+EV_COMMAND(CmFirst, CmFirstButton), EV_COMMAND(CmDisabled, CmDisabledButton), END_RESPONSE_TABLE;
 
-void Click(TGadgetWindow& bar, TGadget& gadget)
-{
+void Click(TGadgetWindow& bar, TGadget& gadget) {
   TPoint p(gadget.GetBounds().left + 3, gadget.GetBounds().top + 3);
   SendMessageA(bar.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
   SendMessageA(bar.GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
 }
 
-} // namespace
+}  // namespace
 
-TEST(Frame, DecorationsTakeTheEdgesAndTheClientGetsTheRest)
-{
+TEST(Frame, DecorationsTakeTheEdgesAndTheClientGetsTheRest) {
   TViewFrame frame;
   auto* bar = new TControlBar(nullptr, TGadgetWindow::Horizontal, new TGadgetWindowFont(10));
   auto* first = new TButtonGadget(TResId(), CmFirst, TButtonGadget::Command, true);
@@ -92,8 +87,7 @@ TEST(Frame, DecorationsTakeTheEdgesAndTheClientGetsTheRest)
   EXPECT_EQ(after.Width(), frame.GetClientRect().Width());
 }
 
-TEST(Frame, ReplacingTheClientKeepsTheOldOneAlive)
-{
+TEST(Frame, ReplacingTheClientKeepsTheOldOneAlive) {
   TFrameWindow frame(nullptr, "Owl plain frame", nullptr);
   frame.Attr.Style &= ~WS_VISIBLE;
   ASSERT_TRUE(frame.Create());

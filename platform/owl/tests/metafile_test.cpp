@@ -2,15 +2,14 @@
 // put on the clipboard.
 #include <owl/clipboard.h>
 #include <owl/metafile.h>
-#include <owl/owl.h> // every header compiles on its own and together
+#include <owl/owl.h>  // every header compiles on its own and together
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-HMETAFILE RecordRectangle(const char* file)
-{
+HMETAFILE RecordRectangle(const char* file) {
   TMetaFileDC dc(file);
   TBrush red(TColor(255, 0, 0));
   dc.SelectObject(red);
@@ -18,8 +17,7 @@ HMETAFILE RecordRectangle(const char* file)
   return dc.Close();
 }
 
-TColor PixelAfterPlaying(TMetaFilePict& mf)
-{
+TColor PixelAfterPlaying(TMetaFilePict& mf) {
   TMemoryDC dc;
   TBitmap bits(TScreenDC().GetHDC(), 50, 30);
   dc.SelectObject(bits);
@@ -29,13 +27,13 @@ TColor PixelAfterPlaying(TMetaFilePict& mf)
   dc.RestoreBitmap();
   return c;
 }
-} // namespace
+}  // namespace
 
-TEST(MetaFile, RecordedFileLoadsAndPlaysBack)
-{
+TEST(MetaFile, RecordedFileLoadsAndPlaysBack) {
   char dir[MAX_PATH];
   GetTempPathA(sizeof dir, dir);
-  std::string file = std::string(dir) + "owl_test_" + std::to_string(GetCurrentProcessId()) + ".wmf";
+  std::string file =
+      std::string(dir) + "owl_test_" + std::to_string(GetCurrentProcessId()) + ".wmf";
   DeleteMetaFile(RecordRectangle(file.c_str()));
 
   TMetaFilePict fromFile(file.c_str());
@@ -49,8 +47,7 @@ TEST(MetaFile, RecordedFileLoadsAndPlaysBack)
   EXPECT_FALSE(missing.PlayOnto(dc));
 }
 
-TEST(MetaFile, CopyOnTheClipboardKeepsExtentAndStaysValidAfterTheOriginalIsGone)
-{
+TEST(MetaFile, CopyOnTheClipboardKeepsExtentAndStaysValidAfterTheOriginalIsGone) {
   {
     TMetaFilePict mf(RecordRectangle(nullptr), AutoDelete);
     mf.SetSize(TSize(400, 200));

@@ -13,17 +13,15 @@
 namespace {
 
 class TTwoPages : public TPrintout {
-public:
+ public:
   using TPrintout::TPrintout;
-  void GetDialogInfo(int& minPage, int& maxPage, int& selFrom, int& selTo) override
-  {
+  void GetDialogInfo(int& minPage, int& maxPage, int& selFrom, int& selTo) override {
     minPage = 1;
     maxPage = 2;
     selFrom = selTo = 0;
   }
   bool HasPage(int page) override { return page <= 2; }
-  void PrintPage(int page, TRect& rect, uint) override
-  {
+  void PrintPage(int page, TRect& rect, uint) override {
     Pages.push_back(page);
     Rects.push_back(rect);
     TFont font("Arial", -DC->GetDeviceCaps(LOGPIXELSY) / 4);
@@ -33,7 +31,9 @@ public:
     DC->RestoreFont();
   }
   void BeginPrinting() override { Calls += "B"; }
-  void BeginDocument(int from, int to, uint) override { Calls += "D" + std::to_string(from) + std::to_string(to); }
+  void BeginDocument(int from, int to, uint) override {
+    Calls += "D" + std::to_string(from) + std::to_string(to);
+  }
   void EndDocument() override { Calls += "E"; }
   void EndPrinting() override { Calls += "P"; }
   std::vector<int> Pages;
@@ -42,8 +42,7 @@ public:
 };
 
 // The output folder of the PDF printer, as a Windows path (Wine maps / to Z:).
-std::string PdfFolder()
-{
+std::string PdfFolder() {
   const char* dir = std::getenv("KANDOR_PDF_DIR");
   if (!dir || !*dir) return {};
   std::string path = std::string("Z:") + dir;
@@ -53,8 +52,7 @@ std::string PdfFolder()
 }
 
 // Newest PDF in the folder whose name contains `part`, waiting for the spooler.
-std::string WaitForPdf(const std::string& folder, const std::string& part, DWORD timeoutMs)
-{
+std::string WaitForPdf(const std::string& folder, const std::string& part, DWORD timeoutMs) {
   for (DWORD waited = 0; waited < timeoutMs; waited += 100) {
     WIN32_FIND_DATAA fd;
     HANDLE h = FindFirstFileA((folder + "\\*.pdf").c_str(), &fd);
@@ -63,7 +61,7 @@ std::string WaitForPdf(const std::string& folder, const std::string& part, DWORD
         std::string name = fd.cFileName;
         if (name.find(part) != std::string::npos && fd.nFileSizeLow > 0) {
           FindClose(h);
-          Sleep(500); // the backend may still be writing
+          Sleep(500);  // the backend may still be writing
           return folder + "\\" + name;
         }
       } while (FindNextFileA(h, &fd));
@@ -75,8 +73,7 @@ std::string WaitForPdf(const std::string& folder, const std::string& part, DWORD
 }
 
 // Page objects of a PDF written without object streams (as the PDF printer does).
-int CountPdfPages(const std::string& bytes)
-{
+int CountPdfPages(const std::string& bytes) {
   int pages = 0;
   for (const char* key : {"/Type /Page", "/Type/Page"}) {
     size_t pos = 0;
@@ -89,12 +86,12 @@ int CountPdfPages(const std::string& bytes)
   return pages;
 }
 
-} // namespace
+}  // namespace
 
-TEST(Printer, TwoPagePrintoutReachesThePdfPrinter)
-{
+TEST(Printer, TwoPagePrintoutReachesThePdfPrinter) {
   TPrinter printer;
-  if (printer.GetDevice().empty() || PdfFolder().empty()) GTEST_SKIP() << "no PDF printer in this session";
+  if (printer.GetDevice().empty() || PdfFolder().empty())
+    GTEST_SKIP() << "no PDF printer in this session";
 
   std::string title = "KandorOwlTwoPages" + std::to_string(GetCurrentProcessId());
   TTwoPages printout(title.c_str());
@@ -104,8 +101,8 @@ TEST(Printer, TwoPagePrintoutReachesThePdfPrinter)
   EXPECT_EQ(printout.Calls, "BD12EP");
   EXPECT_EQ(printer.GetPagesPrinted(), 2);
   ASSERT_EQ(printout.Rects.size(), 2u);
-  EXPECT_GT(printout.Rects[0].Width(), 1000); // device units of a printer page
-  EXPECT_EQ(printout.GetPrintDC(), nullptr);  // the context is gone after printing
+  EXPECT_GT(printout.Rects[0].Width(), 1000);  // device units of a printer page
+  EXPECT_EQ(printout.GetPrintDC(), nullptr);   // the context is gone after printing
 
   std::string pdf = WaitForPdf(PdfFolder(), title, 30000);
   ASSERT_FALSE(pdf.empty()) << "no PDF in " << PdfFolder();
@@ -115,8 +112,7 @@ TEST(Printer, TwoPagePrintoutReachesThePdfPrinter)
   DeleteFileA(pdf.c_str());
 }
 
-TEST(Printer, AMissingPrinterIsReportedAsAPrintingError)
-{
+TEST(Printer, AMissingPrinterIsReportedAsAPrintingError) {
   TPrinter printer;
   printer.SetDevice("No Such Printer 4711");
   TTwoPages printout("never");

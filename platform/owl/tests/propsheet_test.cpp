@@ -20,24 +20,21 @@ struct TPageLog {
 
 // The first page refuses to be left while its field says "stay".
 class TFirstPage : public TPropertyPage {
-public:
-  TFirstPage(TPropertySheet* sheet, TPageLog& log) : TPropertyPage(sheet, IDD_PAGE_ONE, "One"), Log(log)
-  {
+ public:
+  TFirstPage(TPropertySheet* sheet, TPageLog& log)
+      : TPropertyPage(sheet, IDD_PAGE_ONE, "One"), Log(log) {
     Field = new TEdit(this, IDC_PAGE_ONE_EDIT, 20);
     Field->SetValidator(new TRangeValidator(0, 99));
   }
-  void SetupWindow() override
-  {
+  void SetupWindow() override {
     TPropertyPage::SetupWindow();
     Field->SetText("1");
   }
-  bool KillActive(TPshNotify& n) override
-  {
-    if (Field->GetText() == "55") return true; // 55 is valid but not accepted here
+  bool KillActive(TPshNotify& n) override {
+    if (Field->GetText() == "55") return true;  // 55 is valid but not accepted here
     return TPropertyPage::KillActive(n);
   }
-  int Apply(TPshNotify& n) override
-  {
+  int Apply(TPshNotify& n) override {
     ++Log.FirstApplied;
     return TPropertyPage::Apply(n);
   }
@@ -47,15 +44,14 @@ public:
 };
 
 class TSecondPage : public TPropertyPage {
-public:
-  TSecondPage(TPropertySheet* sheet, TPageLog& log) : TPropertyPage(sheet, IDD_PAGE_TWO, "Two"), Log(log) {}
-  void SetupWindow() override
-  {
+ public:
+  TSecondPage(TPropertySheet* sheet, TPageLog& log)
+      : TPropertyPage(sheet, IDD_PAGE_TWO, "Two"), Log(log) {}
+  void SetupWindow() override {
     TPropertyPage::SetupWindow();
     ++Log.SecondCreated;
   }
-  int Apply(TPshNotify& n) override
-  {
+  int Apply(TPshNotify& n) override {
     ++Log.SecondApplied;
     return TPropertyPage::Apply(n);
   }
@@ -64,24 +60,22 @@ public:
 
 // Cancel and Escape do nothing; only OK or a programmatic press ends the sheet.
 class TLayoutSheet : public TPropertySheet {
-public:
+ public:
   using TPropertySheet::TPropertySheet;
   void IgnoreCancel() {}
   DECLARE_RESPONSE_TABLE(TLayoutSheet);
 };
 
 DEFINE_RESPONSE_TABLE1(TLayoutSheet, TPropertySheet)
-  EV_COMMAND(IDCANCEL, IgnoreCancel),
-END_RESPONSE_TABLE;
+EV_COMMAND(IDCANCEL, IgnoreCancel), END_RESPONSE_TABLE;
 
 class TSheetThread : public TThread {
-public:
+ public:
   explicit TSheetThread(TPropertySheet& sheet) : Sheet(sheet) {}
   std::atomic<int> Result{-100};
 
-protected:
-  int Run() override
-  {
+ protected:
+  int Run() override {
     Result = Sheet.Execute();
     return 0;
   }
@@ -97,14 +91,13 @@ struct SheetRun {
   TSheetThread thread{sheet};
   HWND hwnd = nullptr;
 
-  SheetRun()
-  {
+  SheetRun() {
     thread.Start();
     hwnd = testing_ui::findWindow("Layout");
-    for (int i = 0; hwnd && !testing_ui::control(hwnd, IDC_PAGE_ONE_EDIT) && i < 500; ++i) Sleep(10);
+    for (int i = 0; hwnd && !testing_ui::control(hwnd, IDC_PAGE_ONE_EDIT) && i < 500; ++i)
+      Sleep(10);
   }
-  ~SheetRun()
-  {
+  ~SheetRun() {
     if (thread.GetStatus() == TThread::Running) sheet.PressButton(PSBTN_CANCEL);
     thread.WaitForExit(5000);
   }
@@ -114,10 +107,9 @@ struct SheetRun {
   int CurrentTab() const { return int(SendMessageA(Tab(), TCM_GETCURSEL, 0, 0)); }
 };
 
-} // namespace
+}  // namespace
 
-TEST(Sheet, SecondPageIsCreatedOnlyWhenShown)
-{
+TEST(Sheet, SecondPageIsCreatedOnlyWhenShown) {
   SheetRun run;
   ASSERT_NE(run.hwnd, nullptr);
   EXPECT_EQ(run.log.SecondCreated, 0);
@@ -129,8 +121,7 @@ TEST(Sheet, SecondPageIsCreatedOnlyWhenShown)
   EXPECT_NE(testing_ui::control(run.hwnd, IDC_PAGE_TWO_EDIT), nullptr);
 }
 
-TEST(Sheet, APageCanRefuseToBeLeft)
-{
+TEST(Sheet, APageCanRefuseToBeLeft) {
   testing_ui::MessageBoxWatcher boxes;
   SheetRun run;
   ASSERT_NE(run.hwnd, nullptr);
@@ -152,8 +143,7 @@ TEST(Sheet, APageCanRefuseToBeLeft)
   EXPECT_EQ(run.CurrentTab(), 1);
 }
 
-TEST(Sheet, ProgrammaticCancelFromAnotherThreadEndsWithTheCancelResult)
-{
+TEST(Sheet, ProgrammaticCancelFromAnotherThreadEndsWithTheCancelResult) {
   SheetRun run;
   ASSERT_NE(run.hwnd, nullptr);
   // The user's Cancel is ignored by the sheet's table.
@@ -166,11 +156,10 @@ TEST(Sheet, ProgrammaticCancelFromAnotherThreadEndsWithTheCancelResult)
   EXPECT_EQ(run.log.FirstApplied, 0);
   EXPECT_EQ(run.log.Resets, 1);
   EXPECT_EQ(run.sheet.HWindow, nullptr);
-  EXPECT_FALSE(run.sheet.PressButton(PSBTN_CANCEL)); // no window any more
+  EXPECT_FALSE(run.sheet.PressButton(PSBTN_CANCEL));  // no window any more
 }
 
-TEST(Sheet, OkAppliesOnlyThePagesThatExist)
-{
+TEST(Sheet, OkAppliesOnlyThePagesThatExist) {
   SheetRun run;
   ASSERT_NE(run.hwnd, nullptr);
   ASSERT_TRUE(run.sheet.PressButton(PSBTN_OK));

@@ -6,12 +6,11 @@
 
 namespace {
 class TCounter : public TThread {
-public:
+ public:
   std::atomic<int> Loops{0};
 
-protected:
-  int Run() override
-  {
+ protected:
+  int Run() override {
     while (!ShouldTerminate()) {
       ++Loops;
       Sleep(1);
@@ -21,17 +20,16 @@ protected:
 };
 
 class TQuick : public TThread {
-protected:
+ protected:
   int Run() override { return 5; }
 };
-} // namespace
+}  // namespace
 
-TEST(Thread, RunsUntilAskedToTerminateAndReportsItsStatus)
-{
+TEST(Thread, RunsUntilAskedToTerminateAndReportsItsStatus) {
   TCounter t;
   EXPECT_EQ(t.GetStatus(), TThread::Created);
   ASSERT_NE(t.Start(), nullptr);
-  EXPECT_EQ(t.Start(), nullptr); // a second start is refused
+  EXPECT_EQ(t.Start(), nullptr);  // a second start is refused
   EXPECT_EQ(t.GetStatus(), TThread::Running);
   EXPECT_EQ(t.WaitForExit(50), DWORD(WAIT_TIMEOUT));
 
@@ -49,8 +47,7 @@ TEST(Thread, RunsUntilAskedToTerminateAndReportsItsStatus)
   EXPECT_GT(t.Loops, 0);
 }
 
-TEST(Thread, StatusTurnsFinishedWhenRunReturnsByItself)
-{
+TEST(Thread, StatusTurnsFinishedWhenRunReturnsByItself) {
   TQuick t;
   t.Start();
   EXPECT_EQ(t.WaitForExit(5000), DWORD(WAIT_OBJECT_0));

@@ -23,100 +23,101 @@
 namespace sim {
 
 enum class Fault {
-    None,
-    Silence,    // no answer at all
-    ErrorReply, // the error reply text instead of the answer
-    Garbage,    // bytes that are no reply, without line end
-    SlowBytes,  // the right reply, one byte every byteDelay ms
-    CutReply,   // the first half of the reply, without line end
+  None,
+  Silence,     // no answer at all
+  ErrorReply,  // the error reply text instead of the answer
+  Garbage,     // bytes that are no reply, without line end
+  SlowBytes,   // the right reply, one byte every byteDelay ms
+  CutReply,    // the first half of the reply, without line end
 };
 
 struct Exchange {
-    std::string command;     // without the CR
-    int64_t commandStart;    // system time (100 ns) of the first command byte
-    int64_t replyEnd;        // system time after the last reply byte was written (0: none)
-    std::string reply;       // bytes written
+  std::string command;   // without the CR
+  int64_t commandStart;  // system time (100 ns) of the first command byte
+  int64_t replyEnd;      // system time after the last reply byte was written (0: none)
+  std::string reply;     // bytes written
 };
 
 // System time in 100 ns units, comparable across processes.
 int64_t Now100ns();
 
 class SerialSimulator {
-public:
-    // `device` as CreateFileA takes it ("\\\\.\\COM42"); `lineEnd` ends replies.
-    explicit SerialSimulator(std::string device, std::string lineEnd = "\r");
-    virtual ~SerialSimulator();
-    SerialSimulator(const SerialSimulator&) = delete;
-    SerialSimulator& operator=(const SerialSimulator&) = delete;
+ public:
+  // `device` as CreateFileA takes it ("\\\\.\\COM42"); `lineEnd` ends replies.
+  explicit SerialSimulator(std::string device, std::string lineEnd = "\r");
+  virtual ~SerialSimulator();
+  SerialSimulator(const SerialSimulator&) = delete;
+  SerialSimulator& operator=(const SerialSimulator&) = delete;
 
-    // Opens the port and starts answering; false when the port cannot be opened.
-    bool Start();
-    void Stop();
+  // Opens the port and starts answering; false when the port cannot be opened.
+  bool Start();
+  void Stop();
 
-    // The next `count` commands get `fault` (count -1: every command).
-    void InjectFault(Fault fault, int count = 1);
-    void SetErrorReply(std::string text) { Locked([&] { m_errorReply = std::move(text); }); }
-    void SetByteDelay(DWORD ms) { m_byteDelay = ms; }
-    // Delay between the command's CR and the first reply byte.
-    void SetReplyDelay(DWORD ms) { m_replyDelay = ms; }
+  // The next `count` commands get `fault` (count -1: every command).
+  void InjectFault(Fault fault, int count = 1);
+  void SetErrorReply(std::string text) {
+    Locked([&] { m_errorReply = std::move(text); });
+  }
+  void SetByteDelay(DWORD ms) { m_byteDelay = ms; }
+  // Delay between the command's CR and the first reply byte.
+  void SetReplyDelay(DWORD ms) { m_replyDelay = ms; }
 
-    std::vector<Exchange> Exchanges() const;
-    std::vector<std::string> Commands() const;
-    // Waits until `count` commands have arrived; false on time-out.
-    bool WaitForCommands(size_t count, DWORD timeoutMs) const;
-    void ClearLog();
+  std::vector<Exchange> Exchanges() const;
+  std::vector<std::string> Commands() const;
+  // Waits until `count` commands have arrived; false on time-out.
+  bool WaitForCommands(size_t count, DWORD timeoutMs) const;
+  void ClearLog();
 
-protected:
-    // The reply (without line end) for one command; nullopt: no answer.
-    virtual std::optional<std::string> Answer(const std::string& command) = 0;
+ protected:
+  // The reply (without line end) for one command; nullopt: no answer.
+  virtual std::optional<std::string> Answer(const std::string& command) = 0;
 
-private:
-    template <class F>
-    void Locked(F f)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        f();
-    }
-    void Run();
-    void Respond(const std::string& command, int64_t start);
-    void Write(const std::string& bytes, DWORD byteDelay);
+ private:
+  template <class F>
+  void Locked(F f) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    f();
+  }
+  void Run();
+  void Respond(const std::string& command, int64_t start);
+  void Write(const std::string& bytes, DWORD byteDelay);
 
-    std::string m_device;
-    std::string m_lineEnd;
-    HANDLE m_port = INVALID_HANDLE_VALUE;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::atomic<DWORD> m_byteDelay{20};
-    std::atomic<DWORD> m_replyDelay{0};
+  std::string m_device;
+  std::string m_lineEnd;
+  HANDLE m_port = INVALID_HANDLE_VALUE;
+  std::thread m_thread;
+  std::atomic<bool> m_stop{false};
+  std::atomic<DWORD> m_byteDelay{20};
+  std::atomic<DWORD> m_replyDelay{0};
 
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
-    Fault m_fault = Fault::None;
-    int m_faultCount = 0;
-    std::string m_errorReply = "E99";
-    std::vector<Exchange> m_exchanges;
+  mutable std::mutex m_mutex;
+  mutable std::condition_variable m_changed;
+  Fault m_fault = Fault::None;
+  int m_faultCount = 0;
+  std::string m_errorReply = "E99";
+  std::vector<Exchange> m_exchanges;
 };
 
 // A simulator answering from a table of command -> reply.
 class ScriptedInstrument : public SerialSimulator {
-public:
-    using SerialSimulator::SerialSimulator;
-    ~ScriptedInstrument() override { Stop(); }
+ public:
+  using SerialSimulator::SerialSimulator;
+  ~ScriptedInstrument() override { Stop(); }
 
-    void On(const std::string& command, const std::string& reply);
-    // Reply for commands not in the table; nullopt: stay silent.
-    void SetDefaultReply(std::optional<std::string> reply);
-    // Answers every command with the command itself.
-    void SetEcho(bool echo) { m_echo = echo; }
+  void On(const std::string& command, const std::string& reply);
+  // Reply for commands not in the table; nullopt: stay silent.
+  void SetDefaultReply(std::optional<std::string> reply);
+  // Answers every command with the command itself.
+  void SetEcho(bool echo) { m_echo = echo; }
 
-protected:
-    std::optional<std::string> Answer(const std::string& command) override;
+ protected:
+  std::optional<std::string> Answer(const std::string& command) override;
 
-private:
-    std::mutex m_tableLock;
-    std::map<std::string, std::string> m_table;
-    std::optional<std::string> m_default;
-    std::atomic<bool> m_echo{false};
+ private:
+  std::mutex m_tableLock;
+  std::map<std::string, std::string> m_table;
+  std::optional<std::string> m_default;
+  std::atomic<bool> m_echo{false};
 };
 
-} // namespace sim
+}  // namespace sim

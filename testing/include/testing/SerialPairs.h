@@ -6,8 +6,8 @@
 namespace testing_serial {
 
 struct SerialPair {
-  int portA = 0;  // COM number of one end
-  int portB = 0;  // COM number of the other end
+  int portA = 0;              // COM number of one end
+  int portB = 0;              // COM number of the other end
   std::string nameA() const;  // "COMnn"
   std::string nameB() const;
   std::string deviceA() const;  // "\\\\.\\COMnn", the name CreateFileA accepts for any number

@@ -34,40 +34,40 @@ constexpr ZoFilterMode ZoFilterGrad = 0x103;
 class ZoFilterState;
 
 class DEREDI_API ZoFilter {
-public:
-    // Mode 0, step 1, flag 1.
-    ZoFilter();
-    ZoFilter(ZoFilterMode mode, uint16_t step, char flag);
-    ZoFilter(const ZoFilter& other);
-    ZoFilter& operator=(const ZoFilter& other);
-    virtual ~ZoFilter();
+ public:
+  // Mode 0, step 1, flag 1.
+  ZoFilter();
+  ZoFilter(ZoFilterMode mode, uint16_t step, char flag);
+  ZoFilter(const ZoFilter& other);
+  ZoFilter& operator=(const ZoFilter& other);
+  virtual ~ZoFilter();
 
-    // Sets all three settings and resets the state.
-    void SetMode(ZoFilterMode mode, uint16_t step, char flag);
-    ZoFilterMode GetMode() const { return m_Mode; }
-    uint16_t GetStep() const { return m_nStep; }
-    char GetFlag() const { return m_cFlag; }
-    // True when the settings make Filter drop values at all.
-    bool IsActive() const;
+  // Sets all three settings and resets the state.
+  void SetMode(ZoFilterMode mode, uint16_t step, char flag);
+  ZoFilterMode GetMode() const { return m_Mode; }
+  uint16_t GetStep() const { return m_nStep; }
+  char GetFlag() const { return m_cFlag; }
+  // True when the settings make Filter drop values at all.
+  bool IsActive() const;
 
-    // Forgets the kept-index decision.
-    void Reset();
+  // Forgets the kept-index decision.
+  void Reset();
 
-    // Thins data[0 .. count-1] in place: the kept values move to the front in
-    // their order and count becomes their number. Returns false (data and
-    // count untouched) for a null pointer with a positive count, a negative
-    // count or an unknown mode.
-    bool Filter(float* data, int& count);
-    bool Filter(float* data, long& count);
-    bool Filter(double* data, int& count);
-    bool Filter(double* data, long& count);
+  // Thins data[0 .. count-1] in place: the kept values move to the front in
+  // their order and count becomes their number. Returns false (data and
+  // count untouched) for a null pointer with a positive count, a negative
+  // count or an unknown mode.
+  bool Filter(float* data, int& count);
+  bool Filter(float* data, long& count);
+  bool Filter(double* data, int& count);
+  bool Filter(double* data, long& count);
 
-private:
-    template <typename T>
-    bool FilterValues(T* data, long& count);
+ private:
+  template <typename T>
+  bool FilterValues(T* data, long& count);
 
-    ZoFilterMode m_Mode;
-    char m_cFlag;
-    uint16_t m_nStep;
-    ZoFilterState* m_pState;
+  ZoFilterMode m_Mode;
+  char m_cFlag;
+  uint16_t m_nStep;
+  ZoFilterState* m_pState;
 };

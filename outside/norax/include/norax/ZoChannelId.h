@@ -31,41 +31,41 @@
 class RWFile;
 
 class NORAX_API ZoChannelId {
-public:
-    static constexpr uint16_t MatchIndex = 0x01;
-    static constexpr uint16_t MatchQuantity = 0x02;
-    static constexpr uint16_t MatchSubQuantity = 0x04;
-    static constexpr uint16_t MatchClass = 0x08;
-    static constexpr uint16_t MatchName = 0x10;
-    static constexpr uint16_t MatchQualifier = 0x20;
-    static constexpr uint16_t MatchSecond = 0x40;
-    static constexpr uint16_t DefaultMask = 0x2E;
-    static constexpr uint16_t StoredVersion = 1;
+ public:
+  static constexpr uint16_t MatchIndex = 0x01;
+  static constexpr uint16_t MatchQuantity = 0x02;
+  static constexpr uint16_t MatchSubQuantity = 0x04;
+  static constexpr uint16_t MatchClass = 0x08;
+  static constexpr uint16_t MatchName = 0x10;
+  static constexpr uint16_t MatchQualifier = 0x20;
+  static constexpr uint16_t MatchSecond = 0x40;
+  static constexpr uint16_t DefaultMask = 0x2E;
+  static constexpr uint16_t StoredVersion = 1;
 
-    ZoChannelId();
-    ZoChannelId(uint16_t quantity, uint8_t subQuantity, uint32_t classWord = 0, int16_t index = 0,
-                uint8_t qualifier = 0);
+  ZoChannelId();
+  ZoChannelId(uint16_t quantity, uint8_t subQuantity, uint32_t classWord = 0, int16_t index = 0,
+              uint8_t qualifier = 0);
 
-    // True when channel (a stored channel) matches every field this id's mask names.
-    bool Matches(const ZoChannelId& channel) const;
-    // Every field equal, the name by bytes.
-    bool operator==(const ZoChannelId& other) const;
-    bool operator!=(const ZoChannelId& other) const { return !(*this == other); }
+  // True when channel (a stored channel) matches every field this id's mask names.
+  bool Matches(const ZoChannelId& channel) const;
+  // Every field equal, the name by bytes.
+  bool operator==(const ZoChannelId& other) const;
+  bool operator!=(const ZoChannelId& other) const { return !(*this == other); }
 
-    void saveOn(RWFile& file) const;
-    // On a short or damaged record the file's error state is set and the id
-    // is left as it was.
-    void restoreFrom(RWFile& file);
-    RWspace binaryStoreSize() const;
+  void saveOn(RWFile& file) const;
+  // On a short or damaged record the file's error state is set and the id
+  // is left as it was.
+  void restoreFrom(RWFile& file);
+  RWspace binaryStoreSize() const;
 
-    int16_t m_nIndex;
-    uint16_t m_nQuantity;
-    uint8_t m_nSubQuantity;
-    uint8_t m_nQualifier;
-    RWCString m_Name;
-    uint32_t m_nClass;
-    uint32_t m_nSecond;
-    uint16_t m_nMask;
+  int16_t m_nIndex;
+  uint16_t m_nQuantity;
+  uint8_t m_nSubQuantity;
+  uint8_t m_nQualifier;
+  RWCString m_Name;
+  uint32_t m_nClass;
+  uint32_t m_nSecond;
+  uint16_t m_nMask;
 };
 
 static_assert(offsetof(ZoChannelId, m_nQuantity) == 2);

@@ -30,58 +30,58 @@ class t_picture;
 class ZoBlockLock;
 
 class NORAX_API ZoDataBlockBase : public RWCollectable, public ZoErrorHandler, public ZoStatus {
-public:
-    static constexpr RWspace BasePartSize = 24;
+ public:
+  static constexpr RWspace BasePartSize = 24;
 
-    ZoDataBlockBase();
-    ZoDataBlockBase(const ZoDataBlockBase& other);
-    ZoDataBlockBase& operator=(const ZoDataBlockBase& other);
-    ~ZoDataBlockBase() override;
+  ZoDataBlockBase();
+  ZoDataBlockBase(const ZoDataBlockBase& other);
+  ZoDataBlockBase& operator=(const ZoDataBlockBase& other);
+  ~ZoDataBlockBase() override;
 
-    RWspace binaryStoreSize() const override;  // the base part: 24
-    void restoreGuts(RWFile& file) override;
-    void restoreGuts(RWvistream& stream) override;
-    void saveGuts(RWFile& file) const override;
-    void saveGuts(RWvostream& stream) const override;
+  RWspace binaryStoreSize() const override;  // the base part: 24
+  void restoreGuts(RWFile& file) override;
+  void restoreGuts(RWvistream& stream) override;
+  void saveGuts(RWFile& file) const override;
+  void saveGuts(RWvostream& stream) const override;
 
-    // Picture records (blocks of picture channels); the base holds none:
-    // AppendPictures and ClearPictures return false, GetRecordArray null.
-    virtual bool AppendPictures(t_picture* records, unsigned long count);
-    virtual bool ClearPictures();
-    virtual unsigned long GetEntryCount() const;  // 0 here
-    virtual t_picture* GetRecordArray();
-    virtual unsigned long GetEntrySize() const;  // bytes per entry; 0 here
-    // The value of an entry; the "+NAN" mark for an index out of range.
-    virtual double GetEntryValue(unsigned long index) const;
-    // Moves entry data held in memory out to files; true when nothing is left to do.
-    virtual bool SwapOut();
-    // Stores *value (read as the entry type of the block) at index; false here.
-    virtual bool SetEntryValue(unsigned long index, const void* value);
-    // Comparison of two entries: equal, and less than. The base compares the
-    // entry values (a value that is no number is neither equal nor less).
-    virtual bool IsEqualEntry(uint32_t a, uint32_t b) const;
-    virtual bool IsLessEntry(uint32_t a, uint32_t b) const;
+  // Picture records (blocks of picture channels); the base holds none:
+  // AppendPictures and ClearPictures return false, GetRecordArray null.
+  virtual bool AppendPictures(t_picture* records, unsigned long count);
+  virtual bool ClearPictures();
+  virtual unsigned long GetEntryCount() const;  // 0 here
+  virtual t_picture* GetRecordArray();
+  virtual unsigned long GetEntrySize() const;  // bytes per entry; 0 here
+  // The value of an entry; the "+NAN" mark for an index out of range.
+  virtual double GetEntryValue(unsigned long index) const;
+  // Moves entry data held in memory out to files; true when nothing is left to do.
+  virtual bool SwapOut();
+  // Stores *value (read as the entry type of the block) at index; false here.
+  virtual bool SetEntryValue(unsigned long index, const void* value);
+  // Comparison of two entries: equal, and less than. The base compares the
+  // entry values (a value that is no number is neither equal nor less).
+  virtual bool IsEqualEntry(uint32_t a, uint32_t b) const;
+  virtual bool IsLessEntry(uint32_t a, uint32_t b) const;
 
-    // Locking. Lock waits at most timeoutMs for another thread's lock.
-    bool Lock(unsigned long timeoutMs = 5000);
-    bool Unlock();  // false when the calling thread does not hold the lock
-    bool CanLock() const;  // not locked by another thread
-    bool IsLocked() const;
-    // Changes are allowed from the thread that holds the lock or while no one does.
-    bool CanWrite() const { return CanLock(); }
+  // Locking. Lock waits at most timeoutMs for another thread's lock.
+  bool Lock(unsigned long timeoutMs = 5000);
+  bool Unlock();         // false when the calling thread does not hold the lock
+  bool CanLock() const;  // not locked by another thread
+  bool IsLocked() const;
+  // Changes are allowed from the thread that holds the lock or while no one does.
+  bool CanWrite() const { return CanLock(); }
 
-    // Minimum and maximum over the finite entry values (0 and 0 when none).
-    void UpdateMinMax();
-    double GetMinimum() const { return m_dMinimum; }
-    double GetMaximum() const { return m_dMaximum; }
+  // Minimum and maximum over the finite entry values (0 and 0 when none).
+  void UpdateMinMax();
+  double GetMinimum() const { return m_dMinimum; }
+  double GetMaximum() const { return m_dMaximum; }
 
-protected:
-    double m_dMinimum;
-    double m_dMaximum;
-    uint32_t m_nPendingEntries;
+ protected:
+  double m_dMinimum;
+  double m_dMaximum;
+  uint32_t m_nPendingEntries;
 
-private:
-    ZoBlockLock* m_pLock;
+ private:
+  ZoBlockLock* m_pLock;
 };
 
 // The two "no value" marks: the doubles that the runtime's text-to-double

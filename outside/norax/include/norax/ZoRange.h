@@ -26,38 +26,38 @@ class RWFile;
 
 #pragma pack(push, 2)
 class NORAX_API ZoRange : public ZoStatus {
-public:
-    static constexpr int MaskSegments = 1024;
-    static constexpr int MaskBytes = MaskSegments / 8;
-    static constexpr uint16_t StoredVersion = 1;
+ public:
+  static constexpr int MaskSegments = 1024;
+  static constexpr int MaskBytes = MaskSegments / 8;
+  static constexpr uint16_t StoredVersion = 1;
 
-    ZoRange();
+  ZoRange();
 
-    // Sets (out = true) or clears the bit of a segment; segments outside
-    // 0..1023 are ignored.
-    void LeaveOut(int segment, bool out = true);
-    void Select(int segment) { LeaveOut(segment, false); }
-    bool IsLeftOut(int segment) const;
-    bool IsSelected(int segment) const { return !IsLeftOut(segment); }
-    void LeaveOutAll();
-    void SelectAll();
+  // Sets (out = true) or clears the bit of a segment; segments outside
+  // 0..1023 are ignored.
+  void LeaveOut(int segment, bool out = true);
+  void Select(int segment) { LeaveOut(segment, false); }
+  bool IsLeftOut(int segment) const;
+  bool IsSelected(int segment) const { return !IsLeftOut(segment); }
+  void LeaveOutAll();
+  void SelectAll();
 
-    void SetStart(int32_t firstSegment, int32_t firstValue);
-    int32_t GetFirstSegment() const { return m_nFirstSegment; }
-    int32_t GetFirstValue() const { return m_nFirstValue; }
+  void SetStart(int32_t firstSegment, int32_t firstValue);
+  int32_t GetFirstSegment() const { return m_nFirstSegment; }
+  int32_t GetFirstValue() const { return m_nFirstValue; }
 
-    void saveOn(RWFile& file) const;
-    // On a short or damaged record the file's error state is set and the
-    // range is left as it was.
-    void restoreFrom(RWFile& file);
-    RWspace binaryStoreSize() const { return 140; }
+  void saveOn(RWFile& file) const;
+  // On a short or damaged record the file's error state is set and the
+  // range is left as it was.
+  void restoreFrom(RWFile& file);
+  RWspace binaryStoreSize() const { return 140; }
 
-    uint16_t m_nReserved;  // byte 2
-    int32_t m_nFirstSegment;  // byte 4
-    int32_t m_nFirstValue;  // byte 8
-    uint8_t m_Reserved[32];  // bytes 12..43, kept zero
-    uint16_t m_nMaskSegments;  // byte 44: 1024
-    uint8_t m_SegmentMask[MaskBytes];  // byte 46
+  uint16_t m_nReserved;              // byte 2
+  int32_t m_nFirstSegment;           // byte 4
+  int32_t m_nFirstValue;             // byte 8
+  uint8_t m_Reserved[32];            // bytes 12..43, kept zero
+  uint16_t m_nMaskSegments;          // byte 44: 1024
+  uint8_t m_SegmentMask[MaskBytes];  // byte 46
 };
 #pragma pack(pop)
 

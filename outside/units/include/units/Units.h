@@ -27,17 +27,17 @@
 // One quantity of a group, 82 bytes, fixed little-endian layout.
 #pragma pack(push, 1)
 struct t_unitquantity {
-    uint32_t recordSize;  // 0: 82
-    uint16_t quantity;  // 4: quantity number
-    uint32_t subQuantity;  // 6: sub-quantity (0 here)
-    uint16_t groupIndex;  // 10: first group the quantity belongs to
-    uint16_t qualifierWord;  // 12: channel index to match (0)
-    uint8_t qualifierByte;  // 14: second selector to match (0)
-    uint8_t reserved;  // 15
-    uint32_t qualifierLong;  // 16: channel class to match (4)
-    char unitText[21];  // 20: current unit text
-    char symbol[20];  // 41: symbol
-    char name[21];  // 61: display name
+  uint32_t recordSize;     // 0: 82
+  uint16_t quantity;       // 4: quantity number
+  uint32_t subQuantity;    // 6: sub-quantity (0 here)
+  uint16_t groupIndex;     // 10: first group the quantity belongs to
+  uint16_t qualifierWord;  // 12: channel index to match (0)
+  uint8_t qualifierByte;   // 14: second selector to match (0)
+  uint8_t reserved;        // 15
+  uint32_t qualifierLong;  // 16: channel class to match (4)
+  char unitText[21];       // 20: current unit text
+  char symbol[20];         // 41: symbol
+  char name[21];           // 61: display name
 };
 #pragma pack(pop)
 static_assert(sizeof(t_unitquantity) == 82);

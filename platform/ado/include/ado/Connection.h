@@ -18,32 +18,32 @@ enum ObjectState : long { adStateClosed = 0, adStateOpen = 1 };
 class Recordset;
 
 class Connection {
-public:
-    Connection();
-    ~Connection();
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
+ public:
+  Connection();
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
 
-    // Opens the data source. On failure returns the first error's number and fills Errors().
-    // The password is used for this call only and is not kept.
-    HRESULT_T Open(const std::string& connectionString, const std::string& userId = {},
-                   const std::string& password = {}, long options = -1);
-    void Close();
-    long State() const;
-    Errors& GetErrors() { return errors_; }
-    // Name of the ODBC driver in use, e.g. for diagnostics ("SQLite3", "MDBTools" ...).
-    const std::string& DriverName() const { return driverName_; }
+  // Opens the data source. On failure returns the first error's number and fills Errors().
+  // The password is used for this call only and is not kept.
+  HRESULT_T Open(const std::string& connectionString, const std::string& userId = {},
+                 const std::string& password = {}, long options = -1);
+  void Close();
+  long State() const;
+  Errors& GetErrors() { return errors_; }
+  // Name of the ODBC driver in use, e.g. for diagnostics ("SQLite3", "MDBTools" ...).
+  const std::string& DriverName() const { return driverName_; }
 
-    // Provider names this layer accepts.
-    static bool IsKnownProvider(const std::string& provider);
+  // Provider names this layer accepts.
+  static bool IsKnownProvider(const std::string& provider);
 
-private:
-    friend class Recordset;
-    void* nativeHandle() const; // the ODBC connection handle statements run on
-    struct Odbc;
-    std::unique_ptr<Odbc> odbc_;
-    Errors errors_;
-    std::string driverName_;
+ private:
+  friend class Recordset;
+  void* nativeHandle() const;  // the ODBC connection handle statements run on
+  struct Odbc;
+  std::unique_ptr<Odbc> odbc_;
+  Errors errors_;
+  std::string driverName_;
 };
 
-} // namespace ado
+}  // namespace ado

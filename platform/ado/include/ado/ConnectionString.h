@@ -14,10 +14,11 @@ std::string quoteConnectionValue(const std::string& value);
 
 // Parses a connection string into (name, value) pairs; names keep their case. Returns nullopt
 // for malformed text (an unterminated quote or garbage after a closing quote).
-std::optional<std::vector<std::pair<std::string, std::string>>> parseConnectionString(const std::string& text);
+std::optional<std::vector<std::pair<std::string, std::string>>> parseConnectionString(
+    const std::string& text);
 
 // Looks a name up case-insensitively; the last occurrence wins.
-std::optional<std::string> findConnectionValue(const std::vector<std::pair<std::string, std::string>>& pairs,
-                                               const std::string& name);
+std::optional<std::string> findConnectionValue(
+    const std::vector<std::pair<std::string, std::string>>& pairs, const std::string& name);
 
-} // namespace ado
+}  // namespace ado

@@ -12,49 +12,51 @@ class CSingleDocTemplate;
 class CCmdUI;
 
 class CCommandLineInfo {
-public:
-    enum { FileNew = 0, FileOpen = 1, FileNothing = 5 };
-    virtual ~CCommandLineInfo() = default;
-    // One argument: flag = it began with '/' or '-' (which is removed); last = it is the last one.
-    virtual void ParseParam(const char* param, BOOL flag, BOOL last);
-    int m_nShellCommand = FileNew;
-    CString m_strFileName;
+ public:
+  enum { FileNew = 0, FileOpen = 1, FileNothing = 5 };
+  virtual ~CCommandLineInfo() = default;
+  // One argument: flag = it began with '/' or '-' (which is removed); last = it is the last one.
+  virtual void ParseParam(const char* param, BOOL flag, BOOL last);
+  int m_nShellCommand = FileNew;
+  CString m_strFileName;
 };
 
 class CWinApp {
-public:
-    explicit CWinApp(const char* appName = nullptr);
-    virtual ~CWinApp();
+ public:
+  explicit CWinApp(const char* appName = nullptr);
+  virtual ~CWinApp();
 
-    virtual BOOL InitInstance() { return TRUE; }
-    virtual int ExitInstance() { return 0; }
-    // Pumps messages until the main window is gone; returns ExitInstance's value.
-    virtual int Run();
-    virtual bool OnCommand(UINT id) { return false; }
-    virtual void OnUpdateCommand(CCmdUI& ui) {}
+  virtual BOOL InitInstance() { return TRUE; }
+  virtual int ExitInstance() { return 0; }
+  // Pumps messages until the main window is gone; returns ExitInstance's value.
+  virtual int Run();
+  virtual bool OnCommand(UINT id) { return false; }
+  virtual void OnUpdateCommand(CCmdUI& ui) {}
 
-    void SetRegistryKey(const char* company);
-    void LoadStdProfileSettings(UINT maxRecentFiles = 4) { /* no recent-file list is kept */ }
-    CString GetProfileString(const char* section, const char* entry, const char* defaultValue = nullptr);
-    UINT GetProfileInt(const char* section, const char* entry, int defaultValue);
-    BOOL WriteProfileString(const char* section, const char* entry, const char* value);
-    BOOL WriteProfileInt(const char* section, const char* entry, int value);
+  void SetRegistryKey(const char* company);
+  void LoadStdProfileSettings(UINT maxRecentFiles = 4) { /* no recent-file list is kept */
+  }
+  CString GetProfileString(const char* section, const char* entry,
+                           const char* defaultValue = nullptr);
+  UINT GetProfileInt(const char* section, const char* entry, int defaultValue);
+  BOOL WriteProfileString(const char* section, const char* entry, const char* value);
+  BOOL WriteProfileInt(const char* section, const char* entry, int value);
 
-    // Splits the command line (quotes group words) and feeds every argument after the program.
-    void ParseCommandLine(CCommandLineInfo& info);
-    BOOL ProcessShellCommand(CCommandLineInfo& info);
-    void AddDocTemplate(CSingleDocTemplate* docTemplate); // takes ownership
+  // Splits the command line (quotes group words) and feeds every argument after the program.
+  void ParseCommandLine(CCommandLineInfo& info);
+  BOOL ProcessShellCommand(CCommandLineInfo& info);
+  void AddDocTemplate(CSingleDocTemplate* docTemplate);  // takes ownership
 
-    // The whole command line, program path first (GetCommandLine unless a caller sets it).
-    CString m_strCommandLine;
-    CFrameWnd* m_pMainWnd = nullptr;
-    HINSTANCE m_hInstance = nullptr;
-    CString m_pszAppName;
-    CString m_pszRegistryKey;
+  // The whole command line, program path first (GetCommandLine unless a caller sets it).
+  CString m_strCommandLine;
+  CFrameWnd* m_pMainWnd = nullptr;
+  HINSTANCE m_hInstance = nullptr;
+  CString m_pszAppName;
+  CString m_pszRegistryKey;
 
-private:
-    HKEY openSection(const char* section, bool create);
-    std::vector<std::unique_ptr<CSingleDocTemplate>> templates_;
+ private:
+  HKEY openSection(const char* section, bool create);
+  std::vector<std::unique_ptr<CSingleDocTemplate>> templates_;
 };
 
 CWinApp* AfxGetApp();
@@ -67,11 +69,11 @@ void AfxEnableControlContainer();
 
 // Shows the wait cursor while it lives.
 class CWaitCursor {
-public:
-    CWaitCursor() : old_(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
-    ~CWaitCursor() { SetCursor(old_); }
-    void Restore() { SetCursor(old_); }
+ public:
+  CWaitCursor() : old_(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
+  ~CWaitCursor() { SetCursor(old_); }
+  void Restore() { SetCursor(old_); }
 
-private:
-    HCURSOR old_;
+ private:
+  HCURSOR old_;
 };

@@ -4,7 +4,7 @@
 #include <owl/defs.h>
 
 class TClipboard {
-public:
+ public:
   // Opens the clipboard for `owner` (may be null); IsOpen tells whether it worked.
   explicit TClipboard(HWND owner = nullptr) { Open(owner); }
   ~TClipboard() { Close(); }
@@ -18,12 +18,18 @@ public:
 
   bool EmptyClipboard() { return IsOpened && ::EmptyClipboard(); }
   // Hands `data` to the clipboard, which owns it afterwards.
-  HANDLE SetClipboardData(uint format, HANDLE data) { return IsOpened ? ::SetClipboardData(format, data) : nullptr; }
-  HANDLE GetClipboardData(uint format) const { return IsOpened ? ::GetClipboardData(format) : nullptr; }
-  static bool IsClipboardFormatAvailable(uint format) { return ::IsClipboardFormatAvailable(format) != FALSE; }
+  HANDLE SetClipboardData(uint format, HANDLE data) {
+    return IsOpened ? ::SetClipboardData(format, data) : nullptr;
+  }
+  HANDLE GetClipboardData(uint format) const {
+    return IsOpened ? ::GetClipboardData(format) : nullptr;
+  }
+  static bool IsClipboardFormatAvailable(uint format) {
+    return ::IsClipboardFormatAvailable(format) != FALSE;
+  }
   // Puts a text (CF_TEXT).
   bool SetText(const char* text);
 
-private:
+ private:
   bool IsOpened = false;
 };

@@ -10,13 +10,16 @@
 void EnsureCommonControls();
 
 class TUpDown : public TControl {
-public:
-  TUpDown(TWindow* parent, int id, int x, int y, int w, int h, TWindow* buddy = nullptr, TModule* module = nullptr);
+ public:
+  TUpDown(TWindow* parent, int id, int x, int y, int w, int h, TWindow* buddy = nullptr,
+          TModule* module = nullptr);
   TUpDown(TWindow* parent, int resourceId, TWindow* buddy = nullptr, TModule* module = nullptr);
   const char* GetClassName() override { return UPDOWN_CLASSA; }
   void SetupWindow() override;
 
-  HWND SetBuddy(HWND buddy) { return reinterpret_cast<HWND>(SendMessage(UDM_SETBUDDY, WPARAM(buddy))); }
+  HWND SetBuddy(HWND buddy) {
+    return reinterpret_cast<HWND>(SendMessage(UDM_SETBUDDY, WPARAM(buddy)));
+  }
   HWND GetBuddy() const { return reinterpret_cast<HWND>(SendMessage(UDM_GETBUDDY)); }
   void SetRange(int lower, int upper);
   void GetRange(int& lower, int& upper) const;
@@ -24,7 +27,7 @@ public:
   int GetPos() const { return int(SendMessage(UDM_GETPOS32)); }
   int SetBase(int base) { return int(SendMessage(UDM_SETBASE, WPARAM(base))); }
 
-private:
+ private:
   TWindow* Buddy;
   int Lower = 0, Upper = 100, Pos = 0;
   bool RangeSet = false;
@@ -33,8 +36,9 @@ private:
 // A trackbar. It is a scroll bar to the program: the same range, position and
 // notification operations.
 class TSlider : public TScrollBar {
-public:
-  TSlider(TWindow* parent, int id, int x, int y, int w, int h, bool vertical, TModule* module = nullptr);
+ public:
+  TSlider(TWindow* parent, int id, int x, int y, int w, int h, bool vertical,
+          TModule* module = nullptr);
   TSlider(TWindow* parent, int resourceId, TModule* module = nullptr);
   const char* GetClassName() override { return TRACKBAR_CLASSA; }
 
@@ -46,32 +50,34 @@ public:
 };
 
 class THSlider : public TSlider {
-public:
+ public:
   THSlider(TWindow* parent, int id, int x, int y, int w, int h, TModule* module = nullptr)
-    : TSlider(parent, id, x, y, w, h, false, module) {}
-  THSlider(TWindow* parent, int resourceId, TModule* module = nullptr) : TSlider(parent, resourceId, module) {}
+      : TSlider(parent, id, x, y, w, h, false, module) {}
+  THSlider(TWindow* parent, int resourceId, TModule* module = nullptr)
+      : TSlider(parent, resourceId, module) {}
 };
 
 class TVSlider : public TSlider {
-public:
+ public:
   TVSlider(TWindow* parent, int id, int x, int y, int w, int h, TModule* module = nullptr)
-    : TSlider(parent, id, x, y, w, h, true, module) {}
-  TVSlider(TWindow* parent, int resourceId, TModule* module = nullptr) : TSlider(parent, resourceId, module) {}
+      : TSlider(parent, id, x, y, w, h, true, module) {}
+  TVSlider(TWindow* parent, int resourceId, TModule* module = nullptr)
+      : TSlider(parent, resourceId, module) {}
 };
 
 // One tool of a tooltip: an area of a window and its text.
 class TToolInfo : public TOOLINFOA {
-public:
+ public:
   TToolInfo(HWND window, const TRect& rect, uint toolId, const char* text);
   TToolInfo(const TToolInfo& other);
   TToolInfo& operator=(const TToolInfo& other);
 
-private:
+ private:
   std::string Text;
 };
 
 class TTooltip : public TControl {
-public:
+ public:
   // A popup owned by `parent`; alwaysShow also shows tips while the window is inactive.
   explicit TTooltip(TWindow* parent, bool alwaysShow = true, TModule* module = nullptr);
   const char* GetClassName() override { return TOOLTIPS_CLASSA; }
@@ -85,18 +91,18 @@ public:
 
 // One tab: label, image index and a value of the caller's.
 class TTabItem : public TCITEMA {
-public:
+ public:
   explicit TTabItem(const char* label, int imageIndex = -1, LPARAM param = 0);
   TTabItem(const TTabItem& other);
   TTabItem& operator=(const TTabItem& other);
   const char* GetLabel() const { return Label.c_str(); }
 
-private:
+ private:
   std::string Label;
 };
 
 class TTabControl : public TControl {
-public:
+ public:
   TTabControl(TWindow* parent, int id, int x, int y, int w, int h, TModule* module = nullptr);
   TTabControl(TWindow* parent, int resourceId, TModule* module = nullptr);
   const char* GetClassName() override { return WC_TABCONTROLA; }
@@ -109,29 +115,35 @@ public:
   int GetCount() const { return int(SendMessage(TCM_GETITEMCOUNT)); }
   int GetSel() const { return int(SendMessage(TCM_GETCURSEL)); }
   int SetSel(int index) { return int(SendMessage(TCM_SETCURSEL, WPARAM(index))); }
-  bool GetItemRect(int index, TRect& rect) const { return SendMessage(TCM_GETITEMRECT, WPARAM(index), LPARAM(&rect)) != 0; }
+  bool GetItemRect(int index, TRect& rect) const {
+    return SendMessage(TCM_GETITEMRECT, WPARAM(index), LPARAM(&rect)) != 0;
+  }
   std::string GetItemText(int index) const;
   LPARAM GetItemParam(int index) const;
   void SetToolTips(TTooltip& tooltip) { SendMessage(TCM_SETTOOLTIPS, WPARAM(tooltip.GetHandle())); }
   HWND GetToolTips() const { return reinterpret_cast<HWND>(SendMessage(TCM_GETTOOLTIPS)); }
   // Display area for a window rectangle (larger = false) or the reverse.
-  void AdjustRect(bool larger, TRect& rect) const { SendMessage(TCM_ADJUSTRECT, larger, LPARAM(&rect)); }
+  void AdjustRect(bool larger, TRect& rect) const {
+    SendMessage(TCM_ADJUSTRECT, larger, LPARAM(&rect));
+  }
 };
 
 class TTreeWindow : public TControl {
-public:
-  TTreeWindow(TWindow* parent, int id, int x, int y, int w, int h, DWORD style = 0, TModule* module = nullptr);
+ public:
+  TTreeWindow(TWindow* parent, int id, int x, int y, int w, int h, DWORD style = 0,
+              TModule* module = nullptr);
   TTreeWindow(TWindow* parent, int resourceId, TModule* module = nullptr);
   const char* GetClassName() override { return WC_TREEVIEWA; }
 
-  HTREEITEM InsertItem(HTREEITEM parent, HTREEITEM after, const char* text, LPARAM data = 0, int image = -1,
-                       int selectedImage = -1);
-  HTREEITEM Add(HTREEITEM parent, const char* text, LPARAM data = 0) { return InsertItem(parent, TVI_LAST, text, data); }
+  HTREEITEM InsertItem(HTREEITEM parent, HTREEITEM after, const char* text, LPARAM data = 0,
+                       int image = -1, int selectedImage = -1);
+  HTREEITEM Add(HTREEITEM parent, const char* text, LPARAM data = 0) {
+    return InsertItem(parent, TVI_LAST, text, data);
+  }
   bool Delete(HTREEITEM item) { return SendMessage(TVM_DELETEITEM, 0, LPARAM(item)) != 0; }
   bool DeleteAllItems() { return SendMessage(TVM_DELETEITEM, 0, LPARAM(TVI_ROOT)) != 0; }
   int GetCount() const { return int(SendMessage(TVM_GETCOUNT)); }
-  HTREEITEM GetNextItem(HTREEITEM item, uint flag) const
-  {
+  HTREEITEM GetNextItem(HTREEITEM item, uint flag) const {
     return reinterpret_cast<HTREEITEM>(SendMessage(TVM_GETNEXTITEM, flag, LPARAM(item)));
   }
   HTREEITEM GetRoot() const { return GetNextItem(nullptr, TVGN_ROOT); }
@@ -139,30 +151,41 @@ public:
   HTREEITEM GetNextSibling(HTREEITEM item) const { return GetNextItem(item, TVGN_NEXT); }
   HTREEITEM GetParentItem(HTREEITEM item) const { return GetNextItem(item, TVGN_PARENT); }
   HTREEITEM GetSelection() const { return GetNextItem(nullptr, TVGN_CARET); }
-  bool SelectItem(HTREEITEM item) { return SendMessage(TVM_SELECTITEM, TVGN_CARET, LPARAM(item)) != 0; }
+  bool SelectItem(HTREEITEM item) {
+    return SendMessage(TVM_SELECTITEM, TVGN_CARET, LPARAM(item)) != 0;
+  }
   LPARAM GetItemData(HTREEITEM item) const;
   bool SetItemData(HTREEITEM item, LPARAM data);
   std::string GetItemText(HTREEITEM item) const;
   bool SetItemText(HTREEITEM item, const char* text);
-  uint GetItemState(HTREEITEM item, uint mask) const { return uint(SendMessage(TVM_GETITEMSTATE, WPARAM(item), mask)); }
+  uint GetItemState(HTREEITEM item, uint mask) const {
+    return uint(SendMessage(TVM_GETITEMSTATE, WPARAM(item), mask));
+  }
   bool SetItemState(HTREEITEM item, uint state, uint mask);
-  bool Expand(HTREEITEM item, uint code = TVE_EXPAND) { return SendMessage(TVM_EXPAND, code, LPARAM(item)) != 0; }
-  bool EnsureVisible(HTREEITEM item) { return SendMessage(TVM_ENSUREVISIBLE, 0, LPARAM(item)) != 0; }
-  HIMAGELIST SetImageList(HIMAGELIST list, int type = TVSIL_NORMAL)
-  {
+  bool Expand(HTREEITEM item, uint code = TVE_EXPAND) {
+    return SendMessage(TVM_EXPAND, code, LPARAM(item)) != 0;
+  }
+  bool EnsureVisible(HTREEITEM item) {
+    return SendMessage(TVM_ENSUREVISIBLE, 0, LPARAM(item)) != 0;
+  }
+  HIMAGELIST SetImageList(HIMAGELIST list, int type = TVSIL_NORMAL) {
     return reinterpret_cast<HIMAGELIST>(SendMessage(TVM_SETIMAGELIST, WPARAM(type), LPARAM(list)));
   }
 };
 
 // Cursor a drag list shows while an item is dragged over a point.
-enum TDragListCursor { dlStopCursor = DL_STOPCURSOR, dlCopyCursor = DL_COPYCURSOR, dlMoveCursor = DL_MOVECURSOR };
+enum TDragListCursor {
+  dlStopCursor = DL_STOPCURSOR,
+  dlCopyCursor = DL_COPYCURSOR,
+  dlMoveCursor = DL_MOVECURSOR
+};
 
 // A list box whose items the user drags with the mouse. The parent must
 // derive from TDragListEventHandler too, which routes the system's drag
 // notifications to the four operations below. Points are screen coordinates;
 // `item` is the entry under the point (-1 for none).
 class TDragList : public TListBox {
-public:
+ public:
   TDragList(TWindow* parent, int id, int x, int y, int w, int h, TModule* module = nullptr);
   TDragList(TWindow* parent, int resourceId, TModule* module = nullptr);
   void SetupWindow() override;
@@ -183,7 +206,7 @@ public:
 };
 
 class TDragListEventHandler : public TEventHandler {
-public:
+ public:
   // Handles the system's drag-list message for the drag list that sent it.
   LRESULT DragNotify(WPARAM wParam, LPARAM lParam);
   DECLARE_RESPONSE_TABLE(TDragListEventHandler);

@@ -11,12 +11,12 @@
 #include <vector>
 
 class TCommonDialog {
-public:
+ public:
   TCommonDialog(TWindow* parent, const char* title = nullptr, TModule* module = nullptr);
   virtual ~TCommonDialog() = default;
   virtual int Execute() = 0;
 
-protected:
+ protected:
   HWND OwnerHandle() const;
   TWindow* Parent;
   std::string Title;
@@ -24,9 +24,9 @@ protected:
 };
 
 class TOpenSaveDialog : public TCommonDialog {
-public:
+ public:
   class TData {
-  public:
+   public:
     // `filter` is "Text (*.txt)|*.txt|All (*.*)|*.*|" (bars separate the parts).
     TData(DWORD flags = 0, const char* filter = nullptr, char* customFilter = nullptr,
           const char* initialDir = nullptr, const char* defExt = nullptr, int maxPath = MAX_PATH,
@@ -34,8 +34,8 @@ public:
     void SetFilter(const char* filter);
     DWORD Flags;
     DWORD Error = 0;
-    std::vector<char> FileName; // in: initial name; out: the chosen path
-    std::string Filter;         // with the bars replaced by zeros
+    std::vector<char> FileName;  // in: initial name; out: the chosen path
+    std::string Filter;          // with the bars replaced by zeros
     std::string InitialDir;
     std::string DefExt;
     int FilterIndex;
@@ -44,30 +44,31 @@ public:
     const char* GetFileName() const { return FileName.data(); }
   };
 
-  TOpenSaveDialog(TWindow* parent, TData& data, const char* title = nullptr, TModule* module = nullptr);
+  TOpenSaveDialog(TWindow* parent, TData& data, const char* title = nullptr,
+                  TModule* module = nullptr);
 
-protected:
+ protected:
   void Fill(OPENFILENAMEA& ofn);
   void Take(const OPENFILENAMEA& ofn, BOOL ok);
   TData& Data;
 };
 
 class TFileOpenDialog : public TOpenSaveDialog {
-public:
+ public:
   using TOpenSaveDialog::TOpenSaveDialog;
   int Execute() override;
 };
 
 class TFileSaveDialog : public TOpenSaveDialog {
-public:
+ public:
   using TOpenSaveDialog::TOpenSaveDialog;
   int Execute() override;
 };
 
 class TChooseColorDialog : public TCommonDialog {
-public:
+ public:
   class TData {
-  public:
+   public:
     explicit TData(DWORD flags = 0, TColor color = TColor(0, 0, 0));
     DWORD Flags;
     DWORD Error = 0;
@@ -75,28 +76,30 @@ public:
     // 16 custom colours; may point to a table shared by the process.
     COLORREF* CustColors = nullptr;
   };
-  TChooseColorDialog(TWindow* parent, TData& data, const char* title = nullptr, TModule* module = nullptr);
+  TChooseColorDialog(TWindow* parent, TData& data, const char* title = nullptr,
+                     TModule* module = nullptr);
   int Execute() override;
 
-private:
+ private:
   TData& Data;
 };
 
 class TChooseFontDialog : public TCommonDialog {
-public:
+ public:
   class TData {
-  public:
+   public:
     explicit TData(DWORD flags = CF_SCREENFONTS);
     DWORD Flags;
     DWORD Error = 0;
     HDC DC = nullptr;
     LOGFONTA LogFont = {};
-    int PointSize = 0; // tenths of a point
+    int PointSize = 0;  // tenths of a point
     TColor Color;
   };
-  TChooseFontDialog(TWindow* parent, TData& data, const char* title = nullptr, TModule* module = nullptr);
+  TChooseFontDialog(TWindow* parent, TData& data, const char* title = nullptr,
+                    TModule* module = nullptr);
   int Execute() override;
 
-private:
+ private:
   TData& Data;
 };

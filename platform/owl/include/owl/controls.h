@@ -13,8 +13,9 @@ class TValidator;
 class TGroupBox;
 
 class TControl : public TWindow {
-public:
-  TControl(TWindow* parent, int id, const char* title, int x, int y, int w, int h, TModule* module = nullptr);
+ public:
+  TControl(TWindow* parent, int id, const char* title, int x, int y, int w, int h,
+           TModule* module = nullptr);
   TControl(TWindow* parent, int resourceId, TModule* module = nullptr);
 
   // Owner drawing, called with the parent's WM_DRAWITEM/WM_MEASUREITEM for this
@@ -28,14 +29,14 @@ public:
   virtual void ODAFocus(DRAWITEMSTRUCT& drawInfo);
   virtual void ODASelect(DRAWITEMSTRUCT& drawInfo);
 
-protected:
+ protected:
   bool HandleReflected(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 };
 
 class TButton : public TControl {
-public:
-  TButton(TWindow* parent, int id, const char* text, int x, int y, int w, int h, bool isDefault = false,
-          TModule* module = nullptr);
+ public:
+  TButton(TWindow* parent, int id, const char* text, int x, int y, int w, int h,
+          bool isDefault = false, TModule* module = nullptr);
   TButton(TWindow* parent, int resourceId, TModule* module = nullptr);
   const char* GetClassName() override { return "BUTTON"; }
   void Click() { SendMessage(BM_CLICK); }
@@ -43,8 +44,9 @@ public:
 
 // A group box; its check boxes report clicks through SelectionChanged.
 class TGroupBox : public TControl {
-public:
-  TGroupBox(TWindow* parent, int id, const char* text, int x, int y, int w, int h, TModule* module = nullptr);
+ public:
+  TGroupBox(TWindow* parent, int id, const char* text, int x, int y, int w, int h,
+            TModule* module = nullptr);
   TGroupBox(TWindow* parent, int resourceId, TModule* module = nullptr);
   const char* GetClassName() override { return "BUTTON"; }
   // Called by a check box or radio button of the group when the user clicks it.
@@ -52,9 +54,9 @@ public:
 };
 
 class TCheckBox : public TButton {
-public:
-  TCheckBox(TWindow* parent, int id, const char* text, int x, int y, int w, int h, TGroupBox* group = nullptr,
-            TModule* module = nullptr);
+ public:
+  TCheckBox(TWindow* parent, int id, const char* text, int x, int y, int w, int h,
+            TGroupBox* group = nullptr, TModule* module = nullptr);
   TCheckBox(TWindow* parent, int resourceId, TGroupBox* group = nullptr, TModule* module = nullptr);
 
   uint GetCheck() const { return uint(SendMessage(BM_GETCHECK)); }
@@ -65,11 +67,11 @@ public:
   void Toggle();
   bool IsChecked() const { return GetCheck() == BST_CHECKED; }
   bool IsIndeterminate() const { return GetCheck() == BST_INDETERMINATE; }
-  uint Transfer(void* buffer, TTransferDirection direction) override; // a uint16 state
+  uint Transfer(void* buffer, TTransferDirection direction) override;  // a uint16 state
 
   TGroupBox* Group;
 
-protected:
+ protected:
   // BN_CLICKED in the box's own table: tells the group, then lets the parent
   // see the notification too.
   void BNClicked();
@@ -77,14 +79,15 @@ protected:
 };
 
 class TRadioButton : public TCheckBox {
-public:
+ public:
   TRadioButton(TWindow* parent, int id, const char* text, int x, int y, int w, int h,
                TGroupBox* group = nullptr, TModule* module = nullptr);
-  TRadioButton(TWindow* parent, int resourceId, TGroupBox* group = nullptr, TModule* module = nullptr);
+  TRadioButton(TWindow* parent, int resourceId, TGroupBox* group = nullptr,
+               TModule* module = nullptr);
 };
 
 class TStatic : public TControl {
-public:
+ public:
   TStatic(TWindow* parent, int id, const char* text, int x, int y, int w, int h, uint textLimit = 0,
           TModule* module = nullptr);
   TStatic(TWindow* parent, int resourceId, uint textLimit = 0, TModule* module = nullptr);
@@ -99,12 +102,12 @@ public:
   // Transfer: a character buffer of TextLimit bytes (256 when no limit).
   uint Transfer(void* buffer, TTransferDirection direction) override;
 
-protected:
+ protected:
   uint TextLimit;
 };
 
 class TEdit : public TStatic {
-public:
+ public:
   TEdit(TWindow* parent, int id, const char* text, int x, int y, int w, int h, uint textLimit = 0,
         bool multiline = false, TModule* module = nullptr);
   TEdit(TWindow* parent, int resourceId, uint textLimit = 0, TModule* module = nullptr);
@@ -131,7 +134,7 @@ public:
   void Insert(const char* text) { SendMessage(EM_REPLACESEL, TRUE, LPARAM(text)); }
   int GetNumLines() const { return int(SendMessage(EM_GETLINECOUNT)); }
 
-protected:
+ protected:
   void EvChar(uint key, uint repeatCount, uint flags);
   void EvKillFocus(HWND hWndGetFocus);
   LRESULT EvValidateLater(WPARAM, LPARAM);
@@ -141,24 +144,30 @@ protected:
 
 // Transfer record of a combo box: the items with their data, the selected text and index.
 class TComboBoxData {
-public:
+ public:
   void AddString(const char* text, bool isSelected = false);
   void AddStringItem(const char* text, LPARAM itemData, bool isSelected = false);
   void AddItemData(LPARAM itemData) { ItemDatas.push_back(itemData); }
   void Clear();
-  void ResetSelections() { SelIndex = -1; Selection.clear(); }
+  void ResetSelections() {
+    SelIndex = -1;
+    Selection.clear();
+  }
   void Select(int index);
   void SelectString(const char* text);
   int GetSelIndex() const { return SelIndex; }
   const std::string& GetSelection() const { return Selection; }
-  void SetSelection(const char* text, int index) { Selection = text ? text : ""; SelIndex = index; }
+  void SetSelection(const char* text, int index) {
+    Selection = text ? text : "";
+    SelIndex = index;
+  }
   std::vector<std::string>& GetStrings() { return Strings; }
   std::vector<LPARAM>& GetItemDatas() { return ItemDatas; }
   const std::vector<std::string>& GetStrings() const { return Strings; }
   const std::vector<LPARAM>& GetItemDatas() const { return ItemDatas; }
   int GetSelStringLength() const { return int(Selection.size()); }
 
-private:
+ private:
   std::vector<std::string> Strings;
   std::vector<LPARAM> ItemDatas;
   std::string Selection;
@@ -166,7 +175,7 @@ private:
 };
 
 class TComboBox : public TControl {
-public:
+ public:
   TComboBox(TWindow* parent, int id, int x, int y, int w, int h, DWORD style = CBS_DROPDOWNLIST,
             uint textLimit = 0, TModule* module = nullptr);
   TComboBox(TWindow* parent, int resourceId, uint textLimit = 0, TModule* module = nullptr);
@@ -174,11 +183,15 @@ public:
   void SetupWindow() override;
 
   int AddString(const char* text) { return int(SendMessage(CB_ADDSTRING, 0, LPARAM(text))); }
-  int InsertString(const char* text, int index) { return int(SendMessage(CB_INSERTSTRING, WPARAM(index), LPARAM(text))); }
+  int InsertString(const char* text, int index) {
+    return int(SendMessage(CB_INSERTSTRING, WPARAM(index), LPARAM(text)));
+  }
   int DeleteString(int index) { return int(SendMessage(CB_DELETESTRING, WPARAM(index))); }
   void ClearList() { SendMessage(CB_RESETCONTENT); }
   int GetCount() const { return int(SendMessage(CB_GETCOUNT)); }
-  int GetString(char* buffer, int index) const { return int(SendMessage(CB_GETLBTEXT, WPARAM(index), LPARAM(buffer))); }
+  int GetString(char* buffer, int index) const {
+    return int(SendMessage(CB_GETLBTEXT, WPARAM(index), LPARAM(buffer)));
+  }
   std::string GetString(int index) const;
   int GetStringLen(int index) const { return int(SendMessage(CB_GETLBTEXTLEN, WPARAM(index))); }
   int FindString(const char* text, int startIndex = -1) const;
@@ -188,7 +201,9 @@ public:
   // Selects the first item that starts with text, searching after startIndex.
   int SetSelString(const char* text, int startIndex = -1);
   LPARAM GetItemData(int index) const { return LPARAM(SendMessage(CB_GETITEMDATA, WPARAM(index))); }
-  int SetItemData(int index, LPARAM data) { return int(SendMessage(CB_SETITEMDATA, WPARAM(index), data)); }
+  int SetItemData(int index, LPARAM data) {
+    return int(SendMessage(CB_SETITEMDATA, WPARAM(index), data));
+  }
   int GetTextLen() const { return GetWindowTextLength(); }
   int GetText(char* buffer, int size) const { return GetWindowText(buffer, size); }
   std::string GetText() const { return GetWindowText(); }
@@ -200,28 +215,34 @@ public:
   // Transfer: `buffer` is a TComboBoxData; returns its size.
   uint Transfer(void* buffer, TTransferDirection direction) override;
 
-protected:
+ protected:
   uint TextLimit;
 };
 
 class TListBox : public TControl {
-public:
+ public:
   TListBox(TWindow* parent, int id, int x, int y, int w, int h, TModule* module = nullptr);
   TListBox(TWindow* parent, int resourceId, TModule* module = nullptr);
   const char* GetClassName() override { return "LISTBOX"; }
 
   int AddString(const char* text) { return int(SendMessage(LB_ADDSTRING, 0, LPARAM(text))); }
-  int InsertString(const char* text, int index) { return int(SendMessage(LB_INSERTSTRING, WPARAM(index), LPARAM(text))); }
+  int InsertString(const char* text, int index) {
+    return int(SendMessage(LB_INSERTSTRING, WPARAM(index), LPARAM(text)));
+  }
   int DeleteString(int index) { return int(SendMessage(LB_DELETESTRING, WPARAM(index))); }
   void ClearList() { SendMessage(LB_RESETCONTENT); }
   int GetCount() const { return int(SendMessage(LB_GETCOUNT)); }
-  int GetString(char* buffer, int index) const { return int(SendMessage(LB_GETTEXT, WPARAM(index), LPARAM(buffer))); }
+  int GetString(char* buffer, int index) const {
+    return int(SendMessage(LB_GETTEXT, WPARAM(index), LPARAM(buffer)));
+  }
   std::string GetString(int index) const;
   int GetStringLen(int index) const { return int(SendMessage(LB_GETTEXTLEN, WPARAM(index))); }
   int FindString(const char* text, int startIndex = -1) const;
   int FindExactString(const char* text, int startIndex = -1) const;
   LPARAM GetItemData(int index) const { return LPARAM(SendMessage(LB_GETITEMDATA, WPARAM(index))); }
-  int SetItemData(int index, LPARAM data) { return int(SendMessage(LB_SETITEMDATA, WPARAM(index), data)); }
+  int SetItemData(int index, LPARAM data) {
+    return int(SendMessage(LB_SETITEMDATA, WPARAM(index), data));
+  }
   // Single selection.
   int GetSelIndex() const { return int(SendMessage(LB_GETCURSEL)); }
   int SetSelIndex(int index) { return int(SendMessage(LB_SETCURSEL, WPARAM(index))); }
@@ -232,16 +253,21 @@ public:
   int SetSel(int index, bool select) { return int(SendMessage(LB_SETSEL, select, LPARAM(index))); }
   int GetTopIndex() const { return int(SendMessage(LB_GETTOPINDEX)); }
   int SetTopIndex(int index) { return int(SendMessage(LB_SETTOPINDEX, WPARAM(index))); }
-  bool GetItemRect(int index, TRect& rect) const { return SendMessage(LB_GETITEMRECT, WPARAM(index), LPARAM(&rect)) != LB_ERR; }
+  bool GetItemRect(int index, TRect& rect) const {
+    return SendMessage(LB_GETITEMRECT, WPARAM(index), LPARAM(&rect)) != LB_ERR;
+  }
   int GetItemHeight(int index) const { return int(SendMessage(LB_GETITEMHEIGHT, WPARAM(index))); }
-  bool SetTabStops(int count, const int* tabs) { return SendMessage(LB_SETTABSTOPS, WPARAM(count), LPARAM(tabs)) != 0; }
+  bool SetTabStops(int count, const int* tabs) {
+    return SendMessage(LB_SETTABSTOPS, WPARAM(count), LPARAM(tabs)) != 0;
+  }
 };
 
 // A scroll bar control. It keeps its own thumb position as the user scrolls
 // (through the notifications below); the parent sees the scroll message afterwards.
 class TScrollBar : public TControl {
-public:
-  TScrollBar(TWindow* parent, int id, int x, int y, int w, int h, bool isHScrollBar, TModule* module = nullptr);
+ public:
+  TScrollBar(TWindow* parent, int id, int x, int y, int w, int h, bool isHScrollBar,
+             TModule* module = nullptr);
   TScrollBar(TWindow* parent, int resourceId, TModule* module = nullptr);
   const char* GetClassName() override { return "SCROLLBAR"; }
   void SetupWindow() override;
@@ -266,7 +292,7 @@ public:
   virtual void SBBottom();
   virtual void SBEndScroll();
 
-protected:
+ protected:
   bool HandleReflected(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   int LineMagnitude = 1;
   int PageMagnitude = 10;

@@ -22,36 +22,62 @@ enum TTransferDirection { tdGetData, tdSetData, tdSizeData };
 enum TAutoDelete { NoAutoDelete, AutoDelete };
 
 class TPoint : public POINT {
-public:
+ public:
   TPoint() { x = y = 0; }
-  TPoint(int px, int py) { x = px; y = py; }
-  TPoint(const POINT& p) { x = p.x; y = p.y; }
+  TPoint(int px, int py) {
+    x = px;
+    y = py;
+  }
+  TPoint(const POINT& p) {
+    x = p.x;
+    y = p.y;
+  }
   TPoint OffsetBy(int dx, int dy) const { return TPoint(x + dx, y + dy); }
   bool operator==(const TPoint& o) const { return x == o.x && y == o.y; }
   bool operator!=(const TPoint& o) const { return !(*this == o); }
 };
 
 class TSize : public SIZE {
-public:
+ public:
   TSize() { cx = cy = 0; }
-  TSize(int w, int h) { cx = w; cy = h; }
-  TSize(const SIZE& s) { cx = s.cx; cy = s.cy; }
+  TSize(int w, int h) {
+    cx = w;
+    cy = h;
+  }
+  TSize(const SIZE& s) {
+    cx = s.cx;
+    cy = s.cy;
+  }
   bool operator==(const TSize& o) const { return cx == o.cx && cy == o.cy; }
   bool operator!=(const TSize& o) const { return !(*this == o); }
 };
 
 class TRect : public RECT {
-public:
+ public:
   TRect() { left = top = right = bottom = 0; }
-  TRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
-  TRect(const RECT& r) { left = r.left; top = r.top; right = r.right; bottom = r.bottom; }
-  TRect(const TPoint& origin, const TSize& extent)
-  {
-    left = origin.x; top = origin.y; right = origin.x + extent.cx; bottom = origin.y + extent.cy;
+  TRect(int l, int t, int r, int b) {
+    left = l;
+    top = t;
+    right = r;
+    bottom = b;
   }
-  TRect(const TPoint& topLeft, const TPoint& bottomRight)
-  {
-    left = topLeft.x; top = topLeft.y; right = bottomRight.x; bottom = bottomRight.y;
+  TRect(const RECT& r) {
+    left = r.left;
+    top = r.top;
+    right = r.right;
+    bottom = r.bottom;
+  }
+  TRect(const TPoint& origin, const TSize& extent) {
+    left = origin.x;
+    top = origin.y;
+    right = origin.x + extent.cx;
+    bottom = origin.y + extent.cy;
+  }
+  TRect(const TPoint& topLeft, const TPoint& bottomRight) {
+    left = topLeft.x;
+    top = topLeft.y;
+    right = bottomRight.x;
+    bottom = bottomRight.y;
   }
 
   int Width() const { return right - left; }
@@ -61,17 +87,45 @@ public:
   TPoint BottomRight() const { return TPoint(right, bottom); }
   bool IsEmpty() const { return left >= right || top >= bottom; }
   bool IsNull() const { return !left && !top && !right && !bottom; }
-  bool Contains(const TPoint& p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+  bool Contains(const TPoint& p) const {
+    return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+  }
 
-  TRect& Set(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; return *this; }
-  TRect& Offset(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; return *this; }
-  TRect OffsetBy(int dx, int dy) const { TRect r(*this); return r.Offset(dx, dy); }
-  TRect& Inflate(int dx, int dy) { left -= dx; right += dx; top -= dy; bottom += dy; return *this; }
-  TRect InflatedBy(int dx, int dy) const { TRect r(*this); return r.Inflate(dx, dy); }
+  TRect& Set(int l, int t, int r, int b) {
+    left = l;
+    top = t;
+    right = r;
+    bottom = b;
+    return *this;
+  }
+  TRect& Offset(int dx, int dy) {
+    left += dx;
+    right += dx;
+    top += dy;
+    bottom += dy;
+    return *this;
+  }
+  TRect OffsetBy(int dx, int dy) const {
+    TRect r(*this);
+    return r.Offset(dx, dy);
+  }
+  TRect& Inflate(int dx, int dy) {
+    left -= dx;
+    right += dx;
+    top -= dy;
+    bottom += dy;
+    return *this;
+  }
+  TRect InflatedBy(int dx, int dy) const {
+    TRect r(*this);
+    return r.Inflate(dx, dy);
+  }
   TRect& Normalize();
-  TRect Normalized() const { TRect r(*this); return r.Normalize(); }
-  bool operator==(const TRect& o) const
-  {
+  TRect Normalized() const {
+    TRect r(*this);
+    return r.Normalize();
+  }
+  bool operator==(const TRect& o) const {
     return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
   }
   bool operator!=(const TRect& o) const { return !(*this == o); }
@@ -79,8 +133,7 @@ public:
   operator RECT*() { return this; }
 };
 
-inline TRect& TRect::Normalize()
-{
+inline TRect& TRect::Normalize() {
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   return *this;
@@ -88,7 +141,7 @@ inline TRect& TRect::Normalize()
 
 // A colour value: an RGB triple in a COLORREF.
 class TColor {
-public:
+ public:
   TColor() : Value(0) {}
   TColor(COLORREF c) : Value(c) {}
   TColor(int r, int g, int b) : Value(RGB(r, g, b)) {}
@@ -100,13 +153,13 @@ public:
 
   static const TColor Black, White, LtGray, Gray, LtRed, LtGreen, LtBlue;
 
-private:
+ private:
   COLORREF Value;
 };
 
 // A resource id given either as a number or as a name.
 class TResId {
-public:
+ public:
   TResId() : Id(nullptr) {}
   TResId(int id) : Id(MAKEINTRESOURCEA(id)) {}
   TResId(uint id) : Id(MAKEINTRESOURCEA(id)) {}
@@ -116,6 +169,6 @@ public:
   bool IsNull() const { return !Id; }
   int Number() const { return IsString() ? 0 : int(reinterpret_cast<uintptr_t>(Id)); }
 
-private:
+ private:
   LPCSTR Id;
 };

@@ -5,7 +5,7 @@
 #include <owl/window.h>
 
 class TDialog : public TWindow {
-public:
+ public:
   // The template comes from `module`, or from the default module (the image
   // that linked this library) when none is given.
   TDialog(TWindow* parent, TResId resId, TModule* module = nullptr);
@@ -26,15 +26,15 @@ public:
   virtual bool EvInitDialog(HWND hWndFocus);
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-  void CmOk();     // CloseWindow(IDOK)
-  void CmCancel(); // Destroy(IDCANCEL)
-  void EvClose();  // CmCancel
+  void CmOk();      // CloseWindow(IDOK)
+  void CmCancel();  // Destroy(IDCANCEL)
+  void EvClose();   // CmCancel
 
   bool IsModal() const { return ModalLoop; }
   TResId GetResId() const { return ResId; }
   HWND GetItemHandle(int id) const { return GetDlgItem(id); }
 
-protected:
+ protected:
   // Dialog procedure of every dialog of this library: binds the object on
   // WM_INITDIALOG; afterwards the object's window procedure sees every message
   // first, so this procedure only answers "not handled".
@@ -43,7 +43,7 @@ protected:
   static INT_PTR BindAndInit(TDialog* dialog, HWND h, WPARAM w, LPARAM l);
   TResId ResId;
 
-private:
-  std::string ResName; // keeps a template name alive
+ private:
+  std::string ResName;  // keeps a template name alive
   DECLARE_RESPONSE_TABLE(TDialog);
 };

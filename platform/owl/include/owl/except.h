@@ -5,13 +5,13 @@
 #include <string>
 
 class TXOwl : public std::runtime_error {
-public:
+ public:
   explicit TXOwl(const std::string& message) : std::runtime_error(message) {}
   const char* why() const { return what(); }
 };
 
 // Printing failed (no printer, the spooler refused the job or a page).
 class TXPrinter : public TXOwl {
-public:
+ public:
   explicit TXPrinter(const std::string& message) : TXOwl(message) {}
 };

@@ -8,7 +8,7 @@
 #include <vector>
 
 class TFrameWindow : public TWindow {
-public:
+ public:
   // The frame takes the client window as its child (may be null).
   TFrameWindow(TWindow* parent, const char* title = nullptr, TWindow* clientWnd = nullptr,
                bool shrinkToClient = false, TModule* module = nullptr);
@@ -21,17 +21,17 @@ public:
   // Places the client (and decorations) in the client area.
   virtual void Layout();
 
-protected:
+ protected:
   TWindow* ClientWnd = nullptr;
   DECLARE_RESPONSE_TABLE(TFrameWindow);
 };
 
 class TDecoratedFrame : public TFrameWindow {
-public:
+ public:
   enum TLocation { None = 0, Top, Bottom, Left, Right };
 
-  TDecoratedFrame(TWindow* parent, const char* title, TWindow* clientWnd, bool trackMenuSelection = false,
-                  TModule* module = nullptr);
+  TDecoratedFrame(TWindow* parent, const char* title, TWindow* clientWnd,
+                  bool trackMenuSelection = false, TModule* module = nullptr);
 
   // Adds a decoration along an edge (the frame takes it as its child and
   // deletes it); created at once when the frame exists.
@@ -41,7 +41,7 @@ public:
   void Layout() override;
   bool TrackMenuSelection() const { return TrackMenu; }
 
-private:
+ private:
   struct TDecoration {
     TWindow* Window;
     TLocation Location;

@@ -16,7 +16,7 @@ class TGadgetWindow;
 // A device-independent bitmap loaded from a bitmap resource, with its colour
 // table mapped to the user's interface colours when asked.
 class TDib {
-public:
+ public:
   enum TMapColors { MapFace = 0x01, MapText = 0x02, MapShadow = 0x04, MapHighlight = 0x08 };
   TDib(HINSTANCE instance, TResId id);
   bool IsOK() const { return !Data.empty(); }
@@ -29,14 +29,14 @@ public:
   // Draws the bitmap with its top-left corner at `dest`.
   bool Draw(TDC& dc, const TPoint& dest) const;
 
-private:
+ private:
   const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(Data.data()); }
-  std::vector<char> Data; // BITMAPINFO, colour table and bits, as in the resource
+  std::vector<char> Data;  // BITMAPINFO, colour table and bits, as in the resource
   size_t BitsOffset = 0;
 };
 
 class TGadget {
-public:
+ public:
   enum TBorderStyle { None, Plain, Raised, Recessed, Embossed };
 
   explicit TGadget(int id = 0, TBorderStyle borderStyle = None);
@@ -55,7 +55,7 @@ public:
   // Repaints the gadget.
   void Invalidate();
 
-protected:
+ protected:
   friend class TGadgetWindow;
   friend class TStatusBar;
   // Called when the gadget joins a window.
@@ -69,37 +69,37 @@ protected:
 };
 
 class TSeparatorGadget : public TGadget {
-public:
+ public:
   explicit TSeparatorGadget(int size = 6);
   TSize GetDesiredSize() override { return TSize(Size, Size); }
 
-private:
+ private:
   int Size;
 };
 
 class TTextGadget : public TGadget {
-public:
+ public:
   enum TAlign { Left, Center, Right };
-  TTextGadget(int id = 0, TBorderStyle borderStyle = Recessed, TAlign align = Left, uint numChars = 10,
-              const char* text = nullptr);
+  TTextGadget(int id = 0, TBorderStyle borderStyle = Recessed, TAlign align = Left,
+              uint numChars = 10, const char* text = nullptr);
   void SetText(const char* text);
   const char* GetText() const { return Text.c_str(); }
   TSize GetDesiredSize() override;
   void Paint(TDC& dc) override;
 
-private:
+ private:
   std::string Text;
   TAlign Align;
   uint NumChars;
 };
 
 class TButtonGadget : public TGadget {
-public:
+ public:
   enum TType { Command, Exclusive, NonExclusive, RepeatCmd };
   enum TState { Up, Down, Indeterminate };
 
-  TButtonGadget(TResId glyphResId, int id, TType type = Command, bool enabled = false, TState state = Up,
-                bool repeat = false);
+  TButtonGadget(TResId glyphResId, int id, TType type = Command, bool enabled = false,
+                TState state = Up, bool repeat = false);
   ~TButtonGadget() override;
 
   void SetButtonState(TState state);
@@ -110,14 +110,14 @@ public:
   void LButtonDown(uint modKeys, const TPoint& point) override;
   void LButtonUp(uint modKeys, const TPoint& point) override;
 
-protected:
+ protected:
   // Loads the glyph; the gadget owns the result. The default loads the bitmap
   // resource from the gadget window's module and maps its interface colours.
   virtual TDib* GetGlyphDib();
   TResId GetResId() const { return ResId; }
   void Inserted() override;
 
-private:
+ private:
   TResId ResId;
   TType Type;
   TState State;
@@ -128,18 +128,18 @@ private:
 
 // The font of gadget windows: the interface face at a point size.
 class TGadgetWindowFont : public TFont {
-public:
+ public:
   explicit TGadgetWindowFont(int pointSize = 8, bool bold = false, bool italic = false);
 };
 
 class TGadgetWindow : public TWindow {
-public:
+ public:
   enum TTileDirection { Horizontal, Vertical };
   enum TPlacement { Before, After };
 
   // Takes ownership of `font` (a TGadgetWindowFont when null).
-  TGadgetWindow(TWindow* parent = nullptr, TTileDirection direction = Horizontal, TFont* font = nullptr,
-                TModule* module = nullptr);
+  TGadgetWindow(TWindow* parent = nullptr, TTileDirection direction = Horizontal,
+                TFont* font = nullptr, TModule* module = nullptr);
   ~TGadgetWindow() override;
 
   // Adds a gadget (the window takes ownership) before or after `sibling`
@@ -164,7 +164,7 @@ public:
   void EvLButtonUp(uint modKeys, const TPoint& point);
   void EvSize(uint sizeType, const TSize& size);
 
-protected:
+ protected:
   std::vector<TGadget*> Gadgets;
   std::unique_ptr<TFont> Font;
   TTileDirection Direction;
@@ -173,17 +173,17 @@ protected:
 };
 
 class TStatusBar : public TGadgetWindow {
-public:
+ public:
   TStatusBar(TWindow* parent = nullptr, TGadget::TBorderStyle borderStyle = TGadget::Recessed,
              uint modeIndicators = 0, TFont* font = nullptr, TModule* module = nullptr);
   void Insert(TGadget& gadget, TPlacement placement = After, TGadget* sibling = nullptr) override;
 
-private:
+ private:
   TGadget::TBorderStyle GadgetBorder;
 };
 
 class TControlBar : public TGadgetWindow {
-public:
-  TControlBar(TWindow* parent = nullptr, TTileDirection direction = Horizontal, TFont* font = nullptr,
-              TModule* module = nullptr);
+ public:
+  TControlBar(TWindow* parent = nullptr, TTileDirection direction = Horizontal,
+              TFont* font = nullptr, TModule* module = nullptr);
 };

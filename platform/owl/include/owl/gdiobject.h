@@ -8,7 +8,7 @@
 class TModule;
 
 class TGdiObject {
-public:
+ public:
   virtual ~TGdiObject();
   TGdiObject(const TGdiObject&) = delete;
   TGdiObject& operator=(const TGdiObject&) = delete;
@@ -18,16 +18,17 @@ public:
   // Gives up ownership and returns the handle.
   HGDIOBJ Release();
 
-protected:
+ protected:
   TGdiObject() = default;
-  TGdiObject(HGDIOBJ handle, TAutoDelete autoDelete) : Handle(handle), ShouldDelete(autoDelete == AutoDelete) {}
+  TGdiObject(HGDIOBJ handle, TAutoDelete autoDelete)
+      : Handle(handle), ShouldDelete(autoDelete == AutoDelete) {}
   void Set(HGDIOBJ handle, bool owned);
   HGDIOBJ Handle = nullptr;
   bool ShouldDelete = true;
 };
 
 class TPen : public TGdiObject {
-public:
+ public:
   TPen(HPEN handle, TAutoDelete autoDelete = NoAutoDelete) : TGdiObject(handle, autoDelete) {}
   TPen(TColor color, int width = 1, int style = PS_SOLID);
   explicit TPen(const LOGPEN& logPen);
@@ -35,7 +36,7 @@ public:
 };
 
 class TBrush : public TGdiObject {
-public:
+ public:
   TBrush(HBRUSH handle, TAutoDelete autoDelete = NoAutoDelete) : TGdiObject(handle, autoDelete) {}
   // Solid brush of the colour.
   TBrush(TColor color);
@@ -46,13 +47,13 @@ public:
 };
 
 class TFont : public TGdiObject {
-public:
+ public:
   TFont(HFONT handle, TAutoDelete autoDelete = NoAutoDelete) : TGdiObject(handle, autoDelete) {}
   TFont(const char* facename, int height, int width = 0, int escapement = 0, int orientation = 0,
-        int weight = FW_NORMAL, uint8_t pitchAndFamily = DEFAULT_PITCH | FF_DONTCARE, uint8_t italic = 0,
-        uint8_t underline = 0, uint8_t strikeout = 0, uint8_t charSet = DEFAULT_CHARSET,
-        uint8_t outputPrecision = OUT_DEFAULT_PRECIS, uint8_t clipPrecision = CLIP_DEFAULT_PRECIS,
-        uint8_t quality = DEFAULT_QUALITY);
+        int weight = FW_NORMAL, uint8_t pitchAndFamily = DEFAULT_PITCH | FF_DONTCARE,
+        uint8_t italic = 0, uint8_t underline = 0, uint8_t strikeout = 0,
+        uint8_t charSet = DEFAULT_CHARSET, uint8_t outputPrecision = OUT_DEFAULT_PRECIS,
+        uint8_t clipPrecision = CLIP_DEFAULT_PRECIS, uint8_t quality = DEFAULT_QUALITY);
   explicit TFont(const LOGFONTA& logFont);
   operator HFONT() const { return static_cast<HFONT>(Handle); }
   bool GetObject(LOGFONTA& logFont) const;
@@ -61,7 +62,7 @@ public:
 };
 
 class TBitmap : public TGdiObject {
-public:
+ public:
   TBitmap(HBITMAP handle, TAutoDelete autoDelete = NoAutoDelete) : TGdiObject(handle, autoDelete) {}
   // Loads bitmap resource `id` of the module; IsValid() tells whether it exists.
   TBitmap(HINSTANCE instance, TResId id);

@@ -7,7 +7,7 @@
 class TClipboard;
 
 class TMetaFilePict {
-public:
+ public:
   // Wraps a metafile handle; with AutoDelete the object deletes it.
   TMetaFilePict(HMETAFILE handle, TAutoDelete autoDelete = NoAutoDelete);
   // Loads a metafile from a file (plain or placeable); IsOK tells whether it worked.
@@ -28,7 +28,7 @@ public:
   // Puts a copy on the open clipboard as CF_METAFILEPICT.
   bool ToClipboard(TClipboard& clipboard) const;
 
-private:
+ private:
   HMETAFILE Handle = nullptr;
   bool ShouldDelete = false;
   int Mm = MM_ANISOTROPIC;

@@ -5,7 +5,7 @@
 #include <owl/defs.h>
 
 class TModule {
-public:
+ public:
   // Wraps an instance handle. The module does not free the library unless
   // it was loaded by the name constructor.
   TModule(const char* name, HINSTANCE instance);
@@ -39,7 +39,7 @@ public:
   // dialogs made without a module belong to it.
   static TModule& Default();
 
-private:
+ private:
   std::string Name;
   HINSTANCE Handle = nullptr;
   bool OwnsLibrary = false;

@@ -15,7 +15,7 @@
 class TWindow;
 
 class TPrintout {
-public:
+ public:
   // The title is the print job's name in the spooler.
   explicit TPrintout(const char* title);
   virtual ~TPrintout();
@@ -39,14 +39,14 @@ public:
   TPrintDC* GetPrintDC() const { return DC; }
   TSize GetPageSize() const { return PageSize; }
 
-protected:
+ protected:
   TPrintDC* DC = nullptr;
   TSize PageSize;
   std::string Title;
 };
 
 class TPrinter {
-public:
+ public:
   // Starts with the system's default printer.
   TPrinter();
   virtual ~TPrinter();
@@ -67,8 +67,9 @@ public:
   // Pages printed by the last Print.
   int GetPagesPrinted() const { return PagesPrinted; }
 
-private:
-  bool RunDialog(TWindow* parent, DWORD flags, int minPage, int maxPage, int& fromPage, int& toPage, HDC* dc);
+ private:
+  bool RunDialog(TWindow* parent, DWORD flags, int minPage, int maxPage, int& fromPage, int& toPage,
+                 HDC* dc);
   void TakeDialogResult(HGLOBAL devMode, HGLOBAL devNames);
   HDC CreatePrinterDC() const;
   HDC CreatePrinterDCOrNull() const;

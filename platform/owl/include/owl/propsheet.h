@@ -16,10 +16,10 @@ class TPropertySheet;
 using TPshNotify = PSHNOTIFY;
 
 class TPropertyPage : public TDialog {
-public:
+ public:
   // Adds itself to `sheet`. A null title takes the caption of the template.
-  TPropertyPage(TPropertySheet* sheet, TResId resId, const char* title = nullptr, TResId iconRes = TResId(),
-                TModule* module = nullptr);
+  TPropertyPage(TPropertySheet* sheet, TResId resId, const char* title = nullptr,
+                TResId iconRes = TResId(), TModule* module = nullptr);
   ~TPropertyPage() override;
 
   // PSN_SETACTIVE: the page is about to show. 0 accepts (the default), -1
@@ -49,7 +49,7 @@ public:
   // The page record given to the system (filled by the sheet before it runs).
   PROPSHEETPAGEA GetPageInfo() const;
 
-private:
+ private:
   friend class TPropertySheet;
   static INT_PTR CALLBACK PageDlgProc(HWND h, UINT msg, WPARAM w, LPARAM l);
   TPropertySheet* Sheet;
@@ -58,7 +58,7 @@ private:
 };
 
 class TPropertySheet : public TWindow {
-public:
+ public:
   TPropertySheet(TWindow* parent, const char* title, uint startPage = 0, bool isWizard = false,
                  DWORD flags = PSH_DEFAULT, TModule* module = nullptr);
   ~TPropertySheet() override;
@@ -91,7 +91,7 @@ public:
   void SetTitle(const char* title, uint flags = 0);
   uint GetStartPage() const { return StartPage; }
 
-protected:
+ protected:
   // Runs when the system has made the sheet window: binds it and sets up.
   static int CALLBACK SheetCallback(HWND h, UINT msg, LPARAM l);
   void BuildHeader(PROPSHEETHEADERA& header, std::vector<PROPSHEETPAGEA>& pages, bool modeless);

@@ -8,7 +8,7 @@
 #include <atomic>
 
 class TThread {
-public:
+ public:
   enum TStatus { Created, Running, Suspended, Finished, Invalid };
 
   TThread();
@@ -36,11 +36,11 @@ public:
   HANDLE GetHandle() const { return Handle; }
   DWORD GetId() const { return Id; }
 
-protected:
+ protected:
   virtual int Run() = 0;
   bool ShouldTerminate() const { return TerminationRequested; }
 
-private:
+ private:
   static unsigned __stdcall Execute(void* self);
   HANDLE Handle = nullptr;
   DWORD Id = 0;

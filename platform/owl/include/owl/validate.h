@@ -12,14 +12,14 @@ class TWindow;
 
 // Option bits of a validator.
 enum TValidatorOptions : uint {
-  voFill = 0x0001,     // reserved for picture validators
-  voTransfer = 0x0002, // Transfer moves a typed value instead of the text
+  voFill = 0x0001,      // reserved for picture validators
+  voTransfer = 0x0002,  // Transfer moves a typed value instead of the text
   voOnAppend = 0x0004,
   voReserved = 0x00f8,
 };
 
 class TValidator {
-public:
+ public:
   TValidator() = default;
   virtual ~TValidator() = default;
 
@@ -39,38 +39,38 @@ public:
   void SetOption(uint option) { Options |= option; }
   void UnsetOption(uint option) { Options &= ~option; }
 
-protected:
+ protected:
   uint Options = 0;
 };
 
 // A set of characters written as in "0-9.Ee+-" (a dash between two
 // characters spans the range; a leading or trailing dash is itself).
 class TCharSet {
-public:
+ public:
   TCharSet() = default;
   TCharSet(const char* pattern);
   bool Has(unsigned char c) const { return Bits.test(c); }
   void Add(unsigned char c) { Bits.set(c); }
 
-private:
+ private:
   std::bitset<256> Bits;
 };
 
 // Accepts texts whose characters all belong to a set.
 class TFilterValidator : public TValidator {
-public:
+ public:
   explicit TFilterValidator(const TCharSet& validChars);
   void Error(TWindow* owner) override;
   bool IsValid(const char* text) override;
   bool IsValidInput(char* text, bool suppressFill) override;
 
-protected:
+ protected:
   TCharSet ValidChars;
 };
 
 // Accepts a whole signed number within [Min, Max].
 class TRangeValidator : public TFilterValidator {
-public:
+ public:
   TRangeValidator(long min, long max);
   void Error(TWindow* owner) override;
   bool IsValid(const char* text) override;
@@ -82,7 +82,7 @@ public:
   void SetMin(long min) { Min = min; }
   void SetMax(long max) { Max = max; }
 
-protected:
+ protected:
   long Min;
   long Max;
 };

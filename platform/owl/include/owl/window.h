@@ -34,7 +34,7 @@ struct TWindowAttr {
 };
 
 class TWindow : public TEventHandler {
-public:
+ public:
   TWindow(TWindow* parent, const char* title = nullptr, TModule* module = nullptr);
   // Wraps an existing window (for instance the desktop) without taking it over:
   // the object does not subclass, destroy or own it.
@@ -174,7 +174,7 @@ public:
   std::string Title;
   TWindow* Parent = nullptr;
 
-protected:
+ protected:
   // Binds the object to a window it did not create (a dialog control) by
   // subclassing it. Used by controls and dialogs.
   void AttachHandle(HWND handle);
@@ -205,7 +205,7 @@ protected:
   LRESULT ReceiveMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   bool RegisterClassIfNeeded();
 
-protected:
+ protected:
   friend class TDialog;
   friend class TPropertySheet;
   friend class TPropertyPage;
@@ -215,14 +215,14 @@ protected:
     LPARAM LParam = 0;
     bool Valid = false;
     bool Defaulted = false;
-    bool Reflected = false; // a control notification reflected from the parent
+    bool Reflected = false;  // a control notification reflected from the parent
     LRESULT Result = 0;
   };
   TCurrentEvent Current;
   std::vector<TWindow*> Children;
   bool Alias = false;
-  bool OwnClass = false;   // window of a class of this library (no subclassing)
-  bool Subclassed = false; // window procedure replaced by ours; restored on detach
+  bool OwnClass = false;    // window of a class of this library (no subclassing)
+  bool Subclassed = false;  // window procedure replaced by ours; restored on detach
   bool CreatedHere = false;
   bool AutoCreate = true;
   // Offers a control message to the child's object. True when the child

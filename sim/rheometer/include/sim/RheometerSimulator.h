@@ -33,117 +33,117 @@ namespace sim {
 enum class RheometerModel { Mv61, Mv65, Mv30 };
 
 struct RheometerConfig {
-    RheometerModel model = RheometerModel::Mv61;
-    // Version texts (the number after the blank, times 10, is the version).
-    std::string version1, version2, version3;
-    int32_t K[10] = {};          // motor constants K1..K9 (index = number)
-    double inertia = 1.36e-5;    // rotor, kg m^2
-    double viscous = 1e-4;       // sample torque per speed, N m s/rad
-    double noise = 0.002;        // relative noise of torque and speed readings
-    double pt100Celsius = 25.0;
-    double motorCelsius = 30.0;
-    bool pt100 = true;
-    // Oscillation sample and sensor.
-    double storageModulus = 1000.0; // G', Pa
-    double lossModulus = 500.0;     // G'', Pa
-    double stressFactor = 1e4;      // A: stress = torque * A
-    double strainFactor = 1.0;      // S: strain = angle * S
-    // Lift.
-    double maxGap = 20.0;       // mm at maximum distance
-    double liftSpeed = 10.0;    // mm/s
+  RheometerModel model = RheometerModel::Mv61;
+  // Version texts (the number after the blank, times 10, is the version).
+  std::string version1, version2, version3;
+  int32_t K[10] = {};        // motor constants K1..K9 (index = number)
+  double inertia = 1.36e-5;  // rotor, kg m^2
+  double viscous = 1e-4;     // sample torque per speed, N m s/rad
+  double noise = 0.002;      // relative noise of torque and speed readings
+  double pt100Celsius = 25.0;
+  double motorCelsius = 30.0;
+  bool pt100 = true;
+  // Oscillation sample and sensor.
+  double storageModulus = 1000.0;  // G', Pa
+  double lossModulus = 500.0;      // G'', Pa
+  double stressFactor = 1e4;       // A: stress = torque * A
+  double strainFactor = 1.0;       // S: strain = angle * S
+  // Lift.
+  double maxGap = 20.0;     // mm at maximum distance
+  double liftSpeed = 10.0;  // mm/s
 };
 
 // A configuration per model with versions and constants that its driver accepts.
 RheometerConfig DefaultConfig(RheometerModel model);
 
 class RheometerSimulator : public SerialSimulator {
-public:
-    RheometerSimulator(std::string device, RheometerConfig config);
-    ~RheometerSimulator() override;
+ public:
+  RheometerSimulator(std::string device, RheometerConfig config);
+  ~RheometerSimulator() override;
 
-    // Writes the calibration file the 5 Ncm and third models read (name from
-    // K6 and K7) into `folder` (with trailing backslash); returns its path.
-    std::string WriteCalibrationFile(const std::string& folder, int points = 25) const;
-    // The table's forward conversion (torque in N m to current word).
-    double TorqueToCurrent(double torque) const;
-    double CurrentToTorque(double current) const;
+  // Writes the calibration file the 5 Ncm and third models read (name from
+  // K6 and K7) into `folder` (with trailing backslash); returns its path.
+  std::string WriteCalibrationFile(const std::string& folder, int points = 25) const;
+  // The table's forward conversion (torque in N m to current word).
+  double TorqueToCurrent(double torque) const;
+  double CurrentToTorque(double current) const;
 
-    // State for tests.
-    double Speed();          // rad/s now
-    double AppliedTorque();  // N m (controlled stress or oscillation amplitude)
-    double Gap();
-    double OscFrequency();
-    double OscTorqueAmplitude(); // torque on the sample
-    void SetViscous(double b);
-    void SetModuli(double storage, double loss);
-    // The lift reports an abort (status character 5 in its low bits).
-    void SetLiftAbort(bool on);
-    // Replies "F<number>" to the next `count` commands starting with `prefix`.
-    void InjectDeviceError(const std::string& prefix, int number, int count = 1);
-    int OscStarts();
-    // Emulates the line speed: each reply waits as long as the command and
-    // the reply would take on the wire at `baud` (10 bits a character);
-    // 0 answers at once (a pseudo-terminal carries bytes at any speed).
-    void SetLineBaud(int baud) { m_lineBaud = baud; }
-    // Bytes that crossed the line (commands with CR, replies with CR LF).
-    long long LineBytes();
+  // State for tests.
+  double Speed();          // rad/s now
+  double AppliedTorque();  // N m (controlled stress or oscillation amplitude)
+  double Gap();
+  double OscFrequency();
+  double OscTorqueAmplitude();  // torque on the sample
+  void SetViscous(double b);
+  void SetModuli(double storage, double loss);
+  // The lift reports an abort (status character 5 in its low bits).
+  void SetLiftAbort(bool on);
+  // Replies "F<number>" to the next `count` commands starting with `prefix`.
+  void InjectDeviceError(const std::string& prefix, int number, int count = 1);
+  int OscStarts();
+  // Emulates the line speed: each reply waits as long as the command and
+  // the reply would take on the wire at `baud` (10 bits a character);
+  // 0 answers at once (a pseudo-terminal carries bytes at any speed).
+  void SetLineBaud(int baud) { m_lineBaud = baud; }
+  // Bytes that crossed the line (commands with CR, replies with CR LF).
+  long long LineBytes();
 
-protected:
-    std::optional<std::string> Answer(const std::string& command) override;
+ protected:
+  std::optional<std::string> Answer(const std::string& command) override;
 
-private:
-    std::optional<std::string> Reply(const std::string& command);
-    void Advance();
-    std::string SpeedReply();
-    std::string AngleReply(double angle);
-    std::string LiftStatusReply();
-    std::string AnalogReply();
-    std::string BlockReply();
-    double Noise(double value);
-    double Frequency() const;
-    double TorqueAmplitude() const;
-    double AmplitudeDroop(double f) const;
-    double PhaseLagDegrees(double f) const;
+ private:
+  std::optional<std::string> Reply(const std::string& command);
+  void Advance();
+  std::string SpeedReply();
+  std::string AngleReply(double angle);
+  std::string LiftStatusReply();
+  std::string AnalogReply();
+  std::string BlockReply();
+  double Noise(double value);
+  double Frequency() const;
+  double TorqueAmplitude() const;
+  double AmplitudeDroop(double f) const;
+  double PhaseLagDegrees(double f) const;
 
-    std::mutex m_lock;
-    RheometerConfig m_cfg;
-    std::mt19937 m_random{12345};
-    // Rotation.
-    char m_mode = 0; // 0 stopped, 'S' stress, 'R' rate
-    double m_torque = 0.0;
-    char m_torqueDirection = 'R';
-    double m_omega = 0.0;
-    double m_alpha = 0.0;
-    double m_targetOmega = 0.0;
-    double m_angle = 0.0;
-    LARGE_INTEGER m_last{};
-    double m_angleStart = 0.0; // seconds of the angle measurement start
-    std::string m_channel = "MM";
-    // Oscillation.
-    int m_divider = 1;
-    double m_interval = 0.0; // seconds per sample before the divider
-    bool m_oldInterval = false;
-    std::vector<int> m_table;
-    bool m_oscillating = false;
-    double m_oscStart = 0.0;
-    double m_blockStart = -1.0;
-    int m_blockFirstIndex = 0;
-    int m_oscStarts = 0;
-    // Lift.
-    double m_gap = 5.0;
-    double m_liftTarget = 5.0;
-    double m_setGap = 1.0;
-    int m_liftMove = 0; // 0 none, 1 max distance, 2 contact, 3 set gap
-    bool m_inPosition = false;
-    bool m_liftAbort = false;
-    int m_liftLevel = 2;
-    double m_switchPos = 1.0;
-    std::atomic<int> m_lineBaud{0};
-    long long m_lineBytes = 0;
-    // Device errors.
-    std::string m_errorPrefix;
-    int m_errorNumber = 0;
-    int m_errorCount = 0;
+  std::mutex m_lock;
+  RheometerConfig m_cfg;
+  std::mt19937 m_random{12345};
+  // Rotation.
+  char m_mode = 0;  // 0 stopped, 'S' stress, 'R' rate
+  double m_torque = 0.0;
+  char m_torqueDirection = 'R';
+  double m_omega = 0.0;
+  double m_alpha = 0.0;
+  double m_targetOmega = 0.0;
+  double m_angle = 0.0;
+  LARGE_INTEGER m_last{};
+  double m_angleStart = 0.0;  // seconds of the angle measurement start
+  std::string m_channel = "MM";
+  // Oscillation.
+  int m_divider = 1;
+  double m_interval = 0.0;  // seconds per sample before the divider
+  bool m_oldInterval = false;
+  std::vector<int> m_table;
+  bool m_oscillating = false;
+  double m_oscStart = 0.0;
+  double m_blockStart = -1.0;
+  int m_blockFirstIndex = 0;
+  int m_oscStarts = 0;
+  // Lift.
+  double m_gap = 5.0;
+  double m_liftTarget = 5.0;
+  double m_setGap = 1.0;
+  int m_liftMove = 0;  // 0 none, 1 max distance, 2 contact, 3 set gap
+  bool m_inPosition = false;
+  bool m_liftAbort = false;
+  int m_liftLevel = 2;
+  double m_switchPos = 1.0;
+  std::atomic<int> m_lineBaud{0};
+  long long m_lineBytes = 0;
+  // Device errors.
+  std::string m_errorPrefix;
+  int m_errorNumber = 0;
+  int m_errorCount = 0;
 };
 
-} // namespace sim
+}  // namespace sim
