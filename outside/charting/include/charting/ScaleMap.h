@@ -1,0 +1,51 @@
+// Scale arithmetic of the charting library: value <-> device maps for linear and logarithmic
+// axes, tick placement and tick texts. Pure functions of their arguments, tested on their own.
+#pragma once
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace wct {
+
+// One rule for "no value" in the whole graph layer: NaN (the stored no-value marks of the data
+// are NaNs) and the infinities are not real numbers and are never drawn or counted.
+inline bool IsRealNumber(double v) { return std::isfinite(v); }
+
+// Maps the value range [v0, v1] onto the device interval [p0, p1] (p1 may be below p0, as for a
+// Y axis). A logarithmic map needs v0 > 0 and v1 > 0; an invalid map refuses every conversion
+// and leaves the value as it was.
+struct ScaleMap {
+  double v0 = 0, v1 = 1;
+  double p0 = 0, p1 = 1;
+  bool log = false;
+
+  bool valid() const;
+  // Value -> device. False (value untouched) for an invalid map, a value that is not a real
+  // number, or a value <= 0 on a logarithmic map.
+  bool toDevice(double& v) const;
+  // Device -> value. False (value untouched) for an invalid map.
+  bool toValue(double& p) const;
+};
+
+// The major tick values of [min, max] (either order). step > 0 asks for that step on a linear
+// axis when it gives 2 to 50 ticks; otherwise a "nice" step (1, 2 or 5 times a power of ten) for
+// about `target` intervals is chosen. A logarithmic range gives the powers of ten inside it
+// (every n-th decade when there are many), or the nice linear ticks when it spans less than a
+// decade. Empty for a degenerate or invalid range.
+std::vector<double> MajorTicks(double min, double max, bool log, double step, int target = 6);
+
+// Minor ticks between the major ticks: `perMajor` subdivisions on a linear axis (0: 5 for a
+// 1- or 5-step, 4 for a 2-step), the values 2..9 of each decade on a logarithmic one.
+std::vector<double> MinorTicks(double min, double max, bool log, const std::vector<double>& major,
+                               int perMajor);
+
+// 1, 2 or 5 times a power of ten, the smallest such step >= range / target.
+double NiceStep(double range, int target);
+
+// Text of one tick value. format 1: exponential ("1.5e+03"); otherwise the shortest fixed or
+// exponential form that tells neighbouring ticks `step` apart (zero shown as "0"). A non-empty
+// printf format (with one double conversion) overrides both.
+std::string TickText(double v, double step, int format, const std::string& printfFormat = {});
+
+}  // namespace wct

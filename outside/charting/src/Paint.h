@@ -1,0 +1,49 @@
+// Drawing of a graph: one routine per object kind, each drawing into any device context through
+// the same geometry, so the window, the metafiles, the DIB and the printout show one picture.
+#pragma once
+
+#include "Geometry.h"
+
+namespace wct {
+
+struct PaintContext {
+  WGGraphDesc* g = nullptr;
+  HDC dc = nullptr;
+  Geometry geo;
+  bool perColumn = true;  // raster device: reduce curves per pixel column
+  double dpi = 96;        // vertical resolution for font heights
+  double px = 1;          // device pixels per screen pixel, for line widths and sizes
+  bool recordBoxes = true;  // store the painted boxes of texts (window paints only)
+};
+
+// A context for drawing graph g into rect of dc. exact: keep every point (metafiles, printers).
+PaintContext MakePaintContext(WGGraphDesc* g, HDC dc, const RECT& rect, bool exact);
+
+void PaintGraph(PaintContext& c);
+
+// Draws a whole page into rect of dc (graphs at their page positions), with fonts and line
+// widths scaled from the page window's size to rect, so every device shows the same picture.
+void PaintPage(WGPageDesc* page, HDC dc, const RECT& rect, bool exact);
+// The page window's client size; 640 x 480 without window.
+SIZE PageSize(WGPageDesc* page);
+
+void PaintAxis(PaintContext& c, const ChartObject& o);
+void PaintGrid(PaintContext& c, const ChartObject& axis);
+void PaintLabels(PaintContext& c, ChartObject& o);
+void PaintTitle(PaintContext& c, ChartObject& o);
+void PaintCurve(PaintContext& c, const ChartObject& o);
+void PaintPolyline(PaintContext& c, const ChartObject& o);
+void PaintText(PaintContext& c, ChartObject& o);
+void PaintLegend(PaintContext& c, ChartObject& o);
+void PaintEllipse(PaintContext& c, const ChartObject& o);
+void PaintRectangle(PaintContext& c, const ChartObject& o);
+void PaintArrow(PaintContext& c, const ChartObject& o);
+void PaintLine(PaintContext& c, const ChartObject& o);
+
+// Shared drawing helpers.
+HPEN MakePen(const LineStyle& line, double px);
+HFONT MakeFont(const TextStyle& t, double dpi);
+// The device position of an axis line: y of an X axis, x of a Y axis.
+double AxisPosition(PaintContext& c, const ChartObject& axis);
+
+}  // namespace wct

@@ -1,0 +1,233 @@
+// Axes, their grids, tick labels and titles.
+#include "Paint.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wct {
+
+namespace {
+
+// The first axis of the other orientation: the one an axis crosses.
+const ChartObject* partnerAxis(WGGraphDesc* g, const ChartObject& axis) {
+  int want = axis.type == WG_XAXIS ? WG_YAXIS : WG_XAXIS;
+  for (auto& [id, o] : g->state->objects)
+    if (o.type == want) return &o;
+  return nullptr;
+}
+
+struct Ticks {
+  std::vector<double> major, minor;
+};
+
+Ticks ticksOf(const AxisData& a) {
+  Ticks t;
+  t.major = MajorTicks(a.min, a.max, a.log(), a.step);
+  t.minor = MinorTicks(a.min, a.max, a.log(), t.major, a.tickA);
+  return t;
+}
+
+// True when the axis line lies in the onFarSide half of the plot (X at the top, Y at the right):
+// ticks, labels and titles then go outward on that side.
+bool farSide(PaintContext& c, const ChartObject& axis) {
+  double p = AxisPosition(c, axis);
+  if (axis.type == WG_XAXIS) return p < (c.geo.pt + c.geo.pb) / 2;
+  return p > (c.geo.pl + c.geo.pr) / 2;
+}
+
+void drawSegment(HDC dc, double x1, double y1, double x2, double y2) {
+  MoveToEx(dc, int(std::lround(x1)), int(std::lround(y1)), nullptr);
+  LineTo(dc, int(std::lround(x2)), int(std::lround(y2)));
+}
+
+SIZE measure(HDC dc, const std::string& s) {
+  SIZE sz{0, 0};
+  GetTextExtentPoint32A(dc, s.c_str(), int(s.size()), &sz);
+  return sz;
+}
+
+}  // namespace
+
+double AxisPosition(PaintContext& c, const ChartObject& axis) {
+  bool isX = axis.type == WG_XAXIS;
+  double fallback = isX ? c.geo.pb : c.geo.pl;
+  if (!axis.axis.interceptSet) return fallback;
+  const ChartObject* other = partnerAxis(c.g, axis);
+  if (!other) return fallback;
+  ScaleMap m;
+  AxisMap(c.geo, *other, m);
+  double v = axis.axis.intercept;
+  if (!m.toDevice(v)) return fallback;
+  return isX ? std::clamp(v, c.geo.pt, c.geo.pb) : std::clamp(v, c.geo.pl, c.geo.pr);
+}
+
+void PaintAxis(PaintContext& c, const ChartObject& o) {
+  ScaleMap m;
+  AxisMap(c.geo, o, m);
+  bool isX = o.type == WG_XAXIS;
+  double pos = AxisPosition(c, o);
+  HPEN pen = MakePen(o.line, c.px);
+  HGDIOBJ old = SelectObject(c.dc, pen);
+  if (isX)
+    drawSegment(c.dc, c.geo.pl, pos, c.geo.pr, pos);
+  else
+    drawSegment(c.dc, pos, c.geo.pt, pos, c.geo.pb);
+  Ticks t = ticksOf(o.axis);
+  double out = farSide(c, o) ? -1 : 1;  // +1: down for X, left for Y
+  double major = 5 * c.px, minor = 3 * c.px;
+  auto tick = [&](double v, double len) {
+    if (!m.toDevice(v)) return;
+    if (isX)
+      drawSegment(c.dc, v, pos, v, pos + out * len);
+    else
+      drawSegment(c.dc, pos, v, pos - out * len, v);
+  };
+  for (double v : t.major) tick(v, major);
+  for (double v : t.minor) tick(v, minor);
+  SelectObject(c.dc, old);
+  DeleteObject(pen);
+}
+
+void PaintGrid(PaintContext& c, const ChartObject& axis) {
+  ScaleMap m;
+  AxisMap(c.geo, axis, m);
+  bool isX = axis.type == WG_XAXIS;
+  LineStyle gridLine{2, 1, axis.line.colour};
+  HPEN pen = MakePen(gridLine, 1);
+  HGDIOBJ old = SelectObject(c.dc, pen);
+  Ticks t = ticksOf(axis.axis);
+  std::vector<double> values = t.major;
+  if (axis.axis.gridKind & 2) values.insert(values.end(), t.minor.begin(), t.minor.end());
+  for (double v : values) {
+    if (!m.toDevice(v)) continue;
+    if (isX)
+      drawSegment(c.dc, v, c.geo.pt, v, c.geo.pb);
+    else
+      drawSegment(c.dc, c.geo.pl, v, c.geo.pr, v);
+  }
+  SelectObject(c.dc, old);
+  DeleteObject(pen);
+}
+
+namespace {
+
+struct LabelBox {
+  double width = 0, height = 0;  // largest label
+};
+
+LabelBox measureLabels(PaintContext& c, const ChartObject& labels, const ChartObject& axis) {
+  LabelBox box;
+  HFONT font = MakeFont(labels.font, c.dpi);
+  HGDIOBJ old = SelectObject(c.dc, font);
+  Ticks t = ticksOf(axis.axis);
+  double step = t.major.size() > 1 ? t.major[1] - t.major[0] : 0;
+  for (double v : t.major) {
+    SIZE sz = measure(c.dc, TickText(v, step, labels.labelFormat, labels.labelPrintf));
+    box.width = std::max(box.width, double(sz.cx));
+    box.height = std::max(box.height, double(sz.cy));
+  }
+  SelectObject(c.dc, old);
+  DeleteObject(font);
+  return box;
+}
+
+const ChartObject* labelsOf(WGGraphDesc* g, int axisId) {
+  for (auto& [id, o] : g->state->objects)
+    if (o.type == WG_LABELS && o.ownerAxis == axisId && o.visible) return &o;
+  return nullptr;
+}
+
+void recordBox(PaintContext& c, ChartObject& o, double l, double t, double r, double b) {
+  if (!c.recordBoxes) return;
+  o.bx1 = c.geo.toNormX(l);
+  o.by1 = c.geo.toNormY(t);
+  o.bx2 = c.geo.toNormX(r);
+  o.by2 = c.geo.toNormY(b);
+  o.boxKnown = true;
+}
+
+}  // namespace
+
+void PaintLabels(PaintContext& c, ChartObject& o) {
+  const ChartObject* axis = findObject(c.g, o.ownerAxis);
+  if (!axis || !axis->visible) return;
+  ScaleMap m;
+  AxisMap(c.geo, *axis, m);
+  bool isX = axis->type == WG_XAXIS;
+  bool onFarSide = farSide(c, *axis);
+  double pos = AxisPosition(c, *axis);
+  HFONT font = MakeFont(o.font, c.dpi);
+  HGDIOBJ old = SelectObject(c.dc, font);
+  SetTextColor(c.dc, ToColorRef(o.font.colour));
+  SetBkMode(c.dc, TRANSPARENT);
+  Ticks t = ticksOf(axis->axis);
+  double step = t.major.size() > 1 ? t.major[1] - t.major[0] : 0;
+  double gap = 7 * c.px;
+  double l = 1e300, tp = 1e300, r = -1e300, b = -1e300;
+  for (double v : t.major) {
+    double d = v;
+    if (!m.toDevice(d)) continue;
+    std::string s = TickText(v, step, o.labelFormat, o.labelPrintf);
+    SIZE sz = measure(c.dc, s);
+    double x, y;
+    if (isX) {
+      x = d - sz.cx / 2.0;
+      y = onFarSide ? pos - gap - sz.cy : pos + gap;
+    } else {
+      x = onFarSide ? pos + gap : pos - gap - sz.cx;
+      y = d - sz.cy / 2.0;
+    }
+    TextOutA(c.dc, int(std::lround(x)), int(std::lround(y)), s.c_str(), int(s.size()));
+    l = std::min(l, x);
+    tp = std::min(tp, y);
+    r = std::max(r, x + sz.cx);
+    b = std::max(b, y + sz.cy);
+  }
+  SelectObject(c.dc, old);
+  DeleteObject(font);
+  if (r > l) recordBox(c, o, l, tp, r, b);
+}
+
+void PaintTitle(PaintContext& c, ChartObject& o) {
+  const ChartObject* axis = findObject(c.g, o.ownerAxis);
+  if (!axis || !axis->visible || o.text.empty()) return;
+  bool isX = axis->type == WG_XAXIS;
+  bool onFarSide = farSide(c, *axis);
+  double pos = AxisPosition(c, *axis);
+  LabelBox lb;
+  if (const ChartObject* labels = labelsOf(c.g, o.ownerAxis)) lb = measureLabels(c, *labels, *axis);
+  double gap = 7 * c.px;
+  TextStyle style = o.font;
+  if (!isX) style.orientation = onFarSide ? 2700 : 900;
+  HFONT font = MakeFont(style, c.dpi);
+  HGDIOBJ old = SelectObject(c.dc, font);
+  SetTextColor(c.dc, ToColorRef(o.font.colour));
+  SetBkMode(c.dc, TRANSPARENT);
+  SIZE sz = measure(c.dc, o.text);
+  double l, t, r, b;
+  if (isX) {
+    double x = (c.geo.pl + c.geo.pr) / 2 - sz.cx / 2.0;
+    double y = onFarSide ? pos - 2 * gap - lb.height - sz.cy : pos + 2 * gap + lb.height;
+    TextOutA(c.dc, int(std::lround(x)), int(std::lround(y)), o.text.c_str(), int(o.text.size()));
+    l = x, t = y, r = x + sz.cx, b = y + sz.cy;
+  } else {
+    // Rotated by 90 degrees: the text runs upward (left side) or downward (right side).
+    double mid = (c.geo.pt + c.geo.pb) / 2;
+    double x, y;
+    if (!onFarSide) {
+      x = pos - 2 * gap - lb.width - sz.cy;
+      y = mid + sz.cx / 2.0;
+      l = x, r = x + sz.cy, t = y - sz.cx, b = y;
+    } else {
+      x = pos + 2 * gap + lb.width + sz.cy;
+      y = mid - sz.cx / 2.0;
+      l = x - sz.cy, r = x, t = y, b = y + sz.cx;
+    }
+    TextOutA(c.dc, int(std::lround(x)), int(std::lround(y)), o.text.c_str(), int(o.text.size()));
+  }
+  SelectObject(c.dc, old);
+  DeleteObject(font);
+  recordBox(c, o, l, t, r, b);
+}
+
+}  // namespace wct

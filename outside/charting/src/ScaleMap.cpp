@@ -1,0 +1,141 @@
+#include "charting/ScaleMap.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace wct {
+
+bool ScaleMap::valid() const {
+  if (!IsRealNumber(v0) || !IsRealNumber(v1) || !IsRealNumber(p0) || !IsRealNumber(p1))
+    return false;
+  if (log) return v0 > 0 && v1 > 0 && v0 != v1;
+  return v0 != v1;
+}
+
+bool ScaleMap::toDevice(double& v) const {
+  if (!valid() || !IsRealNumber(v)) return false;
+  if (log) {
+    if (v <= 0) return false;
+    double l0 = std::log10(v0), l1 = std::log10(v1);
+    v = (std::log10(v) - l0) * (p1 - p0) / (l1 - l0) + p0;
+  } else {
+    v = (v - v0) * (p1 - p0) / (v1 - v0) + p0;
+  }
+  return true;
+}
+
+bool ScaleMap::toValue(double& p) const {
+  if (!valid() || !IsRealNumber(p) || p0 == p1) return false;
+  if (log) {
+    double l0 = std::log10(v0), l1 = std::log10(v1);
+    p = std::pow(10.0, l0 + (p - p0) * (l1 - l0) / (p1 - p0));
+  } else {
+    p = (p - p0) * (v1 - v0) / (p1 - p0) + v0;
+  }
+  return true;
+}
+
+double NiceStep(double range, int target) {
+  range = std::fabs(range);
+  if (!IsRealNumber(range) || range == 0 || target < 1) return 0;
+  double raw = range / target;
+  double mag = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double f : {1.0, 2.0, 5.0, 10.0})
+    if (f * mag >= raw * (1 - 1e-9)) return f * mag;
+  return 10 * mag;
+}
+
+namespace {
+
+std::vector<double> linearTicks(double lo, double hi, double step) {
+  std::vector<double> ticks;
+  if (!(step > 0)) return ticks;
+  double first = std::ceil(lo / step - 1e-9) * step;
+  for (int i = 0;; ++i) {
+    double v = first + i * step;
+    if (v > hi + step * 1e-9 || i > 1000) break;
+    if (std::fabs(v) < step * 1e-9) v = 0;  // no "-1.3e-17" for zero
+    ticks.push_back(v);
+  }
+  return ticks;
+}
+
+}  // namespace
+
+std::vector<double> MajorTicks(double min, double max, bool log, double step, int target) {
+  if (!IsRealNumber(min) || !IsRealNumber(max) || min == max) return {};
+  double lo = std::min(min, max), hi = std::max(min, max);
+  if (log) {
+    if (lo <= 0) return {};
+    int d0 = int(std::ceil(std::log10(lo) - 1e-9)), d1 = int(std::floor(std::log10(hi) + 1e-9));
+    if (d1 - d0 < 1) return linearTicks(lo, hi, NiceStep(hi - lo, target));
+    int every = std::max(1, (d1 - d0 + target - 1) / std::max(1, target));
+    std::vector<double> ticks;
+    for (int d = d0; d <= d1; d += every) ticks.push_back(std::pow(10.0, d));
+    return ticks;
+  }
+  if (step > 0) {
+    double n = (hi - lo) / step;
+    if (n >= 1 && n <= 50) return linearTicks(lo, hi, step);
+  }
+  return linearTicks(lo, hi, NiceStep(hi - lo, target));
+}
+
+std::vector<double> MinorTicks(double min, double max, bool log, const std::vector<double>& major,
+                               int perMajor) {
+  std::vector<double> minor;
+  if (!IsRealNumber(min) || !IsRealNumber(max) || min == max) return minor;
+  double lo = std::min(min, max), hi = std::max(min, max);
+  if (log) {
+    if (lo <= 0) return minor;
+    for (int d = int(std::floor(std::log10(lo))); d <= int(std::ceil(std::log10(hi))); ++d)
+      for (int m = 2; m <= 9; ++m) {
+        double v = m * std::pow(10.0, d);
+        if (v > lo && v < hi) minor.push_back(v);
+      }
+    return minor;
+  }
+  if (major.size() < 2) return minor;
+  double step = major[1] - major[0];
+  double mant = step / std::pow(10.0, std::floor(std::log10(step)));
+  int n = perMajor > 0 ? perMajor : (std::fabs(mant - 2) < 1e-6 ? 4 : 5);
+  double sub = step / n;
+  double first = major.front() - step;
+  for (double v = first; v <= hi + sub * 1e-9; v += sub) {
+    if (v < lo - sub * 1e-9) continue;
+    bool onMajor = false;
+    for (double m : major)
+      if (std::fabs(v - m) < sub * 1e-6) onMajor = true;
+    if (!onMajor) minor.push_back(v);
+  }
+  return minor;
+}
+
+std::string TickText(double v, double step, int format, const std::string& printfFormat) {
+  char buf[64];
+  if (!printfFormat.empty()) {
+    snprintf(buf, sizeof buf, printfFormat.c_str(), v);
+    return buf;
+  }
+  if (format == 1) {
+    snprintf(buf, sizeof buf, "%.2e", v);
+    return buf;
+  }
+  if (v == 0) return "0";
+  double a = std::fabs(v);
+  if (a >= 1e6 || a < 1e-4) {
+    snprintf(buf, sizeof buf, "%.3g", v);
+    return buf;
+  }
+  int decimals = 0;
+  if (step > 0 && step < 1) decimals = std::min(10, int(std::ceil(-std::log10(step) - 1e-9)));
+  // A step like 0.25 needs one more digit than its magnitude says.
+  if (step > 0) {
+    double scaled = step * std::pow(10.0, decimals);
+    if (std::fabs(scaled - std::round(scaled)) > 1e-6 && decimals < 10) ++decimals;
+  }
+  snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+}  // namespace wct
