@@ -47,8 +47,8 @@ int WINAPI WGPhysicalUnitsToDevicePixels(WGGraphDesc* graph, int xAxis, int yAxi
   return 1;
 }
 
-int WINAPI WGDevicePixelsToPhysicalUnits(WGGraphDesc* graph, int xAxis, int yAxis, int px,
-                                         int py, double* x, double* y) {
+int WINAPI WGDevicePixelsToPhysicalUnits(WGGraphDesc* graph, int xAxis, int yAxis, int px, int py,
+                                         double* x, double* y) {
   if (!validGraph(graph)) return 0;
   Geometry geo = WindowGeometry(graph);
   ScaleMap xm, ym;
@@ -88,8 +88,8 @@ int WINAPI WGPhysicalUnitsToNormalizedUnits(WGGraphDesc* graph, int xAxis, int y
 
 int WINAPI WGGetMousePos(WGGraphDesc* graph, int xAxis, int yAxis, double* x, double* y) {
   WGDevDesc* dev = GetDevDesc();
-  return WGDevicePixelsToPhysicalUnits(graph, xAxis, yAxis, int(dev->mouseX), int(dev->mouseY),
-                                       x, y);
+  return WGDevicePixelsToPhysicalUnits(graph, xAxis, yAxis, int(dev->mouseX), int(dev->mouseY), x,
+                                       y);
 }
 
 int WINAPI WGGetMousePosNorm(WGGraphDesc* graph, double* x, double* y) {

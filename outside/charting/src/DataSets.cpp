@@ -17,9 +17,7 @@ int freeId() {
   return 0;  // all 65535 in use
 }
 
-bool holds(HGLOBAL h, int count) {
-  return h && GlobalSize(h) >= size_t(count) * sizeof(double);
-}
+bool holds(HGLOBAL h, int count) { return h && GlobalSize(h) >= size_t(count) * sizeof(double); }
 
 HGLOBAL copyBlock(const double* v, int count) {
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, size_t(count > 0 ? count : 1) * sizeof(double));

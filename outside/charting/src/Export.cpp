@@ -39,12 +39,12 @@ HMETAFILE pageMetaFile(WGPageDesc* page, const char* path) {
 }
 
 bool writeFile(const char* path, const std::vector<char>& bytes) {
-  HANDLE f = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
+  HANDLE f =
+      CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  bool ok = WriteFile(f, bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
-            written == bytes.size();
+  bool ok =
+      WriteFile(f, bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
   CloseHandle(f);
   if (!ok) DeleteFileA(path);
   return ok;
@@ -62,8 +62,8 @@ HDC openPrinter() {
   HANDLE printer = nullptr;
   std::vector<char> dm = l.printerDevMode;
   if (dm.empty() && OpenPrinterA(const_cast<char*>(name.c_str()), &printer, nullptr)) {
-    LONG size = DocumentPropertiesA(nullptr, printer, const_cast<char*>(name.c_str()), nullptr,
-                                    nullptr, 0);
+    LONG size =
+        DocumentPropertiesA(nullptr, printer, const_cast<char*>(name.c_str()), nullptr, nullptr, 0);
     if (size > 0) {
       dm.resize(size_t(size));
       if (DocumentPropertiesA(nullptr, printer, const_cast<char*>(name.c_str()),
@@ -102,7 +102,8 @@ bool printPicture(WGPageDesc* page, WGGraphDesc* graph) {
       if (gr.right > 0 && gr.bottom > 0) size = SIZE{gr.right, gr.bottom};
     }
     if (l.keepAspect) {
-      double sx = double(area.right - area.left) / size.cx, sy = double(area.bottom - area.top) / size.cy;
+      double sx = double(area.right - area.left) / size.cx,
+             sy = double(area.bottom - area.top) / size.cy;
       double s = std::min(sx, sy);
       area.right = area.left + LONG(size.cx * s);
       area.bottom = area.top + LONG(size.cy * s);
@@ -208,13 +209,15 @@ int WINAPI WGDrawPage(WGPageDesc* page, HDC dc, const RECT* rect) {
 
 WGMetaFileRecord* WINAPI WGConvertPageToMeta(WGPageDesc* page, int kind) {
   if (!validPage(page) || (kind != 0 && kind != 2)) return nullptr;
-  HANDLE handle = kind == 2 ? HANDLE(pageEnhMetaFile(page, nullptr)) : HANDLE(pageMetaFile(page, nullptr));
+  HANDLE handle =
+      kind == 2 ? HANDLE(pageEnhMetaFile(page, nullptr)) : HANDLE(pageMetaFile(page, nullptr));
   if (!handle) return nullptr;
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(WGMetaFileRecord));
   auto* rec = block ? static_cast<WGMetaFileRecord*>(GlobalLock(block)) : nullptr;
   if (!rec) {
     if (block) GlobalFree(block);
-    kind == 2 ? void(DeleteEnhMetaFile(HENHMETAFILE(handle))) : void(DeleteMetaFile(HMETAFILE(handle)));
+    kind == 2 ? void(DeleteEnhMetaFile(HENHMETAFILE(handle)))
+              : void(DeleteMetaFile(HMETAFILE(handle)));
     return nullptr;
   }
   SIZE size = PageSize(page);
@@ -222,8 +225,10 @@ WGMetaFileRecord* WINAPI WGConvertPageToMeta(WGPageDesc* page, int kind) {
   rec->block = block;
   rec->metafile = handle;
   rec->kind = kind;
-  rec->width = int32_t(size.cx * 100.0 * GetDeviceCaps(ref, HORZSIZE) / GetDeviceCaps(ref, HORZRES));
-  rec->height = int32_t(size.cy * 100.0 * GetDeviceCaps(ref, VERTSIZE) / GetDeviceCaps(ref, VERTRES));
+  rec->width =
+      int32_t(size.cx * 100.0 * GetDeviceCaps(ref, HORZSIZE) / GetDeviceCaps(ref, HORZRES));
+  rec->height =
+      int32_t(size.cy * 100.0 * GetDeviceCaps(ref, VERTSIZE) / GetDeviceCaps(ref, VERTRES));
   ReleaseDC(nullptr, ref);
   rec->enhancedExists = kind == 2 ? 1 : 0;
   return rec;
@@ -260,8 +265,8 @@ int WINAPI WGSavePageDIB(WGPageDesc* page, int kind, const char* path) {
   HDC screen = GetDC(nullptr);
   HDC mem = CreateCompatibleDC(screen);
   ReleaseDC(nullptr, screen);
-  HBITMAP dib = CreateDIBSection(mem, reinterpret_cast<BITMAPINFO*>(&bih), DIB_RGB_COLORS, &bits,
-                                 nullptr, 0);
+  HBITMAP dib =
+      CreateDIBSection(mem, reinterpret_cast<BITMAPINFO*>(&bih), DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!mem || !dib || !bits) {
     if (dib) DeleteObject(dib);
     if (mem) DeleteDC(mem);
@@ -306,7 +311,8 @@ int WINAPI WGPrinterSetup(HWND owner) {
     if (auto* dm = static_cast<DEVMODEA*>(GlobalLock(pd.hDevMode))) {
       size_t size = size_t(dm->dmSize) + dm->dmDriverExtra;
       l.printerDevMode.assign(reinterpret_cast<char*>(dm), reinterpret_cast<char*>(dm) + size);
-      if (dm->dmFields & DM_ORIENTATION) l.orientation = dm->dmOrientation == DMORIENT_LANDSCAPE ? 2 : 1;
+      if (dm->dmFields & DM_ORIENTATION)
+        l.orientation = dm->dmOrientation == DMORIENT_LANDSCAPE ? 2 : 1;
       GlobalUnlock(pd.hDevMode);
     }
     GlobalFree(pd.hDevMode);
@@ -331,7 +337,8 @@ int WINAPI WGPrintOptionsDlg(void) {
   t.text("Print options");
   t.word(8);
   t.text("MS Shell Dlg");
-  t.item(BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 10, 10, 80, 12, kIdPortrait, 0x0080, "Portrait");
+  t.item(BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 10, 10, 80, 12, kIdPortrait, 0x0080,
+         "Portrait");
   t.item(BS_AUTORADIOBUTTON, 10, 24, 80, 12, kIdLandscape, 0x0080, "Landscape");
   t.item(BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, 10, 42, 140, 12, kIdKeepAspect, 0x0080,
          "Keep proportions");
@@ -359,8 +366,8 @@ int WINAPI WGSetPrintOptions(int a, int b, int c, int d, int e, int f, int g, in
 int WINAPI WGGetPrintOrient(void) { return lib().orientation == 2 ? 2 : 1; }
 
 const char* WINAPI WGGetFontList(int* count) {
-  static const char kFaces[][32] = {"Arial", "Courier New", "Times New Roman", "Symbol",
-                                    "Tahoma", "MS Sans Serif", "Verdana", "Wingdings"};
+  static const char kFaces[][32] = {"Arial",  "Courier New",   "Times New Roman", "Symbol",
+                                    "Tahoma", "MS Sans Serif", "Verdana",         "Wingdings"};
   if (count) *count = int(sizeof kFaces / sizeof kFaces[0]);
   return kFaces[0];
 }

@@ -52,10 +52,10 @@ ChartObject* newObject(WGGraphDesc* graph, int type) {
 
 COLORREF ToColorRef(int32_t colour) {
   static const COLORREF kPalette[16] = {
-      RGB(0, 0, 0),       RGB(0, 0, 128),     RGB(0, 128, 0),     RGB(0, 128, 128),
-      RGB(128, 0, 0),     RGB(128, 0, 128),   RGB(128, 128, 0),   RGB(255, 255, 255),
-      RGB(128, 128, 128), RGB(0, 0, 255),     RGB(0, 255, 0),     RGB(0, 255, 255),
-      RGB(255, 0, 0),     RGB(255, 0, 255),   RGB(255, 255, 0),   RGB(192, 192, 192)};
+      RGB(0, 0, 0),       RGB(0, 0, 128),   RGB(0, 128, 0),   RGB(0, 128, 128),
+      RGB(128, 0, 0),     RGB(128, 0, 128), RGB(128, 128, 0), RGB(255, 255, 255),
+      RGB(128, 128, 128), RGB(0, 0, 255),   RGB(0, 255, 0),   RGB(0, 255, 255),
+      RGB(255, 0, 0),     RGB(255, 0, 255), RGB(255, 255, 0), RGB(192, 192, 192)};
   if (colour >= 0 && colour < 16) return kPalette[colour];
   return COLORREF(colour) & 0x00FFFFFF;
 }
@@ -90,7 +90,6 @@ WGPageDesc* pageOfWindow(HWND w) {
   return nullptr;
 }
 
-
 void placeGraph(WGGraphDesc* g) {
   if (!g->window || !g->page || !g->page->window) return;
   RECT rc;
@@ -108,7 +107,8 @@ void placeGraph(WGGraphDesc* g) {
 void refreshDataSetTable(WGGraphDesc* g) {
   std::vector<void*> ids;
   for (auto& [id, o] : g->state->objects)
-    if (o.type == WG_CURVE && o.dataSet) ids.push_back(reinterpret_cast<void*>(intptr_t(o.dataSet)));
+    if (o.type == WG_CURVE && o.dataSet)
+      ids.push_back(reinterpret_cast<void*>(intptr_t(o.dataSet)));
   if (int(ids.size()) + 1 > g->dataSetCapacity) {
     delete[] g->dataSets;
     g->dataSetCapacity = int(ids.size()) + 16;
@@ -295,9 +295,11 @@ int WINAPI ConnectAxes(WGGraphDesc* graph) {
     o.xAxis = o.yAxis = 0;
     for (auto it = s.objects.rbegin(); it != s.objects.rend(); ++it) {
       const ChartObject& a = it->second;
-      if (!o.xAxis && a.type == WG_XAXIS && a.axis.min == o.scaleX.min && a.axis.max == o.scaleX.max)
+      if (!o.xAxis && a.type == WG_XAXIS && a.axis.min == o.scaleX.min &&
+          a.axis.max == o.scaleX.max)
         o.xAxis = a.id;
-      if (!o.yAxis && a.type == WG_YAXIS && a.axis.min == o.scaleY.min && a.axis.max == o.scaleY.max)
+      if (!o.yAxis && a.type == WG_YAXIS && a.axis.min == o.scaleY.min &&
+          a.axis.max == o.scaleY.max)
         o.yAxis = a.id;
     }
     if (!o.xAxis || !o.yAxis) o.xAxis = o.yAxis = 0;
@@ -480,8 +482,7 @@ int WINAPI WGGetPlotPos(WGGraphDesc* graph, double* left, double* top, double* r
   return 1;
 }
 
-int WINAPI WGScalePlotArea(WGGraphDesc* graph, double xMin, double yMin, double xMax,
-                           double yMax) {
+int WINAPI WGScalePlotArea(WGGraphDesc* graph, double xMin, double yMin, double xMax, double yMax) {
   if (!validGraph(graph)) return 0;
   for (double v : {xMin, yMin, xMax, yMax})
     if (!IsRealNumber(v)) return 0;

@@ -133,7 +133,8 @@ int WINAPI WGGetObjectCoordNorm(WGGraphDesc* graph, int id, double* x1, double* 
     a = o->bx1, b = o->by1, c = o->bx2, d = o->by2;
   } else if (isAxis(o)) {
     bool isX = o->type == WG_XAXIS;
-    a = geo.toNormX(geo.pl), c = geo.toNormX(geo.pr), b = geo.toNormY(geo.pt), d = geo.toNormY(geo.pb);
+    a = geo.toNormX(geo.pl), c = geo.toNormX(geo.pr), b = geo.toNormY(geo.pt),
+    d = geo.toNormY(geo.pb);
     (void)isX;
   } else if (o->norm) {
     a = o->x1, b = o->y1, c = o->x2, d = o->y2;
@@ -151,8 +152,8 @@ int WINAPI WGGetObjectCoordNorm(WGGraphDesc* graph, int id, double* x1, double* 
   return 1;
 }
 
-int WINAPI WGGetObjectCoordNormX(WGGraphDesc* graph, int id, double* x1, double* y1,
-                                 double* x2, double* y2) {
+int WINAPI WGGetObjectCoordNormX(WGGraphDesc* graph, int id, double* x1, double* y1, double* x2,
+                                 double* y2) {
   return WGGetObjectCoordNorm(graph, id, x1, y1, x2, y2);
 }
 
@@ -180,8 +181,8 @@ int WINAPI WGSetTextParams(int32_t colour, int fontId, int size, int styleFlags)
   return WGSetTextByName(colour, face, size, styleFlags);
 }
 
-int WINAPI WGMultiText(WGGraphDesc* graph, HDC dc, int xAxis, int yAxis, const char* text,
-                       double x, double y, int justification, int orientation) {
+int WINAPI WGMultiText(WGGraphDesc* graph, HDC dc, int xAxis, int yAxis, const char* text, double x,
+                       double y, int justification, int orientation) {
   if (!text || !finite({x, y}) || !isAxis(findObject(graph, xAxis)) ||
       !isAxis(findObject(graph, yAxis)))
     return 0;
@@ -344,8 +345,7 @@ int WINAPI WGChangeAxisRange(WGGraphDesc* graph, int id, double min, double max,
   return 1;
 }
 
-int WINAPI WGGetAxisRange(WGGraphDesc* graph, int id, double* min, double* max,
-                          double* intercept) {
+int WINAPI WGGetAxisRange(WGGraphDesc* graph, int id, double* min, double* max, double* intercept) {
   ChartObject* o = findObject(graph, id);
   if (!isAxis(o)) return 0;
   if (min) *min = o->axis.min;
@@ -576,18 +576,17 @@ int makePolyline(WGGraphDesc* graph, HDC dc, bool norm, int xAxis, int yAxis, co
 }  // namespace
 
 int WINAPI WGPolylineX(WGGraphDesc* graph, HDC dc, int xAxis, int yAxis, const double* x,
-                       const double* y, int count, int lineStyle, int32_t lineColour,
-                       int lineWidth, int markerSize, int32_t markerColour, int markerType,
-                       int markerParam, int, int) {
+                       const double* y, int count, int lineStyle, int32_t lineColour, int lineWidth,
+                       int markerSize, int32_t markerColour, int markerType, int markerParam, int,
+                       int) {
   if (!isAxis(findObject(graph, xAxis)) || !isAxis(findObject(graph, yAxis))) return 0;
-  return makePolyline(graph, dc, false, xAxis, yAxis, x, y, count, lineStyle, lineColour,
-                      lineWidth, markerSize, markerColour, markerType, markerParam);
+  return makePolyline(graph, dc, false, xAxis, yAxis, x, y, count, lineStyle, lineColour, lineWidth,
+                      markerSize, markerColour, markerType, markerParam);
 }
 
-int WINAPI WGPolylineNormX(WGGraphDesc* graph, HDC dc, const double* x, const double* y,
-                           int count, int lineStyle, int32_t lineColour, int lineWidth,
-                           int markerSize, int32_t markerColour, int markerType, int markerParam,
-                           int, int) {
+int WINAPI WGPolylineNormX(WGGraphDesc* graph, HDC dc, const double* x, const double* y, int count,
+                           int lineStyle, int32_t lineColour, int lineWidth, int markerSize,
+                           int32_t markerColour, int markerType, int markerParam, int, int) {
   return makePolyline(graph, dc, true, 0, 0, x, y, count, lineStyle, lineColour, lineWidth,
                       markerSize, markerColour, markerType, markerParam);
 }
@@ -674,8 +673,8 @@ int WINAPI WGRectangle(WGGraphDesc* graph, HDC dc, int xAxis, int yAxis, double 
 }
 
 int WINAPI WGArrow(WGGraphDesc* graph, HDC dc, int xAxis, int yAxis, double x1, double y1,
-                   double x2, double y2, int headLength, int headWidth, int headStart,
-                   int headEnd, int v) {
+                   double x2, double y2, int headLength, int headWidth, int headStart, int headEnd,
+                   int v) {
   ChartObject* o = makeShape(graph, dc, WG_ARROW, false, xAxis, yAxis, x1, y1, x2, y2);
   if (!o) return 0;
   o->headLength = headLength;
@@ -686,8 +685,8 @@ int WINAPI WGArrow(WGGraphDesc* graph, HDC dc, int xAxis, int yAxis, double x1, 
   return o->id;
 }
 
-int WINAPI WGLine(WGGraphDesc* graph, HDC dc, int xAxis, int yAxis, double x1, double y1,
-                  double x2, double y2) {
+int WINAPI WGLine(WGGraphDesc* graph, HDC dc, int xAxis, int yAxis, double x1, double y1, double x2,
+                  double y2) {
   ChartObject* o = makeShape(graph, dc, WG_LINE, false, xAxis, yAxis, x1, y1, x2, y2);
   return o ? o->id : 0;
 }

@@ -54,26 +54,48 @@ void PaintGraph(PaintContext& c) {
 
   auto paintGrids = [&] {
     for (auto& [id, o] : s.objects)
-      if (o.visible && (o.type == WG_XAXIS || o.type == WG_YAXIS) && o.axis.gridOn)
-        PaintGrid(c, o);
+      if (o.visible && (o.type == WG_XAXIS || o.type == WG_YAXIS) && o.axis.gridOn) PaintGrid(c, o);
   };
   if (lib().gridsFirst) paintGrids();
   for (auto& [id, o] : s.objects) {
     if (!o.visible) continue;
     switch (o.type) {
       case WG_XAXIS:
-      case WG_YAXIS: PaintAxis(c, o); break;
-      case WG_LABELS: PaintLabels(c, o); break;
-      case WG_TITLE: PaintTitle(c, o); break;
-      case WG_CURVE: PaintCurve(c, o); break;
-      case WG_POLYLINE: PaintPolyline(c, o); break;
-      case WG_TEXT: PaintText(c, o); break;
-      case WG_LEGEND: PaintLegend(c, o); break;
-      case WG_ELLIPSE: PaintEllipse(c, o); break;
-      case WG_RECTANGLE: PaintRectangle(c, o); break;
-      case WG_ARROW: PaintArrow(c, o); break;
-      case WG_LINE: PaintLine(c, o); break;
-      default: break;
+      case WG_YAXIS:
+        PaintAxis(c, o);
+        break;
+      case WG_LABELS:
+        PaintLabels(c, o);
+        break;
+      case WG_TITLE:
+        PaintTitle(c, o);
+        break;
+      case WG_CURVE:
+        PaintCurve(c, o);
+        break;
+      case WG_POLYLINE:
+        PaintPolyline(c, o);
+        break;
+      case WG_TEXT:
+        PaintText(c, o);
+        break;
+      case WG_LEGEND:
+        PaintLegend(c, o);
+        break;
+      case WG_ELLIPSE:
+        PaintEllipse(c, o);
+        break;
+      case WG_RECTANGLE:
+        PaintRectangle(c, o);
+        break;
+      case WG_ARROW:
+        PaintArrow(c, o);
+        break;
+      case WG_LINE:
+        PaintLine(c, o);
+        break;
+      default:
+        break;
     }
   }
   if (!lib().gridsFirst) paintGrids();
@@ -104,7 +126,8 @@ void PaintPage(WGPageDesc* page, HDC dc, const RECT& rect, bool exact) {
     bool blown = page->blownUp && page->selectedGraph == g;
     const WGGraphState& s = *g->state;
     RECT r{LONG(rect.left + rw * (blown ? 0 : s.left)), LONG(rect.top + rh * (blown ? 0 : s.top)),
-           LONG(rect.left + rw * (blown ? 1 : s.right)), LONG(rect.top + rh * (blown ? 1 : s.bottom))};
+           LONG(rect.left + rw * (blown ? 1 : s.right)),
+           LONG(rect.top + rh * (blown ? 1 : s.bottom))};
     PaintContext c = MakePaintContext(g, dc, r, exact);
     c.dpi = screenDpi * scale;
     c.px = screenDpi / 96.0 * scale;

@@ -10,9 +10,9 @@ struct PaintContext {
   WGGraphDesc* g = nullptr;
   HDC dc = nullptr;
   Geometry geo;
-  bool perColumn = true;  // raster device: reduce curves per pixel column
-  double dpi = 96;        // vertical resolution for font heights
-  double px = 1;          // device pixels per screen pixel, for line widths and sizes
+  bool perColumn = true;    // raster device: reduce curves per pixel column
+  double dpi = 96;          // vertical resolution for font heights
+  double px = 1;            // device pixels per screen pixel, for line widths and sizes
   bool recordBoxes = true;  // store the painted boxes of texts (window paints only)
 };
 

@@ -30,8 +30,12 @@ struct Style {
 
 void drawMarker(HDC dc, int x, int y, int type, int r) {
   switch (type) {
-    case 1: Rectangle(dc, x - r, y - r, x + r + 1, y + r + 1); break;
-    case 2: Ellipse(dc, x - r, y - r, x + r + 1, y + r + 1); break;
+    case 1:
+      Rectangle(dc, x - r, y - r, x + r + 1, y + r + 1);
+      break;
+    case 2:
+      Ellipse(dc, x - r, y - r, x + r + 1, y + r + 1);
+      break;
     case 3: {
       POINT p[3] = {{x, y - r}, {x + r, y + r}, {x - r, y + r}};
       Polygon(dc, p, 3);
@@ -59,7 +63,9 @@ void drawMarker(HDC dc, int x, int y, int type, int r) {
       Polygon(dc, p, 3);
       break;
     }
-    default: Rectangle(dc, x - r, y - r, x + r + 1, y + r + 1); break;
+    default:
+      Rectangle(dc, x - r, y - r, x + r + 1, y + r + 1);
+      break;
   }
 }
 
@@ -83,7 +89,7 @@ void paintSeries(PaintContext& c, const Series& s, const ScaleMap& xm, const Sca
   int saved = SaveDC(c.dc);
   if (clip)
     IntersectClipRect(c.dc, int(std::floor(c.geo.pl)), int(std::floor(c.geo.pt)),
-                    int(std::ceil(c.geo.pr)) + 1, int(std::ceil(c.geo.pb)) + 1);
+                      int(std::ceil(c.geo.pr)) + 1, int(std::ceil(c.geo.pb)) + 1);
   double xlo = c.geo.gl - kFar, xhi = c.geo.gr + kFar, ylo = c.geo.gt - kFar, yhi = c.geo.gb + kFar;
   double base = c.geo.pb;  // fills go down to the bottom of the plot
 

@@ -96,7 +96,8 @@ void PaintLegend(PaintContext& c, ChartObject& o) {
   for (auto& [id, obj] : c.g->state->objects) {
     if (obj.type != WG_CURVE) continue;
     for (size_t f = 0; f < lg.fileNames.size() && f < lg.firstEntries.size(); ++f)
-      if (lg.firstEntries[f] == k && !lg.fileNames[f].empty()) entries.push_back({lg.fileNames[f], nullptr});
+      if (lg.firstEntries[f] == k && !lg.fileNames[f].empty())
+        entries.push_back({lg.fileNames[f], nullptr});
     std::string name = size_t(k) < lg.curveNames.size() ? lg.curveNames[k] : std::string();
     if (name.empty()) {
       auto it = lib().dataSets.find(obj.dataSet);
@@ -119,7 +120,8 @@ void PaintLegend(PaintContext& c, ChartObject& o) {
   double left = c.geo.normX(o.x1), top = c.geo.normY(o.y1);
   double w = pad * 3 + sample + textW, h = pad * 2 + lineH * entries.size();
   if (lg.background >= 0 || lg.border >= 0) {
-    LineStyle bl{lg.border >= 0 ? 0 : 5, std::max(1, lg.borderWidth), lg.border >= 0 ? lg.border : 0};
+    LineStyle bl{lg.border >= 0 ? 0 : 5, std::max(1, lg.borderWidth),
+                 lg.border >= 0 ? lg.border : 0};
     HPEN pen = MakePen(bl, c.px);
     HBRUSH brush = lg.background >= 0 ? CreateSolidBrush(ToColorRef(lg.background)) : nullptr;
     HGDIOBJ op = SelectObject(c.dc, pen);
@@ -161,7 +163,8 @@ void PaintEllipse(PaintContext& c, const ChartObject& o) {
   HBRUSH brush = o.fillFlag ? CreateSolidBrush(ToColorRef(o.line.colour)) : nullptr;
   HGDIOBJ op = SelectObject(c.dc, pen);
   HGDIOBJ ob = SelectObject(c.dc, brush ? HGDIOBJ(brush) : GetStockObject(NULL_BRUSH));
-  Ellipse(c.dc, px(std::min(x1, x2)), px(std::min(y1, y2)), px(std::max(x1, x2)), px(std::max(y1, y2)));
+  Ellipse(c.dc, px(std::min(x1, x2)), px(std::min(y1, y2)), px(std::max(x1, x2)),
+          px(std::max(y1, y2)));
   SelectObject(c.dc, ob);
   SelectObject(c.dc, op);
   DeleteObject(pen);

@@ -15,7 +15,7 @@ namespace wct {
 struct TextStyle {
   int32_t colour = 0;
   std::string face = "Arial";
-  int size = 10;  // points
+  int size = 10;        // points
   int orientation = 0;  // tenths of a degree
   int weight = 400;
   bool italic = false, underline = false;

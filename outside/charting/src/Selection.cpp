@@ -79,8 +79,10 @@ int WINAPI ObjFind(HWND graphWindow) {
             break;
           }
       }
-      if (o.type == WG_XAXIS && std::fabs(my - pos) <= 4 && mx >= geo.pl && mx <= geo.pr) found = o.id;
-      if (o.type == WG_YAXIS && std::fabs(mx - pos) <= 4 && my >= geo.pt && my <= geo.pb) found = o.id;
+      if (o.type == WG_XAXIS && std::fabs(my - pos) <= 4 && mx >= geo.pl && mx <= geo.pr)
+        found = o.id;
+      if (o.type == WG_YAXIS && std::fabs(mx - pos) <= 4 && my >= geo.pt && my <= geo.pb)
+        found = o.id;
     } else if (nearCurve(g, geo, o, mx, my)) {
       found = o.id;
     }

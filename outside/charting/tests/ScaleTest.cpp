@@ -53,12 +53,12 @@ TEST(ScaleMap, RefusesWhatItCannotMap) {
     double value;
     bool deviceWay;
   } cases[] = {
-      {xMap(0, 100, true), 10, true},     {xMap(-1, 100, true), 10, true},
-      {xMap(1, 0, true), 10, true},       {xMap(0, 100, true), 200, false},
-      {xMap(1, 100, true), 0, true},      {xMap(1, 100, true), -3, true},
-      {xMap(0, 10, false), kNaN, true},   {xMap(0, 10, false), kInf, true},
-      {xMap(0, 10, false), -kInf, true},  {xMap(5, 5, false), 5, true},
-      {xMap(0, kNaN, false), 1, true},    {xMap(0, kInf, false), 150, false},
+      {xMap(0, 100, true), 10, true},    {xMap(-1, 100, true), 10, true},
+      {xMap(1, 0, true), 10, true},      {xMap(0, 100, true), 200, false},
+      {xMap(1, 100, true), 0, true},     {xMap(1, 100, true), -3, true},
+      {xMap(0, 10, false), kNaN, true},  {xMap(0, 10, false), kInf, true},
+      {xMap(0, 10, false), -kInf, true}, {xMap(5, 5, false), 5, true},
+      {xMap(0, kNaN, false), 1, true},   {xMap(0, kInf, false), 150, false},
   };
   for (const Case& c : cases) {
     double v = c.value;
@@ -93,14 +93,14 @@ TEST(Ticks, MajorTickPlacement) {
   for (const Case& c : cases) {
     std::vector<double> t = wct::MajorTicks(c.min, c.max, c.log, c.step);
     ASSERT_EQ(t.size(), c.expected.size()) << c.min << ".." << c.max;
-    for (size_t i = 0; i < t.size(); ++i) EXPECT_NEAR(t[i], c.expected[i], 1e-9 * std::fabs(c.expected[i]) + 1e-12);
+    for (size_t i = 0; i < t.size(); ++i)
+      EXPECT_NEAR(t[i], c.expected[i], 1e-9 * std::fabs(c.expected[i]) + 1e-12);
   }
 }
 
 TEST(Ticks, MinorTicksAndTexts) {
   std::vector<double> major = wct::MajorTicks(0, 10, false, 5);
-  EXPECT_EQ(wct::MinorTicks(0, 10, false, major, 0),
-            (std::vector<double>{1, 2, 3, 4, 6, 7, 8, 9}));
+  EXPECT_EQ(wct::MinorTicks(0, 10, false, major, 0), (std::vector<double>{1, 2, 3, 4, 6, 7, 8, 9}));
   std::vector<double> logMinor = wct::MinorTicks(1, 100, true, {1, 10, 100}, 0);
   ASSERT_EQ(logMinor.size(), 16u);
   EXPECT_DOUBLE_EQ(logMinor.front(), 2);
@@ -111,8 +111,8 @@ TEST(Ticks, MinorTicksAndTexts) {
     int format;
     const char* text;
   } texts[] = {
-      {0, 0.2, 0, "0"},        {0.4, 0.2, 0, "0.4"},    {2.5, 0.25, 0, "2.50"},
-      {1500, 500, 0, "1500"},  {1500, 500, 1, "1.50e+03"}, {2e7, 1e7, 0, "2e+07"},
+      {0, 0.2, 0, "0"},       {0.4, 0.2, 0, "0.4"},       {2.5, 0.25, 0, "2.50"},
+      {1500, 500, 0, "1500"}, {1500, 500, 1, "1.50e+03"}, {2e7, 1e7, 0, "2e+07"},
       {-3, 1, 0, "-3"},
   };
   for (const Case& c : texts) EXPECT_EQ(wct::TickText(c.v, c.step, c.format), c.text) << c.v;
@@ -125,7 +125,7 @@ TEST(PolylineBuilder, KeepsWhatThePixelsShow) {
   std::vector<POINT> out;
   wct::PolylineBuilder b(out, true);
   const double pts[][2] = {{10.2, 50}, {10.3, 20}, {10.4, 80}, {9.6, 60},  // column 10
-                           {11.0, 40}, {11.1, 40},                        // column 11
+                           {11.0, 40}, {11.1, 40},                         // column 11
                            {12.0, 30}};
   for (auto& p : pts) b.add(p[0], p[1]);
   b.flush();

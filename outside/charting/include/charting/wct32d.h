@@ -45,7 +45,7 @@ class WCT_API QCBaseGraph {
 // Top descriptor: one per process. The host allocates kTopDescBytes of zeroed global memory,
 // keeps it locked and hands it to InitDll/InitTop.
 struct WGTopDesc {
-  HWND ownerWindow;    // written by the host before InitTop
+  HWND ownerWindow;      // written by the host before InitTop
   uint32_t initialised;  // non-zero once InitTop has run
   uint32_t reserved0;
   HINSTANCE instance;  // written by the host before InitTop
@@ -121,7 +121,7 @@ struct WGMetaFileRecord {
   HGLOBAL block;
   HANDLE metafile;  // HMETAFILE (kind 0) or HENHMETAFILE (kind 2)
   int32_t kind;
-  int32_t width, height;  // picture size in 0.01 mm
+  int32_t width, height;    // picture size in 0.01 mm
   uint32_t enhancedExists;  // non-zero when kind 2 and the enhanced metafile exists
 };
 
@@ -203,8 +203,7 @@ int WINAPI WGChangePlotPos(WGGraphDesc* graph, double left, double top, double r
                            double bottom);
 int WINAPI WGGetPlotPos(WGGraphDesc* graph, double* left, double* top, double* right,
                         double* bottom);
-int WINAPI WGScalePlotArea(WGGraphDesc* graph, double xMin, double yMin, double xMax,
-                           double yMax);
+int WINAPI WGScalePlotArea(WGGraphDesc* graph, double xMin, double yMin, double xMax, double yMax);
 int WINAPI WGRedrawGraph(WGGraphDesc* graph, int erase);
 int WINAPI WGChangePlotBackgnd(WGGraphDesc* graph, int32_t colour);
 int WINAPI WGChangeGraphBackgnd(WGGraphDesc* graph, int32_t colour);
@@ -220,8 +219,8 @@ int WINAPI WGDevicePixelsToNormalizedUnits(WGGraphDesc* graph, int px, int py, d
                                            double* ny);
 int WINAPI WGPhysicalUnitsToDevicePixels(WGGraphDesc* graph, int xAxis, int yAxis, double x,
                                          double y, int* px, int* py);
-int WINAPI WGDevicePixelsToPhysicalUnits(WGGraphDesc* graph, int xAxis, int yAxis, int px,
-                                         int py, double* x, double* y);
+int WINAPI WGDevicePixelsToPhysicalUnits(WGGraphDesc* graph, int xAxis, int yAxis, int px, int py,
+                                         double* x, double* y);
 int WINAPI WGNormalizedUnitsToPhysicalUnits(WGGraphDesc* graph, int xAxis, int yAxis, double nx,
                                             double ny, double* x, double* y);
 int WINAPI WGPhysicalUnitsToNormalizedUnits(WGGraphDesc* graph, int xAxis, int yAxis, double x,
@@ -241,14 +240,14 @@ int WINAPI WGChangeObjectCoordNorm(WGGraphDesc* graph, int id, double x1, double
                                    double y2, int redraw);
 int WINAPI WGGetObjectCoordNorm(WGGraphDesc* graph, int id, double* x1, double* y1, double* x2,
                                 double* y2);
-int WINAPI WGGetObjectCoordNormX(WGGraphDesc* graph, int id, double* x1, double* y1,
-                                 double* x2, double* y2);
+int WINAPI WGGetObjectCoordNormX(WGGraphDesc* graph, int id, double* x1, double* y1, double* x2,
+                                 double* y2);
 
 // ---- Texts ----
 int WINAPI WGSetTextByName(int32_t colour, const char* face, int size, int styleFlags);
 int WINAPI WGSetTextParams(int32_t colour, int fontId, int size, int styleFlags);
-int WINAPI WGMultiText(WGGraphDesc* graph, HDC dc, int xAxis, int yAxis, const char* text,
-                       double x, double y, int justification, int orientation);
+int WINAPI WGMultiText(WGGraphDesc* graph, HDC dc, int xAxis, int yAxis, const char* text, double x,
+                       double y, int justification, int orientation);
 int WINAPI WGMultiTextNorm(WGGraphDesc* graph, HDC dc, const char* text, double x, double y,
                            int justification, int orientation);
 int WINAPI WGChangeFont(WGGraphDesc* graph, int id, const char* face, int size, int orientation,
@@ -277,8 +276,7 @@ int WINAPI WGDrawYAxis(WGGraphDesc* graph, HDC dc, double tickStep, int a, int b
 int WINAPI WGChangeAxisScale(WGGraphDesc* graph, int id, int scale, int redraw);
 int WINAPI WGGetAxisScale(WGGraphDesc* graph, int id);
 int WINAPI WGChangeAxisRange(WGGraphDesc* graph, int id, double min, double max, int redraw);
-int WINAPI WGGetAxisRange(WGGraphDesc* graph, int id, double* min, double* max,
-                          double* intercept);
+int WINAPI WGGetAxisRange(WGGraphDesc* graph, int id, double* min, double* max, double* intercept);
 int WINAPI WGChangeAxisTicks(WGGraphDesc* graph, int id, double step, int a, int b);
 int WINAPI WGGetAxisTicks(WGGraphDesc* graph, int id, double* step, int* a, int* b);
 int WINAPI WGChangeAxisIntercept(WGGraphDesc* graph, int id, double value, int redraw);
@@ -308,13 +306,12 @@ int WINAPI WGChangeObjFill(WGGraphDesc* graph, int id, int fill);
 int WINAPI WGToggleSpline(WGGraphDesc* graph, int id, int on);
 int WINAPI WGReconnectDataSet(WGGraphDesc* graph, int id, int dataSet);
 int WINAPI WGPolylineX(WGGraphDesc* graph, HDC dc, int xAxis, int yAxis, const double* x,
-                       const double* y, int count, int lineStyle, int32_t lineColour,
-                       int lineWidth, int markerSize, int32_t markerColour, int markerType,
-                       int markerParam, int v1, int v2);
-int WINAPI WGPolylineNormX(WGGraphDesc* graph, HDC dc, const double* x, const double* y,
-                           int count, int lineStyle, int32_t lineColour, int lineWidth,
-                           int markerSize, int32_t markerColour, int markerType, int markerParam,
-                           int v1, int v2);
+                       const double* y, int count, int lineStyle, int32_t lineColour, int lineWidth,
+                       int markerSize, int32_t markerColour, int markerType, int markerParam,
+                       int v1, int v2);
+int WINAPI WGPolylineNormX(WGGraphDesc* graph, HDC dc, const double* x, const double* y, int count,
+                           int lineStyle, int32_t lineColour, int lineWidth, int markerSize,
+                           int32_t markerColour, int markerType, int markerParam, int v1, int v2);
 // names: 32 texts of 256 bytes (file labels), values: 32 first-curve numbers; legendData: a
 // block of 42-byte curve names (it stays the caller's).
 int WINAPI WGAutoLegendX(WGGraphDesc* graph, HDC dc, double x, double y, int32_t borderColour,
@@ -330,9 +327,9 @@ int WINAPI WGRectangle(WGGraphDesc* graph, HDC dc, int xAxis, int yAxis, double 
                        double x2, double y2, int32_t lineColour, int mode, int fill,
                        int32_t fillColour);
 int WINAPI WGArrow(WGGraphDesc* graph, HDC dc, int xAxis, int yAxis, double x1, double y1,
-                   double x2, double y2, int headLength, int headWidth, int headStart,
-                   int headEnd, int v);
-int WINAPI WGLine(WGGraphDesc* graph, HDC dc, int xAxis, int yAxis, double x1, double y1,
-                  double x2, double y2);
+                   double x2, double y2, int headLength, int headWidth, int headStart, int headEnd,
+                   int v);
+int WINAPI WGLine(WGGraphDesc* graph, HDC dc, int xAxis, int yAxis, double x1, double y1, double x2,
+                  double y2);
 
 }  // extern "C"
