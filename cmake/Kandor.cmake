@@ -6,9 +6,9 @@ set(_runtime_copies)
 foreach(dll ${KANDOR_RUNTIME_DLLS})
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
                   OUTPUT_VARIABLE _path OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT IS_ABSOLUTE "${_path}" OR NOT EXISTS "${_path}")
-    file(GLOB _cands /usr/lib/gcc/x86_64-w64-mingw32/*-posix/${dll} /usr/x86_64-w64-mingw32/lib/${dll})
-    list(GET _cands 0 _path)
+  # The compiler echoes the bare name when it does not know the file.
+  if(NOT IS_ABSOLUTE "${_path}")
+    message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know ${dll}")
   endif()
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bin/${dll}
                      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bin
@@ -22,7 +22,10 @@ add_custom_target(kandor_runtime ALL DEPENDS ${_runtime_copies})
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/run-test-under-wine CACHE STRING "" FORCE)
 
 # kandor_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [LOCKS r ...] [NO_MAIN] [ARGS ...])
-# One executable, one ctest test, run under Wine in the bin folder.
+# One executable, one ctest test, run under Wine in the bin folder. The verdict is the wrapper's
+# (scripts/run-test-under-wine --gtest): exit code 0 and a GoogleTest summary with at least one
+# test run; a program whose every test skipped reports skipped (77). Tests of modules left out
+# by KANDOR_MODULES are not registered.
 function(kandor_add_test name)
   cmake_parse_arguments(T "NO_MAIN" "TIMEOUT" "SOURCES;LIBS;LOCKS;ARGS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -32,17 +35,35 @@ function(kandor_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest kandor_gtest_main ${T_LIBS})
   endif()
   add_dependencies(${name} kandor_runtime)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  kandor_module_wanted(${folder} wanted)
+  if(NOT wanted)
+    return()
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  add_test(NAME ${name} COMMAND ${name} ${T_ARGS} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  # Judged by GoogleTest's own summary, not only by the exit code: a process that Wine ends
-  # early with code 0 must not count as passed.
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-                       PASS_REGULAR_EXPRESSION "\\[  PASSED  \\]"
-                       FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-test-under-wine --gtest $<TARGET_FILE:${name}>
+                   ${T_ARGS}
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} SKIP_RETURN_CODE 77)
   if(T_LOCKS)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
+  endif()
+endfunction()
+
+# kandor_add_module(<folder>): one module folder of the build (relative to the current folder).
+# A folder left out by KANDOR_MODULES is still configured, so its targets exist for the modules
+# that link them, but nothing in it is built unless a wanted target needs it, and its tests are
+# not registered.
+function(kandor_add_module dir)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  kandor_module_wanted(${folder} wanted)
+  if(wanted)
+    add_subdirectory(${dir})
+  else()
+    add_subdirectory(${dir} EXCLUDE_FROM_ALL)
   endif()
 endfunction()
 
@@ -95,7 +116,7 @@ function(kandor_module_wanted dir out)
   foreach(m ${KANDOR_MODULES})
     string(FIND "${dir}/" "${m}/" a)
     string(FIND "${m}/" "${dir}/" b)
-    if(a EQUAL 0 OR b EQUAL 0 OR dir STREQUAL "testing")
+    if(a EQUAL 0 OR b EQUAL 0)
       return()
     endif()
   endforeach()

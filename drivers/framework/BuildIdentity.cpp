@@ -1,9 +1,9 @@
 // Identity of each driver build (chosen by the build's model definition).
 //
-// While an instrument layer is absent the build makes the basic device. With
-// the rheometer layer (KANDOR_RHEOMETER_LAYER) the three rheometer builds make
-// their model class through CreateRheometerDevice; with the temperature layer
-// (KANDOR_TEMPERATURE_LAYER) that layer gives the temperature builds' identity.
+// The three rheometer builds make their model class through
+// CreateRheometerDevice (drivers/rheometer/ModelFactory.cpp). While the
+// temperature layer is absent the temperature builds make the basic device;
+// with it (KANDOR_TEMPERATURE_LAYER) that layer gives their identity.
 #include "BasicDevice.h"
 #include "DriverLibrary.h"
 
@@ -16,25 +16,22 @@ namespace {
 
 }  // namespace
 
-#if defined(KANDOR_RHEOMETER_LAYER)
+#if defined(KANDOR_MODEL_MV61) || defined(KANDOR_MODEL_MV65) || defined(KANDOR_MODEL_MV30)
 DevBase* CreateRheometerDevice(DeviceDescriptor* descriptor, const uint16_t* channel);
-#define KANDOR_RHEOMETER_FACTORY CreateRheometerDevice
-#else
-#define KANDOR_RHEOMETER_FACTORY CreateBasicDevice
 #endif
 
 #if !((defined(KANDOR_DRIVER_CALVEX) || defined(KANDOR_DRIVER_ANALOG)) && \
       defined(KANDOR_TEMPERATURE_LAYER))
 const DriverIdentity& DriverBuild() {
 #if defined(KANDOR_MODEL_MV61)
-  static const DriverIdentity identity{"Mv61", "Strakon Mv60 1Ncm",     1, "109", 0x1000,
-                                       0,      KANDOR_RHEOMETER_FACTORY};
+  static const DriverIdentity identity{"Mv61", "Strakon Mv60 1Ncm",  1, "109", 0x1000,
+                                       0,      CreateRheometerDevice};
 #elif defined(KANDOR_MODEL_MV65)
-  static const DriverIdentity identity{"Mv65", "Strakon Mv60 5Ncm",     1, "108", 0x1000,
-                                       0,      KANDOR_RHEOMETER_FACTORY};
+  static const DriverIdentity identity{"Mv65", "Strakon Mv60 5Ncm",  1, "108", 0x1000,
+                                       0,      CreateRheometerDevice};
 #elif defined(KANDOR_MODEL_MV30)
-  static const DriverIdentity identity{"Mv30", "Strakon Mv30",          1, "105", 0x1000,
-                                       -1,     KANDOR_RHEOMETER_FACTORY};
+  static const DriverIdentity identity{"Mv30", "Strakon Mv30",       1, "105", 0x1000,
+                                       -1,     CreateRheometerDevice};
 #elif defined(KANDOR_DRIVER_CALVEX)
   static const DriverIdentity identity{"Calvex", "Calvex", 2, "100", 0, 0, CreateBasicDevice};
 #elif defined(KANDOR_DRIVER_ANALOG)

@@ -10,8 +10,9 @@ struct PendingBox {
   UINT style;
 };
 
-// Plain thread-local words only: objects with destructors in thread-local
-// storage are not safe with this runtime at thread exit.
+// Plain thread-local words only: for a thread-local object with a destructor
+// this runtime pins the library until the thread ends, so a host could not
+// unload the driver while a thread that used it lives on.
 thread_local int t_depth = 0;
 thread_local std::vector<PendingBox>* t_pending = nullptr;
 

@@ -10,13 +10,14 @@
 
 namespace {
 
-// Runs `body` on the live device behind `handle`; `fail` for an unknown
-// handle or an exception.
+// Runs `body` on the live device behind `handle`, holding the device for the
+// call; `fail` for an unknown handle or an exception.
 template <class R, class Body>
 R OnDevice(DevHandle handle, R fail, Body body) {
-  if (!driverlib::IsLiveDevice(handle)) return fail;
   try {
-    return body(static_cast<DevBase*>(handle));
+    driverlib::DeviceCall call(handle);
+    if (!call) return fail;
+    return body(call.Device());
   } catch (...) {
     return fail;
   }
@@ -74,12 +75,11 @@ DevHandle WINAPI DevOpen(DeviceDescriptor* descriptor, uint8_t editOnly) {
 }
 
 BOOL WINAPI DevClose(DevHandle handle) {
-  return OnDeviceBool(handle, [](DevBase* d) {
-    driverlib::UnregisterDevice(d);
-    d->Close();
-    delete d;
-    return true;
-  });
+  try {
+    return driverlib::CloseDevice(handle) ? TRUE : FALSE;
+  } catch (...) {
+    return FALSE;
+  }
 }
 
 BOOL WINAPI DevInit(DevHandle h, uint8_t flag) {

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <mutex>
-#include <set>
 
 #include "DriverWindowsHost.h"
 
@@ -23,9 +22,6 @@ std::mutex g_remoteLock;
 RemoteFunctionTable g_remote{};
 
 std::atomic<int32_t> g_comWait{0};
-
-std::mutex g_devicesLock;
-std::set<const void*> g_devices;
 
 void SystemLocalTime(SYSTEMTIME* out) { GetLocalTime(out); }
 DWORD SystemTicks() { return GetTickCount(); }
@@ -121,22 +117,6 @@ RemoteFunctionTable Remote() {
 
 int32_t ComWait() { return g_comWait; }
 void SetComWait(int32_t ms) { g_comWait = ms; }
-
-void RegisterDevice(DevBase* device) {
-  std::lock_guard<std::mutex> lock(g_devicesLock);
-  g_devices.insert(device);
-}
-
-void UnregisterDevice(DevBase* device) {
-  std::lock_guard<std::mutex> lock(g_devicesLock);
-  g_devices.erase(device);
-}
-
-bool IsLiveDevice(const void* handle) {
-  if (!handle) return false;
-  std::lock_guard<std::mutex> lock(g_devicesLock);
-  return g_devices.count(handle) != 0;
-}
 
 void SetClock(const Clock& clock) {
   g_clock.localTime = clock.localTime ? clock.localTime : SystemLocalTime;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DriverRecords.h"
+#include "LiveDevices.h"
 
 class DevBase;
 
@@ -49,11 +50,6 @@ RemoteFunctionTable Remote();
 
 int32_t ComWait();
 void SetComWait(int32_t ms);
-
-// Live devices: a device handle is checked against this list before use.
-void RegisterDevice(DevBase* device);
-void UnregisterDevice(DevBase* device);
-bool IsLiveDevice(const void* handle);
 
 // Clock of the log and error-file lines; tests fix it.
 struct Clock {

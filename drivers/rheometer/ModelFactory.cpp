@@ -15,21 +15,3 @@ DevBase* CreateRheometerDevice(DeviceDescriptor* descriptor, const uint16_t* cha
   if (channel) return new Model(descriptor, *channel);
   return new Model(descriptor);
 }
-
-#if defined(KANDOR_RHEOMETER_OWN_IDENTITY)
-// Identity of the build, while the framework's identity table still creates
-// its placeholder device for the rheometer builds.
-const DriverIdentity& DriverBuild() {
-#if defined(KANDOR_MODEL_MV61)
-  static const DriverIdentity identity{"Mv61", "Strakon Mv60 1Ncm",  1, "109", 0x1000,
-                                       0,      CreateRheometerDevice};
-#elif defined(KANDOR_MODEL_MV65)
-  static const DriverIdentity identity{"Mv65", "Strakon Mv60 5Ncm",  1, "108", 0x1000,
-                                       0,      CreateRheometerDevice};
-#else
-  static const DriverIdentity identity{"Mv30", "Strakon Mv30",       1, "105", 0x1000,
-                                       -1,     CreateRheometerDevice};
-#endif
-  return identity;
-}
-#endif

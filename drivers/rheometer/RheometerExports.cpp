@@ -8,9 +8,9 @@ namespace {
 // handle, another device class or an exception.
 template <class Body>
 BOOL OnMeas(DevHandle handle, Body body) {
-  if (!driverlib::IsLiveDevice(handle)) return FALSE;
   try {
-    DevMeas* d = dynamic_cast<DevMeas*>(static_cast<DevBase*>(handle));
+    driverlib::DeviceCall call(handle);  // held for the call: DevClose waits
+    DevMeas* d = dynamic_cast<DevMeas*>(call.Device());
     return d && body(d) ? TRUE : FALSE;
   } catch (...) {
     return FALSE;

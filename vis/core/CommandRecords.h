@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CommandWait.h"
+#include "PlotraExport.h"
 
 #include <cstdint>
 
@@ -31,13 +32,20 @@ enum CommandCode : uint32_t {
   CMD_GETVALUE = 12,
 };
 
-// Common head of every record.
+// Common head of every record. Records are deleted through this base, each
+// releasing what it still owns (a list, a clone or a value block not yet
+// handed to a view).
 struct t_command {
+  t_command() = default;
+  t_command(const t_command&) = delete;
+  t_command& operator=(const t_command&) = delete;
+  virtual ~t_command() = default;
   uint16_t handle = 0;
   CommandDone* done = nullptr;  // null when nobody waits
 };
 
-struct t_cmdCreate : t_command {
+struct PLOTRA_API t_cmdCreate : t_command {
+  ~t_cmdCreate() override;
   uint16_t related = 0;
   uint16_t* measApps = nullptr;  // count word + handles; passes to the new view
   ViewMenuCallback menuCallback = nullptr;
@@ -52,7 +60,8 @@ struct t_cmdExecute : t_command {
 
 struct t_cmdClose : t_command {};
 
-struct t_cmdSetNewData : t_command {
+struct PLOTRA_API t_cmdSetNewData : t_command {
+  ~t_cmdSetNewData() override;
   k_ZoVisDataFlop* descriptor = nullptr;  // clone owned by the record
   uint8_t show = 0;
 };
@@ -65,7 +74,8 @@ struct t_cmdSetResolution : t_command {
   int32_t period = 0;
 };
 
-struct t_cmdAddMeasApp : t_command {
+struct PLOTRA_API t_cmdAddMeasApp : t_command {
+  ~t_cmdAddMeasApp() override;
   uint16_t* measApps = nullptr;  // passes to the view
   uint8_t replace = 0;
 };
@@ -75,7 +85,8 @@ struct t_cmdCallback : t_command {
   void* user = nullptr;
 };
 
-struct t_cmdSetValue : t_command {
+struct PLOTRA_API t_cmdSetValue : t_command {
+  ~t_cmdSetValue() override;
   uint16_t code = 0;
   uint8_t* value = nullptr;  // size + 1 bytes ending in 0, or null; passes to the view
   uint32_t size = 0;
@@ -95,8 +106,8 @@ struct t_cmdGetValue : t_command {
   uint32_t size = 0;
 };
 
-// Releases a record and whatever it still owns (a list, a clone or a value
-// block not yet handed to a view). Does not touch the done flag.
+// Releases a record and whatever it still owns; the code is not needed for
+// that any more and kept for the callers. Does not touch the done flag.
 void ReleaseCommandRecord(uint32_t code, t_command* record);
 
 // Deletes the descriptor clone a SETNEWDATA record carries (null is ignored).

@@ -1,27 +1,53 @@
 #include "CommandWait.h"
 
-#include "PumpMessages.h"
+#include "WorkerPark.h"
+
+#include <mutex>
+#include <vector>
 
 namespace {
 
-// One manual-reset event per waiting thread, made on first use.
-struct ThreadWakeEvent {
-  HANDLE handle = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  ~ThreadWakeEvent() {
-    if (handle) CloseHandle(handle);
+// Wake events are reused through a pool rather than kept per thread: a
+// thread-local object with a destructor makes this runtime pin the library
+// for as long as the thread lives, so the host could no longer unload it.
+class WakeEventPool {
+ public:
+  ~WakeEventPool() {
+    for (HANDLE h : m_free) CloseHandle(h);
   }
+  HANDLE Take() {
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      if (!m_free.empty()) {
+        HANDLE h = m_free.back();
+        m_free.pop_back();
+        return h;
+      }
+    }
+    return CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  }
+  void Give(HANDLE h) {
+    if (!h) return;
+    ResetEvent(h);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_free.push_back(h);
+  }
+
+ private:
+  std::mutex m_lock;
+  std::vector<HANDLE> m_free;
 };
 
-HANDLE threadWakeEvent() {
-  thread_local ThreadWakeEvent event;
-  return event.handle;
+WakeEventPool& pool() {
+  static WakeEventPool events;
+  return events;
 }
 
 }  // namespace
 
-CommandDone::CommandDone() : m_wake(threadWakeEvent()) {
-  if (m_wake) ResetEvent(m_wake);
-}
+CommandDone::CommandDone() : m_wake(pool().Take()) {}
+
+CommandDone::~CommandDone() { pool().Give(m_wake); }
 
 void CommandDone::Finish(bool ok) {
   int expected = kPending;
@@ -34,16 +60,33 @@ void CommandDone::Finish(bool ok) {
   m_state.store(kDone, std::memory_order_release);
 }
 
-bool CommandDone::Wait() {
+bool CommandDone::WaitFor(HANDLE stop, DWORD timeoutMs) {
   // The waiting thread keeps its own windows alive by pumping its messages;
   // between messages it sleeps on its wake event instead of spinning.
+  const ULONGLONG start = GetTickCount64();
   while (!IsDone()) {
-    PumpMessages();
-    if (IsDone()) break;
-    if (m_wake)
-      MsgWaitForMultipleObjects(1, &m_wake, FALSE, 50, QS_ALLINPUT);
-    else
+    DWORD left = INFINITE;
+    if (timeoutMs != INFINITE) {
+      ULONGLONG spent = GetTickCount64() - start;
+      if (spent >= timeoutMs) return false;
+      left = DWORD(timeoutMs - spent);
+    }
+    if (!m_wake) {
+      // No event to sleep on: look again every millisecond.
+      if (stop && WaitForSingleObject(stop, 0) == WAIT_OBJECT_0) return IsDone();
       Sleep(1);
+      continue;
+    }
+    HANDLE handles[2] = {m_wake, stop};
+    DWORD r = LibraryWait(stop ? 2 : 1, handles, left);
+    if (r == WAIT_OBJECT_0 + 1) return IsDone();
+    if (r == WAIT_TIMEOUT || r == WAIT_FAILED) {
+      if (r == WAIT_FAILED) Sleep(1);
+      continue;
+    }
+    // The event is set just before the state turns done: wait for that step.
+    if (r == WAIT_OBJECT_0)
+      while (!IsDone()) SwitchToThread();
   }
-  return m_ok;
+  return true;
 }

@@ -10,6 +10,7 @@
 class CommandDone {
  public:
   CommandDone();
+  ~CommandDone();
   CommandDone(const CommandDone&) = delete;
   CommandDone& operator=(const CommandDone&) = delete;
 
@@ -18,14 +19,19 @@ class CommandDone {
   // the finisher no longer touches this object.
   void Finish(bool ok);
 
-  // Pumps the calling thread's messages until Finish has run; returns its ok.
-  bool Wait();
+  // Pumps the calling thread's messages until Finish has run (true), or
+  // until `stop` is signalled or `timeoutMs` has passed (false). A caller that
+  // returns without Finish must make sure nobody finishes this object later.
+  bool WaitFor(HANDLE stop, DWORD timeoutMs);
+  // Waits for Finish without end; returns its ok.
+  bool Wait() { return WaitFor(nullptr, INFINITE) && Ok(); }
 
   bool IsDone() const { return m_state.load(std::memory_order_acquire) == kDone; }
+  bool Ok() const { return IsDone() && m_ok; }
 
  private:
   enum : int { kPending = 0, kFinishing = 1, kDone = 2 };
   std::atomic<int> m_state{kPending};
   bool m_ok = false;
-  HANDLE m_wake;  // manual-reset event of the waiting thread
+  HANDLE m_wake;  // manual-reset event, borrowed from a pool for this wait
 };

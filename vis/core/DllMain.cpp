@@ -1,13 +1,8 @@
 // Entry of Plotra.dll: start-up at process attach, shutdown at detach.
-#ifndef PLOTRA_SHELL_ONLY
 #include "LibraryStartup.h"
-#endif
 
 #include <windows.h>
 
-#ifdef PLOTRA_SHELL_ONLY
-BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
-#else
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   try {
     switch (reason) {
@@ -23,4 +18,3 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     return FALSE;
   }
 }
-#endif

@@ -69,6 +69,8 @@ T& Mem<T>::badIndex(int32_t index, bool constAccess) const {
   // Negative indexes and empty arrays: the box, then a failed access on a
   // scratch element (the host process goes on).
   showIndexError(constAccess && index < 0 ? kIndexTextConst : kIndexText, index, m_nCount);
+  // A plain value: a thread-local object with a destructor would pin the library.
+  static_assert(std::is_trivially_destructible_v<T>);
   thread_local T scratch;
   scratch = T();
   return scratch;

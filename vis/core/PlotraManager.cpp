@@ -7,6 +7,7 @@
 #include "ViewTable.h"
 #include "VisBaseObject.h"
 #include "WorkerMessageBox.h"
+#include "WorkerPark.h"
 #include "WorkerPrint.h"
 
 #include <cstdio>
@@ -16,18 +17,20 @@ namespace {
 // How long the unloading thread waits for the worker to close its views and
 // park. The wait cannot hang the unload: after it the worker is ended.
 constexpr DWORD kUnloadParkTimeoutMs = 10000;
+// How long the unloading thread waits for the ended worker to be gone.
+constexpr DWORD kUnloadEndTimeoutMs = 2000;
 
 }  // namespace
 
 k_PlotraManager::k_PlotraManager() {
   m_parked = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  m_never = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  m_parkRequest = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 }
 
 k_PlotraManager::~k_PlotraManager() {
   if (m_thread) CloseHandle(m_thread);
   if (m_parked) CloseHandle(m_parked);
-  if (m_never) CloseHandle(m_never);
+  if (m_parkRequest) CloseHandle(m_parkRequest);
   if (DWORD id = m_threadId.load()) ClearWorkerThreadId(id);
 }
 
@@ -71,17 +74,26 @@ DWORD WINAPI k_PlotraManager::threadMain(void* p) {
 int k_PlotraManager::Run() {
   while (!m_terminate) {
     if (m_unloading) {
-      // Unload: close every view here, release whatever is still queued
-      // (waiting callers get a failure), then park inside a kernel wait
-      // until the unloading thread ends this thread.
+      // Unload: close every view here, close the queue (waiting callers get
+      // a failure), then park until the unloading thread ends this thread.
       for (uint16_t h = 1; h < kViewTableSize; ++h) CloseViewHere(h);
-      m_stack.Clear();
-      SignalObjectAndWait(m_parked, m_never, INFINITE, FALSE);
+      m_stack.Close();
+      ParkWorker();
     }
-    ProcessCommandQueue();
-    Sleep(kPassSleepMs);
+    if (ProcessCommandQueue() < kCommandsPerPass) WaitBetweenPasses();
   }
+  // Leaving: nothing pushed from here on could run; the check of every push
+  // against this is made under the queue's own lock.
+  m_stack.Close();
   return 0;
+}
+
+void k_PlotraManager::WaitBetweenPasses() {
+  HANDLE handles[2] = {m_stack.PushedEvent(), m_parkRequest};
+  // After a WM_QUIT (which stays queued for whoever owns the thread's loop)
+  // only sent messages end the wait, or it would end at once every time.
+  DWORD wake = m_quitSeen ? QS_SENDMESSAGE : QS_ALLINPUT;
+  MsgWaitForMultipleObjects(2, handles, FALSE, kPassSleepMs, wake);
 }
 
 void k_PlotraManager::StopForUnload() {
@@ -92,12 +104,27 @@ void k_PlotraManager::StopForUnload() {
     TerminateThread(m_thread, 0);
   } else {
     if (m_status == Suspended) Resume();
+    SetWorkerParkEvents(m_parkRequest, m_parked);
     m_unloading = true;
-    WaitForSingleObject(m_parked, kUnloadParkTimeoutMs);
+    SetEvent(m_parkRequest);
+    // Ends a modal loop (a print dialog) the worker may be in; such loops
+    // post the quit again and return, and the worker parks after them.
+    PostThreadMessageA(m_threadId.load(), WM_QUIT, 0, 0);
+    if (WaitForSingleObject(m_parked, kUnloadParkTimeoutMs) == WAIT_OBJECT_0) {
+      // Parked in a kernel wait, it holds no runtime lock; only locks of
+      // this library may stay held, and the library is going.
+      m_stack.Close();
+    }
+    // Not parked in time (a view stuck in outside code): the forced end may
+    // leave whatever it held locked — the view table, a view's use lock, the
+    // queue, or a lock of the C runtime or the process heap, which could
+    // stop the host later. Never seen in practice: the worker parks from
+    // every wait of the library.
     TerminateThread(m_thread, 0);
   }
   // A thread ended this way needs no loader lock to finish.
-  WaitForSingleObject(m_thread, 2000);
+  WaitForSingleObject(m_thread, kUnloadEndTimeoutMs);
+  SetWorkerParkEvents(nullptr, nullptr);
   m_status = Finished;
 }
 
@@ -108,7 +135,7 @@ int k_PlotraManager::ProcessCommandQueue() {
     ++ran;
     runHandler(item.code, item.pObject);
     if (ran == kCommandsPerPass) break;
-    PumpMessages();
+    if (!PumpMessages()) m_quitSeen = true;
   }
 
   for (uint16_t h = 1; h < kViewTableSize; ++h) {
@@ -130,9 +157,11 @@ int k_PlotraManager::ProcessCommandQueue() {
         push.code = CMD_SETNEWDATA;
         if (!m_stack.Push(push)) ReleaseCommandRecord(CMD_SETNEWDATA, record);
       }
+      // A view's periodic work may take a while: its window is served after it.
+      if (!PumpMessages()) m_quitSeen = true;
     }
-    PumpMessages();
   }
+  if (!PumpMessages()) m_quitSeen = true;
   return ran;
 }
 

@@ -1,6 +1,7 @@
 // k_PlotraManager: the worker thread that owns every view. It takes command
 // records from its queue, runs at most six per pass, refreshes the shown
-// views by their period, polls their layout dialogs and sleeps 5 ms.
+// views by their period, polls their layout dialogs and serves its windows,
+// then waits up to 5 ms for the next command or message.
 #pragma once
 
 #include "PlotraExport.h"
@@ -36,12 +37,15 @@ class PLOTRA_API k_PlotraManager {
   TStatus GetStatus() const { return TStatus(m_status.load()); }
   bool IsWorkerThread() const { return GetCurrentThreadId() == m_threadId.load(); }
   DWORD ThreadId() const { return m_threadId.load(); }
+  // Signalled when the thread has ended; null before Start.
+  HANDLE ThreadHandle() const { return m_thread; }
   // Waits for the thread's end; true when it ended within the time.
   bool WaitForExit(DWORD timeoutMs = INFINITE);
 
   // Stops the worker from the library's unload, under the loader lock: the
-  // worker closes every view itself, drops what is still queued and parks in
-  // a kernel wait; the parked thread is then ended without waiting for
+  // worker closes every view itself, closes its queue and parks in a kernel
+  // wait (from its pass loop or from whatever library wait it is in, see
+  // WorkerPark.h); the parked thread is then ended without waiting for
   // anything that needs the loader lock. Never hangs.
   void StopForUnload();
 
@@ -50,6 +54,9 @@ class PLOTRA_API k_PlotraManager {
   // One pass of the worker: up to six commands, then the periodic work for
   // every shown view. Returns the number of commands run.
   int ProcessCommandQueue();
+  // The wait between passes: ends when a command is pushed, a message
+  // arrives, the unload asks the worker to park, or after kPassSleepMs.
+  void WaitBetweenPasses();
 
   // Refresh rule of the periodic pass, safe across the wrap of the 32-bit
   // millisecond tick: -1 never, 0 or less every pass, else when at least
@@ -93,5 +100,6 @@ class PLOTRA_API k_PlotraManager {
   std::atomic<bool> m_unloading{false};
   std::atomic<bool> m_entered{false};  // the thread has reached Run
   HANDLE m_parked = nullptr;           // set by the worker when it parks at unload
-  HANDLE m_never = nullptr;            // never set: the parked worker waits on it
+  HANDLE m_parkRequest = nullptr;      // set by the unloading thread
+  bool m_quitSeen = false;             // worker only: a WM_QUIT waits in its queue
 };

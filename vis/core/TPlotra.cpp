@@ -102,12 +102,13 @@ void TPlotra::closeAllAndStop(bool pump) {
   m_pWorker->Resume();
   m_pWorker->TerminateRequest();
   if (pump) {
-    while (m_pWorker->GetStatus() != k_PlotraManager::Finished && !m_pWorker->WaitForExit(5))
-      PumpMessages();
+    HANDLE thread = m_pWorker->ThreadHandle();
+    if (thread) WaitPumping(1, &thread, INFINITE);
   }
   m_pWorker->WaitForExit();
-  // Records the worker did not reach are released; their callers fail.
-  m_pWorker->Stack().Clear();
+  // The worker closed its queue as it left; whatever was pushed before that
+  // and not reached is released here and its callers fail.
+  m_pWorker->Stack().Close();
   delete m_pWorker;
   m_pWorker = nullptr;
 }
@@ -150,9 +151,25 @@ bool TPlotra::queue(uint32_t code, t_command* record, bool wait, bool* ran) {
       return true;
     }
   }
-  bool ok = done.Wait();
+  bool ok = waitForWorker(done, code, record);
   if (ran) *ran = ok;
   return true;
+}
+
+bool TPlotra::waitForWorker(CommandDone& done, uint32_t code, t_command* record) {
+  // Bounded by the worker's life: a worker that ends finishes or drops its
+  // queue as it goes, and one that was ended mid-command never finishes it.
+  HANDLE thread = m_pWorker->ThreadHandle();
+  if (m_pWorker->IsWorkerThread() || done.WaitFor(thread, INFINITE)) return done.Ok();
+  if (done.IsDone()) return done.Ok();
+  if (m_pWorker->Stack().Withdraw(record, &done)) {
+    // Still queued behind a worker that is gone: it will never run.
+    ReleaseCommandRecord(code, record);
+    return false;
+  }
+  // Not queued any more: finished by a clear (then done), or taken by the
+  // worker before it ended, and then nobody touches it again.
+  return done.Ok();
 }
 
 // ---------------------------------------------------------------------------

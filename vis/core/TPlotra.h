@@ -117,6 +117,8 @@ class PLOTRA_API TPlotra {
   // outcome; `ran` tells whether it ran without failure.
   bool queue(uint32_t code, t_command* record, bool wait, bool* ran = nullptr);
   void closeAllAndStop(bool pump);
+  // Waits for a pushed record; true when it ran without failure.
+  bool waitForWorker(CommandDone& done, uint32_t code, t_command* record);
   bool rightsAllow(uint16_t type) const;
   void dropPending(uint16_t handle);
 

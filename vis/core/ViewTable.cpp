@@ -1,27 +1,17 @@
 #include "ViewTable.h"
 
-#include "PumpMessages.h"
-
 ViewTable& ViewTable::Instance() {
   static ViewTable table;
   return table;
 }
 
-ViewTable::ViewTable() {
-  InitializeCriticalSection(&m_cs);
-  for (CRITICAL_SECTION& use : m_use) InitializeCriticalSection(&use);
-}
+ViewTable::ViewTable() = default;
 
-void ViewTable::Lock() { EnterCriticalSection(&m_cs); }
+void ViewTable::Lock() { m_lock.Lock(); }
 
-void ViewTable::LockPumping() {
-  while (!TryEnterCriticalSection(&m_cs)) {
-    PumpMessages();
-    Sleep(0);
-  }
-}
+void ViewTable::LockPumping() { m_lock.LockPumping(); }
 
-void ViewTable::Unlock() { LeaveCriticalSection(&m_cs); }
+void ViewTable::Unlock() { m_lock.Unlock(); }
 
 uint16_t ViewTable::Reserve(uint16_t type) {
   for (uint16_t h = 1; h < kViewTableSize; ++h) {
@@ -51,16 +41,11 @@ void ViewTable::RemoveView(unsigned handle, k_VisBaseObject* view) {
 }
 
 void ViewTable::LockUse(unsigned handle) {
-  if (!InRange(handle)) return;
-  while (!TryEnterCriticalSection(&m_use[handle])) {
-    PumpMessages();
-    // Sleep instead of spinning while the holder works.
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-  }
+  if (InRange(handle)) m_use[handle].LockPumping();
 }
 
 void ViewTable::UnlockUse(unsigned handle) {
-  if (InRange(handle)) LeaveCriticalSection(&m_use[handle]);
+  if (InRange(handle)) m_use[handle].Unlock();
 }
 
 ViewAccess::ViewAccess(unsigned handle) : m_handle(handle) {

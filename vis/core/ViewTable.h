@@ -12,6 +12,7 @@
 #pragma once
 
 #include "PlotraExport.h"
+#include "PumpingLock.h"
 
 #include <windows.h>
 
@@ -59,8 +60,8 @@ class PLOTRA_API ViewTable {
 
  private:
   ViewTable();
-  CRITICAL_SECTION m_cs;
-  CRITICAL_SECTION m_use[kViewTableSize];
+  PumpingLock m_lock;
+  PumpingLock m_use[kViewTableSize];
   t_objentry m_entries[kViewTableSize];
 };
 

@@ -16,16 +16,22 @@ std::string positionsText(uint16_t freePos, uint16_t fillPos) {
 }  // namespace
 
 k_VisStack::k_VisStack(uint16_t capacity)
-    : m_capacity(capacity ? capacity : 1), m_slots(m_capacity) {}
+    : m_capacity(capacity ? capacity : 1),
+      m_slots(m_capacity),
+      m_pushed(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
 
 k_VisStack::~k_VisStack() {
-  std::lock_guard<std::mutex> guard(m_lock);
-  dropAllLocked();
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    dropAllLocked();
+  }
+  if (m_pushed) CloseHandle(m_pushed);
 }
 
 bool k_VisStack::Push(const t_stackobject& item) {
   if (!item.pObject) return false;
   std::lock_guard<std::mutex> guard(m_lock);
+  if (m_closed) return false;
   t_stackobject& slot = m_slots[m_FillPos];
   if (slot.pObject) return false;
   slot.pObject = item.pObject;
@@ -34,6 +40,7 @@ bool k_VisStack::Push(const t_stackobject& item) {
   if (TraceStack)
     AppendToLog("\n***** " + LogClockText() + ": Stack Push\n" +
                 positionsText(m_FreePos, m_FillPos));
+  if (m_pushed) SetEvent(m_pushed);
   return true;
 }
 
@@ -56,6 +63,30 @@ bool k_VisStack::Clear() {
   std::lock_guard<std::mutex> guard(m_lock);
   dropAllLocked();
   return true;
+}
+
+void k_VisStack::Close() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_closed = true;
+  dropAllLocked();
+}
+
+bool k_VisStack::IsClosed() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_closed;
+}
+
+bool k_VisStack::Withdraw(const t_command* record, const CommandDone* done) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  for (t_stackobject& slot : m_slots) {
+    // The done pointer tells the record from a later one at the same address.
+    if (slot.pObject != record || slot.pObject->done != done) continue;
+    // Code 0 has no handler: the worker releases the stand-in unrun.
+    slot.pObject = new t_command;
+    slot.code = 0;
+    return true;
+  }
+  return false;
 }
 
 void k_VisStack::dropAllLocked() {

@@ -15,6 +15,7 @@ struct DriverLibrary {
   decltype(&DevGetState) getState = nullptr;
   decltype(&DevGetError) getError = nullptr;
   decltype(&DevClose) close = nullptr;
+  decltype(&DevGetData) getData = nullptr;
 
   template <class F>
   static void Resolve(HMODULE m, F& f, const char* name) {
@@ -34,7 +35,8 @@ struct DriverLibrary {
     Resolve(module, getState, "DevGetState");
     Resolve(module, getError, "DevGetError");
     Resolve(module, close, "DevClose");
+    Resolve(module, getData, "DevGetData");
     return getName && getFullName && getClass && setRemote && open && init && command && getState &&
-           getError && close;
+           getError && close && getData;
   }
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <thread>
 
 #include "DriverApiTypes.h"
@@ -159,6 +161,44 @@ TEST(DriverLibraries, OpenInitCommandCloseOnAVirtualPort) {
   device = lib.open(descriptor.get(), 0);
   ASSERT_TRUE(device);
   EXPECT_TRUE(lib.close(device));
+}
+
+// A close on one thread while eight others read data from the same device:
+// every call either gets the device or fails cleanly, none runs on a deleted
+// device, and the close happens once.
+TEST(DriverLibraries, CloseWaitsForTheCallsInFlight) {
+  DriverLibrary lib;
+  ASSERT_TRUE(lib.Load("FwTestDriver.dll"));
+  testing_devices::RecordingRemoteTable host;
+  ASSERT_TRUE(lib.setRemote(&host.table()));
+  auto descriptor = testing_devices::DescriptorBuilder().classId(1253).comPort(120).build();
+  for (int round = 0; round < 40; ++round) {
+    DevHandle device = lib.open(descriptor.get(), 0);
+    ASSERT_TRUE(device);
+    std::atomic<int> started{0};
+    std::atomic<bool> closed{false};
+    std::atomic<int> okAfterClose{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 8; ++t) {
+      readers.emplace_back([&] {
+        auto record = std::make_unique<DevGetDataRecord>();
+        ++started;
+        for (;;) {
+          bool closedBefore = closed.load();
+          BOOL ok = lib.getData(device, record.get());
+          if (closedBefore && ok) ++okAfterClose;
+          if (!ok) break;
+        }
+      });
+    }
+    while (started.load() < 8) std::this_thread::yield();
+    Sleep(round % 4);
+    EXPECT_TRUE(lib.close(device));
+    closed = true;
+    for (std::thread& r : readers) r.join();
+    EXPECT_EQ(okAfterClose.load(), 0) << "round " << round;
+    EXPECT_FALSE(lib.close(device));
+  }
 }
 
 // Two hosts in two processes, each with its own instrument: every exchange

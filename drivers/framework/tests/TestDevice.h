@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -16,6 +17,16 @@
 class TestDevice : public DevBase {
  public:
   using DevBase::DevBase;
+  ~TestDevice() override { alive = 0; }
+
+  // Slow on purpose, so a close on another thread lands inside the call; a
+  // device deleted under the call ends the process.
+  void GetData(DevGetDataRecord* record) override {
+    if (alive != kAlive) std::abort();
+    Sleep(1);
+    if (alive != kAlive) std::abort();
+    record->state = m_state;
+  }
 
   bool Open() override { return StartCommunic(); }
   uint32_t CheckDeviceError(const char* command, char* reply, uint8_t relay) override {
@@ -84,4 +95,6 @@ class TestDevice : public DevBase {
   float temperature = 293.15f;
   uint16_t lastTempChannel = 99;
   uint8_t lastTempFlag = 99;
+  static constexpr uint32_t kAlive = 0xA11FE;
+  volatile uint32_t alive = kAlive;
 };

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -166,11 +167,18 @@ bool ReadAll(RWFile& file, DataSet& data, FileFailure& failure) {
   if (!file.Read(nextId) || !file.Read(markers) || markers > file.RemainingBytes() / 40)
     return Fail(failure, ZoNoraxFileCorrupt, "bad marker count");
   data.nextMarkerId = nextId ? nextId : 1;
+  std::unordered_set<uint32_t> ids;
   for (unsigned m = 0; m < markers; ++m) {
     auto entry = std::make_shared<MarkerEntry>();
     entry->marker.restoreFrom(file);
     if (file.Error()) return Fail(failure, ZoNoraxFileCorrupt, "truncated marker");
-    if (entry->marker.GetId() >= data.nextMarkerId) data.nextMarkerId = entry->marker.GetId() + 1;
+    // A marker is opened by its id: two with one id would be one marker.
+    if (!ids.insert(entry->marker.GetId()).second)
+      return Fail(failure, ZoNoraxFileCorrupt, "duplicate marker id");
+    // Past the highest id, unless that is the last id of all (then AddMarker
+    // looks for a free one).
+    if (entry->marker.GetId() >= data.nextMarkerId && entry->marker.GetId() != UINT32_MAX)
+      data.nextMarkerId = entry->marker.GetId() + 1;
     data.markers.push_back(entry);
   }
   char end[4] = {};

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_set>
 
 namespace {
 
@@ -733,8 +734,13 @@ uint32_t ZoNoraxMan::AddMarker(unsigned short app, const ZoMarker& marker) {
   if (!h) return 0;
   auto entry = std::make_shared<MarkerEntry>();
   entry->marker = marker;
-  uint32_t id = h->data->nextMarkerId++;
-  if (id == 0) id = h->data->nextMarkerId++;
+  // The next id that no marker of the set has (0 means none and is never
+  // handed out); after the last id the count starts again from 1.
+  std::unordered_set<uint32_t> used;
+  for (const auto& m : h->data->markers) used.insert(m->marker.GetId());
+  uint32_t id = h->data->nextMarkerId;
+  while (id == 0 || used.count(id)) ++id;
+  h->data->nextMarkerId = id + 1;
   entry->marker.SetId(id);
   h->data->markers.push_back(entry);
   h->data->modified = true;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -227,3 +229,93 @@ TEST(MeasurementFile, UnknownBlockClassesSurviveLoadAndSave) {
 }
 
 }  // namespace
+
+namespace {
+
+// Offset of the stored id of the sample marker named `name` with type `type`:
+// the id (4 bytes) and the type (2 bytes) stand shortly before the name.
+size_t MarkerIdOffset(const std::vector<unsigned char>& bytes, const std::string& name, uint32_t id,
+                      uint16_t type) {
+  const unsigned char head[6] = {uint8_t(id),       uint8_t(id >> 8), uint8_t(id >> 16),
+                                 uint8_t(id >> 24), uint8_t(type),    uint8_t(type >> 8)};
+  auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+  if (at == bytes.end()) return 0;
+  size_t nameAt = size_t(at - bytes.begin());
+  for (size_t back = 6; back < 24 && back <= nameAt; ++back)
+    if (std::equal(head, head + 6, bytes.begin() + (nameAt - back))) return nameAt - back;
+  return 0;
+}
+
+void PutId(std::vector<unsigned char>& bytes, size_t offset, uint32_t id) {
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = uint8_t(id >> (8 * i));
+}
+
+}  // namespace
+
+// Marker ids stay unique: a file with two markers of one id is refused, and a
+// new marker gets an id no marker has, also after the highest id of all.
+TEST(MeasurementFile, MarkerIdsStayUnique) {
+  ZoNoraxMan& man = *Norax(0);
+  TempFile file("markerids");
+  unsigned short app = BuildSample(man);  // markers "Start" (id 1) and "Point" (id 2)
+  ASSERT_TRUE(man.SaveMeasApp(app, file.c_str()));
+  man.CloseMeasApp(app);
+  const auto good = file.Bytes();
+  const size_t startId = MarkerIdOffset(good, "Start", 1, 1);
+  const size_t pointId = MarkerIdOffset(good, "Point", 2, 52);
+  ASSERT_NE(startId, 0u);
+  ASSERT_NE(pointId, 0u);
+
+  struct Case {
+    const char* name;
+    uint32_t start, point;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"two markers with id 1", 1, 1, false},
+      {"two markers with the last id", 0xFFFFFFFFu, 0xFFFFFFFFu, false},
+      {"the last id and id 1", 1, 0xFFFFFFFFu, true},
+      {"the last id and id 2", 0xFFFFFFFFu, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bytes = good;
+    PutId(bytes, startId, c.start);
+    PutId(bytes, pointId, c.point);
+    file.Write(bytes);
+    unsigned short loaded = man.LoadMeasApp(file.c_str());
+    if (!c.loads) {
+      EXPECT_EQ(loaded, 0);
+      EXPECT_EQ(LastErrorNumber(man), ZoNoraxFileCorrupt);
+      continue;
+    }
+    ASSERT_NE(loaded, 0);
+    ZoMarker extra;
+    extra.SetType(7);
+    extra.SetName("Extra");
+    extra.SetXChannel(ZoChannelId(7, 0, 4));
+    for (int added = 0; added < 3; ++added) {
+      uint32_t id = man.AddMarker(loaded, extra);
+      EXPECT_NE(id, 0u);
+      EXPECT_NE(id, c.start);
+      EXPECT_NE(id, c.point);
+      // Opening by the new id finds the new marker, not an old one.
+      unsigned char opened = man.OpenMarker(loaded, id);
+      ASSERT_NE(opened, 0);
+      ASSERT_TRUE(man.LockMarker(loaded, opened));
+      EXPECT_STREQ(man.GetMarker(loaded, opened)->GetName(), "Extra");
+      man.UnlockMarker(loaded, opened);
+      man.CloseMarker(loaded, opened);
+    }
+    // The old markers are found by their ids as before.
+    for (uint32_t id : {c.start, c.point}) {
+      unsigned char opened = man.OpenMarker(loaded, id);
+      ASSERT_NE(opened, 0);
+      ASSERT_TRUE(man.LockMarker(loaded, opened));
+      EXPECT_STRNE(man.GetMarker(loaded, opened)->GetName(), "Extra");
+      man.UnlockMarker(loaded, opened);
+      man.CloseMarker(loaded, opened);
+    }
+    man.CloseMeasApp(loaded);
+  }
+}

@@ -8,9 +8,7 @@
 using namespace ado;
 
 namespace {
-std::string fixture() {
-  return testing_paths::sourcePath("../shared/fixtures/DateTestDatabase.mdb");
-}
+std::string fixture() { return testing_paths::sourcePath("testing/fixtures/DateTestDatabase.mdb"); }
 std::string jet(const std::string& path) {
   return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + quoteConnectionValue(path) + ";";
 }

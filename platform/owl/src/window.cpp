@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -14,6 +17,33 @@ const char* const kObjectProp = "KandorOwlObject";
 thread_local TWindow* tCreating = nullptr;
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+// Classes are registered per image (no CS_GLOBALCLASS), under the instance
+// of the image that links this library, and unregistered when that image
+// unloads: a reloaded library never finds a class whose procedure was the
+// code of its unloaded predecessor.
+class ImageClasses {
+ public:
+  ~ImageClasses() {
+    for (const std::string& name : m_names)
+      ::UnregisterClassA(name.c_str(), reinterpret_cast<HINSTANCE>(&__ImageBase));
+  }
+  void Add(const char* name) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_names.emplace_back(name);
+  }
+
+ private:
+  std::mutex m_lock;
+  std::vector<std::string> m_names;
+};
+
+ImageClasses& imageClasses() {
+  static ImageClasses classes;
+  return classes;
+}
+
+HINSTANCE imageInstance() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
 // Every image that links this library registers its own class, so that the
 // class procedure is the code of that image.
@@ -320,11 +350,11 @@ void TWindow::EvSize(uint, const TSize&) { DefaultProcessing(); }
 const char* TWindow::GetClassName() { return OwnClassName(); }
 
 void TWindow::GetWindowClass(WNDCLASSA& wc) {
-  wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
+  wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = &TWindow::InitWndProc;
   wc.cbClsExtra = 0;
   wc.cbWndExtra = 0;
-  wc.hInstance = TModule::Default().GetHandle();
+  wc.hInstance = imageInstance();
   wc.hIcon = nullptr;
   wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
@@ -332,26 +362,37 @@ void TWindow::GetWindowClass(WNDCLASSA& wc) {
   wc.lpszClassName = GetClassName();
 }
 
-bool TWindow::RegisterClassIfNeeded() {
+bool TWindow::RegisterClassIfNeeded(HINSTANCE* classInstance) {
   const char* name = GetClassName();
   WNDCLASSA wc = {};
-  if (::GetClassInfoA(TModule::Default().GetHandle(), name, &wc) ||
-      ::GetClassInfoA(Module->GetHandle(), name, &wc) || ::GetClassInfoA(nullptr, name, &wc)) {
-    OwnClass = wc.lpfnWndProc == &TWindow::InitWndProc;
-    return true;
+  // Found for this image (its own class, a global or a system class), for
+  // the window's module, or as a system class.
+  for (HINSTANCE instance : {imageInstance(), Module->GetHandle(), HINSTANCE(nullptr)}) {
+    if (::GetClassInfoA(instance, name, &wc)) {
+      OwnClass = wc.lpfnWndProc == &TWindow::InitWndProc;
+      *classInstance = instance ? instance : Module->GetHandle();
+      return true;
+    }
   }
   wc = WNDCLASSA();
   GetWindowClass(wc);
   wc.lpszClassName = name;
-  if (!::RegisterClassA(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  wc.style &= ~UINT(CS_GLOBALCLASS);
+  wc.hInstance = imageInstance();
+  if (::RegisterClassA(&wc))
+    imageClasses().Add(name);
+  else if (::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    return false;
   OwnClass = wc.lpfnWndProc == &TWindow::InitWndProc;
+  *classInstance = imageInstance();
   return true;
 }
 
 bool TWindow::Create() {
   if (HWindow) return true;
   if (Alias) return false;
-  if (!RegisterClassIfNeeded()) return false;
+  HINSTANCE classInstance = nullptr;
+  if (!RegisterClassIfNeeded(&classInstance)) return false;
   HWND parent = Parent ? Parent->HWindow : nullptr;
   HMENU menu = nullptr;
   if (Attr.Style & WS_CHILD)
@@ -360,7 +401,7 @@ bool TWindow::Create() {
     menu = Module->LoadMenu(Attr.Menu);
   if (OwnClass) SetCreationWindow(this);
   HWND h = ::CreateWindowExA(Attr.ExStyle, GetClassName(), Title.c_str(), Attr.Style, Attr.X,
-                             Attr.Y, Attr.W, Attr.H, parent, menu, Module->GetHandle(), Attr.Param);
+                             Attr.Y, Attr.W, Attr.H, parent, menu, classInstance, Attr.Param);
   if (OwnClass) TakeCreationWindow();
   if (!h) return false;
   CreatedHere = true;

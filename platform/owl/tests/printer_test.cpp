@@ -2,6 +2,7 @@
 #include <owl/printer.h>
 
 #include <gtest/gtest.h>
+#include <testing/PdfPrinter.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -41,15 +42,7 @@ class TTwoPages : public TPrintout {
   std::string Calls;
 };
 
-// The output folder of the PDF printer, as a Windows path (Wine maps / to Z:).
-std::string PdfFolder() {
-  const char* dir = std::getenv("KANDOR_PDF_DIR");
-  if (!dir || !*dir) return {};
-  std::string path = std::string("Z:") + dir;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
+std::string PdfFolder() { return testing_pdf::OutputFolder(); }
 
 // Newest PDF in the folder whose name contains `part`, waiting for the spooler.
 std::string WaitForPdf(const std::string& folder, const std::string& part, DWORD timeoutMs) {
@@ -90,8 +83,7 @@ int CountPdfPages(const std::string& bytes) {
 
 TEST(Printer, TwoPagePrintoutReachesThePdfPrinter) {
   TPrinter printer;
-  if (printer.GetDevice().empty() || PdfFolder().empty())
-    GTEST_SKIP() << "no PDF printer in this session";
+  KANDOR_NEED_PDF_PRINTER(!printer.GetDevice().empty() && !PdfFolder().empty());
 
   std::string title = "KandorOwlTwoPages" + std::to_string(GetCurrentProcessId());
   TTwoPages printout(title.c_str());

@@ -125,6 +125,27 @@ TEST(PlotraStartup, UnloadReportsLeftoversStopsWorkerAndKeepsErrorMode) {
   SetErrorMode(mode);
 }
 
+// A host that unloads Plotra.dll with views open, commands queued and the
+// worker waiting for a view that another thread keeps: the worker parks from
+// its wait and the unload returns well within its bound.
+TEST(PlotraStartup, UnloadWithViewsAndCommandsInFlightReturnsAtOnce) {
+  HMODULE host = LoadLibraryA("viscore_unload_host.dll");
+  ASSERT_NE(host, nullptr);
+  typedef int (*StartFn)(int, int);
+  auto start =
+      reinterpret_cast<StartFn>(reinterpret_cast<void*>(GetProcAddress(host, "UnloadHostStart")));
+  ASSERT_TRUE(start);
+  ASSERT_EQ(start(4, 30), 1);
+  ASSERT_NE(GetModuleHandleA("Plotra.dll"), nullptr);
+
+  ULONGLONG begin = GetTickCount64();
+  EXPECT_TRUE(FreeLibrary(host));
+  // The forced end would come after 10 s; parking takes a moment.
+  EXPECT_LT(GetTickCount64() - begin, 3000u);
+  EXPECT_EQ(GetModuleHandleA("viscore_unload_host.dll"), nullptr);
+  EXPECT_EQ(GetModuleHandleA("Plotra.dll"), nullptr);
+}
+
 TEST(PlotraStartup, AddOnLibraryIsLoadedOnceAndKept) {
   PlotraCopy copy("viscore_startup_addon", "");
   std::string addon = copy.folder + "\\PlotraAdd.dll";

@@ -203,7 +203,9 @@ class TWindow : public TEventHandler {
   static void SetCreationWindow(TWindow* window);
   static TWindow* TakeCreationWindow();
   LRESULT ReceiveMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-  bool RegisterClassIfNeeded();
+  // Finds or registers the window's class; `classInstance` gets the instance
+  // to create the window with, which selects the class of this image.
+  bool RegisterClassIfNeeded(HINSTANCE* classInstance);
 
  protected:
   friend class TDialog;
