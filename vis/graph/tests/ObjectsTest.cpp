@@ -46,7 +46,8 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 }  // namespace
 
 TEST_F(GraphObjects, TextCreateChangeDelete) {
-  auto* t = new k_Text(7, 0, "Free text", 0.3, 0.3, true, 0, 0, nullptr, nullptr, 0, 12, "Arial", 0);
+  auto* t =
+      new k_Text(7, 0, "Free text", 0.3, 0.3, true, 0, 0, nullptr, nullptr, 0, 12, "Arial", 0);
   EXPECT_EQ(t->GetObjectType(), -1);
   ASSERT_TRUE(t->Create(g(), dc()));
   int id = t->GetHandle();
