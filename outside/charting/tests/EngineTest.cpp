@@ -498,6 +498,45 @@ TEST(Exports, ReducedCurveIsExactToThePixel) {
   EXPECT_LE(mismatches, 2) << "of " << curvePixels << " curve pixels";
 }
 
+// On a logarithmic axis values <= 0 are not drawn: the line breaks there, nothing lands at
+// made-up coordinates.
+TEST(Exports, LogAxisSkipsValuesAtOrBelowZero) {
+  const double x[] = {1, 2, 3, 4, 5, 6}, y[] = {10, -1, 0, 10, 100, 1000};
+  int set = WGDefineDataSetPtr("log", x, y, 6);
+  Window w;
+  ASSERT_TRUE(w.open(300, 200, "Log", [&](WGGraphDesc* g, HDC dc) {
+    WGScalePlotArea(g, 0, 1, 7, 1000);
+    WGDrawXAxis(g, dc, 0, 0, 0);
+    int ya = WGDrawYAxis(g, dc, 0, 0, 0);
+    WGChangeAxisScale(g, ya, 1, 0);
+    WGSetLineStyle(g, dc, 0, 1, 12);
+    WGLineMarkerPlot(g, dc, set, 1, 0, 6, 1);
+  }));
+  WGMetaFileRecord* rec = WGConvertPageToMeta(w.page, 2);
+  ASSERT_NE(rec, nullptr);
+  EmfRecords out;
+  RECT frame{0, 0, 300, 200};
+  EnumEnhMetaFile(nullptr, HENHMETAFILE(rec->metafile), collectEmf, &out, &frame);
+  std::vector<size_t> sizes;
+  for (auto& p : out.polylines) sizes.push_back(p.size());
+  // The curve is the one polyline of three points (x = 4, 5, 6); the lone first point draws no
+  // line. Axis lines and ticks are two-point polylines.
+  EXPECT_EQ(std::count(sizes.begin(), sizes.end(), size_t(3)), 1);
+  for (auto& p : out.polylines)
+    for (const POINTL& pt : p) {
+      EXPECT_GE(pt.x, -100);
+      EXPECT_LE(pt.x, 400);
+      EXPECT_GE(pt.y, -100);
+      EXPECT_LE(pt.y, 300);
+    }
+  DeleteEnhMetaFile(HENHMETAFILE(rec->metafile));
+  HGLOBAL block = rec->block;
+  GlobalUnlock(block);
+  GlobalFree(block);
+  w.close();
+  WGFreeDataSet(set, 0);
+}
+
 // Fill and spline, as drawn into an enhanced metafile: a filled polygon down to the plot
 // bottom, and Bezier segments through the points.
 TEST(Exports, FillAndSpline) {

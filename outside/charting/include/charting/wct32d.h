@@ -302,7 +302,7 @@ int WINAPI WGChangeAxisTicks(WGGraphDesc* graph, int id, double step, int a, int
 int WINAPI WGGetAxisTicks(WGGraphDesc* graph, int id, double* step, int* a, int* b);
 int WINAPI WGChangeAxisIntercept(WGGraphDesc* graph, int id, double value, int redraw);
 int WINAPI WGLabelAxis(WGGraphDesc* graph, HDC dc, int axisId, int pos, int16_t format, int p1,
-                       int p2, intptr_t formatText);
+                       int p2, int p3);
 int WINAPI WGChangeLabelsPos(WGGraphDesc* graph, int id, int pos);
 int WINAPI WGChangeLabelsFormat(WGGraphDesc* graph, int id, int16_t format);
 int WINAPI WGTitleAxis(WGGraphDesc* graph, HDC dc, int axisId, int pos, const char* text);
