@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "LedgraApp.h"
+#include "TextConversion.h"
 #include "resource.h"
 
 // ---- value filter -------------------------------------------------------------------------
@@ -17,15 +18,19 @@ BOOL ValueFilterDialog::OnInitDialog() {
   HWND list = GetDlgItem(IDC_VALUE_LIST);
   CString showAll;
   showAll.LoadString(IDS_SHOW_ALL);
-  SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(showAll)));
+  SendMessageW(list, LB_ADDSTRING, 0,
+               reinterpret_cast<LPARAM>(WideFromAnsi(showAll.str()).c_str()));
+  values_.clear();
   if (connection_ && connection_->connection()) {
     AuditRecordset rs(*connection_);
     if (rs.Open(DistinctValuesQuery(column_.field))) {
-      CString name = rs.GetFieldName(0);
+      untypedColumn_ = rs.IsFieldUntyped(0);
       while (!rs.IsEOF()) {
-        ado::Variant v = rs.GetFieldValue(name);
-        std::string text = v.isText() ? v.asText() : std::string();
-        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        // Each entry shows the stored value as text and keeps the value itself for the filter.
+        ado::Variant v = rs.GetFieldValue(column_.field);
+        std::wstring text = WideFromUtf8(v.displayText());
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        values_.push_back(std::move(v));
         if (!rs.MoveNext()) break;
       }
       rs.Close();
@@ -41,19 +46,16 @@ void ValueFilterDialog::OnSize(UINT, int cx, int cy) {
 
 void ValueFilterDialog::OnOK() {
   HWND list = GetDlgItem(IDC_VALUE_LIST);
-  LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
+  LRESULT sel = SendMessageW(list, LB_GETCURSEL, 0, 0);
   if (sel == LB_ERR) {
     AfxMessageBox(IDS_SELECT_ENTRY, MB_ICONINFORMATION);
     return;
   }
-  if (sel == 0) {
+  if (sel == 0 || static_cast<size_t>(sel) > values_.size())
     column_.filter.Empty();
-  } else {
-    LRESULT n = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
-    std::vector<char> text(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');
-    SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(text.data()));
-    column_.filter = ValueFilter(column_.field, text.data());
-  }
+  else
+    column_.filter =
+        ValueFilter(column_.field, values_[static_cast<size_t>(sel - 1)], untypedColumn_);
   EndDialog(IDOK);
 }
 

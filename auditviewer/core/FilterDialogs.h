@@ -1,5 +1,7 @@
 #pragma once
 // Dialogs of the viewer: value filter, date filter, login and About.
+#include <vector>
+
 #include "AuditConnection.h"
 #include "AuditQuery.h"
 #include "mfc/Dialog.h"
@@ -17,6 +19,8 @@ class ValueFilterDialog : public CDialog {
  private:
   AuditColumn& column_;
   AuditConnection* connection_;
+  std::vector<ado::Variant> values_;  // the stored value of each entry after "<Show all>"
+  bool untypedColumn_ = false;
 };
 
 class DateFilterDialog : public CDialog {
