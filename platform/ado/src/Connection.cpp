@@ -81,6 +81,7 @@ long Connection::State() const {
 }
 
 void Connection::Close() {
+  reading_ = nullptr;
   odbc_.reset();
   driverName_.clear();
   supportsOffset_ = false;

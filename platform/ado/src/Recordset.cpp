@@ -119,6 +119,7 @@ HRESULT_T Recordset::Open(const std::string& sql, Connection& connection, Cursor
     return fail(kObjectClosed, "Operation is not allowed when the object is closed.");
   sql_ = sql;
   fields_.items_.clear();
+  rowCount_ = -1;
   HRESULT_T hr = execute(0);
   if (hr != kOk) {
     stmt_.reset();
@@ -157,6 +158,8 @@ HRESULT_T Recordset::Open(const std::string& sql, Connection& connection, Cursor
 
 // Runs the statement so that the next fetch delivers firstRow (0: the statement as given).
 HRESULT_T Recordset::execute(long firstRow) {
+  if (connection_->reading_ && connection_->reading_ != this) connection_->reading_->park();
+  connection_->reading_ = nullptr;
   std::unique_ptr<Statement> old = std::move(stmt_);
   SQLHDBC dbc = static_cast<SQLHDBC>(connection_->nativeHandle());
   connection_->errors_.Clear();
@@ -189,15 +192,26 @@ HRESULT_T Recordset::execute(long firstRow) {
     return kCommandError;
   }
   stmt_ = std::move(stmt);
+  connection_->reading_ = this;
+  parked_ = false;
   window_.clear();
   windowStart_ = skipped;
   nextRow_ = skipped;
+  statementStart_ = skipped;
   return kOk;
+}
+
+void Recordset::park() {
+  if (stmt_) stmt_->handle.reset();
+  parked_ = true;
+  if (connection_ && connection_->reading_ == this) connection_->reading_ = nullptr;
 }
 
 HRESULT_T Recordset::Close() {
   if (!stmt_) return kObjectClosed;
+  if (connection_ && connection_->reading_ == this) connection_->reading_ = nullptr;
   stmt_.reset();
+  parked_ = false;
   window_.clear();
   fields_.items_.clear();
   windowStart_ = nextRow_ = 0;
@@ -211,7 +225,8 @@ HRESULT_T Recordset::fetchOne(bool& gotRow) {
   SQLHSTMT h = stmt_->handle.get();
   SQLRETURN r = SQLFetch(h);
   if (r == SQL_NO_DATA) {
-    rowCount_ = nextRow_;
+    // A statement started past the end only tells that the end is not after its start.
+    if (nextRow_ > statementStart_ || statementStart_ == 0) rowCount_ = nextRow_;
     return kOk;
   }
   if (!SQL_SUCCEEDED(r)) {
@@ -300,6 +315,18 @@ const Recordset::Row* Recordset::rowAt(long row) const {
 HRESULT_T Recordset::reach(long row) {
   if (rowAt(row)) return kOk;
   if (rowCount_ >= 0 && row >= rowCount_) return kOk;
+  if (parked_) {
+    // Run again from the next row to read (or from the start), keeping the window.
+    long from = canOffset_ ? nextRow_ : 0;
+    std::deque<Row> kept = std::move(window_);
+    long keptStart = windowStart_, keptNext = nextRow_;
+    HRESULT_T hr = execute(from);
+    if (hr != kOk) return hr;
+    if (from == keptNext) {
+      window_ = std::move(kept);
+      windowStart_ = keptStart;
+    }
+  }
   // Fetching forward is cheap for a few windows; farther, or backward, the statement runs
   // again from a little before the row so that rows just above it are at hand too.
   const long kForwardReach = 4 * kWindowRows;

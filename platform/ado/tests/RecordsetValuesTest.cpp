@@ -106,3 +106,26 @@ TEST_F(RecordsetValues, RowsInAnyOrderThroughALargeResult) {
     EXPECT_TRUE(rs.IsEOF());
   }
 }
+
+// Statements of one connection take turns: reading one on after another ran goes on where it was.
+TEST_F(RecordsetValues, RecordsetsOfOneConnectionInterleave) {
+  ASSERT_EQ(run(conn_, {"CREATE TABLE T(id INTEGER, label TEXT);",
+                        "INSERT INTO T WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i+1 "
+                        "FROM c WHERE i<4999) SELECT i, 'row ' || i FROM c;"}),
+            "");
+  for (const char* sql : {"SELECT * FROM T;", "SELECT * FROM T WHERE label <> 'a;b';"}) {
+    Recordset list;
+    ASSERT_EQ(list.Open(sql, conn_), kOk);
+    ASSERT_EQ(list.Move(300, adBookmarkFirst), kOk);
+    Recordset count;
+    ASSERT_EQ(count.Open("SELECT COUNT(*) FROM T;", conn_), kOk);
+    for (long row : {301L, 299L, 1000L, 0L, 4999L}) {
+      ASSERT_EQ(list.Move(row, adBookmarkFirst), kOk) << sql << " row " << row;
+      EXPECT_EQ(text(list, "label"), "row " + std::to_string(row)) << sql;
+      Recordset other;  // a statement between every two reads
+      ASSERT_EQ(other.Open("SELECT label FROM T WHERE id = 7;", conn_), kOk);
+      EXPECT_EQ(text(other, "label"), "row 7");
+    }
+    EXPECT_EQ(text(count, "COUNT(*)"), "5000");
+  }
+}

@@ -50,6 +50,11 @@ class Connection {
   Errors errors_;
   std::string driverName_;
   bool supportsOffset_ = false;
+  // The recordset whose statement is being read. The SQLite driver reads rows as they are
+  // asked for from one statement of a connection only; a statement run while another is
+  // being read gets its whole result read into memory. So a recordset that runs a statement
+  // first parks the one before (see Recordset).
+  Recordset* reading_ = nullptr;
 };
 
 }  // namespace ado

@@ -2,7 +2,9 @@
 // Read-only recordset over one SQL text. Rows are fetched from the driver only as far as the
 // caller moves, and only a window of them around the current row is kept, so memory stays flat
 // in the size of the result. Moving back out of the window, or far ahead, runs the statement
-// again from that row (with OFFSET where the database has it; else from the start).
+// again from that row (with OFFSET where the database has it; else from the start). A
+// recordset whose connection runs another statement meanwhile lets go of its statement and
+// runs it again from the next row when it is read on.
 // Texts are UTF-8.
 #include <deque>
 #include <memory>
@@ -88,6 +90,8 @@ class Recordset {
   // Makes row the last fetched one (fetching forward, or running the statement again).
   HRESULT_T reach(long row);
   HRESULT_T execute(long firstRow);
+  // Frees the statement, keeping the rows at hand and the place to read on from.
+  void park();
   HRESULT_T fetchOne(bool& gotRow);
   const Row* rowAt(long row) const;
   void loadCurrentValues();
@@ -102,9 +106,11 @@ class Recordset {
   bool canOffset_ = false;  // the statement may run again from a row with LIMIT/OFFSET
   std::deque<Row> window_;  // rows windowStart_ ... windowStart_ + size - 1
   long windowStart_ = 0;
-  long nextRow_ = 0;    // number of the row the next fetch delivers
-  long rowCount_ = -1;  // known once a fetch reached the end
-  long position_ = 0;   // current row; -1 before the first, rowCount_ after the last
+  long nextRow_ = 0;         // number of the row the next fetch delivers
+  long statementStart_ = 0;  // row the running statement started at
+  bool parked_ = false;      // the statement was freed; reading on runs it again from nextRow_
+  long rowCount_ = -1;       // known once a fetch reached the end
+  long position_ = 0;        // current row; -1 before the first, rowCount_ after the last
   std::string lastError_;
 };
 
