@@ -240,11 +240,17 @@ int main(int argc, char** argv) {
   t0 = now();
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  DWORD closeEnd = GetTickCount() + kStepTimeoutMs;
+  while (IsWindow(dialog) && GetTickCount() < closeEnd) Sleep(1);
+  double dialogClosed = now() - t0;
   v.waitForStatus(found(filtered));
   v.waitForPainted();
   double filter = now() - t0;
   double filterWs = v.workingSetMB();
-  std::printf("value filter: %.3f s, working set %.1f MB\n", filter, filterWs);
+  // Under Xvfb without a window manager Wine waits up to 2 s for a closing dialog to be
+  // withdrawn; that wait is shown apart.
+  std::printf("value filter: %.3f s (of which closing the dialog %.3f s), working set %.1f MB\n",
+              filter, dialogClosed, filterWs);
 
   // 4. Back to all rows (Update after resetting the filter), then the End key.
   PostMessageA(v.frame, WM_COMMAND, MAKEWPARAM(32771, 0), 0);
@@ -268,8 +274,9 @@ int main(int argc, char** argv) {
               v.cellText(static_cast<int>(rows - 1), 4).c_str());
   double peak = v.peakWorkingSetMB();
   std::printf(
-      "RESULT empty=%.4f first=%.4f filter=%.4f last=%.4f ws_empty=%.1f ws_first=%.1f "
-      "ws_filter=%.1f ws_last=%.1f ws_peak=%.1f\n",
-      emptyStart, first, filter, last, emptyWs, firstWs, filterWs, lastWs, peak);
+      "RESULT empty=%.4f first=%.4f filter=%.4f filter_after_close=%.4f last=%.4f ws_empty=%.1f "
+      "ws_first=%.1f ws_filter=%.1f ws_last=%.1f ws_peak=%.1f\n",
+      emptyStart, first, filter, filter - dialogClosed, last, emptyWs, firstWs, filterWs, lastWs,
+      peak);
   return 0;
 }

@@ -37,5 +37,7 @@ printf 'sqlite3: first screen %.4f s, value filter %.4f s, last row (OFFSET) %.4
 val() { sed -n "s/.* $1=\([0-9.]*\).*/\1/p" <<<"$OUT"; }
 VE=$(val empty); VF=$(val first); VV=$(val filter); VL=$(val last)
 printf 'first screen %.3f s, goal <= 1.5 x (%.4f + %.3f) = %.3f s\n' "$VF" "$TF" "$VE" "$(echo "1.5 * ($TF + $VE)" | bc -l)"
-printf 'value filter %.3f s = %.1f x sqlite3\n' "$VV" "$(echo "$VV / $TV" | bc -l)"
+VC=$(val filter_after_close)
+printf 'value filter %.3f s = %.1f x sqlite3 (after the dialog closed %.3f s = %.1f x)\n' "$VV" \
+  "$(echo "$VV / $TV" | bc -l)" "$VC" "$(echo "$VC / $TV" | bc -l)"
 printf 'last row %.3f s, goal <= 2 x %.4f = %.3f s\n' "$VL" "$TL" "$(echo "2 * $TL" | bc -l)"
