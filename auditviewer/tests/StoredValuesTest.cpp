@@ -211,9 +211,23 @@ TEST_F(LedgraStoredValues, AFileWithoutAnAuditTrailGivesOneBox) {
   CloseHandle(h);
   std::string other = makeDatabase(dir_ + "\\other.db", {"CREATE TABLE Other(x TEXT);"});
   ASSERT_FALSE(other.empty());
-  for (const auto& path : {text, other}) {
+  struct Case {
+    std::string path;
+    const char* provider;
+  } cases[] = {{text, "SQLite3"}, {other, "SQLite3"}};
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // An Access file with other tables, where the fixture is at hand.
+  for (const char* fixture :
+       {"testing/fixtures/DateTestDatabase.mdb", "../shared/fixtures/DateTestDatabase.mdb"}) {
+    std::string mdb = testing_paths::sourcePath(fixture);
+    if (GetFileAttributesA(mdb.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      all.push_back({mdb, "Microsoft.Jet.OLEDB.4.0"});
+      break;
+    }
+  }
+  for (const auto& [path, provider] : all) {
     SCOPED_TRACE(path);
-    resetProfile();
+    resetProfile(provider);
     MessageBoxWatcher boxes;
     ViewerSession viewer("Ledgra.exe \"" + path + "\"");
     ASSERT_TRUE(viewer.frame());
