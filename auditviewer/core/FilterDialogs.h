@@ -19,7 +19,9 @@ class ValueFilterDialog : public CDialog {
  private:
   AuditColumn& column_;
   AuditConnection* connection_;
-  std::vector<ado::Variant> values_;  // the stored value of each entry after "<Show all>"
+  // What each entry after "<Show all>" holds: its text is the stored value as text.
+  enum class EntryKind : unsigned char { Text, Number, Null };
+  std::vector<EntryKind> kinds_;
   bool untypedColumn_ = false;
 };
 
