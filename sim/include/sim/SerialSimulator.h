@@ -29,6 +29,13 @@ enum class Fault {
   Garbage,     // bytes that are no reply, without line end
   SlowBytes,   // the right reply, one byte every byteDelay ms
   CutReply,    // the first half of the reply, without line end
+  // The error reply text, and the command is not carried out (an instrument
+  // that refuses a command leaves its state as it was).
+  Refused,
+  // A reply of the right length with the line end, but not the reply: by
+  // turns its letters changed, its digits turned into letters, or every
+  // byte made unprintable.
+  FramedGarbage,
 };
 
 struct Exchange {
@@ -55,6 +62,14 @@ class SerialSimulator {
 
   // The next `count` commands get `fault` (count -1: every command).
   void InjectFault(Fault fault, int count = 1);
+  // Every `n`-th command from now on gets `fault`, the others their normal
+  // answer; n 0 ends it.
+  void InjectFaultEvery(Fault fault, int n);
+  // No answer to any command for the next `ms` milliseconds; then the
+  // instrument answers again.
+  void SilenceFor(DWORD ms);
+  // Replies the injected faults have replaced so far.
+  int FaultedReplies() const;
   void SetErrorReply(std::string text) {
     Locked([&] { m_errorReply = std::move(text); });
   }
@@ -95,6 +110,12 @@ class SerialSimulator {
   Fault m_fault = Fault::None;
   int m_faultCount = 0;
   std::string m_errorReply = "E99";
+  Fault m_periodicFault = Fault::None;
+  int m_period = 0;
+  int m_periodCount = 0;
+  int64_t m_silentUntil = 0;  // Now100ns() value
+  int m_garbageStyle = 0;
+  int m_faulted = 0;
   std::vector<Exchange> m_exchanges;
 };
 

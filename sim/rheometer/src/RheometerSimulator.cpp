@@ -221,7 +221,11 @@ std::string RheometerSimulator::AngleReply(double angle) {
 std::string RheometerSimulator::AnalogReply() {
   char text[48];
   if (m_channel == "MM") {
-    double torque = m_cfg.viscous * m_omega + m_cfg.inertia * m_alpha;
+    // The motor also overcomes its bearing friction, K3 x f against the
+    // motion (f 1e-11 for module-3 versions below 2.5, else 1e-10).
+    const double f =
+        atof(m_cfg.version3.c_str() + m_cfg.version3.find(' ') + 1) < 2.5 ? 1e-11 : 1e-10;
+    double torque = m_cfg.viscous * m_omega + m_cfg.inertia * m_alpha + m_cfg.K[3] * f * m_omega;
     snprintf(text, sizeof text, "MM%.6e", Noise(torque));
   } else if (m_channel == "MF") {
     snprintf(text, sizeof text, "MF%05ld", std::lround(m_cfg.pt100Celsius * 100.0));

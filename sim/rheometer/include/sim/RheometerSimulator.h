@@ -17,6 +17,8 @@
 //   lines.
 // - Lift: gap moving at a set speed to maximum distance, contact or the set
 //   gap; status characters as the lift controller reports them.
+// - Bearing friction: with motor constant K3 set, the torque reading in
+//   controlled rate includes K3 x f x omega (f as the driver's correction).
 // - Readings carry Gaussian noise of the stated relative size.
 #pragma once
 
