@@ -129,7 +129,14 @@ void SerialSimulator::Run() {
   while (!m_stop) {
     char buffer[256];
     DWORD read = 0;
-    if (!ReadFile(m_port, buffer, sizeof buffer, &read, nullptr) || read == 0) {
+    // Only a port with bytes waiting is read: under Wine a read is a server
+    // call, and the driver under test needs the server too.
+    DWORD errors = 0;
+    COMSTAT status{};
+    status.cbInQue = MAXDWORD;  // stays when the port cannot tell
+    ClearCommError(m_port, &errors, &status);
+    if (status.cbInQue == 0 || !ReadFile(m_port, buffer, sizeof buffer, &read, nullptr) ||
+        read == 0) {
       Sleep(GetTickCount() - lastByte < kBusyMs ? 0 : 1);
       continue;
     }
@@ -199,6 +206,11 @@ void SerialSimulator::Respond(const std::string& command, int64_t start) {
   }
   if (!bytes.empty()) {
     if (m_replyDelay) Sleep(m_replyDelay);
+    // The line time is measured from the command's first byte: sleep for the
+    // bulk of it, then yield until it is over, so the reply ends on time.
+    const int64_t due = start + m_lineTimeUs * 10;
+    for (int64_t left = due - Now100ns(); left > 0; left = due - Now100ns())
+      Sleep(left > 30000 ? static_cast<DWORD>(left / 10000) - 2 : 0);
     Write(bytes, byteDelay);
   }
   {

@@ -76,6 +76,10 @@ class SerialSimulator {
   void SetByteDelay(DWORD ms) { m_byteDelay = ms; }
   // Delay between the command's CR and the first reply byte.
   void SetReplyDelay(DWORD ms) { m_replyDelay = ms; }
+  // The reply is complete no earlier than `microseconds` after the command's
+  // first byte arrived (a line's transfer time for command and reply); 0: no
+  // such wait. Set from Answer() it applies to that command's reply.
+  void SetLineTime(int64_t microseconds) { m_lineTimeUs = microseconds; }
 
   std::vector<Exchange> Exchanges() const;
   std::vector<std::string> Commands() const;
@@ -104,6 +108,7 @@ class SerialSimulator {
   std::atomic<bool> m_stop{false};
   std::atomic<DWORD> m_byteDelay{20};
   std::atomic<DWORD> m_replyDelay{0};
+  std::atomic<int64_t> m_lineTimeUs{0};
 
   mutable std::mutex m_mutex;
   mutable std::condition_variable m_changed;

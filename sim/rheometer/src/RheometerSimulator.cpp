@@ -294,7 +294,7 @@ std::optional<std::string> RheometerSimulator::Answer(const std::string& command
   std::optional<std::string> reply = Reply(command);
   const size_t bytes = command.size() + 1 + (reply ? reply->size() + 2 : 0);
   const int baud = m_lineBaud;
-  SetReplyDelay(baud > 0 ? static_cast<DWORD>(bytes * 10 * 1000 / baud) : 0);
+  SetLineTime(baud > 0 ? static_cast<int64_t>(bytes) * 10 * 1000000 / baud : 0);
   std::lock_guard<std::mutex> lock(m_lock);
   m_lineBytes += static_cast<long long>(bytes);
   return reply;

@@ -83,8 +83,9 @@ class RheometerSimulator : public SerialSimulator {
   // Replies "F<number>" to the next `count` commands starting with `prefix`.
   void InjectDeviceError(const std::string& prefix, int number, int count = 1);
   int OscStarts();
-  // Emulates the line speed: each reply waits as long as the command and
-  // the reply would take on the wire at `baud` (10 bits a character);
+  // Emulates the line speed: each reply ends as long after the command's
+  // first byte as the command and the reply would take on the wire at
+  // `baud` (10 bits a character);
   // 0 answers at once (a pseudo-terminal carries bytes at any speed).
   void SetLineBaud(int baud) { m_lineBaud = baud; }
   // Bytes that crossed the line (commands with CR, replies with CR LF).
