@@ -10,7 +10,7 @@
 #include "CommLock.h"
 #include "DriverLibrary.h"
 #include "Locks.h"
-#include "ReplyForms.h"
+#include "DriverCodes.h"
 #include "ResultCodes.h"
 #include "RheometerDescriptor.h"
 

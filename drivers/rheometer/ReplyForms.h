@@ -16,14 +16,9 @@
 
 #include <cstdint>
 
-namespace rheo {
+#include "DriverCodes.h"
 
-// Result code of a reply that does not have its command's form: an error
-// that the transaction engine retries while retries remain.
-constexpr uint32_t kMalformedReply = 0x2802FFFF;
-// Error 37 as a result code: the device's state refuses the request (not
-// initialised for Exit and the set operations, initialised for Init).
-constexpr uint32_t kStateRefusal = 0x28010025;
+namespace rheo {
 
 // True when every byte of `reply` is printable ASCII.
 bool IsPrintableReply(const char* reply);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ReplyForms.h"
+#include "DriverCodes.h"
 #include "RheometerHost.h"
 
 using namespace rheotest;

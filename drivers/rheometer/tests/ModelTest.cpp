@@ -11,7 +11,7 @@
 
 #include "DriverLibrary.h"
 #include "Models.h"
-#include "ReplyForms.h"
+#include "DriverCodes.h"
 #include "RheometerDescriptor.h"
 #include "testing/Paths.h"
 #include <deredi/ZoError.h>
