@@ -123,8 +123,16 @@ TEST_F(FaultyInstrument, InitRecoversAfterASilentPhase) {
   StartPolling();
   ExpectOnlyTrueValues(3);
   sim->SilenceFor(18000);
+  // Whatever the host is handed meanwhile is a true sample.
   const DWORD start = GetTickCount();
-  while (!(lib->GetState(device) & kCommFailed) && GetTickCount() - start < 30000) Sleep(50);
+  while (!(lib->GetState(device) & kCommFailed) && GetTickCount() - start < 30000) {
+    DevGetDataRecord r{};
+    r.request[0] = kTorqueBit | kSpeedBit;
+    lib->GetData(device, &r);
+    if (r.answer[0] & kSpeedBit) EXPECT_NEAR(r.speed, 10.0f, 0.3f);
+    if (r.answer[0] & kTorqueBit) EXPECT_NEAR(r.torque, 1e-3f, 3e-5f);
+    Sleep(1);
+  }
   ASSERT_TRUE(lib->GetState(device) & kCommFailed);
   StopPolling();
   const std::vector<uint32_t> codes = DrainErrors(*lib, device);
