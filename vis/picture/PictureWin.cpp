@@ -91,6 +91,7 @@ bool k_PictureWin::Create() {
 
   m_pClient = m_pOwnClient && m_pOwnClient->IsWindow() ? m_pOwnClient : nullptr;
   if (m_pClient) {
+    m_pClient->ShowWindow(SW_SHOW);  // the template makes it hidden
     m_pClient->SetStatusGadget(m_pText);
     m_pClient->SetSlider(m_pSlider, m_SliderRect);
     m_pSlider->SetClient(m_pClient);

@@ -103,10 +103,17 @@ class PictureView : public ::testing::Test {
   static HWND ClientWindow() { return Client()->GetHandle(); }
   static void Command(int id) { PostMessageA(Frame()->GetHandle(), WM_COMMAND, id, 0); }
   // Waits until the client shows picture i.
-  static bool Shows(int i) {
-    return waitUntil(
-        [i] { return Client()->GetCurrent() == i && PixelOf(ClientWindow(), 20, 10) == Colour(i); },
-        kWait);
+  static ::testing::AssertionResult Shows(int i) {
+    if (waitUntil(
+            [i] {
+              return Client()->GetCurrent() == i && PixelOf(ClientWindow(), 20, 10) == Colour(i);
+            },
+            kWait))
+      return ::testing::AssertionSuccess();
+    char text[96];
+    std::snprintf(text, sizeof text, "current %d, pixel %06lx, picture %d is %06lx",
+                  int(Client()->GetCurrent()), PixelOf(ClientWindow(), 20, 10), i, Colour(i));
+    return ::testing::AssertionFailure() << text;
   }
 
   static Measurement* data;
@@ -212,20 +219,47 @@ TEST_F(PictureView, DeleteNeedsRightsAndAnUnsignedFile) {
 }
 
 // Types a file name into the common save dialog that the command opens.
+FILE* DebugFile() {
+  static FILE* f = std::fopen("picture_view_windows.txt", "w");
+  return f ? f : stderr;
+}
+
+BOOL CALLBACK ListWindow(HWND h, LPARAM) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  if (pid == GetCurrentProcessId())
+    std::fprintf(DebugFile(), "window '%s' class '%s' visible %d\n",
+                 testing_ui::windowText(h).c_str(), testing_ui::className(h).c_str(),
+                 IsWindowVisible(h));
+  std::fflush(DebugFile());
+  return TRUE;
+}
+
 bool AnswerSaveDialog(const std::string& path) {
   HWND dialog = testing_ui::findWindow("Save As", "#32770", kWait);
+  if (!dialog) EnumWindows(ListWindow, 0);
   if (!dialog) return false;
   HWND edit = testing_ui::control(dialog, 1148);  // the explorer dialog's file name box
   if (!edit) edit = testing_ui::control(dialog, 1152);
   if (!edit) return false;
   SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
   testing_ui::pressButton(dialog, IDOK);
-  return testing_ui::waitForClose(dialog, kWait);
+  if (testing_ui::waitForClose(dialog, kWait)) return true;
+  EnumWindows(ListWindow, 0);
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);  // never leave the worker in a dialog
+  return false;
+}
+
+// The scratch folders are Unix paths; the file dialog wants a drive.
+std::string DosPath(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path.size() > 1 && path[1] == ':' ? path : "Z:" + path;
 }
 
 TEST_F(PictureView, SaveAllImagesNumbersByEntry) {
   testing_ui::MessageBoxWatcher boxes;
-  const std::string folder = testing_paths::scratchFolder("picture_save_all");
+  const std::string folder = DosPath(testing_paths::scratchFolder("picture_save_all"));
   Command(k_PictureWin::CmSaveAll);
   ASSERT_TRUE(AnswerSaveDialog(folder + "\\run.tif"));
   ASSERT_TRUE(boxes.waitFor(1, kWait));
