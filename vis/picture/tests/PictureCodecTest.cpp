@@ -6,7 +6,6 @@
 
 #include <imaging/Decoders.h>
 #include <testing/Paths.h>
-#include <testing/UiDriver.h>
 
 #include <gtest/gtest.h>
 
@@ -161,37 +160,6 @@ TEST(PictureCentredMode, SourceOrigin) {
   }
 }
 
-// A path of the build tree as the Linux side sees it (Wine maps Z: to /).
-std::string UnixPath(std::string path) {
-  if (path.size() > 1 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':')
-    path = path.substr(2);
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return path;
-}
-
-// ffprobe's answer for a file: "width,height,frames" of the first video stream.
-std::string Probe(const std::string& path, const std::string& folder) {
-  const std::string out = folder + "\\probe.txt";
-  DeleteFileA(out.c_str());
-  const std::string command =
-      "/bin/sh -c \"ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-      "stream=width,height,nb_read_frames -of csv=p=0 '" +
-      UnixPath(path) + "' > '" + UnixPath(out) + "' 2>&1\"";
-  fx::Run(command);
-  // Wine does not wait for a Linux program: wait for its complete answer.
-  std::vector<uint8_t> text;
-  testing_ui::waitUntil(
-      [&] {
-        text = fx::ReadFile(out);
-        return !text.empty() && text.back() == '\n';
-      },
-      20000);
-  std::string s(text.begin(), text.end());
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-  return s;
-}
-
 TEST_F(PictureCodec, AviOfTenFramesIsReadByFfprobe) {
   const std::string path = File("ten.avi");
   {
@@ -209,7 +177,7 @@ TEST_F(PictureCodec, AviOfTenFramesIsReadByFfprobe) {
     EXPECT_FALSE(avi.LastAdded()) << "a frame of another size is skipped";
     EXPECT_TRUE(avi.IsOK()) << "and the writer stays ok";
   }
-  EXPECT_EQ(Probe(path, folder), "32,24,10");
+  EXPECT_EQ(fx::ProbeVideo(path, folder), "32,24,10");
 }
 
 TEST_F(PictureCodec, AviWriterThatCannotCreateItsFileStaysNotOk) {

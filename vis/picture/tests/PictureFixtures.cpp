@@ -143,4 +143,32 @@ int Run(const std::string& commandLine, DWORD timeoutMs) {
   return int(code);
 }
 
+std::string UnixPath(std::string path) {
+  if (path.size() > 1 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':')
+    path = path.substr(2);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+std::string ProbeVideo(const std::string& path, const std::string& folder) {
+  const std::string out = folder + "\\probe.txt";
+  DeleteFileA(out.c_str());
+  const std::string command =
+      "/bin/sh -c \"ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+      "stream=width,height,nb_read_frames -of csv=p=0 '" +
+      UnixPath(path) + "' > '" + UnixPath(out) + "' 2>&1\"";
+  Run(command);
+  // Wine does not wait for a Linux program: wait for its complete answer.
+  std::vector<uint8_t> text;
+  for (int waited = 0; waited < 20000; waited += 50) {
+    text = ReadFile(out);
+    if (!text.empty() && text.back() == '\n') break;
+    Sleep(50);
+  }
+  std::string s(text.begin(), text.end());
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
 }  // namespace picture_fixtures

@@ -27,4 +27,12 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // Runs a program and waits for it; its exit code, or -1.
 int Run(const std::string& commandLine, DWORD timeoutMs = 60000);
 
+// A path of the build tree as the Linux side sees it (Wine maps Z: to /).
+std::string UnixPath(std::string path);
+
+// ffprobe's answer for a video file: "width,height,frames" of its first video
+// stream (frames counted by reading them); the answer goes through a file in
+// `folder`.
+std::string ProbeVideo(const std::string& path, const std::string& folder);
+
 }  // namespace picture_fixtures

@@ -273,6 +273,71 @@ TEST_F(PictureView, SaveAllImagesNumbersByEntry) {
   }
 }
 
+TEST_F(PictureView, SavesTheCurrentImageAsBitmapAndTheSeriesAsAvi) {
+  testing_ui::MessageBoxWatcher boxes;
+  const std::string folder = DosPath(testing_paths::scratchFolder("picture_save_one"));
+  Command(k_PictureWin::CmLast);
+  ASSERT_TRUE(Shows(5));
+  Command(k_PictureWin::CmSaveImage);
+  ASSERT_TRUE(AnswerSaveDialog(folder + "\\last.bmp"));
+  ASSERT_TRUE(boxes.waitFor(1, kWait));
+  EXPECT_EQ(boxes.seen()[0].text, "Save ok\n");
+  const std::vector<uint8_t> bmp = fx::ReadFile(folder + "\\last.bmp");
+  ASSERT_GT(bmp.size(), 54u);
+  EXPECT_EQ(bmp[0], 'B');
+
+  Command(k_PictureWin::CmSaveAVI);
+  ASSERT_TRUE(AnswerSaveDialog(folder + "\\series.avi"));
+  ASSERT_TRUE(boxes.waitFor(2, kWait));
+  EXPECT_EQ(boxes.seen()[1].text, "Save as AVI\n ok\n");
+  int valid = 0;
+  for (int i = 0; i < kPictures; ++i) valid += data->Valid(i) ? 1 : 0;
+  EXPECT_EQ(fx::ProbeVideo(folder + "\\series.avi", folder), "40,30," + std::to_string(valid));
+}
+
+TEST_F(PictureView, ExportsReportPicturesThatCouldNotBeWritten) {
+  // A second view over a series whose second picture lost its file.
+  ZoNoraxMan* norax = Norax(0);
+  const uint16_t app = norax->CreateMeasApp("broken pictures");
+  norax->AddSegment(app, 0, "run");
+  const uint16_t channel = norax->AddChannel(app, ZoChannelId(65, 0, 4), 1160);
+  t_picture records[2];
+  std::vector<uint8_t> bytes = fx::Tiff(kW, kH, 1, fx::Solid(Colour(1)));
+  records[0].valid = 1;
+  records[0].format = kPictureTIFF;
+  records[0].SetData(bytes.data(), uint32_t(bytes.size()));
+  records[1].valid = 1;
+  records[1].format = kPictureTIFF;
+  records[1].size = 500;
+  std::snprintf(records[1].path, sizeof records[1].path, "%s", "Z:\\no\\such\\picture.tif");
+  norax->AppendPictures(app, channel, 0, records, 2);
+  uint16_t apps[] = {app};
+  const uint16_t view = EXPORT(VisCreate)(32, apps, 1, 0, "broken", false);
+  ASSERT_NE(view, 0);
+  ASSERT_TRUE(EXPORT(VisRun)(view, true, false));
+  k_PictureWin* frame = nullptr;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        frame = dynamic_cast<k_PictureWin*>(VisGetWindowPtr(view));
+        return frame && frame->IsWindow() && frame->GetClient();
+      },
+      kWait));
+  testing_ui::MessageBoxWatcher boxes;
+  const std::string folder = DosPath(testing_paths::scratchFolder("picture_save_broken"));
+  PostMessageA(frame->GetHandle(), WM_COMMAND, k_PictureWin::CmSaveAll, 0);
+  ASSERT_TRUE(AnswerSaveDialog(folder + "\\b.tif"));
+  ASSERT_TRUE(boxes.waitFor(1, kWait));
+  EXPECT_EQ(boxes.seen()[0].text, "Error Save pictures: 1\n");
+  EXPECT_NE(GetFileAttributesA((folder + "\\b00001.tif").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  PostMessageA(frame->GetHandle(), WM_COMMAND, k_PictureWin::CmSaveAVI, 0);
+  ASSERT_TRUE(AnswerSaveDialog(folder + "\\b.avi"));
+  ASSERT_TRUE(boxes.waitFor(2, kWait));
+  EXPECT_EQ(boxes.seen()[1].text, "Error Save as AVI: 1\n");
+  EXPECT_TRUE(EXPORT(VisClose)(view));
+  norax->CloseMeasApp(app);
+}
+
 TEST_F(PictureView, PrintsTheCurrentPictureOnOnePage) {
   const char* dir = std::getenv("KANDOR_PDF_DIR");
   if (!dir || !*dir) GTEST_SKIP() << "no PDF printer in this session";
