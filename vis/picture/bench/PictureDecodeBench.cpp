@@ -43,28 +43,44 @@ double OurDecodeAndDraw(const std::vector<uint8_t>& bytes, int32_t format, int r
   return s;
 }
 
-double Tool(const std::string& command, int rounds) {
+// A Windows tool, started `rounds` times (each start includes Wine's process start).
+double WindowsTool(const std::string& command, int rounds) {
   const auto start = Clock::now();
   for (int i = 0; i < rounds; ++i)
     if (fx::Run(command) != 0) return -1;
   return Seconds(start, Clock::now()) / rounds;
 }
 
-std::string Unix(std::string path) {
-  if (path.size() > 2 && path[1] == ':') path = path.substr(2);
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return path;
+// A Linux tool: Wine cannot wait for it, so a shell times the loop itself and
+// leaves the nanoseconds in a file.
+double LinuxTool(const std::string& command, int rounds, const std::string& folder) {
+  const std::string out = folder + "\\tool_time.txt";
+  DeleteFileA(out.c_str());
+  const std::string script =
+      "s=$(date +%s%N); i=0; while [ $i -lt " + std::to_string(rounds) + " ]; do " + command +
+      " || exit 1; i=$((i+1)); done; e=$(date +%s%N); echo $((e-s)) > '" + fx::UnixPath(out) + "'";
+  fx::Run("/bin/sh -c \"" + script + "\"");
+  for (int waited = 0; waited < 120000; waited += 100) {
+    std::vector<uint8_t> text = fx::ReadFile(out);
+    if (!text.empty() && text.back() == '\n')
+      return std::atof(std::string(text.begin(), text.end()).c_str()) / 1e9 / rounds;
+    Sleep(100);
+  }
+  return -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
-  char folder[MAX_PATH];
-  GetTempPathA(MAX_PATH, folder);
-  const std::string tif = std::string(folder) + "kandor_bench.tif";
-  const std::string jpg = std::string(folder) + "kandor_bench.jpg";
+  // Files next to the program, in the build tree, which both sides reach.
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string bin = self;
+  bin = bin.substr(0, bin.find_last_of('\\'));
+  const std::string folder = bin + "\\";
+  const std::string tif = folder + "kandor_bench.tif";
+  const std::string jpg = folder + "kandor_bench.jpg";
   const std::vector<uint8_t> tiffBytes = fx::Tiff(2048, 2048, 5, Gradient);
   const std::vector<uint8_t> jpegBytes = fx::Jpeg(2048, 2048, Gradient, 90);
   fx::WriteFile(tif, tiffBytes);
@@ -75,16 +91,13 @@ int main(int argc, char** argv) {
   const double ourTiff = OurDecodeAndDraw(tiffBytes, kPictureTIFF, rounds, window);
   const double ourJpeg = OurDecodeAndDraw(jpegBytes, kPictureJPEG, rounds, window);
 
-  char self[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string djpeg = self;
-  djpeg = djpeg.substr(0, djpeg.find_last_of('\\')) + "\\..\\..\\.deps\\prefix\\bin\\djpeg.exe";
-  const double toolJpeg = Tool("\"" + djpeg + "\" -bmp -outfile \"" + std::string(folder) +
-                                   "kandor_bench_out.bmp\" \"" + jpg + "\"",
-                               rounds);
-  const double toolTiff = Tool("/bin/sh -c \"tiffcp -c none '" + Unix(tif) + "' '" +
-                                   Unix(std::string(folder) + "kandor_bench_out.tif") + "'\"",
-                               rounds);
+  const std::string djpeg = bin + "\\..\\..\\.deps\\prefix\\bin\\djpeg.exe";
+  const double toolJpeg = WindowsTool(
+      "\"" + djpeg + "\" -bmp -outfile \"" + folder + "kandor_bench_out.bmp\" \"" + jpg + "\"",
+      rounds);
+  const double toolTiff = LinuxTool("tiffcp -c none '" + fx::UnixPath(tif) + "' '" +
+                                        fx::UnixPath(folder + "kandor_bench_out.tif") + "'",
+                                    rounds, bin);
 
   std::printf("rounds %d\n", rounds);
   std::printf("TIFF LZW 2048x2048: ours %.1f ms, tiffcp %.1f ms, ratio %.2f\n", ourTiff * 1000,
@@ -92,7 +105,8 @@ int main(int argc, char** argv) {
   std::printf("JPEG 2048x2048:     ours %.1f ms, djpeg %.1f ms, ratio %.2f\n", ourJpeg * 1000,
               toolJpeg * 1000, toolJpeg > 0 ? ourJpeg / toolJpeg : 0.0);
   DestroyWindow(window);
-  DeleteFileA(tif.c_str());
-  DeleteFileA(jpg.c_str());
+  for (const char* name : {"kandor_bench.tif", "kandor_bench.jpg", "kandor_bench_out.bmp",
+                           "kandor_bench_out.tif", "tool_time.txt"})
+    DeleteFileA((folder + name).c_str());
   return 0;
 }
