@@ -53,9 +53,10 @@ k_PictureWin::k_PictureWin(int count, const uint16_t* measApps, TWindow* parent,
   if (!parent) {
     Attr.Style = WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
   } else {
-    Attr.Style |= WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER;
+    // The caption goes first: WS_CAPTION includes the border the child keeps.
     Attr.Style &=
         ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+    Attr.Style |= WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER;
   }
 }
 

@@ -10,9 +10,10 @@ k_VideoWin::k_VideoWin(TWindow* parent, TModule* module)
   if (!parent) {
     Attr.Style = WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
   } else {
-    Attr.Style |= WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER;
+    // The caption goes first: WS_CAPTION includes the border the child keeps.
     Attr.Style &=
         ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+    Attr.Style |= WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER;
   }
 }
 

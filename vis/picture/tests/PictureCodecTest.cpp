@@ -2,6 +2,7 @@
 // centred display mode's source origin, and AVI files read back by ffprobe.
 #include "AVIFile.h"
 #include "MakePic.h"
+#include "PictureDlgClient.h"
 #include "PictureFixtures.h"
 
 #include <imaging/Decoders.h>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -127,8 +129,8 @@ TEST_F(PictureCodec, RejectedDataAndUnknownFormatsGiveNothing) {
 
 TEST_F(PictureCodec, ExportOfAPictureInItsFileReadsTheRightBytes) {
   const std::vector<uint8_t> tiff = fx::Tiff(16, 12, 5, Board);
-  std::vector<uint8_t> container(100, 0xAB);
-  container.insert(container.end(), tiff.begin(), tiff.end());
+  std::vector<uint8_t> container(100 + tiff.size(), 0xAB);
+  std::copy(tiff.begin(), tiff.end(), container.begin() + 100);
   const std::string path = File("container.bin");
   fx::WriteFile(path, container);
   t_picture r;
@@ -158,6 +160,23 @@ TEST(PictureCentredMode, SourceOrigin) {
     EXPECT_EQ(p.x, c.x) << c.w << "x" << c.h;
     EXPECT_EQ(p.y, c.y) << c.w << "x" << c.h;
   }
+}
+
+TEST(PictureFrameInterval, FromTheTimesOfElevenEntries) {
+  struct Case {
+    const char* what;
+    float t0, tj;
+    long i0, j;
+    uint32_t previous, expected;
+  } cases[] = {
+      {"0.0 to 1.0 s over 11 entries", 0.0f, 1.0f, 0, 10, 60, 90},
+      {"0.01 s apart is raised to 60 ms", 0.0f, 0.1f, 0, 10, 60, 60},
+      {"a later first valid entry", 2.0f, 4.4f, 3, 14, 60, 200},
+      {"a clock running backwards plays at the fixed rate", 5.0f, 1.0f, 0, 10, 90, 66},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TPictureDlgClient::FrameInterval(c.t0, c.i0, c.tj, c.j, c.previous), c.expected)
+        << c.what;
 }
 
 TEST_F(PictureCodec, AviOfTenFramesIsReadByFfprobe) {

@@ -146,6 +146,37 @@ TEST_F(PictureView, StepsThroughTheSeriesSkippingInvalidEntries) {
   }
 }
 
+TEST_F(PictureView, DisplayModesAndTheScaleBar) {
+  const COLORREF barColour = RGB(0x80, 0xC0, 0xFF);
+  Command(k_PictureWin::CmLast);
+  ASSERT_TRUE(Shows(5));
+  const RECT client = [] {
+    RECT r;
+    GetClientRect(ClientWindow(), &r);
+    return r;
+  }();
+  // Centred actual size: the 40 x 30 picture at the top left, the 139-pixel
+  // bar ending 5 pixels inside its right edge, 10 above its bottom.
+  EXPECT_EQ(Client()->GetDrawMode(), 4);
+  EXPECT_TRUE(
+      waitUntil([] { return PixelOf(ClientWindow(), 30, 20) == RGB(0x80, 0xC0, 0xFF); }, kWait));
+  EXPECT_NE(PixelOf(ClientWindow(), client.right - 2, client.bottom - 2), Colour(5));
+
+  Command(k_PictureWin::CmStretch);
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return Client()->GetDrawMode() == 1 &&
+               PixelOf(ClientWindow(), client.right - 2, client.bottom - 2) == Colour(5);
+      },
+      kWait))
+      << "stretched over the whole client area";
+  EXPECT_NE(PixelOf(ClientWindow(), 30, 20), barColour) << "no scale bar when stretched";
+
+  Command(k_PictureWin::CmCentred);
+  EXPECT_TRUE(waitUntil([] { return Client()->GetDrawMode() == 4; }, kWait));
+  EXPECT_TRUE(Shows(5));
+}
+
 TEST_F(PictureView, SliderShowsThePictureAtItsPosition) {
   HWND slider = testing_ui::control(Frame()->GetHandle(), k_PictureWin::kSliderId);
   ASSERT_TRUE(slider);
@@ -412,6 +443,22 @@ TEST(VideoPage, OpensHiddenShowsAndFollowsItsParent) {
   GetClientRect(parentFrame->GetHandle(), &client);
   PostMessageA(frame, RegisterWindowMessageA("RM_Parent_Sized"), 0, 0);
   EXPECT_TRUE(waitUntil([&] { return placed(client.right, client.bottom); }, kWait));
+
+  // A picture view with the same parent is a bordered child without caption in the same place.
+  const uint16_t picture = visCreate(32, nullptr, 0, parent, "child pictures", false);
+  ASSERT_NE(picture, 0);
+  ASSERT_TRUE(visRun(picture, true, false));
+  ASSERT_TRUE(waitUntil(
+      [&] { return VisGetWindowPtr(picture) && VisGetWindowPtr(picture)->IsWindow(); }, kWait));
+  const LONG style = GetWindowLongA(VisGetWindowPtr(picture)->GetHandle(), GWL_STYLE);
+  EXPECT_TRUE(style & WS_CHILD);
+  EXPECT_TRUE(style & WS_BORDER);
+  EXPECT_FALSE((style & WS_CAPTION) == WS_CAPTION);
+  RECT pictureRect, pageRect;
+  GetWindowRect(VisGetWindowPtr(picture)->GetHandle(), &pictureRect);
+  GetWindowRect(frame, &pageRect);
+  EXPECT_TRUE(EqualRect(&pictureRect, &pageRect));
+  EXPECT_TRUE(EXPORT(VisClose)(picture));
 
   // Codes change nothing on the page.
   EXPORT(VisSetValue)(page, 1100, const_cast<char*>("x"), 2, true);
