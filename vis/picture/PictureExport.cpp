@@ -21,7 +21,7 @@ namespace {
 
 // Explorer style and a prompt before overwriting; a new file is the usual
 // answer to a save dialog, so the file need not exist.
-constexpr DWORD kSaveFlags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+constexpr DWORD kSaveFlags = OFN_EXPLORER | OFN_OVERWRITEPROMPT;
 
 std::string Lang(const char* text) { return LangGetText(text, 1); }
 
