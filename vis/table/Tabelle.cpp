@@ -89,6 +89,7 @@ Tabelle::Tabelle(TWindow* parent, bool& ownerFlag, void* menuCallback, int handl
   Attr.Y = 10;
   Attr.W = 300;
   Attr.H = 400;
+  Attr.Style |= WS_VISIBLE;  // shown when created unless the view asks to hide it first
   if (parent) {
     Attr.Style |= WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     Attr.Style &=

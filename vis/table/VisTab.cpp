@@ -190,7 +190,7 @@ void k_VisTab::InitVis() {
     m_RowsPushed[s.index] = buffer.GetCount();
     if (!s.gridColumn) continue;
     t.TabSetRows(m_nValidRows + 2);
-    int address = s.column->m_bStyleFlag ? -(1 + s.gridColumn) : s.gridColumn - int(fixed);
+    int address = s.column->m_bStyleFlag ? -(2 + s.gridColumn) : s.gridColumn - int(fixed);
     t.TabSetColFormat(address, gridFormat(s.format), s.digits);
     t.TabSetColSize(address, 80);
     t.TabSetHHeaderText(address, headerText(*s.column, false).c_str(), nullptr);
@@ -217,7 +217,7 @@ bool k_VisTab::pushToGrid(int32_t changedFrom, bool) {
     mostPushed = std::max(mostPushed, pushed);
     int32_t start = std::max(0, std::min(pushed > 0 ? pushed - 1 : 0, changedFrom));
     if (s.gridColumn && buffer.GetCount() > 0) {
-      int address = s.column->m_bStyleFlag ? -(1 + s.gridColumn) : s.gridColumn - int(fixed);
+      int address = s.column->m_bStyleFlag ? -(2 + s.gridColumn) : s.gridColumn - int(fixed);
       t.SetColData(address, buffer.Data(), buffer.GetCount(), start, m_ValidFlags.Data(), 0, 0);
     }
     m_RowsPushed[s.index] = buffer.GetCount();
