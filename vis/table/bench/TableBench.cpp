@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
   }
   printf("open %d rows x 4 columns: first paint after %.2f s\n", rows, seconds(start));
 
-  char folder[MAX_PATH];
-  GetTempPathA(sizeof folder, folder);
+  // Z:\tmp is /tmp for the Linux sqlite3 as well.
+  const char folder[] = "Z:\\tmp\\";
   std::string ours = std::string(folder) + "table_bench_export.txt";
   start = Clock::now();
   VisWriteToFile(h, ours.c_str(), true);
