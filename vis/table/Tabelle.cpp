@@ -3,6 +3,7 @@
 #include "LibrarySettings.h"
 #include "Mem.h"
 #include "VisExports.h"
+#include "WorkerMessageBox.h"
 #include "ZoSSFont.h"
 
 #include <language/Language.h>
@@ -297,7 +298,8 @@ bool Tabelle::handleRegistered(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& 
     if (!(RightsTable & 0x01)) {
       std::string text = LangGetText("Access denied", 1);
       std::string caption = LangGetText("Table layout", 1);
-      ::MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+      // On its own thread when this is the worker, so the views go on meanwhile.
+      ShowLibraryMessageBox(text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_SETFOREGROUND);
     } else if (m_pMenuCallback) {
       m_pMenuCallback(handle, uint32_t(lParam));
     }

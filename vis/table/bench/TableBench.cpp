@@ -32,27 +32,40 @@ long long fileSize(const std::string& path) {
   return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-// Runs a Linux program through Wine and waits for it; seconds taken, -1 on failure.
-double runUnix(std::string commandLine) {
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  auto start = Clock::now();
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &si, &pi))
-    return -1;
-  WaitForSingleObject(pi.hProcess, INFINITE);
-  double taken = seconds(start);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  return taken;
-}
-
 std::string unixPath(const std::string& windows) {  // Z:\tmp\x -> /tmp/x
   std::string p = windows.substr(2);
   for (char& c : p)
     if (c == '\\') c = '/';
   return p;
+}
+
+// Runs a shell command line on the Linux side and waits until it has ended
+// (Wine does not wait for a Linux process itself): the shell writes the
+// nanoseconds the command took into `done`. Seconds taken, -1 on failure.
+double runUnix(const std::string& command, const std::string& done) {
+  DeleteFileA(done.c_str());
+  std::string marker = unixPath(done);
+  std::string line = "Z:\\bin\\sh -c \"s=$(date +%s%N); " + command +
+                     "; e=$(date +%s%N); echo $((e-s)) > " + marker + ".tmp; mv " + marker +
+                     ".tmp " + marker + "\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return -1;
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  for (int waited = 0; waited < 600000; waited += 20) {
+    if (FILE* f = fopen(done.c_str(), "r")) {
+      long long ns = -1;
+      int read = fscanf(f, "%lld", &ns);
+      fclose(f);
+      DeleteFileA(done.c_str());
+      return read == 1 ? double(ns) / 1e9 : -1;
+    }
+    Sleep(20);
+  }
+  return -1;
 }
 
 }  // namespace
@@ -114,11 +127,15 @@ int main(int argc, char** argv) {
     fclose(f);
   }
   DeleteFileA(db.c_str());
-  runUnix("Z:\\usr\\bin\\sqlite3 " + unixPath(db) +
-          " \"create table t(a real,b real,c real,d real);\" \".mode csv\" \".import " +
-          unixPath(csv) + " t\"");
-  double sqliteSeconds = runUnix("Z:\\usr\\bin\\sqlite3 -csv " + unixPath(db) + " \".output " +
-                                 unixPath(out) + "\" \"select * from t;\"");
+  std::string done = std::string(folder) + "table_bench_done";
+  double loaded =
+      runUnix("sqlite3 " + unixPath(db) +
+                  " 'create table t(a real,b real,c real,d real);' '.mode csv' '.import " +
+                  unixPath(csv) + " t'",
+              done);
+  double sqliteSeconds =
+      runUnix("sqlite3 -csv " + unixPath(db) + " 'select * from t;' > " + unixPath(out), done);
+  if (loaded < 0 || sqliteSeconds < 0) printf("sqlite3 not started (%lu)\n", GetLastError());
   if (sqliteSeconds > 0 && fileSize(out) > 0) {
     double sqliteRate = double(fileSize(out)) / 1e6 / sqliteSeconds;
     printf("sqlite3 -csv: %.1f MB in %.2f s = %.1f MB/s\n", double(fileSize(out)) / 1e6,

@@ -166,7 +166,8 @@ TEST_F(TabelleWindow, MergedPairsKeepEveryPair) {
   struct Refused {
     const char* what;
     long valueCol, count, start;
-  } refused[] = {{"start above count", 2, 3, 4}, {"count 0", 2, 0, 0}, {"negative column", -1, 3, 0}};
+  } refused[] = {
+      {"start above count", 2, 3, 4}, {"count 0", 2, 0, 0}, {"negative column", -1, 3, 0}};
   for (const Refused& r : refused) {
     table->TabGetRows(rows);
     EXPECT_FALSE(table->TabQuirlCols(r.valueCol, 1, keys, values, r.count, r.start)) << r.what;

@@ -438,6 +438,51 @@ TEST_F(TableView, TypingInTheGridWritesTheFile) {
       [&] { return std::fabs(storedValue(app, kTemperature, 0, 1) - 278.15f) < 1e-3f; }));
 }
 
+TEST_F(TableView, LayoutRequestWithoutTheRightIsDenied) {
+  uint16_t app = file(firstFile());
+  k_ZoTabBeschFlop descriptor;
+  descriptor.InsertColumn(column(kTemperature, 0, 4, false));
+  uint16_t h = open({app}, descriptor);
+  HWND frame = nullptr;
+  withTable(h, [&](k_VisTab& v) { frame = v.Window()->GetHandle(); });
+  uint32_t noLayout = 0xFFFFFFFE;
+  VisSetValue(0, 1251, &noLayout, 4, true);
+  testing_ui::MessageBoxWatcher boxes;
+  SendMessageA(frame, RegisterWindowMessageA("WM_TABDLG"), 0, kGridexLayoutCommand);
+  ASSERT_TRUE(boxes.waitFor(1));
+  EXPECT_EQ(boxes.seen()[0].caption, "Table layout");
+  EXPECT_EQ(boxes.seen()[0].text, "Access denied");
+}
+
+// A host thread exports while the worker refreshes a growing file: every
+// export is a whole table, never one half refilled.
+TEST_F(TableView, ExportsFromTheHostThreadDoNotMixWithTheRefresh) {
+  uint16_t app = file({"growing.mes", {kTime, kTemperature}, {{{0}, {273.15f}}}});
+  k_ZoTabBeschFlop descriptor;
+  descriptor.InsertColumn(column(kTime, 5, 4, false));
+  descriptor.InsertColumn(column(kTemperature, 0, 4, false));
+  uint16_t h = open({app}, descriptor);
+  VisSetResolution(h, 1);
+  std::string path = tempPath("kandor_table_concurrent.txt");
+  size_t last = 0;
+  for (int round = 0; round < 40; ++round) {
+    float t = float(round + 1), temperature = 274.15f + float(round);
+    norax().AppendValues(app, channelOf(app, kTime), 0, &t, 1);
+    norax().AppendValues(app, channelOf(app, kTemperature), 0, &temperature, 1);
+    ASSERT_TRUE(VisWriteToFile(h, path.c_str(), true));
+    std::vector<std::string> rows = lines(readText(path));
+    ASSERT_GE(rows.size(), last);
+    last = rows.size();
+    for (size_t r = 0; r < rows.size(); ++r) {
+      int seconds = 0;
+      ASSERT_EQ(sscanf(rows[r].c_str(), "00:00:%d;", &seconds), 1) << rows[r];
+      EXPECT_EQ(seconds, int(r)) << "row " << r;
+    }
+  }
+  EXPECT_EQ(last, 41u);
+  DeleteFileA(path.c_str());
+}
+
 ZoChannelId g_chosen;
 int chooseQuantity(HWND, ZoChannelId* id) {
   *id = g_chosen;
@@ -509,10 +554,12 @@ TEST_F(TableView, PrintsEveryRowOfAThousand) {
       },
       60000));
   Sleep(500);  // the backend may still be writing
-  // pdftotext is a Linux program; Wine starts it by its Unix path.
+  // pdftotext is a Linux program, started through the shell by its Unix path.
+  // Wine does not wait for a Linux process, so the text appears under its
+  // name only once it is complete.
   std::string unixPdf = std::string(pdfDir) + "/" + pdf.substr(folder.size() + 1);
-  std::string cmdline =
-      "Z:\\usr\\bin\\pdftotext -layout \"" + unixPdf + "\" \"" + unixPdf + ".txt\"";
+  std::string cmdline = "Z:\\bin\\sh -c \"pdftotext -layout '" + unixPdf + "' '" + unixPdf +
+                        ".part' && mv '" + unixPdf + ".part' '" + unixPdf + ".txt'\"";
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
