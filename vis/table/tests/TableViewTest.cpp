@@ -233,8 +233,11 @@ TEST_F(TableView, SheetShowsRowsHeadersFormatsAndSwitchesFiles) {
   item.cchTextMax = sizeof name;
   SendMessageA(tabs, TCM_GETITEMA, 1, LPARAM(&item));
   EXPECT_STREQ(name, "second.mes");
-  SendMessageA(tabs, TCM_SETCURSEL, 1, 0);
-  ASSERT_TRUE(VisSetValue(h, uint16_t(-551), nullptr, 0, true));
+  RECT tab = {};
+  SendMessageA(tabs, TCM_GETITEMRECT, 1, LPARAM(&tab));
+  LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+  SendMessageA(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);  // a click on the tab
+  SendMessageA(tabs, WM_LBUTTONUP, 0, at);
   ASSERT_TRUE(testing_ui::waitUntil([&] { return readGrid(h).rows == 4 + 2; }));
   g = readGrid(h);
   EXPECT_EQ(g.at(0, 4), "1 | 4");
@@ -338,6 +341,7 @@ struct Edit {
   bool signedFile;
   float expected;  // temperature stored at segment 0, point 1 afterwards (K)
   bool box;
+  const char* cell = nullptr;  // what the edited cell shows afterwards, when checked
 };
 
 TEST_F(TableView, CellEditsReachTheFileInBaseUnitsOrAreRefused) {
@@ -346,14 +350,14 @@ TEST_F(TableView, CellEditsReachTheFileInBaseUnitsOrAreRefused) {
   const Edit cases[] = {
       {"decimal comma in degrees C", 2, "1 | 2", "1,5", 1000, false, 274.65f, false},
       {"plain number", 2, "1 | 2", "30", 1000, false, 303.15f, false},
-      {"not a number", 2, "1 | 2", "abc", 1000, false, original, true},
+      {"not a number", 2, "1 | 2", "abc", 1000, false, original, true, "30.00"},
       {"number with trailing text", 2, "1 | 2", "12kg", 1000, false, original, true},
       {"user level 100", 2, "1 | 2", "5", 100, false, original, true},
       {"user level 101", 2, "1 | 2", "5", 101, false, 278.15f, false},
       {"signed file", 2, "1 | 2", "5", 1000, true, original, true},
       {"unreadable row", 2, "x | y", "5", 1000, false, original, false},
-      {"fixed column", 1, "1 | 2", "5", 1000, false, original, false},
-      {"beyond the last column", 9, "1 | 2", "5", 1000, false, original, false},
+      {"fixed column", 1, "1 | 2", "5", 1000, false, original, false, "00:00:02"},
+      {"beyond the last column", 9, "1 | 2", "5", 1000, false, original, false, ""},
   };
   uint16_t app = file(firstFile());
   k_ZoTabBeschFlop descriptor;
@@ -375,9 +379,14 @@ TEST_F(TableView, CellEditsReachTheFileInBaseUnitsOrAreRefused) {
     record.row = 2;
     strcpy(record.text, e.text);
     strcpy(record.rowText, e.rowText);
+    // The grid shows what was typed, as after an in-place edit.
+    withTable(h, [&](k_VisTab& v) { v.Window()->TabSetText(e.column, 2, e.text); });
     ASSERT_TRUE(VisSetValue(h, 1400, &record, sizeof record, true));
     EXPECT_FLOAT_EQ(storedValue(app, kTemperature, 0, 1), e.expected);
     EXPECT_FLOAT_EQ(storedValue(app, kTime, 0, 1), 2.0f);
+    if (e.cell) {
+      EXPECT_EQ(readGrid(h).at(e.column, 2), e.cell);
+    }
     if (e.box) {
       EXPECT_TRUE(boxes.waitFor(1));
     } else {
