@@ -492,6 +492,40 @@ TEST_F(TableView, ExportsFromTheHostThreadDoNotMixWithTheRefresh) {
   DeleteFileA(path.c_str());
 }
 
+void toggleScrollLock() {
+  keybd_event(VK_SCROLL, 0x46, KEYEVENTF_EXTENDEDKEY, 0);
+  keybd_event(VK_SCROLL, 0x46, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
+}
+
+TEST_F(TableView, ScrollLockKeepsTheSheetWhereTheUserScrolled) {
+  std::vector<float> many(200, 1.0f);
+  uint16_t app = file({"scroll.mes", {kTemperature}, {{many}}});
+  k_ZoTabBeschFlop descriptor;
+  descriptor.InsertColumn(column(kTemperature, 0, 4, false));
+  uint16_t h = open({app}, descriptor, "table test", true);
+  HWND grid = nullptr;
+  withTable(h, [&](k_VisTab& v) { grid = GetWindowHandle(v.Window()->GridHandle()); });
+  auto topRow = [&] {
+    int top = 0;
+    withTable(h, [&](k_VisTab& v) { top = GetTopRow(v.Window()->GridHandle()); });
+    return top;
+  };
+  bool wasOn = (GetKeyState(VK_SCROLL) & 1) != 0;
+  if (!wasOn) toggleScrollLock();
+  SendMessageA(grid, WM_VSCROLL, SB_TOP, 0);
+  VisSetResolution(h, 20);
+  float more[] = {2, 2, 2};
+  norax().AppendValues(app, channelOf(app, kTemperature), 0, more, 3);
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return readGrid(h, 1).rows == 203 + 2; }));
+  Sleep(100);
+  EXPECT_EQ(topRow(), 1);  // with Scroll Lock on the refresh does not scroll
+  toggleScrollLock();
+  norax().AppendValues(app, channelOf(app, kTemperature), 0, more, 3);
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return readGrid(h, 1).rows == 206 + 2; }));
+  EXPECT_TRUE(testing_ui::waitUntil([&] { return topRow() > 150; }));  // the newest row in view
+  if (wasOn) toggleScrollLock();
+}
+
 ZoChannelId g_chosen;
 int chooseQuantity(HWND, ZoChannelId* id) {
   *id = g_chosen;
