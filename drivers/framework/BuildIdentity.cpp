@@ -3,7 +3,8 @@
 // While an instrument layer is absent the build makes the basic device. With
 // the rheometer layer (KANDOR_RHEOMETER_LAYER) the three rheometer builds make
 // their model class through CreateRheometerDevice; with the temperature layer
-// (KANDOR_TEMPERATURE_LAYER) that layer gives the temperature builds' identity.
+// (KANDOR_TEMPERATURE_LAYER) the two temperature builds make their device through
+// CreateTemperatureDevice.
 #include "BasicDevice.h"
 #include "DriverLibrary.h"
 
@@ -23,8 +24,13 @@ DevBase* CreateRheometerDevice(DeviceDescriptor* descriptor, const uint16_t* cha
 #define KANDOR_RHEOMETER_FACTORY CreateBasicDevice
 #endif
 
-#if !((defined(KANDOR_DRIVER_CALVEX) || defined(KANDOR_DRIVER_ANALOG)) && \
-      defined(KANDOR_TEMPERATURE_LAYER))
+#if defined(KANDOR_TEMPERATURE_LAYER)
+DevBase* CreateTemperatureDevice(DeviceDescriptor* descriptor, const uint16_t* channel);
+#define KANDOR_TEMPERATURE_FACTORY CreateTemperatureDevice
+#else
+#define KANDOR_TEMPERATURE_FACTORY CreateBasicDevice
+#endif
+
 const DriverIdentity& DriverBuild() {
 #if defined(KANDOR_MODEL_MV61)
   static const DriverIdentity identity{"Mv61", "Strakon Mv60 1Ncm",     1, "109", 0x1000,
@@ -36,12 +42,13 @@ const DriverIdentity& DriverBuild() {
   static const DriverIdentity identity{"Mv30", "Strakon Mv30",          1, "105", 0x1000,
                                        -1,     KANDOR_RHEOMETER_FACTORY};
 #elif defined(KANDOR_DRIVER_CALVEX)
-  static const DriverIdentity identity{"Calvex", "Calvex", 2, "100", 0, 0, CreateBasicDevice};
+  static const DriverIdentity identity{
+      "Calvex", "Calvex", 2, "100", 0, 0, KANDOR_TEMPERATURE_FACTORY};
 #elif defined(KANDOR_DRIVER_ANALOG)
-  static const DriverIdentity identity{"ANALOG", "ANALOG", 2, "100", 0, 0, CreateBasicDevice};
+  static const DriverIdentity identity{
+      "ANALOG", "ANALOG", 2, "100", 0, 0, KANDOR_TEMPERATURE_FACTORY};
 #else
 #error "no driver build chosen"
 #endif
   return identity;
 }
-#endif

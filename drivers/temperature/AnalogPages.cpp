@@ -1,0 +1,4 @@
+// The property pages the analog device adds to its edit sheet.
+#include "Analog.h"
+
+void ANALOG::AddPages() {}

@@ -1,0 +1,4 @@
+// The property pages the oven adds to its edit sheet.
+#include "Calvex.h"
+
+void Calvex::AddPages() {}
