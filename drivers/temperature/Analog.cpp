@@ -73,7 +73,10 @@ bool ANALOG::SetTemp(float kelvin) {
   if (!IsInitialised()) return WrongInitState("SetTemp");
   float corrected = InterpolateWriteOffset(kelvin, 'L');
   char command[64];
-  snprintf(command, sizeof command, "%cSetTemp%f", '@', static_cast<double>(corrected));
+  // The float's own decimal value (373.15, not 373.149994) goes on the wire.
+  char digits[32];
+  snprintf(digits, sizeof digits, "%.7g", static_cast<double>(corrected));
+  snprintf(command, sizeof command, "%cSetTemp%f", '@', strtod(digits, nullptr));
   if (!Communicate(command, nullptr, 0, "SetTemp", 0)) return false;
   m_lastSetTemp = kelvin;
   return true;

@@ -17,7 +17,9 @@ constexpr uint32_t kCapabilityMaster = 0x400000;
 constexpr double kDefaultSwitchHeating = 293.15;
 constexpr double kDefaultSwitchCooling = 303.15;
 
-double Celsius(double kelvin) { return kelvin - kCelsiusZero; }
+// In float, as the set points are: 373.15f K is then exactly 100 degC.
+float Celsius(float kelvin) { return kelvin - kCelsiusZero; }
+double Celsius(double kelvin) { return kelvin - 273.15; }
 }  // namespace
 
 Calvex::Calvex(DeviceDescriptor* descriptor) : DevTemp(descriptor, kCapabilityLocal) {
