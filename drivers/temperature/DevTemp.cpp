@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "TempDescriptor.h"
+#include "TempPageHost.h"
 
 DevTemp::DevTemp(DeviceDescriptor* descriptor, uint32_t capability9) : DevBase(descriptor) {
   SetCapabilities(capability9);

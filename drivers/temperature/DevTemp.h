@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ constexpr float kCelsiusZero = 273.15f;
 constexpr unsigned short kErrorWrongInitState = 37;
 // Quantity bit of a ramp segment that drives the temperature.
 constexpr uint32_t kRampTemperature = 0x40000;
+
+class TempPageHost;
 
 class DevTemp : public DevBase {
  public:
@@ -61,6 +64,8 @@ class DevTemp : public DevBase {
 
   float m_lastSetTemp = 0.0f;
   float m_lastWriteOffset = 0.0f;
+  // What the property pages see of the device (made by AddPages).
+  std::unique_ptr<TempPageHost> m_pageHost;
 
  private:
   void SetCapabilities(uint32_t capability9);
