@@ -3,14 +3,21 @@
 // correction, the oven's '~' commands relayed to the simulated controller.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "TemperatureHost.h"
 #include "sim/OvenSimulator.h"
 #include "testing/devices/DescriptorBuilder.h"
 #include "testing/devices/MasterDevice.h"
+#include "testing/UiDriver.h"
 #include "testing/devices/RecordingRemoteTable.h"
 
 using temptest::Field;
@@ -302,4 +309,63 @@ TEST_F(MasterDeviceTest, OvenOnAPlainHostChannelReadsOneTemperature) {
   EXPECT_NEAR(t, 313.15f, 0.2f);
   ASSERT_TRUE(lib->GetValue(device, 10200, &tank, 4));
   EXPECT_EQ(tank, -500.0f);  // not read on this path: missing, not -226.85 K
+}
+
+namespace {
+std::vector<std::string> TabLabels(HWND sheet) {
+  HWND tabs = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
+  std::vector<std::string> labels;
+  int n = static_cast<int>(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    char text[64] = {};
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(tabs, TCM_GETITEMA, i, reinterpret_cast<LPARAM>(&item));
+    labels.push_back(text);
+  }
+  return labels;
+}
+}  // namespace
+
+TEST_F(MasterDeviceTest, EditSheetsOfBothDriversCarryTheirPages) {
+  const struct {
+    const TemperatureDriver* driver;
+    std::vector<std::string> pages;
+    int logCheck;
+  } cases[] = {
+      {&Oven(), {"General", "Hardware", "Extended", "Temperature"}, 102},
+      {&Analog(), {"General", "Extended", "Temperature"}, 141},
+  };
+  for (const auto& c : cases) {
+    lib = c.driver;
+    descriptor = DescriptorBuilder().name("Oven 1").linkKind(kLinkTcpIp).build();
+    descriptor->masterName = "10.1.2.3";
+    device = lib->Open(descriptor.get(), 1);  // for editing: no communication
+    ASSERT_TRUE(device);
+    auto edit = std::async(std::launch::async, [&] { return lib->Edit(device, nullptr); });
+    HWND sheet = testing_ui::findWindow("Properties of 'Oven 1'");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(TabLabels(sheet), c.pages);
+    SendMessageA(sheet, PSM_SETCURSEL, c.pages.size() - 2, 0);  // Extended
+    HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    EXPECT_TRUE(testing_ui::control(page, c.logCheck));
+    SendMessageA(sheet, PSM_SETCURSEL, c.pages.size() - 1, 0);  // Temperature
+    page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    EXPECT_TRUE(testing_ui::control(page, 208));  // the offset list of the first tab
+    Sleep(200);
+    testing_ui::pressButton(sheet, IDOK);
+    for (DWORD s = GetTickCount();
+         edit.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready &&
+         GetTickCount() - s < 5000;)
+      if (IsWindow(sheet)) PostMessageA(sheet, WM_NULL, 0, 0);
+    ASSERT_EQ(edit.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_TRUE(edit.get());
+    // The oven's General page kept the stored TCP/IP link; the analog one made it remote.
+    EXPECT_EQ(descriptor->LinkKind(), kLinkTcpIp);
+    EXPECT_STREQ(descriptor->masterName.data(), "10.1.2.3");
+    lib->Close(device);
+    device = nullptr;
+  }
 }

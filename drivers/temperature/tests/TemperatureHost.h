@@ -36,6 +36,7 @@ struct TemperatureDriver {
     InitRamp = Get<decltype(InitRamp)>("DevInitRamp");
     ExecuteRamp = Get<decltype(ExecuteRamp)>("DevExecuteRamp");
     BreakExecute = Get<decltype(BreakExecute)>("DevBreakExecute");
+    Edit = Get<decltype(Edit)>("DevEdit");
     SetTemp = Get<BOOL(WINAPI*)(DevHandle, float)>("DevSetTemp");
     GetLastSetTemp = Get<BOOL(WINAPI*)(DevHandle, float*)>("DevGetLastSetTemp");
     SetDefaultTemp = Get<bool(WINAPI*)(DevHandle, float)>("_Z17DevSetDefaultTempP7DevTempf");
@@ -74,6 +75,7 @@ struct TemperatureDriver {
   decltype(&::DevInitRamp) InitRamp = nullptr;
   decltype(&::DevExecuteRamp) ExecuteRamp = nullptr;
   decltype(&::DevBreakExecute) BreakExecute = nullptr;
+  decltype(&::DevEdit) Edit = nullptr;
   BOOL(WINAPI* SetTemp)(DevHandle, float) = nullptr;
   BOOL(WINAPI* GetLastSetTemp)(DevHandle, float*) = nullptr;
   bool(WINAPI* SetDefaultTemp)(DevHandle, float) = nullptr;
