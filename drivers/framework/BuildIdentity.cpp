@@ -4,17 +4,7 @@
 // CreateRheometerDevice (drivers/rheometer/ModelFactory.cpp); the two
 // temperature builds make their device through CreateTemperatureDevice
 // (drivers/temperature/DeviceFactory.cpp).
-#include "BasicDevice.h"
 #include "DriverLibrary.h"
-
-namespace {
-
-[[maybe_unused]] DevBase* CreateBasicDevice(DeviceDescriptor* descriptor, const uint16_t* channel) {
-  if (channel) return new BasicDevice(descriptor, *channel);
-  return new BasicDevice(descriptor);
-}
-
-}  // namespace
 
 #if defined(KANDOR_MODEL_MV61) || defined(KANDOR_MODEL_MV65) || defined(KANDOR_MODEL_MV30)
 DevBase* CreateRheometerDevice(DeviceDescriptor* descriptor, const uint16_t* channel);
