@@ -251,16 +251,16 @@ void k_GraphWin2D::CmEditMarkerLabel() {
 
 // ---- range selection switches ----
 
-void k_GraphWin2D::CmRangeActive() { RangeSelectActive = !RangeSelectActive; }
-
-void k_GraphWin2D::CmRangeDelete() {
-  delete RangeStartMarker;
-  delete RangeEndMarker;
-  RangeStartMarker = RangeEndMarker = RangeDragMarker = nullptr;
-  RangeOperation = -1;
-  RangeStartIndex = RangeEndIndex = -1;
-  RangeDragActive = 0;
-  RedrawGraph(0);
+void k_GraphWin2D::CmRangeActive() {
+  if (!RangeSelectActive) {
+    RangeSelectActive = 1;
+  } else {
+    RangeSelectActive = 0;
+    ClearRangeSelect(true);
+  }
 }
 
+void k_GraphWin2D::CmRangeDelete() { ClearRangeSelect(true); }
+
+// The calculation dialog of the add-on library comes with the range-calculation part.
 void k_GraphWin2D::CmRangeCalculate() {}

@@ -228,9 +228,19 @@ bool k_GraphWin2D::SetPolylineStyle(int32_t id, int32_t markerType, int32_t valu
   return true;
 }
 
-bool k_GraphWin2D::SetCurveInfo(int32_t curveId, int32_t, const char* name, uint16_t, uint8_t,
-                                int32_t, uint8_t, const char* xLabel, uint16_t, uint8_t, int32_t,
-                                uint8_t, const char* yLabel) {
+bool k_GraphWin2D::SetCurveInfo(int32_t curveId, int32_t measApp, const char* name,
+                                uint16_t xQuantity, uint8_t xSelector1, int32_t xNumber,
+                                uint8_t xSelector2, const char* xLabel, uint16_t yQuantity,
+                                uint8_t ySelector1, int32_t yNumber, uint8_t ySelector2,
+                                const char* yLabel) {
+  if (FindCurve(curveId)) {
+    CurveInfo& info = CurveInfos[curveId];
+    info.measApp = measApp;
+    info.quantity[0] = xQuantity, info.quantity[1] = yQuantity;
+    info.selector1[0] = xSelector1, info.selector1[1] = ySelector1;
+    info.number[0] = xNumber, info.number[1] = yNumber;
+    info.selector2[0] = xSelector2, info.selector2[1] = ySelector2;
+  }
   forEachCurve(CurveList, curveId, [&](k_Kurve* c) {
     if (name) c->name.assign(name, strnlen(name, 255));
     lstrcpynA(c->argumentText, xLabel ? xLabel : "", sizeof c->argumentText);
@@ -482,6 +492,8 @@ bool k_GraphWin2D::ClearGraphObjects() {
   clearList(ObjectList, [](void* p) { delete static_cast<k_GrafikObjekt*>(p); });
   clearList(MarkerList, [](void* p) { delete static_cast<k_MarkerLabel*>(p); });
   clearList(FileMarkerList, [](void* p) { delete static_cast<k_MarkerLabel*>(p); });
+  CurveInfos.clear();
+  RangeMarkerCurve[0] = RangeMarkerCurve[1] = nullptr;
   LastAxisId = LastCurveId = LastTextId = -1;
   CrossHairCurve = -1;
   return true;

@@ -87,6 +87,10 @@ struct PLOTRA_API GraphFrameHooks {
   k_GraphMarkerLabel* (*CreateGraphMarkerLabel)(k_VisObjectMarker* overlay) = nullptr;
   k_DataMarkerLabel* (*CreateDataMarkerLabel)(k_VisObjectMarkerExtended* overlay) = nullptr;
   k_GraphTextDialog* (*CreateTextDialog)(TWindow* owner, TModule* module) = nullptr;
+  // The axis-limit pop-up (template 7130): runs modally at `pos` (screen) with `value` shown
+  // in exponent format when `format` is 1; true with the typed value on OK.
+  bool (*RunAxisPopUp)(TWindow* owner, TModule* module, double& value, int32_t format,
+                       POINT pos) = nullptr;
 };
 
 PLOTRA_API void SetGraphFrameHooks(const GraphFrameHooks& hooks);

@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 class TStatusBar;
@@ -303,6 +304,19 @@ class PLOTRA_API k_GraphWin2D : public TDecoratedFrame, public TInitGraph, publi
   k_MarkerLabel* FindMarkerAt(const POINT& point) const;
   void TrackDragOutline(int x, int y, int offsetX, int offsetY, int width, int height);
   void ResetRangeSelect();
+  // Moves the rubber band of a zoom or range selection to (x, y), device pixels.
+  void TrackZoomRect(int x, int y);
+  // Value readout, cross hair and range-marker drag for a pointer at (x, y), device pixels.
+  bool ShowReadout(int x, int y, k_Kurve* curve, int32_t axisId);
+  // Asks the picture views for the picture of the point under the pointer.
+  bool TrackShowImage(int x, int y, k_Kurve* curve, int32_t axisId);
+
+  // --- range selection ---------------------------------------------------------------------
+  // Makes the start marker, then the end marker (centre in normalised page units); not drawn.
+  virtual bool CreateRangeMarker(uint8_t visible, double x, double y, double size, int32_t xAxisId,
+                                 int32_t yAxisId, int32_t value1, int32_t value2, uint8_t flag);
+  k_RangeSelectMarker* FindRangeMarker(int32_t handle) const;
+  void ClearRangeSelect(bool redraw);
 
   // --- commands ----------------------------------------------------------------------------
   void CmAxisLogLin();
@@ -388,6 +402,18 @@ class PLOTRA_API k_GraphWin2D : public TDecoratedFrame, public TInitGraph, publi
   uint8_t HiddenMode = 0;
   uint8_t UnitDialogBusy = 0;
   uint8_t AxisPopUpOpen = 0;
+  // What SetCurveInfo tells about a curve, by curve id, for the readouts and the calculation.
+  struct CurveInfo {
+    int32_t measApp = 0;
+    uint16_t quantity[2] = {};  // X, Y
+    uint8_t selector1[2] = {};
+    int32_t number[2] = {};
+    uint8_t selector2[2] = {};
+  };
+  std::map<int32_t, CurveInfo> CurveInfos;
+  // Curve and position (axis units) of the start [0] and end [1] range markers.
+  k_Kurve* RangeMarkerCurve[2] = {};
+  double RangeMarkerPos[2][2] = {};
 
   // Process-wide: range selection is offered only for product id 2.
   static bool RangeSelectAllowed;
@@ -401,6 +427,14 @@ class PLOTRA_API k_GraphWin2D : public TDecoratedFrame, public TInitGraph, publi
   // The view's graph descriptor, null when the view has none.
   k_ZoGraphBeschFlop* graphDescriptor() const;
   void queueValue(uint16_t code, const void* data, uint32_t size, uint16_t handle);
+  // Mouse states of the graph window.
+  void mouseLeftDown(const POINT& p);
+  void mouseLeftUp(const POINT& p);
+  void mouseDoubleClick();
+  void mouseRightDown(const POINT& p);
+  void axisUnderRightButton();
+  // Places range marker `which` (0 start, 1 end) on curve c at (x, y), axis units.
+  void placeRangeMarker(int which, k_Kurve* c, double x, double y, HDC dc, bool create);
 
   DECLARE_RESPONSE_TABLE(k_GraphWin2D);
 };
