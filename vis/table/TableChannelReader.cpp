@@ -130,6 +130,7 @@ bool k_VisTab::ReadChannels(uint16_t file) {
           UnitGetCurrent(column.m_Channel.m_nQuantity, v, &v);
         values[first + i] = v;
       }
+      for (uint32_t r = first + count; r < end; ++r) values[r] = NoValueDouble;
       m_ColumnPoints[c] = from[size_t(c)] + count;
       changedFrom = std::min(changedFrom, first);
     }

@@ -165,6 +165,11 @@ void k_VisTab::resetLoadPosition() {
   m_nPointsInLastSegment = 0;
   m_nValidRows = 0;
   for (uint32_t& p : m_ColumnPoints) p = 0;
+  // A full read starts from empty buffers: nothing of an earlier channel stays.
+  for (Mem<double>& buffer : m_ColumnBuffers) buffer.Free();
+  m_SegmentNumbers.Free();
+  m_PointNumbers.Free();
+  m_ValidFlags.Free();
 }
 
 void k_VisTab::InitVis() {

@@ -309,6 +309,30 @@ TEST_F(MasterDeviceTest, OvenOnAPlainHostChannelReadsOneTemperature) {
   EXPECT_NEAR(t, 313.15f, 0.2f);
   ASSERT_TRUE(lib->GetValue(device, 10200, &tank, 4));
   EXPECT_EQ(tank, -500.0f);  // not read on this path: missing, not -226.85 K
+
+  // Channel identities of the three further sensors, and the configuration.
+  const struct {
+    int32_t id, size;
+    bool answered;
+  } values[] = {{10100, 20, true}, {10102, 20, true}, {10103, 20, false}, {10100, 4, false},
+                {10202, 4, true},  {10203, 4, false}, {16, 4, true}};
+  for (const auto& v : values) {
+    uint8_t buffer[20] = {};
+    EXPECT_EQ(lib->GetValue(device, v.id, buffer, v.size) != 0, v.answered) << v.id;
+    if (v.answered && v.size == 20) {
+      uint16_t quantity = 0;
+      memcpy(&quantity, buffer, 2);
+      EXPECT_EQ(quantity, 100);
+      EXPECT_EQ(buffer[4], 80);
+      EXPECT_EQ(buffer[5], v.id - 10100 + 1);
+      EXPECT_EQ(buffer[18] & 0x20, 0x20);
+    }
+    if (v.answered && v.id == 16) {
+      int32_t configuration = 0;
+      memcpy(&configuration, buffer, 4);
+      EXPECT_EQ(configuration, -1);  // a new shared record: none
+    }
+  }
 }
 
 namespace {

@@ -182,9 +182,9 @@ TEST_F(GraphWindow, SceneExportsAsMetafilesAndDib) {
     for (DWORD t : ts) n += long(std::count(types.begin(), types.end(), t));
     return n;
   };
-  EXPECT_GE(count({EMR_POLYLINE, EMR_POLYLINE16}), 2);      // curve and polyline
-  EXPECT_GE(count({EMR_RECTANGLE}), 21 + 1);                // 21 markers, the rectangle
-  EXPECT_GE(count({EMR_POLYGON, EMR_POLYGON16}), 1);        // the arrow head
+  EXPECT_GE(count({EMR_POLYLINE, EMR_POLYLINE16}), 2);       // curve and polyline
+  EXPECT_GE(count({EMR_RECTANGLE}), 21 + 1);                 // 21 markers, the rectangle
+  EXPECT_GE(count({EMR_POLYGON, EMR_POLYGON16}), 1);         // the arrow head
   EXPECT_GE(count({EMR_EXTTEXTOUTA, EMR_EXTTEXTOUTW}), 10);  // labels, titles, texts, legend
 
   HMETAFILE wmf = GetMetaFileA(wmfPath.c_str());
@@ -249,4 +249,20 @@ TEST_F(GraphWindow, PagePrintsToThePdfPrinter) {
   EXPECT_EQ(pages, 1u);
   EXPECT_NE(pdf.find("/Font"), std::string::npos);
   if (pages == 1) DeleteFileA(found.c_str());
+}
+
+// Selector command 900 + n of a page selects its graph number page x 16 + 60 + n.
+TEST_F(GraphWindow, SelectorCommandSelectsTheGraph) {
+  WGPageDesc* page = scene->page->GetPageHandle();
+  WGGraphDesc* graph = scene->graph->GetGraphHandle();
+  HWND pw = scene->page->GetPageWindow();
+  EXPECT_EQ(GetGrDescPtr(page->pageNumber * 16 + 60), graph);
+  page->selectedGraph = nullptr;
+  SendMessageA(pw, WM_COMMAND, MAKEWPARAM(900, 0), 0);
+  EXPECT_EQ(page->selectedGraph, graph);
+  SendMessageA(pw, WM_COMMAND, MAKEWPARAM(901, 0), 0);  // no second graph: selection kept
+  EXPECT_EQ(page->selectedGraph, graph);
+  SendMessageA(pw, WM_COMMAND, MAKEWPARAM(900, 0), 0);  // again: the (absent) edit dialog
+  EXPECT_EQ(page->selectedGraph, graph);
+  page->selectedGraph = nullptr;
 }

@@ -533,7 +533,10 @@ int chooseQuantity(HWND, ZoChannelId* id) {
 }
 
 TEST_F(TableView, ColumnEditReplacesRemovesAndAppends) {
-  uint16_t app = file(firstFile());
+  // Viscosity has fewer points than the temperature it replaces.
+  uint16_t app = file({"columns.mes",
+                       {kTime, kTemperature, kViscosity},
+                       {{{1, 2, 3, 4}, {293.15f, 303.15f, 313.15f}, {1.5e-3f, 2.5e-3f}}}});
   k_ZoTabBeschFlop descriptor;
   descriptor.InsertColumn(column(kTemperature, 0, 4, false));
   descriptor.InsertColumn(column(kTime, 5, 4, false));
@@ -551,7 +554,10 @@ TEST_F(TableView, ColumnEditReplacesRemovesAndAppends) {
   g_chosen = channelId(kViscosity);
   ASSERT_TRUE(VisSetValue(h, 1300, &grid, 4, true));
   EXPECT_EQ(quantities(), (std::vector<int>{kViscosity, kTime}));
-  grid = 5;  // an empty header beyond the last column
+  GridText replaced = readGrid(h);
+  EXPECT_EQ(replaced.at(1, 2), "2.500");  // 2.5e-3 Pa s in mPa s, the column's own format
+  EXPECT_EQ(replaced.at(1, 3), "");       // nothing of the temperature stays behind
+  grid = 5;                               // an empty header beyond the last column
   g_chosen = channelId(kTemperature);
   ASSERT_TRUE(VisSetValue(h, 1300, &grid, 4, true));
   EXPECT_EQ(quantities(), (std::vector<int>{kViscosity, kTime, kTemperature}));

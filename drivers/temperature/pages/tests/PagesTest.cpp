@@ -77,8 +77,9 @@ class SheetRun {
     sheet = testing_ui::findWindow(kCaption);
   }
   ~SheetRun() {
+    if (!m_result.valid()) return;
     if (sheet && IsWindow(sheet)) PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
-    if (m_result.valid()) m_result.wait_for(std::chrono::seconds(5));
+    Wait(5000);
   }
   HWND Page(int index) {
     SendMessageA(sheet, PSM_SETCURSEL, index, 0);
@@ -88,17 +89,20 @@ class SheetRun {
   int Ok(DWORD waitMs = 3000) {
     Sleep(200);  // windows that close at once can upset the X server under Wine
     testing_ui::pressButton(sheet, IDOK);
-    // The sheet's modal loop sees that it ended only with its next message.
-    for (DWORD start = GetTickCount(); GetTickCount() - start < waitMs;) {
-      if (m_result.wait_for(std::chrono::milliseconds(50)) == std::future_status::ready)
-        return m_result.get();
-      if (IsWindow(sheet)) PostMessageA(sheet, WM_NULL, 0, 0);
-    }
-    return -2;
+    return Wait(waitMs) ? m_result.get() : -2;
   }
   HWND sheet = nullptr;
 
  private:
+  // The sheet's modal loop sees that it ended only with its next message.
+  bool Wait(DWORD waitMs) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < waitMs;) {
+      if (m_result.wait_for(std::chrono::milliseconds(50)) == std::future_status::ready)
+        return true;
+      if (IsWindow(sheet)) PostMessageA(sheet, WM_NULL, 0, 0);
+    }
+    return false;
+  }
   std::future<int> m_result;
 };
 
