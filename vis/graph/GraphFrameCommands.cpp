@@ -33,8 +33,16 @@ HWND parentWindowOf(const k_GraphWin2D& f) {
 }
 }  // namespace
 
+namespace {
+bool queueToView(uint16_t handle, uint16_t code, void* data, uint32_t size) {
+  return VisSetValue(handle, code, data, size, false);
+}
+}  // namespace
+
+k_GraphWin2D::ValueSinkFn k_GraphWin2D::ValueSink = queueToView;
+
 void k_GraphWin2D::queueValue(uint16_t code, const void* data, uint32_t size, uint16_t handle) {
-  VisSetValue(handle, code, const_cast<void*>(data), size, false);
+  if (ValueSink) ValueSink(handle, code, const_cast<void*>(data), size);
 }
 
 // ---- axis commands ----
@@ -45,8 +53,10 @@ void sendAxisChange(k_GraphWin2D& f) {
   const AxisMenuContextRecord& c = f.AxisMenuContext;
   AxisChangeRecord r{double(c.axisIndex), double(c.logarithmic),   double(c.autoScale), c.rangeMin,
                      c.rangeMax,          double(c.exponentFormat)};
-  VisSetValue(uint16_t(f.ViewHandle), 1204, &r, sizeof r, false);
-  VisSetValue(uint16_t(f.ViewHandle), 1203, nullptr, 0, false);
+  if (k_GraphWin2D::ValueSink) {
+    k_GraphWin2D::ValueSink(uint16_t(f.ViewHandle), 1204, &r, sizeof r);
+    k_GraphWin2D::ValueSink(uint16_t(f.ViewHandle), 1203, nullptr, 0);
+  }
 }
 }  // namespace
 

@@ -291,7 +291,8 @@ void k_GraphWin2D::mouseLeftUp(const POINT& p) {
           ya->frameLow = yMin, ya->frameHigh = yMax, ya->axisNumber = 0;
           if (d) {
             d->SetZoomAxesRange(1, xa->kind, float(xMin), float(xMax));
-            d->SetZoomAxesRange(2, ya->kind, float(yMin), float(yMax));
+            // The descriptor keeps the Y ranges of axes 1 to 4 at indices 0 to 3.
+            d->SetZoomAxesRange(2, ya->kind - 1, float(yMin), float(yMax));
           }
           zoomed = true;
         }

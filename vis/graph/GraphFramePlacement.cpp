@@ -10,12 +10,14 @@ constexpr UINT kPlaceFlags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_
 }
 
 TRect k_GraphWin2D::PlaceInParent(const TRect& r, int w, int h) {
-  // Extended precision, truncated toward zero.
+  // Extended precision with the double factor 0.001 (a hair above a thousandth, so that whole
+  // per-mille products stay whole), truncated toward zero.
+  const double perMille = 0.001;
   long double W = w, H = h;
-  int left = int(W * 0.001L * r.left);
-  int top = int(H * 0.001L * r.top);
-  int right = int(W * 0.001L * r.right);
-  int bottom = int(H * 0.001L * r.bottom);
+  int left = int(W * perMille * r.left);
+  int top = int(H * perMille * r.top);
+  int right = int(W * perMille * r.right);
+  int bottom = int(H * perMille * r.bottom);
   return TRect(left, top, right, bottom);
 }
 

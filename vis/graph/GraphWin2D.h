@@ -419,6 +419,9 @@ class PLOTRA_API k_GraphWin2D : public TDecoratedFrame, public TInitGraph, publi
   static bool RangeSelectAllowed;
   // Process-wide page counter; the next page is named "%08ld" of it plus one.
   static long PageCounter;
+  // Where the frame's requests to its view go (queued set-value commands, no wait).
+  using ValueSinkFn = bool (*)(uint16_t handle, uint16_t code, void* data, uint32_t size);
+  static ValueSinkFn ValueSink;
 
  protected:
   // Deletes every node of a list and, through `deleter`, its object.
