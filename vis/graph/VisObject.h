@@ -9,6 +9,8 @@
 #include <descriptors/LineDef.h>
 #include <norax/ZoChannelId.h>
 
+#include <windows.h>
+
 #include <cstdint>
 
 class ZoMarker;

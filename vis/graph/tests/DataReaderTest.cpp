@@ -5,7 +5,11 @@
 #include "QuantityUnits.h"
 
 #include <norax/ZoNoraxMan.h>
+#include <rw/cstring.h>
+#include <rw/rwfile.h>
 #include <units/Units.h>
+
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +175,84 @@ TEST_F(MeasurementFile, FilterThinsEveryChannelAlike) {
       for (size_t i = 0; i < c.x.size(); ++i) EXPECT_EQ(d.values[1][int(i)], c.x[i] * 10);
     }
   }
+}
+
+std::string TempPath(const char* name) {
+  char dir[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, dir);
+  return std::string(dir) + name + std::to_string(GetCurrentProcessId());
+}
+
+TEST(DataDescStore, RoundTripAndRefusals) {
+  const std::string path = TempPath("desc");
+  k_ZoDataDescPair saved;
+  saved.measApp = 3;
+  saved.ownerValue = 9;
+  saved.channels[1] = ZoChannelId(kViscosity, 2, 4, 1, 5);
+  saved.channels[1].m_Name = "eta";
+  saved.allValues[1] = false;
+  saved.minima[1] = 1.5f;
+  saved.range->LeaveOut(4);
+  saved.filter->SetMode(ZoFilterLog, 7, 0);
+  {
+    RWFile file(path.c_str(), "wb");
+    ASSERT_TRUE(saved.saveOn(file));
+    EXPECT_EQ(RWspace(file.CurOffset()), saved.binaryStoreSize());
+  }
+  k_ZoDataDescPair restored;
+  {
+    RWFile file(path.c_str(), "rb");
+    ASSERT_TRUE(restored.restoreFrom(file));
+  }
+  EXPECT_EQ(restored.measApp, 3);
+  EXPECT_EQ(restored.ownerValue, 9u);
+  EXPECT_EQ(restored.channels[1], saved.channels[1]);
+  EXPECT_FALSE(restored.allValues[1]);
+  EXPECT_EQ(restored.minima[1], 1.5f);
+  EXPECT_TRUE(restored.range->IsLeftOut(4));
+  EXPECT_EQ(restored.filter->GetMode(), ZoFilterLog);
+  EXPECT_EQ(restored.filter->GetStep(), 7);
+
+  // A record of another channel count is refused and changes nothing.
+  k_ZoDataDesc three(3);
+  {
+    RWFile file(path.c_str(), "rb");
+    EXPECT_FALSE(three.restoreFrom(file));
+  }
+  EXPECT_EQ(three.measApp, 0);
+
+  // Before version 101 the ids were stored field by field, without a second selector.
+  {
+    RWFile file(path.c_str(), "wb");
+    file.Write(int(100));
+    file.Write((unsigned short)1);
+    file.Write((unsigned short)2);
+    file.Write(0u);
+    file.Write(short(1));
+    file.Write((unsigned short)kTime);
+    file.Write((unsigned short)0x0503);  // low byte: first selector
+    file.Write(4u);
+    file.Write(6u);
+    file.Write((unsigned short)0x2E);
+    RWCString("t").saveOn(file);
+    file.Write((unsigned short)1);
+    file.Write(0.0f);
+    file.Write(1.0f);
+    ZoRange().saveOn(file);
+    file.Write(short(0));
+    file.Write(short(1));
+    file.Write((unsigned short)1);
+  }
+  k_ZoDataDesc one(1);
+  {
+    RWFile file(path.c_str(), "rb");
+    ASSERT_TRUE(one.restoreFrom(file));
+  }
+  EXPECT_EQ(one.channels[0].m_nSubQuantity, 3);
+  EXPECT_EQ(one.channels[0].m_nQualifier, 0);
+  EXPECT_EQ(one.channels[0].m_nSecond, 6u);
+  EXPECT_EQ(one.maxima[0], 1.0f);
+  DeleteFileA(path.c_str());
 }
 
 TEST(QuantityUnits, DerivedQuantitiesFallBackToTheirRules) {
