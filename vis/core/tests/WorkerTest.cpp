@@ -213,8 +213,8 @@ TEST_F(WorkerTest, LayoutDialogIsPolledAndTakenOverOnOk) {
 }
 
 TEST_F(WorkerTest, UnknownKindsBuildNothingAndCaptionsFollowTheType) {
-  EXPECT_EQ(createView(3), 0);   // not a single bit
-  EXPECT_EQ(createView(16), 0);  // a kind without a view class here
+  EXPECT_EQ(createView(3), 0);    // not a single bit
+  EXPECT_EQ(createView(256), 0);  // a bit beyond the eight view kinds
   {
     ViewTableLock lock;
     EXPECT_FALSE(ViewTable::Instance().AnyInUse());
