@@ -93,7 +93,7 @@ HGLOBAL doubles(const std::vector<double>& v) {
   return h;
 }
 
-// A top-level frame with X 0..10, Y1 0..100 (left) and Y2 (right), a curve y = 10 x on Y1
+// A frame in a host window with X 0..10, Y1 0..100 (left) and Y2 (right), a curve y = 10 x on Y1
 // (id 0) and y = 5 x^2 on Y2 (id 1).
 class Frame : public ::testing::Test {
  protected:
@@ -105,12 +105,28 @@ class Frame : public ::testing::Test {
     hooks.CreateTextDialog = makeTextDialog;
     hooks.RunAxisPopUp = cancelPopUp;
     SetGraphFrameHooks(hooks);
+    HINSTANCE inst = GetModuleHandleA(nullptr);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = inst;
+    wc.lpszClassName = "FrameTestHost";
+    RegisterClassA(&wc);
+    hostWindow = CreateWindowExA(0, "FrameTestHost", "Host",
+                                 WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 820, 640,
+                                 nullptr, nullptr, inst, nullptr);
+    host = new TWindow(hostWindow);
+  }
+
+  static void TearDownTestSuite() {
+    delete host;
+    DestroyWindow(hostWindow);
   }
 
   void SetUp() override {
     ProductId = 2;
     RightsGraph = 0xFFFFFFFFu;
-    frame = std::make_unique<k_GraphWin2D>(nullptr, &willBeClosed, "Frame test", 7, recordCommand);
+    // A child of the host, as in a multi-view window.
+    frame = std::make_unique<k_GraphWin2D>(host, &willBeClosed, "Frame test", 7, recordCommand);
     std::vector<double> xs, y1, y2;
     for (int i = 0; i <= 10; ++i)
       xs.push_back(i), y1.push_back(10.0 * i), y2.push_back(5.0 * i * i);
@@ -173,11 +189,16 @@ class Frame : public ::testing::Test {
     mouse(WM_LBUTTONUP, to);
   }
 
+  static HWND hostWindow;
+  static TWindow* host;
   bool willBeClosed = false;
   std::unique_ptr<k_GraphWin2D> frame;
   std::vector<HGLOBAL> blocks;
   HWND graphWindow = nullptr;
 };
+
+HWND Frame::hostWindow = nullptr;
+TWindow* Frame::host = nullptr;
 
 bool grayed(HMENU menu, UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; }
 
