@@ -1,18 +1,21 @@
-// Benchmark: opens an audit trail of one million rows in SQLite, counts it, fills the first
-// screen and pages through it, then applies a value filter; compares each step with the sqlite3
-// command-line tool running the same statements on the same file. Not a test: run by hand with
-//   auditviewer/bench/run-bench.sh (makes the file, runs this program and the sqlite3 tool)
+// Benchmark of Ledgra.exe as a user meets it: the real program is started on an audit trail and
+// driven through its windows from this process. Measured, each with the program's working set:
+//   start-up on an empty audit trail (the program's own cost),
+//   start to the first painted screen with the record count,
+//   a value filter, from OK to the refreshed list,
+//   the jump to the last row (End key) until it is painted.
+// Not a test: run by hand with auditviewer/bench/run-bench.sh, which makes the files, runs this
+// program and times the sqlite3 tool on the same statements in the same run.
 #include <windows.h>
+#include <commctrl.h>
+#include <psapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
-#include "ado/Connection.h"
-#include "ado/ConnectionString.h"
-#include "ado/Recordset.h"
-#include "core/AuditQuery.h"
-
 namespace {
+
 double now() {
   LARGE_INTEGER f, c;
   QueryPerformanceFrequency(&f);
@@ -20,102 +23,260 @@ double now() {
   return double(c.QuadPart) / double(f.QuadPart);
 }
 
-constexpr int kScreenRows = 40;
+const char kProfile[] = "Software\\Kandor\\AuditLedgraer";
+const char kCaption[] = "Zolan Audit Trail Viewer";
+constexpr DWORD kStepTimeoutMs = 120000;
+
+[[noreturn]] void fail(const char* what) {
+  std::printf("FAILED: %s\n", what);
+  std::exit(1);
+}
+
+// The viewer reads SQLite through the provider in its profile; columns are the defaults.
+void prepareProfile() {
+  RegDeleteTreeA(HKEY_CURRENT_USER, kProfile);
+  HKEY key;
+  RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kProfile) + "\\Database").c_str(), 0, nullptr, 0,
+                  KEY_WRITE, nullptr, &key, nullptr);
+  const char provider[] = "SQLite3";
+  RegSetValueExA(key, "strProvider", 0, REG_SZ, reinterpret_cast<const BYTE*>(provider),
+                 sizeof provider);
+  RegCloseKey(key);
+}
+
+struct Viewer {
+  PROCESS_INFORMATION pi{};
+  HWND frame = nullptr, list = nullptr, status = nullptr;
+  void* remote = nullptr;  // scratch memory inside the viewer for control messages
+
+  ~Viewer() {
+    if (frame) PostMessageA(frame, WM_CLOSE, 0, 0);
+    if (pi.hProcess && WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0)
+      TerminateProcess(pi.hProcess, 1);
+    if (pi.hProcess) CloseHandle(pi.hProcess);
+    if (pi.hThread) CloseHandle(pi.hThread);
+  }
+
+  void start(const std::string& exe, const std::string& db) {
+    std::string cmd = "\"" + exe + "\" \"" + db + "\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    if (!CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi))
+      fail("Ledgra.exe did not start");
+  }
+
+  // The main window gets its caption once the first screen has been drawn.
+  void waitForFrame() {
+    DWORD end = GetTickCount() + kStepTimeoutMs;
+    while (!frame && GetTickCount() < end) {
+      HWND h = nullptr;
+      while ((h = FindWindowExA(nullptr, h, "KandorSdiFrame", kCaption)) != nullptr) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        if (pid == pi.dwProcessId) {
+          frame = h;
+          break;
+        }
+      }
+      if (!frame) Sleep(1);
+    }
+    if (!frame) fail("no main window");
+    list = FindWindowExA(frame, nullptr, WC_LISTVIEWA, nullptr);
+    status = FindWindowExA(frame, nullptr, STATUSCLASSNAMEA, nullptr);
+    if (!list || !status) fail("no list or status bar");
+    remote = VirtualAllocEx(pi.hProcess, nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!remote) fail("no memory in the viewer");
+  }
+
+  std::string statusText() {
+    char zero[256] = {};
+    WriteProcessMemory(pi.hProcess, remote, zero, sizeof zero, nullptr);
+    DWORD_PTR r = 0;
+    SendMessageTimeoutA(status, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(remote), SMTO_NORMAL,
+                        kStepTimeoutMs, &r);
+    char text[256] = {};
+    ReadProcessMemory(pi.hProcess, remote, text, sizeof text - 1, nullptr);
+    return text;
+  }
+
+  std::string cellText(int row, int column) {
+    struct Block {
+      LVITEMA item;
+      char text[512];
+    } block{};
+    auto* base = static_cast<Block*>(remote);
+    block.item.iSubItem = column;
+    block.item.cchTextMax = sizeof block.text;
+    block.item.pszText = base->text;
+    WriteProcessMemory(pi.hProcess, remote, &block, sizeof block, nullptr);
+    DWORD_PTR r = 0;
+    SendMessageTimeoutA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+                        reinterpret_cast<LPARAM>(remote), SMTO_NORMAL, kStepTimeoutMs, &r);
+    ReadProcessMemory(pi.hProcess, remote, &block, sizeof block, nullptr);
+    block.text[sizeof block.text - 1] = '\0';
+    return block.text;
+  }
+
+  // Waits until the list has no part left to paint and the viewer's thread has come back to
+  // its message loop after painting: a message sent after the update region was found empty is
+  // handled only once a paint in progress has ended.
+  void waitForPainted() {
+    DWORD end = GetTickCount() + kStepTimeoutMs;
+    while (GetTickCount() < end) {
+      if (!GetUpdateRect(list, nullptr, FALSE) && !GetUpdateRect(frame, nullptr, FALSE)) {
+        DWORD_PTR r = 0;
+        SendMessageTimeoutA(list, WM_NULL, 0, 0, SMTO_NORMAL, kStepTimeoutMs, &r);
+        if (!GetUpdateRect(list, nullptr, FALSE)) return;
+      } else {
+        DWORD_PTR r = 0;
+        SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_NORMAL, kStepTimeoutMs, &r);
+      }
+    }
+    fail("the list was not painted");
+  }
+
+  void waitForStatus(const std::string& expected) {
+    DWORD end = GetTickCount() + kStepTimeoutMs;
+    std::string text;
+    while (GetTickCount() < end) {
+      text = statusText();
+      if (text == expected) return;
+      Sleep(1);
+    }
+    std::printf("status: '%s', expected '%s'\n", text.c_str(), expected.c_str());
+    fail("record count not shown");
+  }
+
+  double workingSetMB() {
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    if (!GetProcessMemoryInfo(pi.hProcess, &pmc, sizeof pmc)) return -1;
+    return double(pmc.WorkingSetSize) / (1024.0 * 1024.0);
+  }
+  double peakWorkingSetMB() {
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    if (!GetProcessMemoryInfo(pi.hProcess, &pmc, sizeof pmc)) return -1;
+    return double(pmc.PeakWorkingSetSize) / (1024.0 * 1024.0);
+  }
+
+  // Clicks a column header with the mouse, as a user does.
+  void clickHeader(int x) {
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    if (!header) fail("no header");
+    PostMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 5));
+    PostMessageA(header, WM_LBUTTONUP, 0, MAKELPARAM(x, 5));
+  }
+
+  HWND waitForDialog(const char* caption) {
+    DWORD end = GetTickCount() + kStepTimeoutMs;
+    while (GetTickCount() < end) {
+      HWND h = FindWindowA("#32770", caption);
+      if (h) {
+        DWORD_PTR r = 0;
+        SendMessageTimeoutA(h, WM_NULL, 0, 0, SMTO_NORMAL, kStepTimeoutMs, &r);
+        return h;
+      }
+      Sleep(1);
+    }
+    fail("no filter dialog");
+  }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::printf("usage: ledgra_bench <audit.db> [prefix for the statement files]\n");
+  if (argc < 6) {
+    std::printf(
+        "usage: ledgra_bench <Ledgra.exe> <empty.db> <audit.db> <row count> <filter user> "
+        "<filtered count>\n");
     return 2;
   }
   setvbuf(stdout, nullptr, _IONBF, 0);
-  std::string db = argv[1];
+  std::string exe = argv[1], empty = argv[2], db = argv[3], user = argv[5];
+  long rows = std::atol(argv[4]);
+  long filtered = argc > 6 ? std::atol(argv[6]) : 0;
+  auto found = [](long n) { return std::to_string(n) + " Records found"; };
 
-  std::vector<AuditColumn> columns = DefaultColumns();
-  CString select = BuildSelectQuery(columns);
-  CString count = CountQueryFor(select);
+  // 1. The program's own start-up, on an audit trail without rows. The first start of a Wine
+  // session also loads Wine's own libraries; it is not counted.
+  double emptyStart = 0;
+  double emptyWs = 0;
+  for (int run = 0; run < 2; ++run) {
+    prepareProfile();
+    Viewer v;
+    double t0 = now();
+    v.start(exe, empty);
+    v.waitForFrame();
+    v.waitForPainted();
+    emptyStart = now() - t0;
+    v.waitForStatus(found(0));
+    emptyWs = v.workingSetMB();
+  }
+  std::printf("empty start-up: %.3f s, working set %.1f MB\n", emptyStart, emptyWs);
 
-  // 1. open + count + first screen
+  // 2. Start to the first painted screen with the record count.
+  prepareProfile();
+  Viewer v;
   double t0 = now();
-  ado::Connection conn;
-  if (conn.Open("Provider=SQLite3;Data Source=" + ado::quoteConnectionValue(db) + ";") !=
-      ado::kOk) {
-    std::printf("open failed: %s\n",
-                conn.GetErrors().Count() ? conn.GetErrors().Item(0).Description.c_str() : "");
-    return 1;
-  }
-  ado::Recordset counter;
-  counter.Open(count.str(), conn);
-  ado::Variant v;
-  counter.GetValue(0L, v);
-  long rows = static_cast<long>(v.asInt());
-  counter.Close();
-  ado::Recordset rs;
-  rs.Open(select.str(), conn);
-  std::string cell;
-  for (int r = 0; r < kScreenRows; ++r) {
-    rs.Move(r, ado::adBookmarkFirst);
-    for (const auto& c : columns) {
-      rs.GetValue(c.field.str(), v);
-      cell = v.isText() ? v.asText() : "";
-    }
-  }
-  double firstScreen = now() - t0;
-  std::printf("rows %ld; first screen (open+count+%d rows): %.3f s\n", rows, kScreenRows,
-              firstScreen);
+  v.start(exe, db);
+  v.waitForFrame();
+  v.waitForPainted();
+  double first = now() - t0;
+  v.waitForStatus(found(rows));
+  double firstWs = v.workingSetMB();
+  std::printf("first screen: %.3f s, working set %.1f MB; row 0: %s\n", first, firstWs,
+              v.cellText(0, 4).c_str());
 
-  // 2. page through 100 screens
+  // 3. Value filter on the User column (third default column, after 150 + 200 pixels).
+  v.clickHeader(150 + 200 + 40);
+  HWND dialog = v.waitForDialog("Filter 'User' column");
+  HWND values = GetDlgItem(dialog, 1000);
+  LRESULT index = SendMessageA(values, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>(user.c_str()));
+  if (index == LB_ERR) fail("the user is not in the value list");
+  SendMessageA(values, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
   t0 = now();
-  for (int page = 1; page <= 100; ++page)
-    for (int r = 0; r < kScreenRows; ++r) {
-      rs.Move(page * kScreenRows + r, ado::adBookmarkFirst);
-      rs.GetValue(0L, v);
-    }
-  double paging = now() - t0;
-  std::printf("paging 100 screens: %.3f s\n", paging);
-
-  // 3. value filter: distinct values, then filtered count and first screen
-  t0 = now();
-  ado::Recordset groups;
-  groups.Open(DistinctValuesQuery("_Username").str(), conn);
-  int distinct = 0;
-  for (; !groups.IsEOF(); groups.MoveNext()) ++distinct;
-  groups.Close();
-  columns[2].filter = ValueFilter("_Username", "user7");
-  CString fselect = BuildSelectQuery(columns);
-  ado::Recordset fcount;
-  fcount.Open(CountQueryFor(fselect).str(), conn);
-  fcount.GetValue(0L, v);
-  long frows = static_cast<long>(v.asInt());
-  fcount.Close();
-  rs.Close();
-  rs.Open(fselect.str(), conn);
-  for (int r = 0; r < kScreenRows; ++r) {
-    rs.Move(r, ado::adBookmarkFirst);
-    rs.GetValue(0L, v);
-  }
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  DWORD closeEnd = GetTickCount() + kStepTimeoutMs;
+  while (IsWindow(dialog) && GetTickCount() < closeEnd) Sleep(1);
+  double dialogClosed = now() - t0;
+  v.waitForStatus(found(filtered));
+  v.waitForPainted();
   double filter = now() - t0;
-  std::printf("value filter (distinct+count+first screen): %.3f s, %ld rows\n", filter, frows);
+  double filterWs = v.workingSetMB();
+  // Under Xvfb without a window manager Wine waits up to 2 s for a closing dialog to be
+  // withdrawn; that wait is shown apart.
+  std::printf("value filter: %.3f s (of which closing the dialog %.3f s), working set %.1f MB\n",
+              filter, dialogClosed, filterWs);
 
-  // The same statements for the sqlite3 tool (run-bench.sh times them and prints the ratios).
-  std::string firstScript =
-      count.str() + "\n" + select.str().substr(0, select.str().size() - 1) + " LIMIT 40;\n";
-  std::string filterScript = DistinctValuesQuery("_Username").str() + "\n" +
-                             CountQueryFor(fselect).str() + "\n" +
-                             fselect.str().substr(0, fselect.str().size() - 1) + " LIMIT 40;\n";
-  if (argc > 2) {
-    std::string base = argv[2];
-    if (FILE* f = std::fopen((base + "-first.sql").c_str(), "wb")) {
-      std::fputs(firstScript.c_str(), f);
-      std::fclose(f);
-    }
-    if (FILE* f = std::fopen((base + "-filter.sql").c_str(), "wb")) {
-      std::fputs(filterScript.c_str(), f);
-      std::fclose(f);
-    }
+  // 4. Back to all rows (Update after resetting the filter), then the End key.
+  PostMessageA(v.frame, WM_COMMAND, MAKEWPARAM(32771, 0), 0);
+  v.waitForStatus(found(rows));
+  v.waitForPainted();
+  t0 = now();
+  PostMessageA(v.list, WM_KEYDOWN, VK_END, 0);
+  PostMessageA(v.list, WM_KEYUP, VK_END, 0);
+  DWORD end = GetTickCount() + kStepTimeoutMs;
+  for (;;) {
+    LRESULT top = SendMessageA(v.list, LVM_GETTOPINDEX, 0, 0);
+    LRESULT perPage = SendMessageA(v.list, LVM_GETCOUNTPERPAGE, 0, 0);
+    if (top + perPage >= rows) break;
+    if (GetTickCount() > end) fail("the list did not scroll to the end");
+    Sleep(1);
   }
-  std::printf("RESULT first=%.4f paging=%.4f filter=%.4f distinct=%d\n", firstScreen, paging,
-              filter, distinct);
+  v.waitForPainted();
+  double last = now() - t0;
+  double lastWs = v.workingSetMB();
+  std::printf("last row: %.3f s, working set %.1f MB; row %ld: %s\n", last, lastWs, rows - 1,
+              v.cellText(static_cast<int>(rows - 1), 4).c_str());
+  double peak = v.peakWorkingSetMB();
+  std::printf(
+      "RESULT empty=%.4f first=%.4f filter=%.4f filter_after_close=%.4f last=%.4f ws_empty=%.1f "
+      "ws_first=%.1f ws_filter=%.1f ws_last=%.1f ws_peak=%.1f\n",
+      emptyStart, first, filter, filter - dialogClosed, last, emptyWs, firstWs, filterWs, lastWs,
+      peak);
   return 0;
 }

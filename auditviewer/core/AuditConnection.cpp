@@ -1,5 +1,6 @@
 #include "AuditConnection.h"
 
+#include "TextConversion.h"
 #include "mfc/App.h"
 
 int AuditConnection::Open(const CString& connectionString) {
@@ -8,14 +9,23 @@ int AuditConnection::Open(const CString& connectionString) {
   if (conn_->Open(connectionString.str(), "", "", -1) == ado::kOk) return kConnectOk;
   // Classify by what went wrong, not by bits of the error number: a generic failure must not
   // read as "not found", and no failure may read as success.
+  // The other errors of one failed open are shown together, in one box.
   ado::Errors& errors = conn_->GetErrors();
+  std::string text;
   for (long i = 0; i < errors.Count(); ++i) {
     const ado::Error& e = errors.Item(i);
     if (e.Kind == ado::ErrorKind::DataSourceNotFound) return kConnectSourceNotFound;
     if (e.Kind == ado::ErrorKind::AuthenticationFailed) return kConnectAuthenticationFailed;
-    AfxMessageBox(e.Description.c_str(), MB_ICONERROR);
+    if (e.Description.empty() || text.find(e.Description) != std::string::npos) continue;
+    if (!text.empty()) text += "\n";
+    text += e.Description;
   }
+  if (!text.empty()) ShowErrorText(text);
   return kConnectFailed;
+}
+
+void ShowErrorText(const std::string& utf8) {
+  AfxMessageBox(WideFromUtf8(utf8).c_str(), MB_ICONERROR);
 }
 
 void AuditConnection::Close() {
@@ -25,16 +35,16 @@ void AuditConnection::Close() {
 
 CString ErrorText(long code, const std::string& providerText) {
   if (!providerText.empty()) return CString(providerText);
-  char* buffer = nullptr;
-  DWORD n = FormatMessageA(
+  wchar_t* buffer = nullptr;
+  DWORD n = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
+      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
   CString text;
   if (n && buffer) {
-    std::string s(buffer, n);
+    std::wstring s(buffer, n);
     LocalFree(buffer);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    return CString(s);
+    while (!s.empty() && (s.back() == L'\n' || s.back() == L'\r')) s.pop_back();
+    return CString(Utf8FromWide(s));
   }
   unsigned long u = static_cast<unsigned long>(code);
   if (u >= 0x80040200UL && u <= 0x8004FFFFUL && (u & 0xFFFF) != 0x0200)
@@ -53,7 +63,7 @@ bool AuditRecordset::Open(const CString& sql) {
   ado::HRESULT_T hr = rs_.Open(sql.str(), *connection_.connection(), ado::adOpenKeyset,
                                ado::adLockReadOnly, ado::adCmdText);
   if (hr != ado::kOk) {
-    AfxMessageBox(ErrorText(hr, rs_.LastErrorText()), MB_ICONERROR);
+    ShowErrorText(ErrorText(hr, rs_.LastErrorText()).str());
     return false;
   }
   return true;
@@ -82,9 +92,15 @@ CString AuditRecordset::GetFieldName(int index) {
   return f ? CString(f->Name()) : CString();
 }
 
+bool AuditRecordset::IsFieldUntyped(int index) {
+  if (index < 0 || index >= GetFieldCount()) return false;
+  const ado::Field* f = rs_.GetFields().Item(static_cast<long>(index));
+  return f && f->IsUntyped();
+}
+
 ado::Variant AuditRecordset::GetFieldValue(const CString& name) {
   ado::Variant v;
-  if (rs_.GetValue(name.str(), v) != ado::kOk) {
+  if (rs_.GetValue(Utf8FromAnsi(name.str()), v) != ado::kOk) {
     CString text;
     text.Format("Unknown Error in GetFieldValue(%s)", (const char*)name);
     AfxMessageBox(text, MB_ICONERROR);

@@ -27,9 +27,11 @@ class AuditConnection {
   std::unique_ptr<ado::Connection> conn_;
 };
 
-// Text of a failed call: the provider's own description when it gave one, else the system's
-// message for the code.
+// Text of a failed call (UTF-8): the provider's own description when it gave one, else the
+// system's message for the code.
 CString ErrorText(long code, const std::string& providerText);
+// Shows a database's text (UTF-8) in an error box.
+void ShowErrorText(const std::string& utf8);
 
 class AuditRecordset {
  public:
@@ -38,8 +40,11 @@ class AuditRecordset {
   void Close();
   bool IsOpen() const { return rs_.State() == ado::adStateOpen; }
   int GetFieldCount();
-  CString GetFieldName(int index);
-  // The value of a field of the current row; an empty value after a failure (shown).
+  CString GetFieldName(int index);  // UTF-8
+  // True for a field whose column has no declared type (each value keeps its stored type).
+  bool IsFieldUntyped(int index);
+  // The value of a field (name in ANSI) of the current row; an empty value after a failure
+  // (shown).
   ado::Variant GetFieldValue(const CString& name);
   bool IsEOF();
   bool MoveFirst();

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+
+#include "TextConversion.h"
 
 const char kTimeField[] = "_TimeOfDay";
 
@@ -43,13 +46,14 @@ std::string LowerCase(const std::string& s) {
 
 bool IsUsableField(const CString& field, const std::set<std::string>& tableFieldsLower) {
   if (field.IsEmpty() || field.Find(']') >= 0 || field.Find('[') >= 0) return false;
-  return tableFieldsLower.count(LowerCase(field.str())) != 0;
+  return tableFieldsLower.count(LowerCase(Utf8FromAnsi(field.str()))) != 0;
 }
 
 CString DistinctValuesQuery(const CString& field) {
+  std::string name = Utf8FromAnsi(field.str());
   CString q;
-  q.Format("SELECT AuditTrail.[%s] FROM AuditTrail GROUP BY AuditTrail.[%s];", (const char*)field,
-           (const char*)field);
+  q.Format("SELECT AuditTrail.[%s] FROM AuditTrail GROUP BY AuditTrail.[%s];", name.c_str(),
+           name.c_str());
   return q;
 }
 
@@ -57,7 +61,40 @@ CString ValueFilter(const CString& field, const CString& value) {
   CString quoted = value;
   quoted.Replace("'", "''");
   CString f;
-  f.Format("AuditTrail.[%s]='%s'", (const char*)field, (const char*)quoted);
+  f.Format("AuditTrail.[%s]='%s'", Utf8FromAnsi(field.str()).c_str(), (const char*)quoted);
+  return f;
+}
+
+namespace {
+// A decimal number as SQL writes it: sign, digits, point, exponent; nothing else.
+bool isNumberLiteral(const std::string& s) {
+  if (s.empty() || s.size() > 40) return false;
+  for (char c : s)
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '-' && c != '+' && c != '.' &&
+        c != 'e' && c != 'E')
+      return false;
+  if (!std::isdigit(static_cast<unsigned char>(s[0])) && s[0] != '-') return false;
+  char* end = nullptr;
+  std::strtod(s.c_str(), &end);
+  return end && *end == '\0';
+}
+}  // namespace
+
+CString ValueFilter(const CString& field, const ado::Variant& value, bool untypedColumn) {
+  std::string name = Utf8FromAnsi(field.str());
+  CString f;
+  if (value.isNumber() && isNumberLiteral(value.displayText())) {
+    f.Format("AuditTrail.[%s]=%s", name.c_str(), value.displayText().c_str());
+    return f;
+  }
+  if (value.isNumber()) return ValueFilter(field, CString(value.displayText()));
+  if (!value.isText()) {
+    f.Format("AuditTrail.[%s] IS NULL", name.c_str());
+    return f;
+  }
+  CString text = ValueFilter(field, CString(value.asText()));
+  if (!untypedColumn || !isNumberLiteral(value.asText())) return text;
+  f.Format("(%s OR AuditTrail.[%s]=%s)", (const char*)text, name.c_str(), value.asText().c_str());
   return f;
 }
 
@@ -65,10 +102,10 @@ CString DateFilter(bool useAfter, const COleDateTime& after, bool useBefore,
                    const COleDateTime& before) {
   CString a, b;
   if (useAfter)
-    a.Format("AuditTrail.[%s]>'%4.4d%2.2d%2.2d'", kTimeField, after.GetYear(), after.GetMonth(),
+    a.Format("AuditTrail.[%s]>='%4.4d%2.2d%2.2d'", kTimeField, after.GetYear(), after.GetMonth(),
              after.GetDay());
   if (useBefore)
-    b.Format("AuditTrail.[%s]<'%4.4d%2.2d%2.2d 23:59:59.999'", kTimeField, before.GetYear(),
+    b.Format("AuditTrail.[%s]<='%4.4d%2.2d%2.2d 23:59:59.999'", kTimeField, before.GetYear(),
              before.GetMonth(), before.GetDay());
   CString f;
   if (useAfter && useBefore)
@@ -105,4 +142,12 @@ CString TimeStampText(const CString& stamp) {
                     static_cast<int>(number % 100), hour, minute, static_cast<int>(seconds)) != 0)
     return stamp;
   return t.Format();
+}
+
+std::string CellValueText(const ado::Variant& value, bool isTimeColumn) {
+  std::string text = value.displayText();
+  if (!isTimeColumn || text.empty()) return text;
+  // The locale's form comes back in the ANSI code page.
+  CString shown = TimeStampText(CString(text));
+  return shown == CString(text) ? text : Utf8FromAnsi(shown.str());
 }

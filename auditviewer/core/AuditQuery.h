@@ -1,9 +1,11 @@
 #pragma once
 // Columns of the audit-trail list and the SQL texts built from their filters. No windows here.
+// Titles and field names are ANSI (profile); SQL texts, filters and values are UTF-8.
 #include <set>
 #include <string>
 #include <vector>
 
+#include "ado/Variant.h"
 #include "mfc/CString.h"
 #include "mfc/DateTime.h"
 
@@ -35,9 +37,15 @@ bool IsUsableField(const CString& field, const std::set<std::string>& tableField
 std::string LowerCase(const std::string& s);
 
 CString DistinctValuesQuery(const CString& field);
-// "AuditTrail.[field]='value'" with every single quote of the value written twice.
+// "AuditTrail.[field]='value'" with every single quote of the value (UTF-8) written twice.
 CString ValueFilter(const CString& field, const CString& value);
-// Date filter of the time column; empty when neither bound is used.
+// The filter that finds the rows holding this stored value: text in quotes, a number as a
+// number, null as IS NULL. In a column without a declared type a number may be stored as text
+// or as a number, so text that reads as a number matches both.
+CString ValueFilter(const CString& field, const ado::Variant& value, bool untypedColumn);
+// Date filter of the time column; empty when neither bound is used. Both bounds include their
+// day: from its first moment (the date alone, which sorts before any time of that day) to its
+// last.
 CString DateFilter(bool useAfter, const COleDateTime& after, bool useBefore,
                    const COleDateTime& before);
 // Reads the bound after the first '>' (or '<') of a date filter: the eight characters after
@@ -47,3 +55,6 @@ bool ReadDateBound(const CString& filter, char op, COleDateTime& date);
 // "YYYYMMDD HH:MM:SS.fff" as the user's locale writes date and time; the text itself when it
 // is no valid time stamp.
 CString TimeStampText(const CString& stamp);
+
+// The text a list cell shows for a stored value (UTF-8); the time column in the locale's form.
+std::string CellValueText(const ado::Variant& value, bool isTimeColumn);

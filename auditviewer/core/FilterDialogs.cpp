@@ -1,9 +1,12 @@
 #include "FilterDialogs.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cwchar>
 #include <vector>
 
 #include "LedgraApp.h"
+#include "TextConversion.h"
 #include "resource.h"
 
 // ---- value filter -------------------------------------------------------------------------
@@ -17,15 +20,22 @@ BOOL ValueFilterDialog::OnInitDialog() {
   HWND list = GetDlgItem(IDC_VALUE_LIST);
   CString showAll;
   showAll.LoadString(IDS_SHOW_ALL);
-  SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(showAll)));
+  SendMessageW(list, LB_ADDSTRING, 0,
+               reinterpret_cast<LPARAM>(WideFromAnsi(showAll.str()).c_str()));
+  kinds_.clear();
   if (connection_ && connection_->connection()) {
     AuditRecordset rs(*connection_);
     if (rs.Open(DistinctValuesQuery(column_.field))) {
-      CString name = rs.GetFieldName(0);
+      untypedColumn_ = rs.IsFieldUntyped(0);
       while (!rs.IsEOF()) {
-        ado::Variant v = rs.GetFieldValue(name);
-        std::string text = v.isText() ? v.asText() : std::string();
-        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        // Each entry shows the stored value as text; the text comes back from the list box
+        // unchanged, so only the kind of value is kept beside it for the filter.
+        ado::Variant v = rs.GetFieldValue(column_.field);
+        std::wstring text = WideFromUtf8(v.displayText());
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        kinds_.push_back(v.isText()     ? EntryKind::Text
+                         : v.isNumber() ? EntryKind::Number
+                                        : EntryKind::Null);
         if (!rs.MoveNext()) break;
       }
       rs.Close();
@@ -41,18 +51,32 @@ void ValueFilterDialog::OnSize(UINT, int cx, int cy) {
 
 void ValueFilterDialog::OnOK() {
   HWND list = GetDlgItem(IDC_VALUE_LIST);
-  LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
+  LRESULT sel = SendMessageW(list, LB_GETCURSEL, 0, 0);
   if (sel == LB_ERR) {
     AfxMessageBox(IDS_SELECT_ENTRY, MB_ICONINFORMATION);
     return;
   }
-  if (sel == 0) {
+  if (sel == 0 || static_cast<size_t>(sel) > kinds_.size()) {
     column_.filter.Empty();
   } else {
-    LRESULT n = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
-    std::vector<char> text(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');
-    SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(text.data()));
-    column_.filter = ValueFilter(column_.field, text.data());
+    LRESULT n = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
+    std::wstring text(static_cast<size_t>(n > 0 ? n : 0) + 1, L'\0');
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(wcslen(text.c_str()));
+    std::string stored = Utf8FromWide(text);
+    ado::Variant value;
+    switch (kinds_[static_cast<size_t>(sel - 1)]) {
+      case EntryKind::Text:
+        value = ado::Variant::fromText(stored);
+        break;
+      case EntryKind::Number:
+        value = ado::Variant::fromDouble(std::strtod(stored.c_str(), nullptr), stored);
+        break;
+      case EntryKind::Null:
+        value = ado::Variant::null();
+        break;
+    }
+    column_.filter = ValueFilter(column_.field, value, untypedColumn_);
   }
   EndDialog(IDOK);
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Dialogs of the viewer: value filter, date filter, login and About.
+#include <vector>
+
 #include "AuditConnection.h"
 #include "AuditQuery.h"
 #include "mfc/Dialog.h"
@@ -17,6 +19,10 @@ class ValueFilterDialog : public CDialog {
  private:
   AuditColumn& column_;
   AuditConnection* connection_;
+  // What each entry after "<Show all>" holds: its text is the stored value as text.
+  enum class EntryKind : unsigned char { Text, Number, Null };
+  std::vector<EntryKind> kinds_;
+  bool untypedColumn_ = false;
 };
 
 class DateFilterDialog : public CDialog {

@@ -4,6 +4,7 @@
 
 #include "FilterDialogs.h"
 #include "LedgraApp.h"
+#include "TextConversion.h"
 #include "ado/ConnectionString.h"
 #include "resource.h"
 
@@ -72,6 +73,8 @@ void CLedgraView::OnDestroy() { SaveColumns(); }
 
 void CLedgraView::OnInitialUpdate() {
   GetListCtrl().SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  // Cells are asked for in UTF-16, so they show text outside the ANSI code page.
+  SendMessageW(m_hWnd, CCM_SETUNICODEFORMAT, TRUE, 0);
   LoadColumns();
   for (size_t i = 0; i < m_columns.size(); ++i)
     GetListCtrl().InsertColumn(static_cast<int>(i), m_columns[i].Heading(), LVCFMT_LEFT,
@@ -105,10 +108,15 @@ void CLedgraView::Connect(const CString& dataSource, CString password) {
 
   for (int attempt = 1; attempt <= 2; ++attempt) {
     // Values are quoted, so a ';' in the path or password cannot add properties.
-    std::string text = "Provider=" + ado::quoteConnectionValue(provider.str()) +
-                       ";Data Source=" + ado::quoteConnectionValue(dataSource.str()) + ";";
-    if (!password.IsEmpty())
-      text += "Jet OLEDB:Database Password=" + ado::quoteConnectionValue(password.str()) + ";";
+    // The database layer takes UTF-8.
+    std::string text = "Provider=" + ado::quoteConnectionValue(Utf8FromAnsi(provider.str())) +
+                       ";Data Source=" + ado::quoteConnectionValue(Utf8FromAnsi(dataSource.str())) +
+                       ";";
+    if (!password.IsEmpty()) {
+      std::string secret = Utf8FromAnsi(password.str());
+      text += "Jet OLEDB:Database Password=" + ado::quoteConnectionValue(secret) + ";";
+      SecureZeroMemory(secret.data(), secret.size());
+    }
     CString connectionString(text);
     SecureZeroMemory(text.data(), text.size());
     int result = connection->Open(connectionString);
@@ -137,6 +145,17 @@ void CLedgraView::Connect(const CString& dataSource, CString password) {
     }
     if (result != kConnectOk) break;
 
+    // A file that opens but holds no audit trail (no database at all, or no AuditTrail table)
+    // is a failed open as well: one box, about the user's file.
+    std::set<std::string> fields;
+    if (!ReadAuditTableFields(*connection, fields)) {
+      CString text, format;
+      format.LoadString(IDS_NO_AUDIT_TABLE);
+      text.Format(format, (const char*)dataSource);
+      AfxMessageBox(text, MB_ICONERROR);
+      break;
+    }
+
     // Connected: the new connection and a recordset on it replace the old ones.
     auto recordset = std::make_unique<AuditRecordset>(*connection);
     if (m_pRecordset) m_pRecordset->Close();
@@ -147,24 +166,25 @@ void CLedgraView::Connect(const CString& dataSource, CString password) {
     m_nCurrentRow = -1;
     app->WriteProfileString("Database", "strSource", dataSource);
     app->m_strDataSource = dataSource;
-    ReadTableFields();
+    m_tableFields = std::move(fields);
+    // A filter on a column this table lacks cannot stay.
+    for (auto& c : m_columns)
+      if (!IsUsableField(c.field, m_tableFields)) c.filter.Empty();
     break;
   }
   password.SecureEmpty();
   if (connection) connection->Close();
 }
 
-void CLedgraView::ReadTableFields() {
-  m_tableFields.clear();
-  AuditRecordset rs(*m_pConnection);
-  if (rs.Open("SELECT * FROM AuditTrail WHERE 1=0;")) {
-    for (int i = 0; i < rs.GetFieldCount(); ++i)
-      m_tableFields.insert(LowerCase(rs.GetFieldName(i).str()));
-    rs.Close();
-  }
-  // A filter on a column this table lacks cannot stay.
-  for (auto& c : m_columns)
-    if (!IsUsableField(c.field, m_tableFields)) c.filter.Empty();
+bool CLedgraView::ReadAuditTableFields(AuditConnection& connection, std::set<std::string>& fields) {
+  fields.clear();
+  if (!connection.connection()) return false;
+  ado::Recordset rs;  // quiet: the caller words the failure
+  if (rs.Open("SELECT * FROM AuditTrail WHERE 1=0;", *connection.connection()) != ado::kOk)
+    return false;
+  for (long i = 0; i < rs.GetFields().Count(); ++i)
+    fields.insert(LowerCase(rs.GetFields().Item(i)->Name()));
+  return true;
 }
 
 void CLedgraView::Refresh() {
@@ -180,9 +200,11 @@ void CLedgraView::Refresh() {
   CString countQuery = CountQueryFor(query);
 
   std::unique_ptr<AuditRecordset> counter;
+  bool counted = false;
   if (m_pConnection) {
     counter = std::make_unique<AuditRecordset>(*m_pConnection);
-    if (counter->Open(countQuery) && counter->GetFieldCount() > 0) {
+    counted = counter->Open(countQuery);
+    if (counted && counter->GetFieldCount() > 0) {
       ado::Variant v = counter->GetFieldValue(counter->GetFieldName(0));
       if (v.isInt32()) {
         m_nItemCount = static_cast<int>(v.asInt());
@@ -197,7 +219,8 @@ void CLedgraView::Refresh() {
 
   if (m_pRecordset) {
     m_pRecordset->Close();
-    if (!m_pRecordset->Open(query)) {
+    // When counting failed its box has told why; the list's query would fail the same way.
+    if (!counted || !m_pRecordset->Open(query)) {
       m_nItemCount = 0;
       GetListCtrl().SetItemCountEx(0);
     }
@@ -207,7 +230,7 @@ void CLedgraView::Refresh() {
   if (counter) counter->Close();
 }
 
-CString CLedgraView::CellText(int row, int column) {
+std::wstring CLedgraView::CellText(int row, int column) {
   if (!m_pRecordset || !m_pRecordset->IsOpen() || column < 0 ||
       column >= static_cast<int>(m_columns.size()))
     return {};
@@ -219,15 +242,24 @@ CString CLedgraView::CellText(int row, int column) {
   const AuditColumn& c = m_columns[static_cast<size_t>(column)];
   if (!IsUsableField(c.field, m_tableFields)) return {};
   ado::Variant v = m_pRecordset->GetFieldValue(c.field);
-  if (!v.isText()) return {};
-  if (LowerCase(c.field.str()) == LowerCase(kTimeField)) return TimeStampText(CString(v.asText()));
-  return CString(v.asText());
+  return WideFromUtf8(CellValueText(v, LowerCase(c.field.str()) == LowerCase(kTimeField)));
+}
+
+void CLedgraView::OnGetDispInfo(NMLVDISPINFOW* info) {
+  if (!(info->item.mask & LVIF_TEXT) || !info->item.pszText || info->item.cchTextMax <= 0) return;
+  std::wstring text = CellText(info->item.iItem, info->item.iSubItem);
+  // at most size-1 characters, terminated
+  size_t n = std::min(text.size(), static_cast<size_t>(info->item.cchTextMax - 1));
+  std::copy_n(text.begin(), n, info->item.pszText);
+  info->item.pszText[n] = L'\0';
 }
 
 void CLedgraView::OnGetDispInfo(NMLVDISPINFOA* info) {
   if (!(info->item.mask & LVIF_TEXT) || !info->item.pszText || info->item.cchTextMax <= 0) return;
-  CString text = CellText(info->item.iItem, info->item.iSubItem);
-  lstrcpynA(info->item.pszText, text, info->item.cchTextMax);  // at most size-1 chars, terminated
+  std::wstring text = CellText(info->item.iItem, info->item.iSubItem);
+  int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
+                              info->item.pszText, info->item.cchTextMax - 1, nullptr, nullptr);
+  info->item.pszText[n > 0 ? n : 0] = '\0';
 }
 
 void CLedgraView::OnColumnClick(int column) {
@@ -249,6 +281,11 @@ void CLedgraView::OnColumnClick(int column) {
 bool CLedgraView::OnChildNotify(NMHDR* header, LRESULT* result) {
   if (header->code == LVN_COLUMNCLICK) {
     OnColumnClick(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
+    *result = 0;
+    return true;
+  }
+  if (header->code == LVN_GETDISPINFOW) {
+    OnGetDispInfo(reinterpret_cast<NMLVDISPINFOW*>(header));
     *result = 0;
     return true;
   }

@@ -26,6 +26,7 @@ class CLedgraView : public CListView {
   bool OnChildNotify(NMHDR* header, LRESULT* result) override;
 
   void OnColumnClick(int column);
+  void OnGetDispInfo(NMLVDISPINFOW* info);
   void OnGetDispInfo(NMLVDISPINFOA* info);
 
   const std::vector<AuditColumn>& Columns() const { return m_columns; }
@@ -45,8 +46,9 @@ class CLedgraView : public CListView {
   void LoadColumns();
   void SaveColumns();
   bool AskForDataSource(CString& path);
-  void ReadTableFields();
-  CString CellText(int row, int column);
+  // Lower-cased column names of AuditTrail; false when the table cannot be read.
+  static bool ReadAuditTableFields(AuditConnection& connection, std::set<std::string>& fields);
+  std::wstring CellText(int row, int column);
 
   std::unique_ptr<AuditConnection> m_pConnection;
   std::unique_ptr<AuditRecordset> m_pRecordset;
@@ -55,5 +57,4 @@ class CLedgraView : public CListView {
   std::vector<AuditColumn> m_columns;
   std::set<std::string> m_tableFields;  // lower-cased names of AuditTrail's columns
   CString m_lastQuery;
-  std::string m_cellBuffer;
 };

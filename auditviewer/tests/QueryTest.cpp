@@ -21,7 +21,7 @@ TEST(AuditQuery, SelectAndCountTextsFollowTheFilters) {
       {{2, ValueFilter("_Username", "lab2")}, {0, DateFilter(true, after, false, after)}});
   // filters join in column order: Time first, User second
   EXPECT_EQ(BuildSelectQuery(two),
-            "SELECT * FROM AuditTrail WHERE ((AuditTrail.[_TimeOfDay]>'20070315')) AND "
+            "SELECT * FROM AuditTrail WHERE ((AuditTrail.[_TimeOfDay]>='20070315')) AND "
             "(AuditTrail.[_Username]='lab2');");
   EXPECT_EQ(two[0].Heading(), "Time*");
   EXPECT_EQ(two[2].Heading(), "User*");
@@ -47,14 +47,47 @@ TEST(AuditQuery, FilterTexts) {
   for (const auto& v : values) EXPECT_EQ(ValueFilter("_Username", v.value), v.filter);
 
   COleDateTime a(2007, 3, 15, 12, 0, 0), b(2007, 4, 2, 8, 30, 0);
-  EXPECT_EQ(DateFilter(true, a, false, b), "(AuditTrail.[_TimeOfDay]>'20070315')");
-  EXPECT_EQ(DateFilter(false, a, true, b), "(AuditTrail.[_TimeOfDay]<'20070402 23:59:59.999')");
+  EXPECT_EQ(DateFilter(true, a, false, b), "(AuditTrail.[_TimeOfDay]>='20070315')");
+  EXPECT_EQ(DateFilter(false, a, true, b), "(AuditTrail.[_TimeOfDay]<='20070402 23:59:59.999')");
   EXPECT_EQ(DateFilter(true, a, true, b),
-            "((AuditTrail.[_TimeOfDay]>'20070315') AND (AuditTrail.[_TimeOfDay]<'20070402 "
+            "((AuditTrail.[_TimeOfDay]>='20070315') AND (AuditTrail.[_TimeOfDay]<='20070402 "
             "23:59:59.999'))");
   EXPECT_EQ(DateFilter(false, a, false, b), "");
   EXPECT_EQ(DistinctValuesQuery("_Theme"),
             "SELECT AuditTrail.[_Theme] FROM AuditTrail GROUP BY AuditTrail.[_Theme];");
+}
+
+// A value-list entry filters by the value as stored, whatever its type.
+TEST(AuditQuery, StoredValueFilters) {
+  using ado::Variant;
+  struct {
+    Variant value;
+    bool untyped;
+    const char* filter;
+  } cases[] = {
+      {Variant::fromText("12345"), false, "AuditTrail.[_P1]='12345'"},
+      {Variant::fromText("12345"), true, "(AuditTrail.[_P1]='12345' OR AuditTrail.[_P1]=12345)"},
+      {Variant::fromText("-2.5e3"), true, "(AuditTrail.[_P1]='-2.5e3' OR AuditTrail.[_P1]=-2.5e3)"},
+      {Variant::fromText("1 OR 1=1"), true, "AuditTrail.[_P1]='1 OR 1=1'"},
+      {Variant::fromText("run'7"), true, "AuditTrail.[_P1]='run''7'"},
+      {Variant::fromInt32(42), false, "AuditTrail.[_P1]=42"},
+      {Variant::fromDouble(2.5, "2.5"), false, "AuditTrail.[_P1]=2.5"},
+      {Variant::fromDouble(1e999, "Inf"), false, "AuditTrail.[_P1]='Inf'"},
+      {Variant::null(), true, "AuditTrail.[_P1] IS NULL"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ValueFilter("_P1", c.value, c.untyped), c.filter) << c.value.displayText();
+}
+
+TEST(AuditQuery, CellsShowStoredValuesAsText) {
+  using ado::Variant;
+  EXPECT_EQ(CellValueText(Variant::fromInt32(12345), false), "12345");
+  EXPECT_EQ(CellValueText(Variant::fromDouble(0.1, "0.1"), false), "0.1");
+  EXPECT_EQ(CellValueText(Variant::null(), false), "");
+  EXPECT_EQ(CellValueText(Variant::fromText("\xE5\x90\x8D"), false), "\xE5\x90\x8D");
+  // a date-only stamp stored as a number is still a date
+  EXPECT_EQ(CellValueText(Variant::fromInt32(20070316), true),
+            COleDateTime(2007, 3, 16, 0, 0, 0).Format().str());
 }
 
 TEST(AuditQuery, DateBoundsReadBackFromFilters) {
@@ -65,7 +98,7 @@ TEST(AuditQuery, DateBoundsReadBackFromFilters) {
   EXPECT_EQ(d.GetYear() * 10000 + d.GetMonth() * 100 + d.GetDay(), 20070315);
   ASSERT_TRUE(ReadDateBound(both, '<', d));
   EXPECT_EQ(d.GetYear() * 10000 + d.GetMonth() * 100 + d.GetDay(), 20080102);
-  EXPECT_FALSE(ReadDateBound("(AuditTrail.[_TimeOfDay]>'2007')", '>', d));
+  EXPECT_FALSE(ReadDateBound("(AuditTrail.[_TimeOfDay]>='2007')", '>', d));
   EXPECT_FALSE(ReadDateBound("", '<', d));
 }
 

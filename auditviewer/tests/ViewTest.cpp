@@ -140,7 +140,7 @@ TEST_F(LedgraView, ValueAndDateFiltersNarrowTheListAndMarkTheirColumns) {
   ASSERT_TRUE(testing_ui::waitForClose(dlg));
   viewer.sync();
   EXPECT_EQ(viewer.view()->LastQuery(),
-            "SELECT * FROM AuditTrail WHERE ((AuditTrail.[_TimeOfDay]>'20070315')) AND "
+            "SELECT * FROM AuditTrail WHERE ((AuditTrail.[_TimeOfDay]>='20070315')) AND "
             "(AuditTrail.[_Username]='lab2');");
   EXPECT_EQ(viewer.status(), "1 Records found");
   EXPECT_EQ(viewer.cell(0, 4), "Stop");

@@ -8,6 +8,7 @@
 //   Current [bit]   Torque [uNm]
 //   120.0 10.0
 //   ...
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,8 +23,15 @@ namespace {
 // Points a calibration table may have.
 constexpr long kMaxCalibrationPoints = 10000;
 
+// Current words are converted to 32-bit integers later on.
+constexpr double kLargestCurrent = 2147483647.0;
+
+// Two finite numbers; "nan", "inf" and numbers beyond the float range (which
+// the conversion turns into infinity) are refused.
 bool ParseRow(const char* line, float* current, float* torque) {
-  return sscanf(line, "%f %f", current, torque) == 2;
+  if (sscanf(line, "%f %f", current, torque) != 2) return false;
+  return std::isfinite(*current) && std::isfinite(*torque) &&
+         std::fabs(static_cast<double>(*current)) <= kLargestCurrent;
 }
 
 }  // namespace
@@ -77,6 +85,7 @@ bool DevMv::ReadCalibrationFile() {
       const char* colon = strchr(line, ':');
       if (colon) {
         offset = static_cast<float>(atof(colon + 1));
+        if (!std::isfinite(offset)) return refuse();
       } else if (boxes) {
         char text[300];
         snprintf(text, sizeof text, "TorqueOffset: %s", LangGetText("Invalid format", 1));

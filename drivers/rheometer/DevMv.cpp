@@ -10,6 +10,8 @@
 #include "CommLock.h"
 #include "DriverLibrary.h"
 #include "Locks.h"
+#include "DriverCodes.h"
+#include "ResultCodes.h"
 #include "RheometerDescriptor.h"
 
 using namespace rheo;
@@ -63,7 +65,10 @@ static void ConstructDevMv(DevMv& self, DeviceDescriptor* d, float*& shared) {
     d->deviceFlags |= kDevOscRawData;
     Put<float>(*d, kDefaultExpansion, 1.1e-6f);
   }
-  if (driverlib::ComWait() == DriverBuild().comWaitDefault) driverlib::SetComWait(10);
+  // "ComWait" applies as the settings give it: no pause unless one is set.
+  // The instrument answers a command only once it has taken it in, and a
+  // pause of its own after every exchange would leave the line idle for a
+  // quarter of each poll.
 }
 
 DevMv::DevMv(DeviceDescriptor* descriptor) : DevMeas(descriptor) {
@@ -86,6 +91,11 @@ bool DevMv::Communicate(const char* command, char* reply, uint16_t length, const
   ReplyCapacityScope capacity((reply && length) ? length
                                                 : static_cast<uint16_t>(kInternalReplySize));
   return DevMeas::Communicate(command, reply, length, operation, relay);
+}
+
+void DevMv::Refuse(const char* operation) {
+  SetError(operation, 37, 0);
+  ReportError(rheo::kStateRefusal, "", "", operation);
 }
 
 bool DevMv::SendSimple(const char* command, const char* name, const char* defaultName) {
@@ -150,14 +160,25 @@ bool DevMv::CheckPT100() {
   return ok;
 }
 
+// An instrument that no longer answers cannot be stopped, but the device's
+// use still ends here: the failed stop is reported and the device counts as
+// not initialised, so that DevInit can bring it back.
 bool DevMv::Exit() {
   if (!IsInitialised()) {
-    SetError("Exit", 37, 0);
+    Refuse("Exit");
     return false;
   }
-  if (!MotorStop()) return false;
-  m_state &= ~state::kInitialised;
-  return true;
+  const bool failedBefore = (m_state & state::kCommFailed) != 0;
+  if (MotorStop()) {
+    m_state &= ~state::kInitialised;
+    return true;
+  }
+  if (!(m_state & state::kCommFailed)) return false;  // the instrument refused: still in use
+  // Once communication has failed the transaction engine neither sends nor
+  // reports: the stop that was not sent is reported here.
+  if (failedBefore) ReportError(code::kNotSent, "W MS", "", "Exit");
+  m_state &= ~(state::kInitialised | 0xFFu);
+  return false;
 }
 
 // ---------------------------------------------------------------------------

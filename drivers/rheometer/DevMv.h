@@ -143,6 +143,8 @@ class DevMv : public DevMeas {
   float StrainFactor() const;
   void ReleaseCalibration();
   bool SendSimple(const char* command, const char* name, const char* defaultName);
+  // Records error 37 under `operation` and queues it for the host.
+  void Refuse(const char* operation);
 
   float* m_shared = nullptr;
   bool m_pt100 = false;

@@ -9,6 +9,7 @@
 #include "DevLog.h"
 #include "DevMv.h"
 #include "Locks.h"
+#include "ReplyForms.h"
 #include "RheometerDescriptor.h"
 
 using namespace rheo;
@@ -20,7 +21,7 @@ constexpr size_t kReply = 80;
 
 bool DevMv::SetTorque(float torque, uint8_t resetFlag) {
   if (!(m_state & (state::kInitialised | rstate::kAlarmHandling))) {
-    SetError("SetTorque", 37, 0);
+    Refuse("SetTorque");
     return false;
   }
   float lower = 0.0f, upper = 0.0f;
@@ -69,7 +70,7 @@ bool DevMv::SetTorque(float torque, uint8_t resetFlag) {
 
 bool DevMv::SetOmega(float speed, uint8_t resetFlag) {
   if (!(m_state & (state::kInitialised | rstate::kAlarmHandling))) {
-    SetError("SetOmega", 37, 0);
+    Refuse("SetOmega");
     return false;
   }
   float lower = 0.0f, upper = 0.0f;
@@ -123,9 +124,10 @@ bool DevMv::GetTorque(float* torque, uint8_t filter) {
       value -= m_torqueOffset;
       if (filter) FilterDirection(&value);
       m_lastTorque = value;
+      // The motor's friction acts against the motion: it is taken off in the
+      // direction of the speed, so both directions of rotation read alike.
       const double f = m_moduleNumbers[3] < 25 ? 1e-11 : 1e-10;
-      const double friction = m_K[3] * f * m_lastSpeed;
-      value = static_cast<float>(value <= 0.0f ? value + friction : value - friction);
+      value = static_cast<float>(value - m_K[3] * f * m_lastSpeed);
     } else {
       value = kMissing;
     }
@@ -222,18 +224,25 @@ bool DevMv::GetAngle(float* angle) {
   return ok;
 }
 
+// The angle is (pulses + offset - base): the base is the pulse count read
+// now, so that the next reading starts from zero. The reading also becomes
+// the last angle reply, so that the wrap tracking continues from it.
 bool DevMv::ResetAngle() {
   m_angleBase = 0;
   m_angleOffset = 0;
   if ((m_state & rstate::kControlledStress) && m_lastSpeed <= 1.04719f) {
     char reply[kReply] = {};
     if (Command("R WK", reply, sizeof reply, "ResetAngle") && m_moduleNumbers[1] > 10 &&
-        strlen(reply) >= 10) {
-      char direction = static_cast<char>(toupper(static_cast<unsigned char>(reply[10])));
+        strlen(reply) >= 11) {
+      const char direction = static_cast<char>(toupper(static_cast<unsigned char>(reply[10])));
+      const char wrap = reply[9];
       reply[8] = '\0';
       int32_t p = static_cast<int32_t>(strtol(reply + 2, nullptr, 10));
       if (direction == 'L') p = -p;
-      m_angleBase = -p;
+      m_angleBase = p;
+      m_lastWrap = wrap;
+      m_lastDirection = direction;
+      m_lastPulses = p;
       ClearRegression();
     }
   }
@@ -313,19 +322,33 @@ bool DevMv::GetNormalForce(float* value) {
                                                                : ReadInputME(value);
 }
 
+// A select that fails leaves no channel stored: the instrument may still
+// have another channel selected, so the next read selects again.
 bool DevMv::SetAnalogChannel(const char* name) {
-  if (name && strcmp(name, m_analogChannel) == 0) return true;
+  if (name && m_analogChannel[0] && strcmp(name, m_analogChannel) == 0) return true;
   if (name) snprintf(m_analogChannel, sizeof m_analogChannel, "%s", name);
+  if (!m_analogChannel[0]) return false;  // nothing selected to resend
   char command[96], reply[kReply];
   snprintf(command, sizeof command, "W %s", m_analogChannel);
-  return Command(command, reply, sizeof reply, "SetAnalogChannel");
+  if (Command(command, reply, sizeof reply, "SetAnalogChannel")) return true;
+  m_analogChannel[0] = '\0';
+  return false;
 }
 
+// The reply names its channel ("MF02534": channel F); a reading of another
+// channel than the one selected is a failed read, never a value. A current
+// limit reading ("UM", rewritten by the error check) stands for the torque.
 bool DevMv::GetAnalogChannel(float* value, char* letter) {
   char reply[kReply] = {};
   if (!Command("R MA", reply, sizeof reply, "GetAnalogChannel")) return false;
-  char l = reply[0] ? reply[1] : '\0';
-  double v = ReplyValue(reply);
+  const char l = reply[1];
+  const char expected = m_analogChannel[0] ? m_analogChannel[1] : '\0';
+  double v = 0.0;
+  if (l != expected || !ParseReplyNumber(reply + 2, &v)) {
+    m_analogChannel[0] = '\0';
+    ReportError(kMalformedReply, "R MA", reply, "GetAnalogChannel");
+    return false;
+  }
   if (l == 'F' || l == 'P' || l == 'T') v *= 0.01;
   if (letter) *letter = l;
   if (value) *value = static_cast<float>(v);

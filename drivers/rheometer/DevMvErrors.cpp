@@ -3,12 +3,15 @@
 //   --> "R DZ"   <-- "F026"   speed measurement lost: restarted, 0x2024002E
 //                             (the framework repeats the command once)
 //   --> "W DZ.." <-- "F001"   0x20210001, reply rewritten to "\xA7" "20210001"
+//   --> "R DZ"   <-- "D?12x456-3R"  not the form of a speed reply: 0x2802FFFF,
+//                             retried like a lost reply, never parsed
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "DevMv.h"
+#include "ReplyForms.h"
 
 namespace {
 
@@ -44,6 +47,7 @@ uint32_t DevMv::MapDeviceError(uint16_t number, uint32_t quiet) {
 uint32_t DevMv::CheckDeviceError(const char* command, char* reply, uint8_t relay) {
   if (!command || !reply) return 0;
   const char* cmd = (command[0] && command[1] == '=') ? command + 2 : command;
+  if (!rheo::IsPrintableReply(reply)) return rheo::kMalformedReply;
   uint32_t result = 0;
   bool handled = false;
 
@@ -101,6 +105,10 @@ uint32_t DevMv::CheckDeviceError(const char* command, char* reply, uint8_t relay
       snprintf(text, sizeof text, "%c%04X", 0xA7, result);
       Rewrite(reply, text);
     }
+  } else if (!handled && !rheo::HasReplyForm(cmd, reply, m_moduleNumbers[1])) {
+    // Garbage of the right length must not become a value: the reply counts
+    // as lost and the command is repeated while retries remain.
+    result = rheo::kMalformedReply;
   }
   return result;
 }

@@ -10,6 +10,7 @@
 #include "DevMv.h"
 #include "Locks.h"
 #include "PumpMessages.h"
+#include "ReplyForms.h"
 #include "RheometerDescriptor.h"
 #include "ResultCodes.h"
 
@@ -249,6 +250,11 @@ bool DevMv::GetBlockAngle(float* angle) {
   char reply[kReply] = {};
   DWORD received = 0, first = 0;
   if (ReceiveStep(reply, sizeof reply, &received, &first) != 0) return false;
+  // A streamed line that is no angle line ends the block as unread.
+  if (!rheo::IsAngleReply(reply, m_moduleNumbers[1])) {
+    ReportError(rheo::kMalformedReply, "R WB", reply, "GetBlockAngle");
+    return false;
+  }
   if (angle) *angle = DecodeAngle(reply);
   return true;
 }

@@ -153,9 +153,11 @@ void DevMv::Poll() {
     float t = 0.0f;
     GetTime(&t);
     float speed = 0.0f;
+    bool speedRead = true;
     if (!angleValid) {
       m_speedSource = static_cast<int16_t>((m_speedSource | 1) & ~2);
-      if (!GetOmega(&speed, 0)) speed = 0.0f;
+      speedRead = GetOmega(&speed, 0);
+      if (!speedRead) speed = 0.0f;
       angle = 0.0f;
     }
     float torque = kMissing;
@@ -171,8 +173,10 @@ void DevMv::Poll() {
     MutexHold data(m_dataMutex);
     ApplyPendingRegressionReset();
     float acceleration = kMissing;
-    bool valid =
-        DeriveValues(m_state, &speed, &torque, angleValid ? angleTime : t, angle, &acceleration);
+    // A speed that could not be read is no sample: the 0 it leaves is not
+    // published as new data and does not enter the regression.
+    const bool valid = speedRead && DeriveValues(m_state, &speed, &torque,
+                                                 angleValid ? angleTime : t, angle, &acceleration);
     if (!IsMissing(torque)) {
       CorrectRampInertia(m_state, &torque, acceleration);
       FilterDirection(&torque);

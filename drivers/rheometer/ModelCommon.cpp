@@ -100,10 +100,14 @@ bool DevMvModel::OpenModel(bool (*accepts)(uint16_t)) {
 }
 
 bool DevMvModel::InitCommon(uint8_t flag) {
-  if (IsInitialised()) {
-    SetError("Init", 37, 0);
+  // A device whose communication failed is initialised again: that is how
+  // the host brings it back once the instrument answers.
+  if (IsInitialised() && !(m_state & state::kCommFailed)) {
+    Refuse("Init");
     return false;
   }
+  m_state &= ~(state::kInitialised | state::kCommFailed);
+  m_analogChannel[0] = '\0';  // the instrument may have lost its selection
   MutexHold local(m_localMutex);
   for (int i = 1; i <= m_motorConstantCount && i <= 9; ++i) GetMotorConstant(i, &m_K[i]);
   DevBase::Init(flag);

@@ -1,5 +1,6 @@
 #include "SensorRecord.h"
 
+#include <cmath>
 #include <cstring>
 
 #include <rw/rwfile.h>
@@ -78,8 +79,10 @@ bool Save(const SensorRecord& in, Out out) {
   return ok && out.Bytes(r.text, sizeof r.text);
 }
 
+// Reads into `r`; the caller passes a scratch copy and keeps it only when
+// the whole record was read.
 template <class In>
-bool Restore(SensorRecord& r, In in) {
+bool RestoreInto(SensorRecord& r, In in) {
   uint16_t v = 0;
   if (!in(v) || !in(r.flags)) return false;
   bool ok = in(r.stressFactor) && in(r.strainFactor) && in(r.measuringGap) && in(r.inertia) &&
@@ -107,16 +110,42 @@ bool Restore(SensorRecord& r, In in) {
   return ok;
 }
 
+template <class In>
+bool Restore(SensorRecord& r, In in) {
+  SensorRecord scratch = r;  // fields an old version does not store keep their values
+  if (!RestoreInto(scratch, in)) return false;
+  r = scratch;
+  return true;
+}
+
+// The five words of the radii record are stored as floats. Every word the
+// writer stores reads back unchanged: words that a float holds exactly, and
+// 0xFFFFFFFF, whose float is 2^32. Anything else does not fit a word.
+constexpr float kTwoTo32 = 4294967296.0f;
+
+bool WordToStored(uint32_t word, float* stored) {
+  if (word == 0xFFFFFFFFu) {
+    *stored = kTwoTo32;
+    return true;
+  }
+  const float f = static_cast<float>(word);
+  if (f >= kTwoTo32 || static_cast<uint32_t>(f) != word) return false;
+  *stored = f;
+  return true;
+}
+
+bool StoredToWord(float stored, uint32_t* word) {
+  if (!(stored >= 0.0f) || stored > kTwoTo32 || std::floor(stored) != stored) return false;
+  *word = stored == kTwoTo32 ? 0xFFFFFFFFu : static_cast<uint32_t>(stored);
+  return true;
+}
+
 template <class Out>
 bool SaveRadiiTo(const SensorRadii& r, Out out) {
+  float values[7] = {r.radius1, r.radius2};
+  for (int i = 0; i < 5; ++i)
+    if (!WordToStored(r.words[i], &values[2 + i])) return false;  // nothing written
   bool ok = out(static_cast<uint16_t>(1));
-  const float values[7] = {r.radius1,
-                           r.radius2,
-                           static_cast<float>(r.words[0]),
-                           static_cast<float>(r.words[1]),
-                           static_cast<float>(r.words[2]),
-                           static_cast<float>(r.words[3]),
-                           static_cast<float>(r.words[4])};
   for (float v : values) ok = ok && out(v);
   return ok;
 }
@@ -128,9 +157,10 @@ bool RestoreRadiiFrom(SensorRadii& r, In in) {
   if (!in(v)) return false;
   for (float& x : values)
     if (!in(x)) return false;
-  r.radius1 = values[0];
-  r.radius2 = values[1];
-  for (int i = 0; i < 5; ++i) r.words[i] = static_cast<uint32_t>(values[2 + i]);
+  SensorRadii scratch{values[0], values[1], {}};
+  for (int i = 0; i < 5; ++i)
+    if (!StoredToWord(values[2 + i], &scratch.words[i])) return false;
+  r = scratch;
   return true;
 }
 

@@ -55,6 +55,10 @@ static_assert(sizeof(SensorRadii) == 28);
 void SetSensorDefaults(SensorRecord& r);
 
 // Persistent forms: version 8, 467 bytes stored; radii version 1, 30 bytes.
+// A record that cannot be read whole leaves the caller's record unchanged.
+// The radii record's words are stored as floats: the reader refuses a float
+// that is no 32-bit word (negative, fractional, NaN, beyond 2^32; 2^32 is
+// 0xFFFFFFFF), the writer a word that would not read back unchanged.
 constexpr uint16_t kSensorVersion = 8;
 bool SaveSensor(const SensorRecord& r, RWFile& file);
 bool RestoreSensor(SensorRecord& r, RWFile& file);

@@ -58,6 +58,44 @@ void SerialSimulator::InjectFault(Fault fault, int count) {
   });
 }
 
+void SerialSimulator::InjectFaultEvery(Fault fault, int n) {
+  Locked([&] {
+    m_periodicFault = n > 0 ? fault : Fault::None;
+    m_period = n > 0 ? n : 0;
+    m_periodCount = 0;
+  });
+}
+
+void SerialSimulator::SilenceFor(DWORD ms) {
+  Locked([&] { m_silentUntil = Now100ns() + static_cast<int64_t>(ms) * 10000; });
+}
+
+int SerialSimulator::FaultedReplies() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_faulted;
+}
+
+namespace {
+
+// The reply turned into garbage of the same length (see Fault::FramedGarbage).
+std::string Garble(const std::string& reply, int style) {
+  std::string out = reply;
+  for (char& c : out) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (style == 0 && u >= 'A' && u <= 'Z')
+      c = static_cast<char>('A' + (u - 'A' + 7) % 26);
+    else if (style == 0 && u >= 'a' && u <= 'z')
+      c = static_cast<char>('a' + (u - 'a' + 7) % 26);
+    else if (style == 1 && u >= '0' && u <= '9')
+      c = static_cast<char>('G' + (u - '0'));
+    else if (style == 2 && u >= 0x20)  // line ends inside a block stay
+      c = static_cast<char>(u | 0x80);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::vector<Exchange> SerialSimulator::Exchanges() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_exchanges;
@@ -81,15 +119,28 @@ void SerialSimulator::ClearLog() {
 }
 
 void SerialSimulator::Run() {
+  // While commands are coming the port is polled without sleeping, as an
+  // instrument takes in a command at once; after 100 ms without a byte the
+  // simulator idles with a sleep between reads.
+  constexpr DWORD kBusyMs = 100;
   std::string pending;
   int64_t start = 0;
+  DWORD lastByte = GetTickCount() - kBusyMs;
   while (!m_stop) {
     char buffer[256];
     DWORD read = 0;
-    if (!ReadFile(m_port, buffer, sizeof buffer, &read, nullptr) || read == 0) {
-      Sleep(1);
+    // Only a port with bytes waiting is read: under Wine a read is a server
+    // call, and the driver under test needs the server too.
+    DWORD errors = 0;
+    COMSTAT status{};
+    status.cbInQue = MAXDWORD;  // stays when the port cannot tell
+    ClearCommError(m_port, &errors, &status);
+    if (status.cbInQue == 0 || !ReadFile(m_port, buffer, sizeof buffer, &read, nullptr) ||
+        read == 0) {
+      Sleep(GetTickCount() - lastByte < kBusyMs ? 0 : 1);
       continue;
     }
+    lastByte = GetTickCount();
     for (DWORD i = 0; i < read; ++i) {
       if (pending.empty() && start == 0) start = Now100ns();
       if (buffer[i] == '\r') {
@@ -106,13 +157,27 @@ void SerialSimulator::Run() {
 void SerialSimulator::Respond(const std::string& command, int64_t start) {
   Fault fault;
   std::string errorReply;
+  int garbageStyle = 0;
+  bool silentPhase = false;  // the instrument is off: it neither answers nor acts
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     fault = m_faultCount != 0 ? m_fault : Fault::None;
     if (m_faultCount > 0 && --m_faultCount == 0) m_fault = Fault::None;
+    if (fault == Fault::None && m_period > 0 && ++m_periodCount % m_period == 0)
+      fault = m_periodicFault;
+    if (m_silentUntil != 0) {
+      if (start < m_silentUntil)
+        silentPhase = true;
+      else
+        m_silentUntil = 0;
+    }
+    if (silentPhase) fault = Fault::Silence;
+    if (fault == Fault::FramedGarbage) garbageStyle = m_garbageStyle++ % 3;
+    if (fault != Fault::None) ++m_faulted;
     errorReply = m_errorReply;
   }
-  std::optional<std::string> answer = Answer(command);
+  std::optional<std::string> answer;
+  if (fault != Fault::Refused && !silentPhase) answer = Answer(command);
   std::string bytes;
   DWORD byteDelay = 0;
   switch (fault) {
@@ -122,7 +187,11 @@ void SerialSimulator::Respond(const std::string& command, int64_t start) {
     case Fault::Silence:
       break;
     case Fault::ErrorReply:
+    case Fault::Refused:
       bytes = errorReply + m_lineEnd;
+      break;
+    case Fault::FramedGarbage:
+      if (answer) bytes = Garble(*answer, garbageStyle) + m_lineEnd;
       break;
     case Fault::Garbage:
       bytes = std::string("\x01\xFE#?garbage", 11);
@@ -137,6 +206,11 @@ void SerialSimulator::Respond(const std::string& command, int64_t start) {
   }
   if (!bytes.empty()) {
     if (m_replyDelay) Sleep(m_replyDelay);
+    // The line time is measured from the command's first byte: sleep for the
+    // bulk of it, then yield until it is over, so the reply ends on time.
+    const int64_t due = start + m_lineTimeUs * 10;
+    for (int64_t left = due - Now100ns(); left > 0; left = due - Now100ns())
+      Sleep(left > 30000 ? static_cast<DWORD>(left / 10000) - 2 : 0);
     Write(bytes, byteDelay);
   }
   {

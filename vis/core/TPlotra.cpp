@@ -582,8 +582,7 @@ TWindow* TPlotra::GetWindowPtr(uint16_t handle) {
 bool TPlotra::WriteToFile(uint16_t handle, const char* fileName, bool flag) {
   ViewAccess access(handle);
   if (!access) return false;
-  access->WriteToFile(fileName, flag);
-  return true;
+  return access->WriteToFileResult(fileName, flag);
 }
 
 bool TPlotra::GetASCIITable(uint16_t handle, int32_t* rows, char*** table) {

@@ -150,6 +150,10 @@ bool k_VisBaseObject::SetWindowDimension(TRect rect) {
 
 void k_VisBaseObject::WriteToFile(const char*, bool) {}
 bool k_VisBaseObject::GetASCIITable(int32_t*, char***) { return false; }
+bool k_VisBaseObject::WriteToFileResult(const char* fileName, bool flag) {
+  WriteToFile(fileName, flag);
+  return true;
+}
 TMetaFilePict* k_VisBaseObject::GetMetaFilePtr() { return nullptr; }
 TMetaFilePict* k_VisBaseObject::GetCurrentMetaFilePtr() { return nullptr; }
 TMetaFilePict* k_VisBaseObject::GetCurrentMetaFileObject(int) { return nullptr; }

@@ -68,6 +68,9 @@ class PLOTRA_API k_VisBaseObject : public TPrintout {
   virtual bool SetValue(uint16_t code, void* data, uint32_t size);
   virtual bool GetValue(uint16_t code, void* data, uint32_t size);
   virtual bool UpdateData();
+  // WriteToFile with its outcome, for VisWriteToFile: true unless the view
+  // knows the file was not written. Views that write files override it.
+  virtual bool WriteToFileResult(const char* fileName, bool flag);
 
   void UpdateInfoMembers();
   // Appends the handles of `list` (count word + handles, taken over) to the view's.

@@ -8,6 +8,7 @@
 #include <charting/wct32d.h>
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // The record "WM_Grafik_Win" carries in lParam, filled before each (synchronous) send.
@@ -17,8 +18,11 @@ struct TGraphMousePoint {
 };
 struct TGraphMouseInfo {
   uint32_t keyFlags;
-  TGraphMousePoint* point;  // valid only during the send
+  TGraphMousePoint* point;  // valid only during the send; 8 bytes (at 8) on Windows x64
 };
+static_assert(sizeof(TGraphMousePoint) == 12 && offsetof(TGraphMouseInfo, point) == 8 &&
+                  sizeof(TGraphMouseInfo) == 16,
+              "mouse record layout");
 
 // Registered messages: mouse input of a graph window to its frame (wParam = mouse message,
 // lParam = TGraphMouseInfo*), and the end of a page paint to the page's parent.

@@ -1,13 +1,15 @@
 // Benchmark: rotation samples per second that the acquisition poll of Mv61
-// delivers through DevGetData, against what the serial line could carry at
-// the configured 4800 baud for the bytes one sample needs. Runs on serial
+// delivers through DevGetData, against what the serial line could carry for
+// the bytes one sample needs, with the line emulated at 4800 and 9600 baud. Runs on serial
 // pair 3 of the Wine session:
 //     BUILD_DIR=<build> scripts/wine-session wine <build>/bin/rheometer_poll_bench.exe
 #include <windows.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "DriverApi.h"
 #include "sim/RheometerSimulator.h"
@@ -25,6 +27,10 @@ F Get(HMODULE m, const char* name) {
 struct Result {
   double samplesPerSecond = 0;
   double bytesPerSample = 0;
+  // Per exchange, in milliseconds: from the command's first byte to the
+  // reply's last at the simulator, and from there to the next command.
+  double answerMs = 0;
+  double turnaroundMs = 0;
 };
 
 Result Run(HMODULE lib, int lineBaud, double seconds) {
@@ -74,6 +80,18 @@ Result Run(HMODULE lib, int lineBaud, double seconds) {
   const long long bytes = sim.LineBytes() - bytesBefore;
   stop = true;
   poll.join();
+  const std::vector<sim::Exchange> exchanges = sim.Exchanges();
+  double answer = 0, turnaround = 0;
+  int answered = 0, followed = 0;
+  for (size_t i = 0; i < exchanges.size(); ++i) {
+    if (exchanges[i].replyEnd == 0) continue;
+    answer += (exchanges[i].replyEnd - exchanges[i].commandStart) * 1e-4;
+    ++answered;
+    if (i + 1 < exchanges.size()) {
+      turnaround += (exchanges[i + 1].commandStart - exchanges[i].replyEnd) * 1e-4;
+      ++followed;
+    }
+  }
   sim.SetLineBaud(0);
   motorStop(device);
   exitDev(device);
@@ -82,32 +100,42 @@ Result Run(HMODULE lib, int lineBaud, double seconds) {
   Result r;
   r.samplesPerSecond = samples / elapsed;
   r.bytesPerSample = samples ? static_cast<double>(bytes) / samples : 0;
+  r.answerMs = answered ? answer / answered : 0;
+  r.turnaroundMs = followed ? turnaround / followed : 0;
   return r;
 }
 
 }  // namespace
 
-int main() {
+// Arguments: the line speeds to run (0: pseudo-terminal); default 0 4800 9600.
+int main(int argc, char** argv) {
   HMODULE lib = LoadLibraryA("Mv61.dll");
   if (!lib) {
     printf("Mv61.dll not found\n");
     return 1;
   }
-  const double baud = 4800.0;
-  const double charsPerSecond = baud / 10.0;
-  printf("Rheometer poll benchmark (Mv61, controlled rate, 4800 baud 8N1 = %.0f characters/s)\n",
-         charsPerSecond);
+  printf("Rheometer poll benchmark (Mv61, controlled rate, 8N1: 10 bits a character)\n");
+  // The pseudo-terminal carries bytes at any speed; its ratio is given
+  // against a 4800-baud line.
   const struct {
     const char* name;
     int lineBaud;
-  } runs[] = {{"pseudo-terminal (bytes at any speed)", 0}, {"line emulated at 4800 baud", 4800}};
+  } runs[] = {{"pseudo-terminal (bytes at any speed)", 0},
+              {"line emulated at 4800 baud", 4800},
+              {"line emulated at 9600 baud", 9600}};
   for (const auto& run : runs) {
+    bool wanted = argc < 2;
+    for (int i = 1; i < argc; ++i) wanted = wanted || atoi(argv[i]) == run.lineBaud;
+    if (!wanted) continue;
     Result r = Run(lib, run.lineBaud, 10.0);
     if (r.bytesPerSample <= 0) return 1;
+    const double charsPerSecond = (run.lineBaud ? run.lineBaud : 4800) / 10.0;
     const double lineSamples = charsPerSecond / r.bytesPerSample;
     printf("%-40s %7.2f samples/s, %6.1f bytes/sample, line carries %6.2f samples/s, ratio %.3f\n",
            run.name, r.samplesPerSecond, r.bytesPerSample, lineSamples,
            r.samplesPerSecond / lineSamples);
+    printf("%-40s per exchange: answer %.2f ms, turn-around %.2f ms\n", "", r.answerMs,
+           r.turnaroundMs);
   }
   return 0;
 }

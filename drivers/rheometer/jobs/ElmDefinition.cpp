@@ -1,5 +1,6 @@
 #include "ElmDefinition.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,22 @@ bool AtItemStart(const char* text, const char* p, char separator) {
   return p == text || p[-1] == separator;
 }
 
+// "SEPARATOR:x" names the separator where it starts an item: at the start of
+// the text or right behind the separator it names. Elsewhere (inside a text
+// value) it is part of that value.
+const char* FindSeparatorItem(const char* text) {
+  for (const char* p = strstr(text, "SEPARATOR:"); p; p = strstr(p + 1, "SEPARATOR:"))
+    if (p[10] && (p == text || p[-1] == p[10])) return p;
+  return nullptr;
+}
+
+// A separator that no value can absorb: numbers stop in front of it and it
+// is neither the list blank nor the key's colon.
+bool UsableSeparator(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u > 0x20 && u < 0x7F && !isalnum(u) && !strchr("+-.:", c);
+}
+
 // The first occurrence of `pattern` that starts an item, else the first one at all.
 const char* FindKey(const char* text, const char* pattern, char separator) {
   const char* first = strstr(text, pattern);
@@ -95,13 +112,13 @@ const char* k_RWElmDefinition::SetText(const char* text) {
   size_t n = text ? strnlen(text, kTextSize - 1) : 0;
   if (n) memcpy(m_text, text, n);
   m_text[n] = 0;
-  const char* found = strstr(m_text, "SEPARATOR:");
-  if (found && found[10]) m_separator = found[10];
+  const char* found = FindSeparatorItem(m_text);
+  if (found) m_separator = found[10];
   return found;
 }
 
 const char* k_RWElmDefinition::Finish() {
-  if (!strstr(m_text, "SEPARATOR:")) AppendItem(Format("SEPARATOR:%c", m_separator));
+  if (!FindSeparatorItem(m_text)) AppendItem(Format("SEPARATOR:%c", m_separator));
   return m_text;
 }
 
@@ -113,6 +130,7 @@ char k_RWElmDefinition::SetSeparator(char separator) {
 }
 
 bool k_RWElmDefinition::AppendItem(const std::string& item) {
+  if (!UsableSeparator(m_separator)) return false;  // the reader could not split the text
   size_t length = Length();
   bool separator = length > 0 && m_text[length - 1] != m_separator;
   size_t need = (separator ? 1 : 0) + item.size();
@@ -126,6 +144,8 @@ bool k_RWElmDefinition::AppendItem(const std::string& item) {
 // ---- writers -----------------------------------------------------------------------------
 
 bool k_RWElmDefinition::WriteText(const char* key, const char* text) {
+  // A value holding the separator or a separator item would not read back.
+  if (text && (strchr(text, m_separator) || strstr(text, "SEPARATOR:"))) return false;
   return AppendItem(Format("%s:%s", key, text ? text : ""));
 }
 

@@ -14,6 +14,12 @@
 // CONDITION and AXISDEF). An occurrence that starts an item wins over one
 // inside another key, so "OPTIONS" is not read from "LIFTROTOPTIONS".
 //
+// "SEPARATOR:x" names the separator only where it starts an item (at the
+// start of the text or behind x itself). Writers refuse what the reader could
+// not read back unchanged: any item while the separator is a letter, digit,
+// blank, sign, point or colon, and a text value that holds the separator or
+// "SEPARATOR:".
+//
 // Capacity: the text holds at most 4095 characters and a terminating zero.
 // A writer whose item would not fit appends nothing and returns false, so a
 // full text is never cut inside an item.

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "DriverLibrary.h"
 #include "Models.h"
+#include "DriverCodes.h"
 #include "RheometerDescriptor.h"
 #include "testing/Paths.h"
 #include <deredi/ZoError.h>
@@ -213,6 +215,76 @@ TEST_F(ModelTest, DeviceErrorMapping) {
   EXPECT_EQ(d.CheckDeviceError("X 11", reply, 0), 0u) << "neither read nor write";
 }
 
+TEST_F(ModelTest, RepliesWithoutTheFormOfTheirCommandAreNoValues) {
+  Exposed<Mv61> d(&descriptor);
+  d.SetMessages(0);
+  d.SetModule(1, 25);
+  const struct {
+    const char* command;
+    const char* reply;
+    bool good;
+  } table[] = {
+      {"R DZ", "DZ123456-3L", true},
+      {"R DZ", "KG123456-3Y", false},  // other code letters
+      {"R DZ", "DZBCDEFG-DR", false},  // letters in the mantissa
+      {"R DZ", "DZ123456-3X", false},  // no direction
+      {"R DZ", "DZ12345-3L", false},   // short
+      {"R WK", "WK123456x3R", true},
+      {"R WK", "WK12a456x3R", false},
+      {"R WZ", "WZ00001234", true},
+      {"R WZ", "WZ12:34", false},
+      {"R MA", "MF02534", true},
+      {"R MA", "MM1.234560e-04", true},
+      {"R MA", "TT1.0e-03", false},
+      {"R MA", "MFnan", false},
+      {"R MA", "MF1e999", false},  // beyond the double range
+      {"R MA", "MF", false},
+      {"R OS", "OS8", true},
+      {"R OS", "OSx", false},
+      {"W OM 01", "OM123", true},
+      {"L=R K2", "K2050000", true},
+      {"L=R K2", "K3050000", false},  // another constant's reply
+      {"L=R MU", "MU-005000", true},
+      {"L=R MU", "MU-00a000", false},
+      {"W DZ 005000", "OK", true},
+      {"W DZ 005000", "\x81\x8F", false},  // a write's reply must be text
+      {"R V1", "RV1 2.5-01", true},
+  };
+  ReplyCapacityScope capacity(80);
+  for (const auto& row : table) {
+    char reply[80];
+    strcpy(reply, row.reply);
+    EXPECT_EQ(d.CheckDeviceError(row.command, reply, 0), row.good ? 0u : kMalformedReply)
+        << row.command << " <- " << row.reply;
+  }
+}
+
+// Once communication has failed nothing reaches the instrument: Exit ends the
+// device's use all the same and reports the stop it could not send, and Init
+// is not refused as on a working device.
+TEST_F(ModelTest, ExitAndInitAfterFailedCommunication) {
+  Exposed<Mv61> d(&descriptor);
+  d.SetMessages(0);
+  while (d.PopError() != 0) {
+  }
+  d.SetStateWord(0x200 | 0x01000000 | 0x1);
+  EXPECT_FALSE(d.Exit());
+  EXPECT_EQ(d.StateWord() & (0x200 | 0xFF), 0u);
+  EXPECT_EQ(d.PopError(), 0x28018000u) << "the stop that was not sent";
+  EXPECT_FALSE(d.Exit());
+  EXPECT_EQ(d.PopError(), kStateRefusal) << "now not initialised";
+
+  d.SetStateWord(0x200 | 0x01000000);
+  d.Init(0);  // no instrument here: the initialisation itself fails
+  EXPECT_NE(d.LastError(), "Init/37");
+  while (d.PopError() != 0) {
+  }
+  d.SetStateWord(0x200);
+  EXPECT_FALSE(d.Init(0));
+  EXPECT_EQ(d.LastError(), "Init/37");
+  EXPECT_EQ(d.PopError(), kStateRefusal);
+}
+
 TEST_F(ModelTest, ReplyRewriteStaysInsideTheReplyBuffer) {
   Exposed<Mv61> d(&descriptor);
   char buffer[16];
@@ -326,6 +398,21 @@ TEST_F(ModelTest, CalibrationFiles) {
     EXPECT_FALSE(d.ReadCalibrationFile()) << body;
     EXPECT_EQ(d.LastError(), "ReadCalibrationFile/11") << body;
     EXPECT_EQ(d.CalibrationPoints(), 4) << "the previous table stays in use";
+  }
+
+  // Numbers that are no numbers, or that the conversions cannot hold.
+  const char* fixtures[] = {"calibration_nan.cal", "calibration_infinity.cal",
+                            "calibration_overflow.cal", "calibration_current_beyond_32_bits.cal",
+                            "calibration_offset_overflow.cal"};
+  for (const char* name : fixtures) {
+    std::ifstream in(
+        testing_paths::sourcePath(std::string("drivers/rheometer/tests/fixtures/") + name));
+    ASSERT_TRUE(in) << name;
+    write(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    EXPECT_FALSE(d.ReadCalibrationFile()) << name;
+    EXPECT_EQ(d.LastError(), "ReadCalibrationFile/11") << name;
+    EXPECT_EQ(d.CalibrationTorque(4), 160.0f) << name << ": the previous table stays in use";
+    EXPECT_FLOAT_EQ(d.TorqueOffset(), 2.5e-7f) << name;
   }
 }
 

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include <rw/rwfile.h>
 #include <rw/vstream.h>
@@ -415,4 +418,94 @@ TEST(SensorRecord, PersistentFormsByVersion) {
   SensorRecord cut;
   RWFile f(path.c_str(), "rb");
   EXPECT_FALSE(RestoreSensor(cut, f));
+}
+
+namespace {
+
+std::string Fixture(const char* name) {
+  std::ifstream in(
+      testing_paths::sourcePath(std::string("drivers/rheometer/tests/fixtures/") + name),
+      std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Restores `name` through the file form and through the stream form.
+template <class Record>
+void RestoreBothForms(const char* name, Record* fromFile, Record* fromStream,
+                      bool (*restoreFile)(Record&, RWFile&),
+                      bool (*restoreStream)(Record&, RWvistream&), bool* fileOk, bool* streamOk) {
+  const std::string bytes = Fixture(name);
+  ASSERT_FALSE(bytes.empty()) << name;
+  const std::string path = testing_paths::scratchFolder("rheometer_fixture") + "\\record.bin";
+  { std::ofstream(path, std::ios::binary) << bytes; }
+  RWFile f(path.c_str(), "rb");
+  *fileOk = restoreFile(*fromFile, f);
+  rw::MemoryInStream in(bytes);
+  *streamOk = restoreStream(*fromStream, in);
+}
+
+}  // namespace
+
+TEST(SensorRecord, RadiiWordsReadBackOrAreRefused) {
+  const struct {
+    const char* fixture;
+    bool accepted;
+    uint32_t word0, word4;
+  } cases[] = {
+      {"radii_negative_word.bin", false, 0, 0},
+      {"radii_word_beyond_32_bits.bin", false, 0, 0},
+      {"radii_nan_word.bin", false, 0, 0},
+      {"radii_fraction_word.bin", false, 0, 0},
+      {"radii_largest_word.bin", true, 0xFFFFFFFFu, 7},  // 2^32 is what the writer stores
+  };
+  for (const auto& c : cases) {
+    const SensorRadii before{9.0f, 9.0f, {1, 2, 3, 4, 5}};
+    SensorRadii fromFile = before, fromStream = before;
+    bool fileOk = false, streamOk = false;
+    RestoreBothForms<SensorRadii>(c.fixture, &fromFile, &fromStream, RestoreRadii, RestoreRadii,
+                                  &fileOk, &streamOk);
+    EXPECT_EQ(fileOk, c.accepted) << c.fixture;
+    EXPECT_EQ(streamOk, c.accepted) << c.fixture;
+    const SensorRadii expected =
+        c.accepted ? SensorRadii{1.5f, 2.5f, {c.word0, 0, 0, 0, c.word4}} : before;
+    EXPECT_EQ(0, memcmp(&fromFile, &expected, sizeof expected)) << c.fixture;
+    EXPECT_EQ(0, memcmp(&fromStream, &expected, sizeof expected)) << c.fixture;
+  }
+
+  // Whatever the writer stores reads back unchanged; a word a float cannot
+  // carry is refused and nothing is written.
+  const struct {
+    uint32_t word;
+    bool stored;
+  } words[] = {{0, true},           {1, true},           {16777216u, true},    {16777217u, false},
+               {0x80000000u, true}, {0xFFFFFF00u, true}, {0xFFFFFF80u, false}, {0xFFFFFFFFu, true}};
+  for (const auto& w : words) {
+    const SensorRadii r{1.0f, 2.0f, {w.word, 0, 0, 0, 0}};
+    rw::MemoryOutStream out;
+    EXPECT_EQ(SaveRadii(r, out), w.stored) << std::hex << w.word;
+    if (!w.stored) {
+      EXPECT_TRUE(out.bytes().empty()) << std::hex << w.word;
+      continue;
+    }
+    rw::MemoryInStream in(out.bytes());
+    SensorRadii back{};
+    ASSERT_TRUE(RestoreRadii(back, in)) << std::hex << w.word;
+    EXPECT_EQ(back.words[0], w.word);
+  }
+}
+
+TEST(SensorRecord, ARefusedRecordLeavesTheCallersRecordUnchanged) {
+  SensorRecord before;
+  SetSensorDefaults(before);
+  before.flags = 0x02000010;
+  before.expansion = 5e-6f;
+  before.value69 = 69.0f;
+  SensorRecord fromFile = before, fromStream = before;
+  bool fileOk = true, streamOk = true;
+  RestoreBothForms<SensorRecord>("sensor_cut_after_first_float.bin", &fromFile, &fromStream,
+                                 RestoreSensor, RestoreSensor, &fileOk, &streamOk);
+  EXPECT_FALSE(fileOk);
+  EXPECT_FALSE(streamOk);
+  EXPECT_EQ(0, memcmp(&fromFile, &before, sizeof before));
+  EXPECT_EQ(0, memcmp(&fromStream, &before, sizeof before));
 }

@@ -395,7 +395,7 @@ int WINAPI WGChangeAxisIntercept(WGGraphDesc* graph, int id, double value, int r
 }
 
 int WINAPI WGLabelAxis(WGGraphDesc* graph, HDC dc, int axisId, int pos, int16_t format, int p1,
-                       int p2, intptr_t formatText) {
+                       int p2, int p3) {
   if (!isAxis(findObject(graph, axisId))) return 0;
   ChartObject* o = create(graph, dc, WG_LABELS);
   if (!o) return 0;
@@ -404,25 +404,7 @@ int WINAPI WGLabelAxis(WGGraphDesc* graph, HDC dc, int axisId, int pos, int16_t 
   o->labelFormat = format;
   o->labelP1 = p1;
   o->labelP2 = p2;
-  if (formatText) {
-    // A printf format for one double; anything else is ignored rather than trusted.
-    std::string f = reinterpret_cast<const char*>(formatText);
-    int conversions = 0;
-    bool ok = f.size() < 32;
-    for (size_t i = 0; ok && i < f.size(); ++i) {
-      if (f[i] != '%') continue;
-      if (i + 1 < f.size() && f[i + 1] == '%') {
-        ++i;
-        continue;
-      }
-      size_t j = i + 1;
-      while (j < f.size() && std::strchr("0123456789.+- #", f[j])) ++j;
-      ok = j < f.size() && std::strchr("eEfgG", f[j]);
-      ++conversions;
-      i = j;
-    }
-    if (ok && conversions == 1) o->labelPrintf = f;
-  }
+  o->labelP3 = p3;
   return o->id;
 }
 

@@ -122,7 +122,7 @@ LabelBox measureLabels(PaintContext& c, const ChartObject& labels, const ChartOb
   Ticks t = ticksOf(axis.axis);
   double step = t.major.size() > 1 ? t.major[1] - t.major[0] : 0;
   for (double v : t.major) {
-    SIZE sz = measure(c.dc, TickText(v, step, labels.labelFormat, labels.labelPrintf));
+    SIZE sz = measure(c.dc, TickText(v, step, labels.labelFormat));
     box.width = std::max(box.width, double(sz.cx));
     box.height = std::max(box.height, double(sz.cy));
   }
@@ -167,7 +167,7 @@ void PaintLabels(PaintContext& c, ChartObject& o) {
   for (double v : t.major) {
     double d = v;
     if (!m.toDevice(d)) continue;
-    std::string s = TickText(v, step, o.labelFormat, o.labelPrintf);
+    std::string s = TickText(v, step, o.labelFormat);
     SIZE sz = measure(c.dc, s);
     double x, y;
     if (isX) {

@@ -111,12 +111,8 @@ std::vector<double> MinorTicks(double min, double max, bool log, const std::vect
   return minor;
 }
 
-std::string TickText(double v, double step, int format, const std::string& printfFormat) {
+std::string TickText(double v, double step, int format) {
   char buf[64];
-  if (!printfFormat.empty()) {
-    snprintf(buf, sizeof buf, printfFormat.c_str(), v);
-    return buf;
-  }
   if (format == 1) {
     snprintf(buf, sizeof buf, "%.2e", v);
     return buf;

@@ -64,8 +64,7 @@ struct ChartObject {
   int ownerAxis = 0;
   int pos = 0;
   int16_t labelFormat = 0;
-  int labelP1 = 0, labelP2 = 0;
-  std::string labelPrintf;
+  int labelP1 = 0, labelP2 = 0, labelP3 = 0;  // kept, not interpreted
   // Curves and polylines.
   int dataSet = 0;
   int plotType = 3;

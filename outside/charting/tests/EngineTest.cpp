@@ -401,6 +401,168 @@ TEST(Exports, MillionPointsReducedOnScreenExactInMetafile) {
   WGFreeDataSet(set, 0);
 }
 
+namespace {
+
+// The page rendered by the library into a DIB file, read back as rows of RGB.
+struct Dib {
+  int width = 0, height = 0;
+  std::vector<unsigned char> bytes;
+  size_t offset = 0, stride = 0;
+  bool load(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    bytes.assign((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (bytes.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)) return false;
+    BITMAPFILEHEADER fh;
+    BITMAPINFOHEADER ih;
+    memcpy(&fh, bytes.data(), sizeof fh);
+    memcpy(&ih, bytes.data() + sizeof fh, sizeof ih);
+    width = ih.biWidth, height = ih.biHeight;
+    offset = fh.bfOffBits;
+    stride = size_t((width * 3 + 3) & ~3);
+    return ih.biBitCount == 24 && bytes.size() >= offset + stride * size_t(height);
+  }
+  COLORREF at(int x, int y) const {
+    const unsigned char* p =
+        bytes.data() + offset + size_t(height - 1 - y) * stride + size_t(x) * 3;
+    return RGB(p[2], p[1], p[0]);
+  }
+};
+
+}  // namespace
+
+// The per-column reduction on a raster device lights exactly the pixels that drawing every
+// point lights: the library's DIB of a 200 000-point curve against GDI drawing all of them.
+TEST(Exports, ReducedCurveIsExactToThePixel) {
+  const int n = 200000;
+  std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    x[size_t(i)] = i;
+    y[size_t(i)] = std::sin(i * 0.0002) + 0.3 * std::sin(i * 1.7);
+  }
+  int set = WGDefineDataSetPtr("reduced", x.data(), y.data(), n);
+  Window w;
+  int xa = 0, ya = 0;
+  ASSERT_TRUE(w.open(500, 300, "Reduction", [&](WGGraphDesc* g, HDC dc) {
+    WGScalePlotArea(g, 0, -1.5, n, 1.5);
+    xa = WGDrawXAxis(g, dc, 0, 0, 0);
+    ya = WGDrawYAxis(g, dc, 0, 0, 0);
+    WGSetLineStyle(g, dc, 0, 1, 12);
+    WGLineMarkerPlot(g, dc, set, 1, 0, 6, 1);
+  }));
+  std::string path = tempPath("wct_reduced.dib");
+  ASSERT_TRUE(WGSavePageDIB(w.page, 2, path.c_str()));
+  Dib lib;
+  ASSERT_TRUE(lib.load(path));
+  DeleteFileA(path.c_str());
+
+  // Reference: every point through the library's own conversion, drawn with GDI.
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), lib.width, -lib.height, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ oldBmp = SelectObject(mem, dib);
+  RECT all{0, 0, lib.width, lib.height};
+  FillRect(mem, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+  std::vector<POINT> pts;
+  for (int i = 0; i < n; ++i) {
+    int px = 0, py = 0;
+    ASSERT_TRUE(
+        WGPhysicalUnitsToDevicePixels(w.graph, xa, ya, x[size_t(i)], y[size_t(i)], &px, &py));
+    pts.push_back(POINT{px, py});
+  }
+  HPEN pen = CreatePen(PS_SOLID, 1, kRed);
+  HGDIOBJ oldPen = SelectObject(mem, pen);
+  Polyline(mem, pts.data(), int(pts.size()));
+  SelectObject(mem, oldPen);
+  DeleteObject(pen);
+  GdiFlush();
+  auto* ref = static_cast<const uint32_t*>(bits);
+  int curvePixels = 0, mismatches = 0;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  WGCalcNormToDevice(w.graph, 0.2, 0.1, &x0, &y0);
+  WGCalcNormToDevice(w.graph, 0.8, 0.85, &x1, &y1);
+  for (int yy = y0 + 1; yy < y1 - 1; ++yy)
+    for (int xx = x0 + 1; xx < x1 - 1; ++xx) {
+      bool inRef = (ref[size_t(yy) * size_t(lib.width) + size_t(xx)] & 0xFFFFFF) == 0xFF0000;
+      bool inLib = lib.at(xx, yy) == kRed;
+      curvePixels += inRef;
+      mismatches += inRef != inLib;
+    }
+  SelectObject(mem, oldBmp);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  w.close();
+  WGFreeDataSet(set, 0);
+  EXPECT_GT(curvePixels, 5000);
+  EXPECT_LE(mismatches, 2) << "of " << curvePixels << " curve pixels";
+}
+
+// On a logarithmic axis values <= 0 are not drawn: the line breaks there, nothing lands at
+// made-up coordinates.
+TEST(Exports, LogAxisSkipsValuesAtOrBelowZero) {
+  const double x[] = {1, 2, 3, 4, 5, 6}, y[] = {10, -1, 0, 10, 100, 1000};
+  int set = WGDefineDataSetPtr("log", x, y, 6);
+  Window w;
+  ASSERT_TRUE(w.open(300, 200, "Log", [&](WGGraphDesc* g, HDC dc) {
+    WGScalePlotArea(g, 0, 1, 7, 1000);
+    WGDrawXAxis(g, dc, 0, 0, 0);
+    int ya = WGDrawYAxis(g, dc, 0, 0, 0);
+    WGChangeAxisScale(g, ya, 1, 0);
+    WGSetLineStyle(g, dc, 0, 1, 12);
+    WGLineMarkerPlot(g, dc, set, 1, 0, 6, 1);
+  }));
+  WGMetaFileRecord* rec = WGConvertPageToMeta(w.page, 2);
+  ASSERT_NE(rec, nullptr);
+  EmfRecords out;
+  RECT frame{0, 0, 300, 200};
+  EnumEnhMetaFile(nullptr, HENHMETAFILE(rec->metafile), collectEmf, &out, &frame);
+  std::vector<size_t> sizes;
+  for (auto& p : out.polylines) sizes.push_back(p.size());
+  // The curve is the one polyline of three points (x = 4, 5, 6); the lone first point draws no
+  // line. Axis lines and ticks are two-point polylines.
+  EXPECT_EQ(std::count(sizes.begin(), sizes.end(), size_t(3)), 1);
+  for (auto& p : out.polylines)
+    for (const POINTL& pt : p) {
+      EXPECT_GE(pt.x, -100);
+      EXPECT_LE(pt.x, 400);
+      EXPECT_GE(pt.y, -100);
+      EXPECT_LE(pt.y, 300);
+    }
+  DeleteEnhMetaFile(HENHMETAFILE(rec->metafile));
+  HGLOBAL block = rec->block;
+  GlobalUnlock(block);
+  GlobalFree(block);
+  w.close();
+  WGFreeDataSet(set, 0);
+}
+
+// Fill and spline, as drawn into an enhanced metafile: a filled polygon down to the plot
+// bottom, and Bezier segments through the points.
+TEST(Exports, FillAndSpline) {
+  Scene* s = scene();
+  WGGraphDesc* g = s->w.graph;
+  ASSERT_TRUE(WGChangeObjFill(g, s->gapCurve, 1));
+  ASSERT_TRUE(WGToggleSpline(g, s->curve, 1));
+  WGMetaFileRecord* rec = WGConvertPageToMeta(s->w.page, 2);
+  ASSERT_NE(rec, nullptr);
+  EmfRecords out;
+  RECT frame{0, 0, 600, 400};
+  EnumEnhMetaFile(nullptr, HENHMETAFILE(rec->metafile), collectEmf, &out, &frame);
+  auto has = [&](DWORD a, DWORD b) {
+    return std::count(out.types.begin(), out.types.end(), a) +
+           std::count(out.types.begin(), out.types.end(), b);
+  };
+  EXPECT_GE(has(EMR_POLYGON, EMR_POLYGON16), 2);  // both runs around the NaN
+  EXPECT_GE(has(EMR_POLYBEZIER, EMR_POLYBEZIER16), 1);
+  DeleteEnhMetaFile(HENHMETAFILE(rec->metafile));
+  HGLOBAL block = rec->block;
+  GlobalUnlock(block);
+  GlobalFree(block);
+  WGChangeObjFill(g, s->gapCurve, 0);
+  WGToggleSpline(g, s->curve, 0);
+}
+
 // A printout of the page reaches the PDF printer as one page that is not blank.
 TEST(Printing, PageReachesThePdfPrinter) {
   const char* pdfDir = getenv("KANDOR_PDF_DIR");

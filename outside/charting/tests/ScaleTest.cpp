@@ -116,7 +116,6 @@ TEST(Ticks, MinorTicksAndTexts) {
       {-3, 1, 0, "-3"},
   };
   for (const Case& c : texts) EXPECT_EQ(wct::TickText(c.v, c.step, c.format), c.text) << c.v;
-  EXPECT_EQ(wct::TickText(0.5, 0.1, 0, "%.3f V"), "0.500 V");
 }
 
 // Per-column reduction: each run of points in one pixel column keeps its first, lowest,

@@ -81,6 +81,17 @@ LRESULT CALLBACK graphProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(h, msg, wp, lp);
 }
 
+// Frames may be larger than the screen (the benchmark's 1600 x 1200 on a smaller display).
+LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_GETMINMAXINFO) {
+    auto* mm = reinterpret_cast<MINMAXINFO*>(lp);
+    mm->ptMaxTrackSize = POINT{8000, 8000};
+    mm->ptMaxSize = POINT{8000, 8000};
+    return 0;
+  }
+  return DefWindowProcA(h, msg, wp, lp);
+}
+
 PageOwner g_pageOwner;
 GraphOwner g_graphOwner;
 
@@ -109,13 +120,13 @@ void Pump() {
   }
 }
 
-bool Window::open(int width, int height, const char* title, Builder builder) {
+bool Window::open(int width, int height, const char* title, Builder builder, bool popup) {
   if (!Init()) return false;
   build = std::move(builder);
   static bool registered = false;
   if (!registered) {
     WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpfnWndProc = frameProc;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "ChartTestFrame";
     RegisterClassA(&wc);

@@ -22,8 +22,9 @@ struct Window {
   WGGraphDesc* graph = nullptr;
   int pageInits = 0, graphInits = 0;
   Builder build;
-  // A visible top-level window of that client size with one page and one graph.
-  bool open(int width, int height, const char* title, Builder builder);
+  // A visible top-level window of that client size with one page and one graph. A popup
+  // window keeps its size even where it is larger than the screen.
+  bool open(int width, int height, const char* title, Builder builder, bool popup = false);
   void close();
   ~Window() { close(); }
 };

@@ -81,8 +81,10 @@ long Connection::State() const {
 }
 
 void Connection::Close() {
+  reading_ = nullptr;
   odbc_.reset();
   driverName_.clear();
+  supportsOffset_ = false;
 }
 
 HRESULT_T Connection::Open(const std::string& connectionString, const std::string& userId,
@@ -106,7 +108,7 @@ HRESULT_T Connection::Open(const std::string& connectionString, const std::strin
   std::string source = findConnectionValue(*pairs, "Data Source").value_or("");
   if (source.empty())
     return fail(kFail, ErrorKind::DataSourceNotFound, "No data source was given.");
-  DWORD attrs = GetFileAttributesA(source.c_str());
+  DWORD attrs = GetFileAttributesW(detail::toWide(source).c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_DIRECTORY))
     return fail(kFail, ErrorKind::DataSourceNotFound, "Could not find file '" + source + "'.");
 
@@ -166,8 +168,9 @@ HRESULT_T Connection::Open(const std::string& connectionString, const std::strin
     detail::OdbcLink source;
     if (source.connect(detail::toWide("DRIVER={MDBTools};DBQ=" + path + ";"), errors_, kFail,
                        ErrorKind::Other) &&
-        odbc->link.connect(detail::toWide("DRIVER={" + sqliteDriver + "};Database=:memory:;"),
-                           errors_, kFail, ErrorKind::Other)) {
+        odbc->link.connect(
+            detail::toWide("DRIVER={" + sqliteDriver + "};Database=:memory:;StepAPI=1;"), errors_,
+            kFail, ErrorKind::Other)) {
       ok = detail::importAllTables(source.dbc.get(), odbc->link.dbc.get(), errors_);
     }
   } else {
@@ -187,6 +190,7 @@ HRESULT_T Connection::Open(const std::string& connectionString, const std::strin
   }
   odbc_ = std::move(odbc);
   driverName_ = driver;
+  supportsOffset_ = provider->kind == ProviderKind::SQLite || iequals(driver, "MDBTools");
   return kOk;
 }
 

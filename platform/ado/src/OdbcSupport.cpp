@@ -6,9 +6,9 @@ namespace ado::detail {
 
 std::wstring toWide(const std::string& s) {
   if (s.empty()) return {};
-  int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
   std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
   return w;
 }
 
@@ -16,9 +16,9 @@ std::string fromWide(const wchar_t* s, int length) {
   if (!s) return {};
   if (length < 0) length = static_cast<int>(wcslen(s));
   if (length == 0) return {};
-  int n = WideCharToMultiByte(CP_ACP, 0, s, length, nullptr, 0, nullptr, nullptr);
+  int n = WideCharToMultiByte(CP_UTF8, 0, s, length, nullptr, 0, nullptr, nullptr);
   std::string a(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, s, length, a.data(), n, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, s, length, a.data(), n, nullptr, nullptr);
   return a;
 }
 
@@ -131,10 +131,10 @@ std::string pathForDriver(const std::string& windowsPath) {
   static const auto toUnix = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
   if (!toUnix) return windowsPath;
-  char full[MAX_PATH * 2];
-  DWORD n = GetFullPathNameA(windowsPath.c_str(), sizeof full, full, nullptr);
-  if (n == 0 || n >= sizeof full) return windowsPath;
-  char* unixName = toUnix(toWide(full).c_str());
+  wchar_t full[MAX_PATH * 2];
+  DWORD n = GetFullPathNameW(toWide(windowsPath).c_str(), MAX_PATH * 2, full, nullptr);
+  if (n == 0 || n >= MAX_PATH * 2) return windowsPath;
+  char* unixName = toUnix(full);
   if (!unixName) return windowsPath;
   std::string result = unixName;
   HeapFree(GetProcessHeap(), 0, unixName);

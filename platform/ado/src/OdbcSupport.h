@@ -1,6 +1,6 @@
 #pragma once
 // ODBC plumbing shared by connection and recordset. Wine's odbc32 lacks most ANSI entry points,
-// so every call goes through the W functions with conversions here.
+// so every call goes through the W functions with conversions here. Our side is UTF-8.
 #include <windows.h>
 #include <sql.h>
 #include <sqlext.h>

@@ -44,14 +44,33 @@ BOOL AfxOleInit() {
 }
 void AfxEnableControlContainer() {}
 
+namespace {
+UINT withDefaultIcon(UINT type) {
+  if ((type & MB_ICONMASK) != 0) return type;
+  UINT buttons = type & MB_TYPEMASK;
+  return type |
+         ((buttons == MB_OK || buttons == MB_OKCANCEL) ? MB_ICONEXCLAMATION : MB_ICONQUESTION);
+}
+HWND messageOwner() {
+  CWinApp* app = AfxGetApp();
+  return app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
+}
+}  // namespace
+
 int AfxMessageBox(const char* text, UINT type, UINT) {
   CWinApp* app = AfxGetApp();
-  HWND owner = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
-  if ((type & MB_ICONMASK) == 0) {
-    UINT buttons = type & MB_TYPEMASK;
-    type |= (buttons == MB_OK || buttons == MB_OKCANCEL) ? MB_ICONEXCLAMATION : MB_ICONQUESTION;
-  }
-  return MessageBoxA(owner, text, app ? static_cast<const char*>(app->m_pszAppName) : "", type);
+  return MessageBoxA(messageOwner(), text, app ? static_cast<const char*>(app->m_pszAppName) : "",
+                     withDefaultIcon(type));
+}
+
+int AfxMessageBox(const wchar_t* text, UINT type, UINT) {
+  CWinApp* app = AfxGetApp();
+  std::string title = app ? static_cast<const char*>(app->m_pszAppName) : "";
+  std::wstring caption(title.size() + 1, L'\0');
+  int n = MultiByteToWideChar(CP_ACP, 0, title.c_str(), -1, caption.data(),
+                              static_cast<int>(caption.size()));
+  caption.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
+  return MessageBoxW(messageOwner(), text, caption.c_str(), withDefaultIcon(type));
 }
 
 int AfxMessageBox(UINT stringId, UINT type, UINT) {

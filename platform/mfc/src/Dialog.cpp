@@ -16,7 +16,8 @@ HWND ownerOf(CWnd* parent) {
 }  // namespace
 
 INT_PTR CDialog::DoModal() {
-  return DialogBoxParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIDD), ownerOf(parent_),
+  // A Unicode dialog, so its controls can show text outside the ANSI code page.
+  return DialogBoxParamW(AfxGetResourceHandle(), MAKEINTRESOURCEW(m_nIDD), ownerOf(parent_),
                          &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
 }
 

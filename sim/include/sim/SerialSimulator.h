@@ -29,6 +29,13 @@ enum class Fault {
   Garbage,     // bytes that are no reply, without line end
   SlowBytes,   // the right reply, one byte every byteDelay ms
   CutReply,    // the first half of the reply, without line end
+  // The error reply text, and the command is not carried out (an instrument
+  // that refuses a command leaves its state as it was).
+  Refused,
+  // A reply of the right length with the line end, but not the reply: by
+  // turns its letters changed, its digits turned into letters, or every
+  // byte made unprintable.
+  FramedGarbage,
 };
 
 struct Exchange {
@@ -55,12 +62,24 @@ class SerialSimulator {
 
   // The next `count` commands get `fault` (count -1: every command).
   void InjectFault(Fault fault, int count = 1);
+  // Every `n`-th command from now on gets `fault`, the others their normal
+  // answer; n 0 ends it.
+  void InjectFaultEvery(Fault fault, int n);
+  // No answer to any command for the next `ms` milliseconds; then the
+  // instrument answers again.
+  void SilenceFor(DWORD ms);
+  // Replies the injected faults have replaced so far.
+  int FaultedReplies() const;
   void SetErrorReply(std::string text) {
     Locked([&] { m_errorReply = std::move(text); });
   }
   void SetByteDelay(DWORD ms) { m_byteDelay = ms; }
   // Delay between the command's CR and the first reply byte.
   void SetReplyDelay(DWORD ms) { m_replyDelay = ms; }
+  // The reply is complete no earlier than `microseconds` after the command's
+  // first byte arrived (a line's transfer time for command and reply); 0: no
+  // such wait. Set from Answer() it applies to that command's reply.
+  void SetLineTime(int64_t microseconds) { m_lineTimeUs = microseconds; }
 
   std::vector<Exchange> Exchanges() const;
   std::vector<std::string> Commands() const;
@@ -89,12 +108,19 @@ class SerialSimulator {
   std::atomic<bool> m_stop{false};
   std::atomic<DWORD> m_byteDelay{20};
   std::atomic<DWORD> m_replyDelay{0};
+  std::atomic<int64_t> m_lineTimeUs{0};
 
   mutable std::mutex m_mutex;
   mutable std::condition_variable m_changed;
   Fault m_fault = Fault::None;
   int m_faultCount = 0;
   std::string m_errorReply = "E99";
+  Fault m_periodicFault = Fault::None;
+  int m_period = 0;
+  int m_periodCount = 0;
+  int64_t m_silentUntil = 0;  // Now100ns() value
+  int m_garbageStyle = 0;
+  int m_faulted = 0;
   std::vector<Exchange> m_exchanges;
 };
 

@@ -221,7 +221,11 @@ std::string RheometerSimulator::AngleReply(double angle) {
 std::string RheometerSimulator::AnalogReply() {
   char text[48];
   if (m_channel == "MM") {
-    double torque = m_cfg.viscous * m_omega + m_cfg.inertia * m_alpha;
+    // The motor also overcomes its bearing friction, K3 x f against the
+    // motion (f 1e-11 for module-3 versions below 2.5, else 1e-10).
+    const double f =
+        atof(m_cfg.version3.c_str() + m_cfg.version3.find(' ') + 1) < 2.5 ? 1e-11 : 1e-10;
+    double torque = m_cfg.viscous * m_omega + m_cfg.inertia * m_alpha + m_cfg.K[3] * f * m_omega;
     snprintf(text, sizeof text, "MM%.6e", Noise(torque));
   } else if (m_channel == "MF") {
     snprintf(text, sizeof text, "MF%05ld", std::lround(m_cfg.pt100Celsius * 100.0));
@@ -290,7 +294,7 @@ std::optional<std::string> RheometerSimulator::Answer(const std::string& command
   std::optional<std::string> reply = Reply(command);
   const size_t bytes = command.size() + 1 + (reply ? reply->size() + 2 : 0);
   const int baud = m_lineBaud;
-  SetReplyDelay(baud > 0 ? static_cast<DWORD>(bytes * 10 * 1000 / baud) : 0);
+  SetLineTime(baud > 0 ? static_cast<int64_t>(bytes) * 10 * 1000000 / baud : 0);
   std::lock_guard<std::mutex> lock(m_lock);
   m_lineBytes += static_cast<long long>(bytes);
   return reply;

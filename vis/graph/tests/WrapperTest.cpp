@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -148,4 +150,119 @@ TEST_F(GraphWindow, ClickOnTheTextSelectsIt) {
   int type = 0;
   EXPECT_EQ(scene->graph->GetSelectedObject(type), scene->text->GetHandle());
   EXPECT_EQ(type, WG_TEXT);
+}
+
+namespace {
+
+int CALLBACK countEmf(HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, LPARAM lp) {
+  auto* types = reinterpret_cast<std::vector<DWORD>*>(lp);
+  types->push_back(rec->iType);
+  return 1;
+}
+
+}  // namespace
+
+// The scene of the window as enhanced metafile (records enumerated), metafile and DIB files.
+TEST_F(GraphWindow, SceneExportsAsMetafilesAndDib) {
+  WGPageDesc* page = scene->page->GetPageHandle();
+  std::string emfPath = temp("visgraph_scene.emf"), wmfPath = temp("visgraph_scene.wmf"),
+              dibPath = temp("visgraph_scene.dib");
+  ASSERT_TRUE(WGSavePageMeta(page, 2, emfPath.c_str()));
+  ASSERT_TRUE(WGSavePageMeta(page, 0, wmfPath.c_str()));
+  ASSERT_TRUE(WGSavePageDIB(page, 2, dibPath.c_str()));
+
+  HENHMETAFILE emf = GetEnhMetaFileA(emfPath.c_str());
+  ASSERT_NE(emf, nullptr);
+  std::vector<DWORD> types;
+  RECT frame{0, 0, GraphTestScene::kWidth, GraphTestScene::kHeight};
+  EnumEnhMetaFile(nullptr, emf, countEmf, &types, &frame);
+  DeleteEnhMetaFile(emf);
+  auto count = [&](std::initializer_list<DWORD> ts) {
+    long n = 0;
+    for (DWORD t : ts) n += long(std::count(types.begin(), types.end(), t));
+    return n;
+  };
+  EXPECT_GE(count({EMR_POLYLINE, EMR_POLYLINE16}), 2);       // curve and polyline
+  EXPECT_GE(count({EMR_RECTANGLE}), 21 + 1);                 // 21 markers, the rectangle
+  EXPECT_GE(count({EMR_POLYGON, EMR_POLYGON16}), 1);         // the arrow head
+  EXPECT_GE(count({EMR_EXTTEXTOUTA, EMR_EXTTEXTOUTW}), 10);  // labels, titles, texts, legend
+
+  HMETAFILE wmf = GetMetaFileA(wmfPath.c_str());
+  ASSERT_NE(wmf, nullptr);
+  DeleteMetaFile(wmf);
+
+  std::ifstream f(dibPath, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  BITMAPFILEHEADER fh;
+  BITMAPINFOHEADER ih;
+  ASSERT_GT(bytes.size(), sizeof fh + sizeof ih);
+  memcpy(&fh, bytes.data(), sizeof fh);
+  memcpy(&ih, bytes.data() + sizeof fh, sizeof ih);
+  ASSERT_EQ(ih.biWidth, GraphTestScene::kWidth);
+  size_t stride = size_t((ih.biWidth * 3 + 3) & ~3);
+  auto at = [&](int x, int y) {
+    auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + fh.bfOffBits +
+              size_t(ih.biHeight - 1 - y) * stride + size_t(x) * 3;
+    return RGB(p[2], p[1], p[0]);
+  };
+  // The same pixels as in the window: a marker of the curve at a data point.
+  double x = scene->xs[10], y = scene->ys[10];
+  ASSERT_TRUE(scene->graph->ValueToDevice(x, y, scene->curve));
+  EXPECT_EQ(at(int(std::lround(x)), int(std::lround(y))), kBlue);
+  DeleteFileA(emfPath.c_str());
+  DeleteFileA(wmfPath.c_str());
+  DeleteFileA(dibPath.c_str());
+}
+
+// The page printed: one page reaches the PDF printer, with text on it.
+TEST_F(GraphWindow, PagePrintsToThePdfPrinter) {
+  const char* pdfDir = getenv("KANDOR_PDF_DIR");
+  if (!pdfDir || !*pdfDir) GTEST_SKIP() << "no PDF printer in this session";
+  WGPageDesc* page = scene->page->GetPageHandle();
+  char title[64];
+  snprintf(title, sizeof title, "visgraphprint%lu", GetTickCount());
+  lstrcpynA(page->title, title, sizeof page->title);
+  ASSERT_TRUE(WGPrintPage(page));
+  std::string dir = std::string("Z:") + pdfDir;
+  std::replace(dir.begin(), dir.end(), '/', '\\');
+  std::string found, pdf;
+  for (int i = 0; i < 300 && found.empty(); ++i) {
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((dir + "\\*" + title + "*.pdf").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) {
+      Sleep(100);
+      continue;
+    }
+    found = dir + "\\" + fd.cFileName;
+    FindClose(h);
+  }
+  ASSERT_FALSE(found.empty());
+  for (int i = 0; i < 50 && pdf.find("%%EOF") == std::string::npos; ++i) {
+    std::ifstream f(found, std::ios::binary);
+    pdf.assign((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (pdf.find("%%EOF") == std::string::npos) Sleep(100);
+  }
+  size_t pages = 0;
+  for (const char* key : {"/Type /Page", "/Type/Page"})
+    for (size_t p = pdf.find(key); p != std::string::npos; p = pdf.find(key, p + 1))
+      if (p + strlen(key) >= pdf.size() || pdf[p + strlen(key)] != 's') ++pages;
+  EXPECT_EQ(pages, 1u);
+  EXPECT_NE(pdf.find("/Font"), std::string::npos);
+  if (pages == 1) DeleteFileA(found.c_str());
+}
+
+// Selector command 900 + n of a page selects its graph number page x 16 + 60 + n.
+TEST_F(GraphWindow, SelectorCommandSelectsTheGraph) {
+  WGPageDesc* page = scene->page->GetPageHandle();
+  WGGraphDesc* graph = scene->graph->GetGraphHandle();
+  HWND pw = scene->page->GetPageWindow();
+  EXPECT_EQ(GetGrDescPtr(page->pageNumber * 16 + 60), graph);
+  page->selectedGraph = nullptr;
+  SendMessageA(pw, WM_COMMAND, MAKEWPARAM(900, 0), 0);
+  EXPECT_EQ(page->selectedGraph, graph);
+  SendMessageA(pw, WM_COMMAND, MAKEWPARAM(901, 0), 0);  // no second graph: selection kept
+  EXPECT_EQ(page->selectedGraph, graph);
+  SendMessageA(pw, WM_COMMAND, MAKEWPARAM(900, 0), 0);  // again: the (absent) edit dialog
+  EXPECT_EQ(page->selectedGraph, graph);
+  page->selectedGraph = nullptr;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,58 @@ TEST(ElmDefinition, SeparatorsAndKeySearch) {
   EXPECT_TRUE(flags[0] && !flags[1] && !flags[2] && flags[3]);  // 5 is ignored
   EXPECT_TRUE(r.ReadReal("ROTSTART_RHEO:", &f));                // a key may bring its colon
   EXPECT_FLOAT_EQ(f, 1.0f);
+}
+
+TEST(ElmDefinition, SeparatorItemCountsOnlyAtTheStartOfAnItem) {
+  std::ifstream in(testing_paths::sourcePath(
+      "drivers/rheometer/jobs/tests/fixtures/separator_inside_text_value.txt"));
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  k_RWElmDefinition d;
+  EXPECT_EQ(d.SetText(text.c_str()), nullptr) << "the text value does not name a separator";
+  EXPECT_EQ(d.Separator(), '|');
+  std::string name;
+  ASSERT_TRUE(d.ReadText("NAME", &name));
+  EXPECT_EQ(name, "SEPARATOR:;");
+  uint32_t mode = 0;
+  ASSERT_TRUE(d.ReadUnsigned("MODE", &mode));
+  EXPECT_EQ(mode, 15u);
+  // Finish still names the separator: the one inside the value does not count.
+  EXPECT_STREQ(d.Finish(), "NAME:SEPARATOR:;|MODE:15|SEPARATOR:|");
+
+  k_RWElmDefinition named;
+  EXPECT_NE(named.SetText("MODE:15;SEPARATOR:;"), nullptr);
+  EXPECT_EQ(named.Separator(), ';');
+}
+
+TEST(ElmDefinition, WritersRefuseWhatWouldNotReadBack) {
+  // A separator that a number or a list would take in.
+  for (char separator : {'0', '5', 'e', 'X', '-', '+', '.', ' ', ':'}) {
+    k_RWElmDefinition d;
+    d.SetSeparator(separator);
+    EXPECT_FALSE(d.WriteText("ELEMENT", "A")) << separator;
+    EXPECT_FALSE(d.WriteUnsigned("MODE", 15)) << separator;
+    EXPECT_STREQ(d.Finish(), "") << separator;
+  }
+  for (char separator : {';', '#', '/', '|'}) {
+    k_RWElmDefinition d;
+    d.SetSeparator(separator);
+    ASSERT_TRUE(d.WriteUnsigned("MODE", 15)) << separator;
+    ASSERT_TRUE(d.WriteUnsigned("SETSTEP", 7)) << separator;
+    k_RWElmDefinition back;
+    back.SetText(d.Finish());
+    uint32_t mode = 0;
+    ASSERT_TRUE(back.ReadUnsigned("MODE", &mode)) << separator;
+    EXPECT_EQ(mode, 15u) << separator;
+    EXPECT_EQ(back.Separator(), separator);
+  }
+  // A text value with the separator or a separator item in it.
+  k_RWElmDefinition d;
+  EXPECT_FALSE(d.WriteText("USER", "a|b"));
+  EXPECT_FALSE(d.WriteText("USER", "x;SEPARATOR:;"));
+  EXPECT_STREQ(d.Text(), "");
+  EXPECT_TRUE(d.WriteText("USER", "a;b"));
+  EXPECT_STREQ(d.Text(), "USER:a;b");
 }
 
 TEST(ElmDefinition, WritersStayInsideTheCapacity) {

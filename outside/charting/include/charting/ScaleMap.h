@@ -44,8 +44,7 @@ std::vector<double> MinorTicks(double min, double max, bool log, const std::vect
 double NiceStep(double range, int target);
 
 // Text of one tick value. format 1: exponential ("1.5e+03"); otherwise the shortest fixed or
-// exponential form that tells neighbouring ticks `step` apart (zero shown as "0"). A non-empty
-// printf format (with one double conversion) overrides both.
-std::string TickText(double v, double step, int format, const std::string& printfFormat = {});
+// exponential form that tells neighbouring ticks `step` apart (zero shown as "0").
+std::string TickText(double v, double step, int format);
 
 }  // namespace wct

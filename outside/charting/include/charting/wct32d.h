@@ -115,6 +115,23 @@ struct WGGraphDesc {
   WGGraphState* state;
 };
 
+// 64-bit layouts (every handle and pointer 8 bytes; the original's 32-bit offsets do not apply).
+static_assert(offsetof(WGTopDesc, ownerWindow) == 0 && offsetof(WGTopDesc, initialised) == 8 &&
+                  offsetof(WGTopDesc, instance) == 16 && offsetof(WGTopDesc, errorFlag) == 24 &&
+                  offsetof(WGTopDesc, hostValue) == 28 && sizeof(WGTopDesc) == 56,
+              "top descriptor layout");
+static_assert(offsetof(WGDevDesc, mouseX) == 0 && offsetof(WGDevDesc, mouseY) == 4 &&
+                  offsetof(WGDevDesc, mouseWindow) == 8,
+              "device descriptor layout");
+static_assert(offsetof(WGPageDesc, pageNumber) == 0 && offsetof(WGPageDesc, window) == 8 &&
+                  offsetof(WGPageDesc, owner) == 16 && offsetof(WGPageDesc, pageValue) == 24 &&
+                  offsetof(WGPageDesc, selectedGraph) == 40,
+              "page descriptor layout");
+static_assert(offsetof(WGGraphDesc, identity) == 0 && offsetof(WGGraphDesc, window) == 8 &&
+                  offsetof(WGGraphDesc, owner) == 16 && offsetof(WGGraphDesc, page) == 40 &&
+                  offsetof(WGGraphDesc, dataSets) == 64,
+              "graph descriptor layout");
+
 // Metafile result of WGConvertPageToMeta. The record lives in the global memory block it names
 // first; the caller frees that block (GlobalUnlock, GlobalFree) and owns the metafile handle.
 struct WGMetaFileRecord {
@@ -124,6 +141,10 @@ struct WGMetaFileRecord {
   int32_t width, height;    // picture size in 0.01 mm
   uint32_t enhancedExists;  // non-zero when kind 2 and the enhanced metafile exists
 };
+static_assert(offsetof(WGMetaFileRecord, block) == 0 && offsetof(WGMetaFileRecord, metafile) == 8 &&
+                  offsetof(WGMetaFileRecord, enhancedExists) == 28 &&
+                  sizeof(WGMetaFileRecord) == 32,
+              "metafile record layout: the enhanced-metafile flag at byte 28 (30 in 32-bit terms)");
 
 // Object kinds answered by WGGetObjectType.
 enum WGObjectType : int {
@@ -281,7 +302,7 @@ int WINAPI WGChangeAxisTicks(WGGraphDesc* graph, int id, double step, int a, int
 int WINAPI WGGetAxisTicks(WGGraphDesc* graph, int id, double* step, int* a, int* b);
 int WINAPI WGChangeAxisIntercept(WGGraphDesc* graph, int id, double value, int redraw);
 int WINAPI WGLabelAxis(WGGraphDesc* graph, HDC dc, int axisId, int pos, int16_t format, int p1,
-                       int p2, intptr_t formatText);
+                       int p2, int p3);
 int WINAPI WGChangeLabelsPos(WGGraphDesc* graph, int id, int pos);
 int WINAPI WGChangeLabelsFormat(WGGraphDesc* graph, int id, int16_t format);
 int WINAPI WGTitleAxis(WGGraphDesc* graph, HDC dc, int axisId, int pos, const char* text);

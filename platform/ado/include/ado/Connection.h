@@ -6,6 +6,7 @@
 //                              database because its SQL lacks GROUP BY and qualified names.
 //   "SQLite3"                  SQLite file, through the SQLite3 ODBC driver.
 // Any other provider is refused (the profile must not choose arbitrary code to load).
+// Every text in and out (connection string, SQL, values, error descriptions) is UTF-8.
 #include <memory>
 #include <string>
 
@@ -34,6 +35,10 @@ class Connection {
   // Name of the ODBC driver in use, e.g. for diagnostics ("SQLite3", "MDBTools" ...).
   const std::string& DriverName() const { return driverName_; }
 
+  // True when statements run on SQLite (also the in-memory copy of an Access file), which
+  // can start a result at a row (LIMIT/OFFSET).
+  bool SupportsOffset() const { return supportsOffset_; }
+
   // Provider names this layer accepts.
   static bool IsKnownProvider(const std::string& provider);
 
@@ -44,6 +49,12 @@ class Connection {
   std::unique_ptr<Odbc> odbc_;
   Errors errors_;
   std::string driverName_;
+  bool supportsOffset_ = false;
+  // The recordset whose statement is being read. The SQLite driver reads rows as they are
+  // asked for from one statement of a connection only; a statement run while another is
+  // being read gets its whole result read into memory. So a recordset that runs a statement
+  // first parks the one before (see Recordset).
+  Recordset* reading_ = nullptr;
 };
 
 }  // namespace ado

@@ -1,7 +1,12 @@
 #pragma once
 // Read-only recordset over one SQL text. Rows are fetched from the driver only as far as the
-// caller moves, and kept, so moving back never runs the statement again and the first rows are
-// there without reading the whole result.
+// caller moves, and only a window of them around the current row is kept, so memory stays flat
+// in the size of the result. Moving back out of the window, or far ahead, runs the statement
+// again from that row (with OFFSET where the database has it; else from the start). A
+// recordset whose connection runs another statement meanwhile lets go of its statement and
+// runs it again from the next row when it is read on.
+// Texts are UTF-8.
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,11 +30,16 @@ class Field {
  public:
   const std::string& Name() const { return name_; }
   const Variant& Value() const { return value_; }
+  // True for a column the database declares no type for (SQLite): each value keeps the type
+  // it was stored with, so the same text may be stored as a number in one row and as text in
+  // the next.
+  bool IsUntyped() const { return untyped_; }
 
  private:
   friend class Recordset;
   std::string name_;
   Variant value_;
+  bool untyped_ = false;
 };
 
 class Fields {
@@ -71,19 +81,36 @@ class Recordset {
   // Text of the last failure of this recordset (the provider's description, if any).
   const std::string& LastErrorText() const { return lastError_; }
 
+  // Rows kept around the current one.
+  static constexpr long kWindowRows = 256;
+
  private:
+  using Row = std::vector<Variant>;
   HRESULT_T positionAt(long row);
-  bool fetchUpTo(long row, HRESULT_T& hr);
+  // Makes row the last fetched one (fetching forward, or running the statement again).
+  HRESULT_T reach(long row);
+  HRESULT_T execute(long firstRow);
+  // Frees the statement, keeping the rows at hand and the place to read on from.
+  void park();
+  HRESULT_T fetchOne(bool& gotRow);
+  const Row* rowAt(long row) const;
   void loadCurrentValues();
   HRESULT_T fail(HRESULT_T hr, const std::string& text);
+  HRESULT_T noCurrentRecord();
 
   struct Statement;
   std::unique_ptr<Statement> stmt_;
   Connection* connection_ = nullptr;
   Fields fields_;
-  std::vector<std::vector<Variant>> rows_;  // fetched so far
-  bool exhausted_ = false;
-  long position_ = 0;  // index into rows_; == rows_.size() once exhausted means EOF
+  std::string sql_;
+  bool canOffset_ = false;  // the statement may run again from a row with LIMIT/OFFSET
+  std::deque<Row> window_;  // rows windowStart_ ... windowStart_ + size - 1
+  long windowStart_ = 0;
+  long nextRow_ = 0;         // number of the row the next fetch delivers
+  long statementStart_ = 0;  // row the running statement started at
+  bool parked_ = false;      // the statement was freed; reading on runs it again from nextRow_
+  long rowCount_ = -1;       // known once a fetch reached the end
+  long position_ = 0;        // current row; -1 before the first, rowCount_ after the last
   std::string lastError_;
 };
 

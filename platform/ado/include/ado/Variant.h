@@ -1,6 +1,7 @@
 #pragma once
 // A field value as the recordset hands it out: empty, null, integer, floating point or text.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace ado {
@@ -27,10 +28,11 @@ class Variant {
     v.int_ = i;
     return v;
   }
-  static Variant fromDouble(double d) {
+  static Variant fromDouble(double d, std::string text = {}) {
     Variant v;
     v.type_ = Type::Double;
     v.double_ = d;
+    v.text_ = std::move(text);
     return v;
   }
   static Variant fromText(std::string s) {
@@ -47,6 +49,26 @@ class Variant {
   std::int64_t asInt() const { return int_; }
   double asDouble() const { return double_; }
   const std::string& asText() const { return text_; }
+  bool isNumber() const { return isInteger() || type_ == Type::Double; }
+  // The value as text: a text unchanged, a number as the database wrote it (or in decimal),
+  // empty for null and empty.
+  std::string displayText() const {
+    switch (type_) {
+      case Type::Text:
+        return text_;
+      case Type::Int32:
+      case Type::Int64:
+        return std::to_string(int_);
+      case Type::Double: {
+        if (!text_.empty()) return text_;
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.15g", double_);
+        return buffer;
+      }
+      default:
+        return {};
+    }
+  }
 
  private:
   Type type_ = Type::Empty;

@@ -63,6 +63,8 @@ CWinApp* AfxGetApp();
 HINSTANCE AfxGetResourceHandle();
 // A message box owned by the main window, captioned with the application title.
 int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
+// The same for text outside the ANSI code page (a database's own text).
+int AfxMessageBox(const wchar_t* text, UINT type = MB_OK, UINT helpId = 0);
 int AfxMessageBox(UINT stringId, UINT type = MB_OK, UINT helpId = UINT(-1));
 BOOL AfxOleInit();
 void AfxEnableControlContainer();

@@ -17,6 +17,8 @@
 //   lines.
 // - Lift: gap moving at a set speed to maximum distance, contact or the set
 //   gap; status characters as the lift controller reports them.
+// - Bearing friction: with motor constant K3 set, the torque reading in
+//   controlled rate includes K3 x f x omega (f as the driver's correction).
 // - Readings carry Gaussian noise of the stated relative size.
 #pragma once
 
@@ -81,8 +83,9 @@ class RheometerSimulator : public SerialSimulator {
   // Replies "F<number>" to the next `count` commands starting with `prefix`.
   void InjectDeviceError(const std::string& prefix, int number, int count = 1);
   int OscStarts();
-  // Emulates the line speed: each reply waits as long as the command and
-  // the reply would take on the wire at `baud` (10 bits a character);
+  // Emulates the line speed: each reply ends as long after the command's
+  // first byte as the command and the reply would take on the wire at
+  // `baud` (10 bits a character);
   // 0 answers at once (a pseudo-terminal carries bytes at any speed).
   void SetLineBaud(int baud) { m_lineBaud = baud; }
   // Bytes that crossed the line (commands with CR, replies with CR LF).

@@ -1,0 +1,68 @@
+// Calvex: the oven temperature controller of model VEK, over a serial port,
+// a host channel, or through a master device that relays its commands.
+#pragma once
+
+#include <cstdint>
+
+#include "DevTemp.h"
+#include "TempDescriptor.h"
+
+class Calvex : public DevTemp {
+ public:
+  explicit Calvex(DeviceDescriptor* descriptor);
+  Calvex(DeviceDescriptor* descriptor, uint16_t channel);
+  ~Calvex() override;
+
+  // --- appended operation ---
+  // Type query into `text` (at least 40 bytes).
+  virtual bool GetType(char* text);
+
+  // --- overrides ---
+  bool InitSVInfo(HWND dialog) override;
+  void UpdateSVInfo() override;
+  void AddPages() override;
+  bool GetValue(int32_t id, void* buffer, int32_t size) override;
+  void Poll() override;
+  bool Open() override;
+  bool Init(uint8_t flag) override;
+  bool GetVersionString(uint16_t module, char* buffer) override;
+  bool GetVersion(uint16_t module, void* result) override;
+  bool Communicate(const char* command, char* reply, uint16_t length, const char* operation,
+                   uint8_t relay) override;
+  uint32_t CheckDeviceError(const char* command, char* reply, uint8_t suppress) override;
+  bool GetTemp(float* kelvin, uint16_t index, uint8_t flag) override;
+  bool SetRampParms(const RampSegment* segment, uint16_t number) override;
+  bool InitRamp(uint16_t number) override;
+  bool ExecuteRamp() override;
+  bool BreakExecute() override;
+  bool GetLimit(int32_t type, float* lower, float* upper) override;
+  uint32_t MapDeviceError(uint16_t number, uint32_t suppress) override;
+  bool GetBaudList(std::vector<std::string>* list) override;
+  bool SetTemp(float kelvin) override;
+  bool StartRegulation() override;
+  bool StopRegulation() override;
+
+  // Reads the four sensors (kelvin; -500 for those not read).
+  bool ReadAllTemps(float* current, float* tank, float* radiation, float* convection);
+  bool CheckType(const char* pattern, const char* reply);
+
+  bool MasterMode() const { return m_master != 0; }
+  const char* TypeText() const { return m_type; }
+  // The host's shared oven record (ovenrecord layout).
+  void* SharedRecord() const { return m_shared; }
+
+ private:
+  void InitArray();
+  // One command built with printf arguments; its reply (if wanted) in `reply`.
+  bool Send(const char* operation, char* reply, uint16_t length, const char* format, ...);
+  int32_t Configuration() const;
+
+  void* m_shared = nullptr;
+  uint8_t m_ownRecord[ovenrecord::kSize] = {};
+  uint8_t m_master = 0;
+  float m_current = 0.0f;
+  float m_tank = 0.0f;
+  float m_radiation = 0.0f;
+  float m_convection = 0.0f;
+  char m_type[40] = {};
+};

@@ -1,0 +1,30 @@
+// The exports only the temperature drivers have.
+#include "DevTemp.h"
+#include "DriverApi.h"
+#include "DriverLibrary.h"
+
+namespace {
+template <class Body>
+BOOL OnTempDevice(DevHandle handle, Body body) {
+  if (!driverlib::IsLiveDevice(handle)) return FALSE;
+  try {
+    auto* device = dynamic_cast<DevTemp*>(static_cast<DevBase*>(handle));
+    return device && body(device) ? TRUE : FALSE;
+  } catch (...) {
+    return FALSE;
+  }
+}
+}  // namespace
+
+extern "C" {
+BOOL WINAPI DevSetTemp(DevHandle h, float kelvin) {
+  return OnTempDevice(h, [&](DevTemp* d) { return d->SetTemp(kelvin); });
+}
+
+BOOL WINAPI DevGetLastSetTemp(DevHandle h, float* kelvin) {
+  return OnTempDevice(h, [&](DevTemp* d) { return d->GetLastSetTemp(kelvin); });
+}
+}
+
+// Exported under its C++ name; it changes nothing.
+bool WINAPI DevSetDefaultTemp(DevTemp*, float) { return false; }

@@ -1,0 +1,333 @@
+// The oven driver Calvex against the simulated controller on a virtual
+// serial pair: identification, the download at DevInit, set point and
+// regulation, the controller's linear ramps and the software ramp, error
+// replies, and every wait bounded when the line misbehaves.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TemperatureHost.h"
+#include "sim/OvenSimulator.h"
+#include "testing/SerialPairs.h"
+#include "testing/devices/DescriptorBuilder.h"
+#include "testing/devices/RecordingRemoteTable.h"
+
+using temptest::Field;
+using temptest::SetField;
+using temptest::TemperatureDriver;
+
+namespace {
+
+constexpr int kPair = 4;
+constexpr uint32_t kWriteTableL = 0x00020000, kWriteTableU = 0x00040000, kAlarmInUse = 0x00100000;
+constexpr uint32_t kInitialised = 0x200, kRegulation = 0x10000, kCommFailed = 0x01000000;
+constexpr uint32_t kLinear = 0x10000000, kLogarithmic = 0x20000000, kTemperature = 0x40000;
+
+const TemperatureDriver& Oven() {
+  static TemperatureDriver driver("Calvex.dll");
+  return driver;
+}
+
+bool Contains(const std::vector<std::string>& commands, const std::string& c) {
+  for (const std::string& x : commands)
+    if (x == c) return true;
+  return false;
+}
+
+class SimulatedOven : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(Oven().module); }
+  // Starts the simulator and opens the oven; false when the driver refuses it.
+  bool Start(sim::OvenConfig config = {}) {
+    config.timeConstant = 0.3;
+    const testing_serial::SerialPair pair = testing_serial::serialPair(kPair);
+    oven = std::make_unique<sim::OvenSimulator>(pair.deviceB(), config);
+    if (!oven->Start()) return false;
+    Oven().SetRemoteFunctions(&host.table());
+    host.sharedArray = record;
+    if (!descriptor)
+      descriptor = testing_devices::DescriptorBuilder()
+                       .name("Oven 1")
+                       .comPort(pair.portA)
+                       .baud(9600)
+                       .build();
+    device = Oven().OpenQuiet(descriptor.get());
+    return device != nullptr;
+  }
+  void TearDown() override {
+    StopPolling();
+    if (device) {
+      Oven().Exit(device);
+      Oven().Close(device);
+    }
+    if (oven) oven->Stop();
+  }
+  void StartPolling() {
+    polling = true;
+    poller = std::thread([this] {
+      while (polling) {
+        Oven().Supervisor(device);
+        Sleep(5);
+      }
+    });
+  }
+  void StopPolling() {
+    polling = false;
+    if (poller.joinable()) poller.join();
+  }
+  // The temperature DevGetData reports once it is within `tolerance` of `kelvin`.
+  float WaitForTemperature(float kelvin, float tolerance, DWORD limitMs) {
+    DevGetDataRecord r{};
+    for (DWORD start = GetTickCount(); GetTickCount() - start < limitMs; Sleep(20)) {
+      r = DevGetDataRecord{};
+      r.request[0] = 0x18;
+      Oven().GetData(device, &r);
+      if ((r.answer[0] & 0x08) && std::fabs(r.temperature0 - kelvin) <= tolerance) break;
+    }
+    return r.temperature0;
+  }
+  void SetConfiguration(int32_t configuration, double heating, double cooling) {
+    memcpy(record + 4, &configuration, 4);
+    memcpy(record + 8, &heating, 8);
+    memcpy(record + 16, &cooling, 8);
+  }
+
+  testing_devices::RecordingRemoteTable host;
+  std::unique_ptr<sim::OvenSimulator> oven;
+  std::unique_ptr<testing_devices::TestDescriptor> descriptor;
+  alignas(8) uint8_t record[60] = {};
+  DevHandle device = nullptr;
+  std::thread poller;
+  std::atomic<bool> polling{false};
+};
+
+}  // namespace
+
+TEST_F(SimulatedOven, OpensOnlyAControllerOfItsType) {
+  const struct {
+    const char* type;
+    const char* version;
+    bool opens;
+  } cases[] = {
+      {"TP:VEK 4.2", "OK:2.10.3-1", true},
+      {"TP:XRT 1.0", "OK:2.10.3-1", false},  // a foreign controller
+      {"TP:VEK 4.2", "ER:2.10.3-1", false},  // a version reply not starting with O or U
+      {"TP:VEK 4.2", "UP:3", true},
+  };
+  for (const auto& c : cases) {
+    sim::OvenConfig config;
+    config.typeReply = c.type;
+    config.versionReply = c.version;
+    descriptor.reset();
+    EXPECT_EQ(Start(config), c.opens) << c.type << " " << c.version;
+    if (device) {
+      EXPECT_EQ(descriptor->deviceType, 1);
+      EXPECT_EQ(Field<uint8_t>(*descriptor, 536), 1);
+      int version = 0;
+      ASSERT_TRUE(Oven().GetVersion(device, 0, &version));
+      EXPECT_EQ(version, std::string(c.version) == "UP:3" ? 300000 : 210003);
+      Oven().Close(device);
+      device = nullptr;
+    }
+    oven->Stop();
+  }
+}
+
+TEST_F(SimulatedOven, InitDownloadsConfigurationTablesAndAlarmLimits) {
+  SetConfiguration(2, 293.15, 303.15);
+  descriptor = testing_devices::DescriptorBuilder()
+                   .name("Oven 1")
+                   .comPort(testing_serial::serialPair(kPair).portA)
+                   .build();
+  descriptor->hostBlock = record;  // the host kept the record from an earlier load
+  descriptor->sharedArraySize = 60;
+  const float lt[] = {373.15f, 473.15f}, lo[] = {1.0f, 3.0f};
+  temptest::SetWriteTable(*descriptor, 'L', lt, lo, 2, 2);
+  std::vector<float> ut(20), uo(20);
+  for (int i = 0; i < 20; ++i) ut[i] = 300.0f + i, uo[i] = 0.1f * i;
+  temptest::SetWriteTable(*descriptor, 'U', ut.data(), uo.data(), 20, 25);  // 25: beyond the table
+  descriptor->optionFlags = kWriteTableL | kWriteTableU | kAlarmInUse;
+  SetField<float>(*descriptor, 545, 273.15f);
+  SetField<float>(*descriptor, 549, 473.15f);
+  ASSERT_TRUE(Start());
+  oven->ClearLog();
+  ASSERT_TRUE(Oven().Init(device, 0));
+  const std::vector<std::string> c = oven->Commands();
+  ASSERT_GE(c.size(), 7u);
+  EXPECT_EQ(c[0], "C WK02");
+  EXPECT_EQ(c[1], "C UT2.000000e+01 3.000000e+01");
+  EXPECT_EQ(c[2], "C TO1 0 1.000000e+02 1.000000e+00");
+  EXPECT_EQ(c[3], "C TO1 1 2.000000e+02 3.000000e+00");
+  EXPECT_EQ(c[4], "C TO1 2 -500.0 -500.0");
+  EXPECT_EQ(c.back(), "C WA 0.000000e+00 2.000000e+02");
+  EXPECT_TRUE(Contains(c, "C TO2 20 -500.0 -500.0"));  // 20 entries, not 25
+  EXPECT_EQ(c.size(), 5u + 21u + 1u);
+  EXPECT_EQ(oven->Configuration(), 2);
+  EXPECT_EQ(oven->Table(1).count, 2);
+  EXPECT_NEAR(oven->Table(2).offsets[19], 1.9, 1e-5);
+  EXPECT_TRUE(Oven().GetState(device) & kInitialised);
+  EXPECT_FALSE(Oven().Init(device, 0));  // already initialised
+}
+
+TEST_F(SimulatedOven, AFailedDownloadFailsInit) {
+  const float lt[] = {300.0f, 400.0f}, lo[] = {1.0f, 3.0f};
+  descriptor = testing_devices::DescriptorBuilder()
+                   .name("Oven 1")
+                   .comPort(testing_serial::serialPair(kPair).portA)
+                   .build();
+  temptest::SetWriteTable(*descriptor, 'L', lt, lo, 2, 2);
+  temptest::SetWriteTable(*descriptor, 'U', lt, lo, 2, 2);
+  descriptor->optionFlags = kWriteTableL | kWriteTableU;
+  ASSERT_TRUE(Start());
+  oven->ClearLog();
+  oven->InjectDeviceError("C TO1 1", 114, 3);  // retried: fails each time
+  EXPECT_FALSE(Oven().Init(device, 0));
+  const std::vector<std::string> c = oven->Commands();
+  EXPECT_TRUE(Contains(c, "C TO1 2 -500.0 -500.0"));
+  EXPECT_TRUE(Contains(c, "C TO2 0 -500.0 -500.0"));  // end marker only
+  EXPECT_FALSE(Contains(c, "C WA -1.500000e+02 6.000000e+02"));
+  EXPECT_FALSE(Oven().GetState(device) & kInitialised);
+  EXPECT_EQ(Oven().GetError(device), 0x20220016u);
+}
+
+TEST_F(SimulatedOven, ReachesTheSetPointAndReportsItThroughGetData) {
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(Oven().SetTemp(device, 373.15f));  // not initialised: nothing sent
+  ASSERT_TRUE(Oven().Init(device, 0));
+  oven->ClearLog();
+  ASSERT_TRUE(Oven().SetTemp(device, 373.15f));
+  EXPECT_EQ(oven->Commands(), (std::vector<std::string>{"C WS 1.000000e+02", "C SR"}));
+  EXPECT_TRUE(Oven().GetState(device) & kRegulation);
+  StartPolling();
+  EXPECT_NEAR(WaitForTemperature(373.15f, 0.2f, 15000), 373.15f, 0.2f);
+  float low = 0, high = 0;
+  ASSERT_TRUE(Oven().GetLimit(device, 15, &low, &high));
+  EXPECT_FLOAT_EQ(low, 123.15f);
+  EXPECT_FLOAT_EQ(high, 873.15f);
+
+  // DevSetValue 27 stops the regulation.
+  int32_t none = 0;
+  Oven().SetValue(device, 27, &none, 4);
+  EXPECT_FALSE(Oven().GetState(device) & kRegulation);
+  EXPECT_FALSE(oven->Regulating());
+  float t = 0;
+  EXPECT_FALSE(Oven().GetTemp(device, &t, 1));
+}
+
+TEST_F(SimulatedOven, LinearRampRunsInTheControllerAndCanBeBroken) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Oven().Init(device, 0));
+  RampSegment up{};
+  up.start = 303.15f;
+  up.end = 313.15f;
+  up.duration = 1.0f;
+  up.flags = kLinear | kTemperature;
+  oven->ClearLog();
+  ASSERT_TRUE(Oven().SetRampParms(device, &up, 1));
+  ASSERT_TRUE(Oven().InitRamp(device, 1));
+  EXPECT_EQ(oven->Commands(),
+            (std::vector<std::string>{"C SP 0 3.000000e+01 4.000000e+01 1.000000e+00", "C AS 0"}));
+  const DWORD start = GetTickCount();
+  ASSERT_TRUE(Oven().ExecuteRamp(device));
+  EXPECT_GE(GetTickCount() - start, 950u);
+  EXPECT_NEAR(oven->SetPointCelsius(), 40.0, 0.5);
+  EXPECT_FALSE(Oven().GetState(device) & 0x20000000);
+
+  // A long ramp ends at once on a break from another thread.
+  up.duration = 60.0f;
+  ASSERT_TRUE(Oven().SetRampParms(device, &up, 2));
+  ASSERT_TRUE(Oven().InitRamp(device, 2));
+  std::atomic<bool> done{false};
+  std::thread ramp([&] {
+    Oven().ExecuteRamp(device);
+    done = true;
+  });
+  for (DWORD s = GetTickCount(); !oven->RampRunning() && GetTickCount() - s < 3000;) Sleep(10);
+  ASSERT_TRUE(oven->RampRunning());
+  ASSERT_TRUE(Oven().BreakExecute(device));
+  for (DWORD s = GetTickCount(); !done && GetTickCount() - s < 3000;) Sleep(10);
+  EXPECT_TRUE(done);
+  ramp.join();
+  EXPECT_TRUE(Contains(oven->Commands(), "C RP"));
+  EXPECT_FALSE(oven->RampRunning());
+
+  // A controller that refuses the start: reported, no wait.
+  ASSERT_TRUE(Oven().InitRamp(device, 2));
+  oven->InjectDeviceError("C RS", 113, 3);
+  const DWORD refused = GetTickCount();
+  EXPECT_FALSE(Oven().ExecuteRamp(device));
+  EXPECT_LT(GetTickCount() - refused, 2000u);
+}
+
+TEST_F(SimulatedOven, LogarithmicRampRunsInSoftware) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Oven().Init(device, 0));
+  RampSegment log{};
+  log.start = 300.0f;
+  log.end = 330.0f;
+  log.duration = 1.0f;
+  log.flags = kLogarithmic | kTemperature;
+  log.stepInterval = 200;
+  ASSERT_TRUE(Oven().SetRampParms(device, &log, 3));
+  ASSERT_TRUE(Oven().InitRamp(device, 3));
+  oven->ClearLog();
+  ASSERT_TRUE(Oven().ExecuteRamp(device));
+  int setPoints = 0;
+  for (const std::string& c : oven->Commands()) setPoints += c.rfind("C WS", 0) == 0;
+  EXPECT_GE(setPoints, 4);
+  float last = 0;
+  Oven().GetLastSetTemp(device, &last);
+  EXPECT_NEAR(last, 330.0f, 3.5f);
+}
+
+TEST_F(SimulatedOven, ErrorRepliesBecomeTheDriversCodes) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Oven().Init(device, 0));
+  const struct {
+    int number;
+    uint32_t code;
+  } cases[] = {{112, 0x20210015}, {136, 0x20110089}, {141, 0x20110050}, {200, 0x280280C8}};
+  for (const auto& c : cases) {
+    while (Oven().GetError(device)) {
+    }
+    oven->InjectDeviceError("C WS", c.number, 3);  // retried codes see the error each time
+    EXPECT_FALSE(Oven().SetTemp(device, 350.0f)) << c.number;
+    EXPECT_EQ(Oven().GetError(device), c.code) << c.number;
+  }
+}
+
+TEST_F(SimulatedOven, EveryWaitIsBoundedWhenTheLineMisbehaves) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Oven().Init(device, 0));
+  const struct {
+    sim::Fault fault;
+    const char* what;
+    bool succeeds;
+  } cases[] = {
+      {sim::Fault::Silence, "silence", false},        {sim::Fault::Garbage, "garbage", false},
+      {sim::Fault::CutReply, "cut reply", false},     {sim::Fault::SlowBytes, "slow bytes", true},
+      {sim::Fault::ErrorReply, "error reply", false},
+  };
+  oven->SetErrorReply("F200");
+  for (const auto& c : cases) {
+    oven->InjectFault(c.fault, 3);
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(Oven().SetTemp(device, 350.0f) != 0, c.succeeds) << c.what;
+    EXPECT_LT(GetTickCount() - start, 5000u) << c.what;
+    oven->InjectFault(sim::Fault::None, 0);
+    if (Oven().GetState(device) & kCommFailed) {
+      // Failed communication: every command is refused until the host initialises again.
+      EXPECT_FALSE(Oven().SetTemp(device, 350.0f)) << c.what;
+      ASSERT_TRUE(Oven().Exit(device));
+      ASSERT_TRUE(Oven().Init(device, 0)) << c.what;
+      EXPECT_FALSE(Oven().GetState(device) & kCommFailed) << c.what;
+    }
+    EXPECT_TRUE(Oven().SetTemp(device, 350.0f)) << c.what;
+  }
+}

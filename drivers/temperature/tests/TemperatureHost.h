@@ -1,0 +1,108 @@
+// A test host for the temperature driver libraries: loads a driver by file
+// name and resolves the exports a host uses.
+#pragma once
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "DriverApi.h"
+
+namespace temptest {
+
+struct TemperatureDriver {
+  explicit TemperatureDriver(const char* file) {
+    module = LoadLibraryA(file);  // stays loaded for the process
+    if (!module) return;
+    GetName = Get<decltype(GetName)>("DLLGetName");
+    GetClass = Get<decltype(GetClass)>("DLLGetClass");
+    SetRemoteFunctions = Get<decltype(SetRemoteFunctions)>("DLLSetRemoteFunctions");
+    Open = Get<decltype(Open)>("DevOpen");
+    Close = Get<decltype(Close)>("DevClose");
+    Init = Get<decltype(Init)>("DevInit");
+    Exit = Get<decltype(Exit)>("DevExit");
+    Supervisor = Get<decltype(Supervisor)>("DevSupervisor");
+    GetData = Get<decltype(GetData)>("DevGetData");
+    SetValue = Get<decltype(SetValue)>("DevSetValue");
+    GetValue = Get<decltype(GetValue)>("DevGetValue");
+    GetState = Get<decltype(GetState)>("DevGetState");
+    GetError = Get<decltype(GetError)>("DevGetError");
+    GetFlags = Get<decltype(GetFlags)>("DevGetFlags");
+    GetLimit = Get<decltype(GetLimit)>("DevGetLimit");
+    GetTemp = Get<decltype(GetTemp)>("DevGetTemp");
+    GetVersion = Get<decltype(GetVersion)>("DevGetVersion");
+    SetRampParms = Get<decltype(SetRampParms)>("DevSetRampParms");
+    InitRamp = Get<decltype(InitRamp)>("DevInitRamp");
+    ExecuteRamp = Get<decltype(ExecuteRamp)>("DevExecuteRamp");
+    BreakExecute = Get<decltype(BreakExecute)>("DevBreakExecute");
+    Edit = Get<decltype(Edit)>("DevEdit");
+    SetTemp = Get<BOOL(WINAPI*)(DevHandle, float)>("DevSetTemp");
+    GetLastSetTemp = Get<BOOL(WINAPI*)(DevHandle, float*)>("DevGetLastSetTemp");
+    SetDefaultTemp = Get<bool(WINAPI*)(DevHandle, float)>("_Z17DevSetDefaultTempP7DevTempf");
+  }
+  template <class F>
+  F Get(const char* name) const {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  }
+  // Opens the device and turns its message boxes off (nobody answers them).
+  DevHandle OpenQuiet(DeviceDescriptor* descriptor) const {
+    DevHandle device = Open(descriptor, 0);
+    int16_t off = 0;
+    if (device) SetValue(device, 15, &off, 2);
+    return device;
+  }
+
+  HMODULE module = nullptr;
+  decltype(&::DLLGetName) GetName = nullptr;
+  decltype(&::DLLGetClass) GetClass = nullptr;
+  decltype(&::DLLSetRemoteFunctions) SetRemoteFunctions = nullptr;
+  decltype(&::DevOpen) Open = nullptr;
+  decltype(&::DevClose) Close = nullptr;
+  decltype(&::DevInit) Init = nullptr;
+  decltype(&::DevExit) Exit = nullptr;
+  decltype(&::DevSupervisor) Supervisor = nullptr;
+  decltype(&::DevGetData) GetData = nullptr;
+  decltype(&::DevSetValue) SetValue = nullptr;
+  decltype(&::DevGetValue) GetValue = nullptr;
+  decltype(&::DevGetState) GetState = nullptr;
+  decltype(&::DevGetError) GetError = nullptr;
+  decltype(&::DevGetFlags) GetFlags = nullptr;
+  decltype(&::DevGetLimit) GetLimit = nullptr;
+  decltype(&::DevGetTemp) GetTemp = nullptr;
+  decltype(&::DevGetVersion) GetVersion = nullptr;
+  decltype(&::DevSetRampParms) SetRampParms = nullptr;
+  decltype(&::DevInitRamp) InitRamp = nullptr;
+  decltype(&::DevExecuteRamp) ExecuteRamp = nullptr;
+  decltype(&::DevBreakExecute) BreakExecute = nullptr;
+  decltype(&::DevEdit) Edit = nullptr;
+  BOOL(WINAPI* SetTemp)(DevHandle, float) = nullptr;
+  BOOL(WINAPI* GetLastSetTemp)(DevHandle, float*) = nullptr;
+  bool(WINAPI* SetDefaultTemp)(DevHandle, float) = nullptr;
+};
+
+// Descriptor bytes of the temperature layer (host offsets from 408 on).
+template <class T>
+T Field(const DeviceDescriptor& d, size_t offset32) {
+  T v;
+  memcpy(&v, d.TailBytes(offset32), sizeof v);
+  return v;
+}
+template <class T>
+void SetField(DeviceDescriptor& d, size_t offset32, T v) {
+  memcpy(d.TailBytes(offset32), &v, sizeof v);
+}
+
+// Fills write table 'L' (letter 'L') or 'U' with `n` entries and a stored count.
+inline void SetWriteTable(DeviceDescriptor& d, char letter, const float* temps,
+                          const float* offsets, int n, int storedCount) {
+  const size_t t = letter == 'U' ? 553 : 713, o = letter == 'U' ? 633 : 793,
+               c = letter == 'U' ? 873 : 877;
+  for (int i = 0; i < n; ++i) {
+    SetField<float>(d, t + 4 * i, temps[i]);
+    SetField<float>(d, o + 4 * i, offsets[i]);
+  }
+  SetField<int32_t>(d, c, storedCount);
+}
+
+}  // namespace temptest

@@ -1,0 +1,256 @@
+// Data selection on measurement files built through the data library: tree
+// labels, curve and segment choice, range and filter, OK writing the pair and
+// Cancel writing nothing.
+#include "DataSelectDialog.h"
+
+#include <descriptors/GraphDescriptor.h>
+#include <norax/ZoNoraxMan.h>
+
+#include <gtest/gtest.h>
+#include <testing/UiDriver.h>
+
+#include <future>
+#include <string>
+#include <vector>
+
+namespace {
+
+using D = k_DlgDataSelect;
+
+struct Files {
+  std::vector<uint16_t> handles;
+  ~Files() {
+    for (uint16_t h : handles) Norax(0)->CloseMeasApp(h);
+  }
+  uint16_t Add(const char* legend, std::vector<short> segmentTypes) {
+    uint16_t h = Norax(0)->CreateMeasApp(legend);
+    for (short t : segmentTypes) Norax(0)->AddSegment(h, t);
+    handles.push_back(h);
+    return h;
+  }
+};
+
+// Curves: viscosity over time, torque over time, and one without an x quantity.
+k_ZoGraphBeschFlop Layout() {
+  k_ZoGraphBeschFlop graph;
+  k_Curve curve;
+  curve.SetQuantity(1, 7, 0, 4);
+  curve.SetQuantity(2, 17, 0, 4);
+  graph.m_Curves.insert(curve);
+  curve.SetQuantity(2, 14, 0, 4);
+  graph.m_Curves.insert(curve);
+  curve.SetQuantity(1, 0, 0, 4);
+  graph.m_Curves.insert(curve);
+  return graph;
+}
+
+struct RunningSelection {
+  std::future<bool> result;
+  HWND hwnd = nullptr;
+  RunningSelection(k_ZoVisDataFlop* data, k_ZoDataDescPair& pair, const std::vector<uint16_t>& h) {
+    result = std::async(std::launch::async, [=, &pair] {
+      return RunDataSelectDialog(nullptr, data, pair, h.empty() ? nullptr : h.data(), int(h.size()),
+                                 nullptr);
+    });
+    hwnd = testing_ui::findWindow("Select data");
+  }
+  ~RunningSelection() {
+    if (hwnd && IsWindow(hwnd)) PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+    if (result.valid()) result.wait_for(std::chrono::seconds(10));
+  }
+  bool Finish() {
+    EXPECT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    return result.get();
+  }
+  HWND Tree() const { return testing_ui::control(hwnd, D::IdTree); }
+  HWND Item(int id) const { return testing_ui::control(hwnd, id); }
+  HTREEITEM Next(HTREEITEM item, UINT how) const {
+    return HTREEITEM(SendMessageA(Tree(), TVM_GETNEXTITEM, how, LPARAM(item)));
+  }
+  std::string Label(HTREEITEM item) const {
+    char text[256] = {};
+    TVITEMA tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = sizeof text;
+    SendMessageA(Tree(), TVM_GETITEMA, 0, LPARAM(&tv));
+    return text;
+  }
+  // File labels, each followed by its curve labels indented.
+  std::vector<std::string> Outline() const {
+    std::vector<std::string> out;
+    for (HTREEITEM f = Next(nullptr, TVGN_ROOT); f; f = Next(f, TVGN_NEXT)) {
+      out.push_back(Label(f));
+      for (HTREEITEM c = Next(f, TVGN_CHILD); c; c = Next(c, TVGN_NEXT))
+        out.push_back("  " + Label(c));
+    }
+    return out;
+  }
+  HTREEITEM Selected() const { return Next(nullptr, TVGN_CARET); }
+  void Select(HTREEITEM item) { SendMessageA(Tree(), TVM_SELECTITEM, TVGN_CARET, LPARAM(item)); }
+  int SegmentCount() const { return int(SendMessageA(Item(D::IdSegments), LB_GETCOUNT, 0, 0)); }
+  std::string ComboText(int id) const { return testing_ui::windowText(Item(id)); }
+};
+
+}  // namespace
+
+TEST(DataSelectDialog, TreeShowsFileNamesNumbersEmptyLegendsAndSkipsIncompleteCurves) {
+  Files files;
+  files.Add("C:\\data\\first.tvd", {1});
+  files.Add(nullptr, {1});
+  files.Add("D:\\x\\third.tvd", {1});
+  k_ZoGraphBeschFlop graph = Layout();
+  k_ZoDataDescPair pair;
+  RunningSelection run(&graph, pair, files.handles);
+  ASSERT_NE(run.hwnd, nullptr);
+  std::vector<std::string> expected = {"first.tvd",   "  Eta = f(t)", "  M = f(t)",
+                                       "Data File 1", "  Eta = f(t)", "  M = f(t)",
+                                       "third.tvd",   "  Eta = f(t)", "  M = f(t)"};
+  EXPECT_EQ(run.Outline(), expected);
+  // The pair names no file of the list: the first file is selected.
+  EXPECT_EQ(run.Label(run.Selected()), "first.tvd");
+  EXPECT_EQ(testing_ui::controlText(run.hwnd, D::IdFunctionLabel), "y = f(x)");
+  EXPECT_FALSE(IsWindowEnabled(run.Item(D::IdXQuantity)));
+}
+
+TEST(DataSelectDialog, OkWritesCurveSegmentsRangeAndFilterOfTheChosenFile) {
+  Files files;
+  files.Add("first.tvd", {1, 2});
+  uint16_t second = files.Add("second.tvd", {1, 2, 3});
+  k_ZoGraphBeschFlop graph = Layout();
+  k_ZoDataDescPair pair;
+  RunningSelection run(&graph, pair, files.handles);
+  ASSERT_NE(run.hwnd, nullptr);
+  EXPECT_EQ(run.SegmentCount(), 2);
+
+  // Torque over time in the second file.
+  HTREEITEM file2 = run.Next(run.Next(nullptr, TVGN_ROOT), TVGN_NEXT);
+  HTREEITEM torque = run.Next(run.Next(file2, TVGN_CHILD), TVGN_NEXT);
+  run.Select(torque);
+  EXPECT_EQ(run.SegmentCount(), 3);
+  EXPECT_EQ(run.ComboText(D::IdXQuantity), "Time");
+  EXPECT_EQ(run.ComboText(D::IdYQuantity), "Torque");
+
+  // Segment 2 (index 1) unchecked with a click in its check column.
+  HWND list = run.Item(D::IdSegments);
+  RECT rc;
+  SendMessageA(list, LB_GETITEMRECT, 1, LPARAM(&rc));
+  SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, (rc.top + rc.bottom) / 2));
+  SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(5, (rc.top + rc.bottom) / 2));
+
+  // Range: bounds count only once "Total range" is off and the field loses the focus.
+  SendMessageA(run.Item(D::IdTotalRange), BM_CLICK, 0, 0);
+  EXPECT_TRUE(IsWindowEnabled(run.Item(D::IdLowerBound)));
+  testing_ui::setControlText(run.hwnd, D::IdLowerBound, "2");
+  testing_ui::setControlText(run.hwnd, D::IdUpperBound, "");
+  SendMessageA(run.hwnd, WM_COMMAND, MAKEWPARAM(D::IdLowerBound, EN_KILLFOCUS),
+               LPARAM(run.Item(D::IdLowerBound)));
+  SendMessageA(run.hwnd, WM_COMMAND, MAKEWPARAM(D::IdUpperBound, EN_KILLFOCUS),
+               LPARAM(run.Item(D::IdUpperBound)));
+
+  // Filter "Lin" enables the step; the step field takes 5.
+  HWND mode = run.Item(D::IdFilterMode);
+  EXPECT_FALSE(IsWindowEnabled(run.Item(D::IdStep)));
+  SendMessageA(mode, CB_SETCURSEL, 1, 0);
+  SendMessageA(run.hwnd, WM_COMMAND, MAKEWPARAM(D::IdFilterMode, CBN_SELCHANGE), LPARAM(mode));
+  EXPECT_TRUE(IsWindowEnabled(run.Item(D::IdStep)));
+  testing_ui::setControlText(run.hwnd, D::IdStep, "5");
+  SendMessageA(run.hwnd, WM_COMMAND, MAKEWPARAM(D::IdStep, EN_KILLFOCUS),
+               LPARAM(run.Item(D::IdStep)));
+
+  ASSERT_TRUE(testing_ui::pressButton(run.hwnd, IDOK));
+  EXPECT_TRUE(run.Finish());
+  EXPECT_EQ(pair.ownerValue, 1u);
+  EXPECT_EQ(pair.measApp, second);
+  EXPECT_EQ(pair.channels[0].m_nQuantity, 7);
+  EXPECT_EQ(pair.channels[1].m_nQuantity, 14);
+  EXPECT_FALSE(pair.range->IsLeftOut(0));
+  EXPECT_TRUE(pair.range->IsLeftOut(1));
+  EXPECT_FALSE(pair.range->IsLeftOut(2));
+  EXPECT_FALSE(pair.allValues[0]);
+  EXPECT_FLOAT_EQ(pair.minima[0], 2.0f);     // seconds are the base unit of time
+  EXPECT_EQ(pair.maxima[0], 3.4028235e38f);  // no upper limit
+  EXPECT_EQ(pair.filter->GetMode(), 1);
+  EXPECT_EQ(pair.filter->GetStep(), 5);
+}
+
+TEST(DataSelectDialog, CancelWritesNothing) {
+  Files files;
+  files.Add("a.tvd", {1, 1});
+  k_ZoGraphBeschFlop graph = Layout();
+  k_ZoDataDescPair pair;
+  pair.measApp = files.handles[0];
+  pair.channels[0].m_nQuantity = 7;
+  pair.channels[0].m_nClass = 4;
+  pair.channels[1].m_nQuantity = 17;
+  pair.channels[1].m_nClass = 4;
+  k_ZoDataDescPair before = pair;
+  RunningSelection run(&graph, pair, files.handles);
+  ASSERT_NE(run.hwnd, nullptr);
+  // The pair's curve is selected at the start.
+  EXPECT_EQ(run.Label(run.Selected()), "Eta = f(t)");
+  EXPECT_EQ(run.ComboText(D::IdYQuantity), "Viscosity");
+
+  HWND list = run.Item(D::IdSegments);
+  SendMessageA(list, LB_SETCURSEL, 0, 0);
+  SendMessageA(list, WM_CHAR, ' ', 1);
+  SendMessageA(run.Item(D::IdTotalRange), BM_CLICK, 0, 0);
+  run.Select(run.Next(run.Selected(), TVGN_NEXT));
+  ASSERT_TRUE(testing_ui::pressButton(run.hwnd, IDCANCEL));
+  EXPECT_TRUE(run.Finish());  // the run ended normally
+  EXPECT_EQ(pair.channels[1].m_nQuantity, before.channels[1].m_nQuantity);
+  EXPECT_FALSE(pair.range->IsLeftOut(0));
+  EXPECT_TRUE(pair.allValues[0]);
+  EXPECT_EQ(pair.measApp, before.measApp);
+}
+
+TEST(DataSelectDialog, FileIndexOutsideTheSlotsStartsInTheFirstFile) {
+  Files files;
+  files.Add("a.tvd", {1});
+  files.Add("b.tvd", {1});
+  k_ZoGraphBeschFlop graph = Layout();
+  k_ZoDataDescPair pair;
+  pair.measApp = files.handles[1];
+  pair.ownerValue = 40;  // no such slot
+  RunningSelection run(&graph, pair, files.handles);
+  ASSERT_NE(run.hwnd, nullptr);
+  EXPECT_EQ(run.Label(run.Selected()), "a.tvd");
+  ASSERT_TRUE(testing_ui::pressButton(run.hwnd, IDOK));
+  EXPECT_TRUE(run.Finish());
+  EXPECT_EQ(pair.ownerValue, 0u);
+  EXPECT_EQ(pair.measApp, files.handles[0]);
+}
+
+TEST(DataSelectDialog, MoreThan1024SegmentsAreCutAndSaidSo) {
+  Files files;
+  files.Add("many.tvd", std::vector<short>(1030, 1));
+  k_ZoGraphBeschFlop graph = Layout();
+  k_ZoDataDescPair pair;
+  pair.range->LeaveOut(1023, true);
+  RunningSelection run(&graph, pair, files.handles);
+  ASSERT_NE(run.hwnd, nullptr);
+  ASSERT_EQ(run.SegmentCount(), 1025);  // 1024 segments and the note
+  ASSERT_TRUE(testing_ui::pressButton(run.hwnd, IDOK));
+  EXPECT_TRUE(run.Finish());
+  EXPECT_TRUE(pair.range->IsLeftOut(1023));
+  EXPECT_FALSE(pair.range->IsLeftOut(1022));
+}
+
+TEST(DataSelectDialog, WithoutFilesOneUnexpandedNodeWritesFileZero) {
+  k_ZoGraphBeschFlop graph = Layout();
+  k_ZoDataDescPair pair;
+  pair.measApp = 77;
+  RunningSelection run(&graph, pair, {});
+  ASSERT_NE(run.hwnd, nullptr);
+  EXPECT_EQ(run.Outline(), (std::vector<std::string>{"Data File 1", "  Eta = f(t)", "  M = f(t)"}));
+  HTREEITEM file = run.Next(nullptr, TVGN_ROOT);
+  EXPECT_FALSE(SendMessageA(run.Tree(), TVM_GETITEMSTATE, WPARAM(file), TVIS_EXPANDED) &
+               TVIS_EXPANDED);
+  run.Select(run.Next(file, TVGN_CHILD));
+  ASSERT_TRUE(testing_ui::pressButton(run.hwnd, IDOK));
+  EXPECT_TRUE(run.Finish());
+  EXPECT_EQ(pair.ownerValue, 0u);
+  EXPECT_EQ(pair.measApp, 0);
+  EXPECT_EQ(pair.channels[1].m_nQuantity, 17);
+}

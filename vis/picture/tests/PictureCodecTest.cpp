@@ -1,0 +1,211 @@
+// The codec layer: decoding the stored formats, export by extension, the
+// centred display mode's source origin, and AVI files read back by ffprobe.
+#include "AVIFile.h"
+#include "MakePic.h"
+#include "PictureDlgClient.h"
+#include "PictureFixtures.h"
+
+#include <imaging/Decoders.h>
+#include <testing/Paths.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+namespace fx = picture_fixtures;
+
+void SetRecord(t_picture& r, const std::vector<uint8_t>& bytes, int32_t format) {
+  r.valid = 1;
+  r.format = format;
+  r.SetData(bytes.data(), uint32_t(bytes.size()));
+}
+
+// A checker board of two colours in 4-pixel squares, so that orientation and
+// colour order both show.
+COLORREF Board(int x, int y) { return ((x / 4 + y / 4) % 2) ? RGB(250, 20, 10) : RGB(10, 30, 240); }
+
+class PictureCodec : public ::testing::Test {
+ protected:
+  void SetUp() override { folder = testing_paths::scratchFolder("picture_codec"); }
+  std::string File(const std::string& name) { return folder + "\\" + name; }
+  std::string folder;
+};
+
+TEST_F(PictureCodec, ExportKeepsOwnFormatAndWritesOthersAsBitmap) {
+  struct Case {
+    const char* name;
+    int32_t format;
+    std::vector<uint8_t> bytes;
+    const char* target;
+    bool unchanged;
+  } cases[] = {
+      {"tiff to .tif", kPictureTIFF, fx::Tiff(16, 12, 5, Board), "a.tif", true},
+      {"tiff to .TIF", kPictureTIFF, fx::Tiff(16, 12, 32773, Board), "b.TIF", true},
+      {"tiff to .bmp", kPictureTIFF, fx::Tiff(16, 12, 1, Board), "c.bmp", false},
+      {"jpeg to .jpg", kPictureJPEG, fx::Jpeg(16, 12, Board), "d.jpg", true},
+      {"jpeg to .bmp", kPictureJPEG, fx::Jpeg(16, 12, Board), "e.bmp", false},
+      {"bmp to .BMP", kPictureBMP, fx::Bmp24(16, 12, Board), "f.BMP", true},
+      {"bmp to .tif", kPictureBMP, fx::Bmp24(16, 12, Board), "g.tif", false},
+  };
+  for (Case& c : cases) {
+    t_picture r;
+    SetRecord(r, c.bytes, c.format);
+    const std::string target = File(c.target);
+    ASSERT_TRUE(CMakePic().Export(target.c_str(), r)) << c.name;
+    const std::vector<uint8_t> written = fx::ReadFile(target);
+    if (c.unchanged) {
+      EXPECT_EQ(written, c.bytes) << c.name;
+      continue;
+    }
+    ASSERT_GE(written.size(), 2u);
+    EXPECT_EQ(written[0], 'B') << c.name;
+    CWinBmp original, saved;
+    ASSERT_TRUE(DecodePicture(c.bytes.data(), uint32_t(c.bytes.size()), c.format, original));
+    ASSERT_TRUE(CBmpDecoder().MakeBmp(CMemSource(written.data(), written.size()), saved)) << c.name;
+    ASSERT_EQ(saved.GetWidth(), 16);
+    ASSERT_EQ(saved.GetHeight(), 12);
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 16; ++x)
+        ASSERT_EQ(saved.GetPixel(x, y), original.GetPixel(x, y)) << c.name;
+  }
+}
+
+TEST_F(PictureCodec, DecodersGiveTheStoredPixels) {
+  const std::vector<uint8_t> tiffs[] = {fx::Tiff(16, 12, 1, Board), fx::Tiff(16, 12, 5, Board),
+                                        fx::Tiff(16, 12, 32773, Board)};
+  for (const auto& bytes : tiffs) {
+    CWinBmp bmp;
+    ASSERT_TRUE(DecodePicture(bytes.data(), uint32_t(bytes.size()), kPictureTIFF, bmp));
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 16; ++x) ASSERT_EQ(bmp.GetPixel(x, y), Board(x, y)) << x << "," << y;
+  }
+  const std::vector<uint8_t> bmpBytes = fx::Bmp24(16, 12, Board);
+  CWinBmp bmp;
+  ASSERT_TRUE(DecodePicture(bmpBytes.data(), uint32_t(bmpBytes.size()), kPictureBMP, bmp));
+  EXPECT_EQ(bmp.GetPixel(5, 1), Board(5, 1));
+  EXPECT_EQ(bmp.GetPixel(1, 5), Board(1, 5));
+}
+
+TEST_F(PictureCodec, RejectedDataAndUnknownFormatsGiveNothing) {
+  const std::vector<uint8_t> tiff = fx::Tiff(16, 12, 5, Board);
+  const std::vector<uint8_t> jpeg = fx::Jpeg(16, 12, Board);
+  const std::vector<uint8_t> bmp = fx::Bmp24(16, 12, Board);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int32_t format;
+  } cases[] = {
+      {"format 3", tiff, 3},
+      {"jpeg bytes as tiff", jpeg, kPictureTIFF},
+      {"tiff bytes as jpeg", tiff, kPictureJPEG},
+      {"truncated jpeg header", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 20),
+       kPictureJPEG},
+      {"truncated bmp", std::vector<uint8_t>(bmp.begin(), bmp.end() - 10), kPictureBMP},
+      {"lwf without a decompressor", tiff, kPictureLWF},
+      {"empty", {}, kPictureTIFF},
+  };
+  for (const Case& c : cases) {
+    CWinBmp out;
+    EXPECT_FALSE(DecodePicture(c.bytes.data(), uint32_t(c.bytes.size()), c.format, out)) << c.name;
+    EXPECT_TRUE(out.IsEmpty()) << c.name;
+    t_picture r;
+    SetRecord(r, c.bytes, c.format);
+    const std::string target = File("rejected.png");  // decoded for every format
+    EXPECT_FALSE(CMakePic().Export(target.c_str(), r)) << c.name;
+  }
+  // A BMP header that claims far more pixels than its bytes hold.
+  std::vector<uint8_t> huge = bmp;
+  const int32_t side = 30000;
+  std::memcpy(huge.data() + 18, &side, 4);
+  std::memcpy(huge.data() + 22, &side, 4);
+  CWinBmp out;
+  EXPECT_FALSE(DecodePicture(huge.data(), uint32_t(huge.size()), kPictureBMP, out));
+}
+
+TEST_F(PictureCodec, ExportOfAPictureInItsFileReadsTheRightBytes) {
+  const std::vector<uint8_t> tiff = fx::Tiff(16, 12, 5, Board);
+  std::vector<uint8_t> container(100 + tiff.size(), 0xAB);
+  std::copy(tiff.begin(), tiff.end(), container.begin() + 100);
+  const std::string path = File("container.bin");
+  fx::WriteFile(path, container);
+  t_picture r;
+  r.valid = 1;
+  r.format = kPictureTIFF;
+  r.size = uint32_t(tiff.size());
+  r.offset = 100;
+  std::snprintf(r.path, sizeof r.path, "%s", path.c_str());
+  ASSERT_TRUE(CMakePic().Export(File("out.tif").c_str(), r));
+  EXPECT_EQ(fx::ReadFile(File("out.tif")), tiff);
+  r.size += 1;  // one byte more than the file has
+  EXPECT_FALSE(CMakePic().Export(File("short.tif").c_str(), r));
+}
+
+TEST(PictureCentredMode, SourceOrigin) {
+  struct Case {
+    int w, h, cw, ch;
+    LONG x, y;
+  } cases[] = {
+      {1000, 800, 400, 300, 300, 250},
+      {200, 100, 400, 300, 0, 0},
+      {500, 100, 400, 300, 50, 0},
+      {401, 301, 400, 300, 0, 0},
+  };
+  for (const Case& c : cases) {
+    POINT p = CMakePic::CentredOrigin(c.w, c.h, c.cw, c.ch);
+    EXPECT_EQ(p.x, c.x) << c.w << "x" << c.h;
+    EXPECT_EQ(p.y, c.y) << c.w << "x" << c.h;
+  }
+}
+
+TEST(PictureFrameInterval, FromTheTimesOfElevenEntries) {
+  struct Case {
+    const char* what;
+    float t0, tj;
+    long i0, j;
+    uint32_t previous, expected;
+  } cases[] = {
+      {"0.0 to 1.0 s over 11 entries", 0.0f, 1.0f, 0, 10, 60, 90},
+      {"0.01 s apart is raised to 60 ms", 0.0f, 0.1f, 0, 10, 60, 60},
+      {"a later first valid entry", 2.0f, 4.4f, 3, 14, 60, 200},
+      {"a clock running backwards plays at the fixed rate", 5.0f, 1.0f, 0, 10, 90, 66},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TPictureDlgClient::FrameInterval(c.t0, c.i0, c.tj, c.j, c.previous), c.expected)
+        << c.what;
+}
+
+TEST_F(PictureCodec, AviOfTenFramesIsReadByFfprobe) {
+  const std::string path = File("ten.avi");
+  {
+    CPictureToAVI avi(path.c_str(), -1, -1);
+    for (int i = 0; i < 10; ++i) {
+      const COLORREF c = RGB(20 * i, 255 - 20 * i, 100);
+      t_picture r;
+      SetRecord(r, fx::Tiff(32, 24, 5, fx::Solid(c)), kPictureTIFF);
+      ASSERT_TRUE(avi.AddPicture(r));
+      ASSERT_TRUE(avi.LastAdded()) << i;
+    }
+    t_picture other;
+    SetRecord(other, fx::Tiff(16, 24, 5, Board), kPictureTIFF);
+    avi.AddPicture(other);
+    EXPECT_FALSE(avi.LastAdded()) << "a frame of another size is skipped";
+    EXPECT_TRUE(avi.IsOK()) << "and the writer stays ok";
+  }
+  EXPECT_EQ(fx::ProbeVideo(path, folder), "32,24,10");
+}
+
+TEST_F(PictureCodec, AviWriterThatCannotCreateItsFileStaysNotOk) {
+  CAVIFile avi(File("no_such_folder\\x.avi").c_str());
+  CWinBmp bmp;
+  ASSERT_TRUE(bmp.Create(8, 8, 24));
+  EXPECT_FALSE(avi.AddFrame(bmp.GetBMI()));
+  EXPECT_FALSE(avi.IsOK());
+  EXPECT_FALSE(avi.AddFrame(bmp.GetBMI()));
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// Reading the channels of one data file into the view's buffers, segment by
+// segment, rows aligned by point index, values in display units. A refresh
+// reads only what the file gained since the last call; every column goes on
+// from its own position, so points that reach a shorter column later fill the
+// rows that waited for them.
+#include "VisTab.h"
+
+#include "LibrarySettings.h"
+
+#include <descriptors/TableDescriptor.h>
+#undef GetYValue
+#include <norax/ZoNoraxMan.h>
+#include <units/Units.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kTimeFormat = 5;
+
+bool isNoValue(double value) {
+  return memcmp(&value, &NoValueDouble, sizeof value) == 0 ||
+         memcmp(&value, &NoValueDoubleNeg, sizeof value) == 0;
+}
+
+ZoChannelId channelOf(const k_Column& column) {
+  ZoChannelId id;
+  const ZoChannelId& c = column.m_Channel;
+  id.m_nIndex = c.m_nIndex;
+  id.m_nQuantity = c.m_nQuantity;
+  id.m_nSubQuantity = c.m_nSubQuantity;
+  id.m_nQualifier = c.m_nQualifier;
+  id.m_nClass = c.m_nClass;
+  id.m_nMask = 0x0E;
+  if (c.m_nQualifier != 0) id.m_nMask |= 0x20;
+  if (c.m_nIndex > 0) id.m_nMask |= 0x01;
+  return id;
+}
+
+}  // namespace
+
+bool k_VisTab::ReadChannels(uint16_t file) {
+  ZoNoraxMan* norax = Norax(0);
+  const int columns = std::min<int>(int(m_pTabData->m_Columns.entries()), kMaxColumns);
+  const uint32_t s0 = m_nLastSegment, p0 = m_nPointsInLastSegment;
+  m_nFirstChangedRow = int32_t(m_nRowsHeld);
+  if (!norax || !file) {
+    for (int c = 0; c < columns; ++c) m_ColumnBuffers[c].Free();
+    m_nLastSegment = m_nPointsInLastSegment = 0;
+    return true;
+  }
+  const k_FileDef& fileDef =
+      m_pTabData->m_FileDefs[std::min<int>(m_nCurrentFile, kFileDefCount - 1)];
+  const long n = norax->GetSegmentCount(file);
+  uint32_t R = m_nRowsHeld;  // rows held before the segment being read
+  uint32_t lastSegmentRows = p0;
+  bool firstColumnChecked = false;
+
+  for (long s = long(s0); s < norax->GetSegmentCount(file); ++s) {
+    const bool continuing = uint32_t(s) == s0;
+    const uint32_t held = continuing ? p0 : 0;  // rows of this segment already held
+    const uint32_t base = R - held;             // row of the segment's first point
+    std::vector<std::unique_ptr<ZoDataBlockBase>> blocks(static_cast<size_t>(columns));
+    std::vector<uint32_t> from(static_cast<size_t>(columns), 0);
+    uint32_t segmentRows = held;
+    for (int c = 0; c < columns; ++c) {
+      const k_Column& column = m_pTabData->m_Columns[size_t(c)];
+      uint16_t channel = norax->OpenChannel(file, channelOf(column));
+      if (channel == 0) {
+        delete norax->GetError(0);
+        m_ColumnBuffers[c].Free();
+        continue;
+      }
+      if (!firstColumnChecked && !m_bDataShrank && n != 0) {
+        firstColumnChecked = true;
+        if (long(s0) > n - 1) {
+          m_bDataShrank = ProductId == 2;
+        } else if (long(s0) == n - 1) {
+          ZoRange check;
+          check.LeaveOutAll();
+          check.Select(int(s0));
+          check.SetStart(int32_t(s0), 0);
+          std::unique_ptr<ZoDataBlockBase> block(norax->GetData(file, channel, check));
+          long count = block ? long(block->GetEntryCount()) : 0;
+          if (ProductId == 2 && count < long(p0)) m_bDataShrank = true;
+        }
+      }
+      from[size_t(c)] = continuing ? std::min(m_ColumnPoints[c], held) : 0;
+      if (m_ColumnBuffers[c].GetCount() < int32_t(base + from[size_t(c)]))
+        from[size_t(c)] = 0;  // the buffer was emptied: read the segment again
+      ZoRange range;
+      range.LeaveOutAll();
+      if (!fileDef.m_Range.IsLeftOut(int(s))) range.Select(int(s));
+      range.SetStart(int32_t(s), int32_t(from[size_t(c)]));
+      blocks[size_t(c)].reset(norax->GetData(file, channel, range));
+      norax->CloseChannel(file, channel);
+      uint32_t count = blocks[size_t(c)] ? uint32_t(blocks[size_t(c)]->GetEntryCount()) : 0;
+      segmentRows = std::max(segmentRows, from[size_t(c)] + count);
+    }
+    const uint32_t end = base + segmentRows;  // rows held after this segment
+    const uint32_t m = end - R;               // new rows
+
+    m_SegmentNumbers.Resize(int32_t(end));
+    m_PointNumbers.Resize(int32_t(end));
+    m_ValidFlags.Resize(int32_t(end));
+    for (uint32_t r = R; r < end; ++r) {
+      m_SegmentNumbers.Data()[r] = int(s) + 1;
+      m_PointNumbers.Data()[r] = int(r - base) + 1;
+      m_ValidFlags.Data()[r] = 0;
+    }
+
+    uint32_t changedFrom = R;
+    for (int c = 0; c < columns; ++c) {
+      ZoDataBlockBase* block = blocks[size_t(c)].get();
+      if (!block && m_ColumnBuffers[c].GetCount() == 0) continue;
+      Mem<double>& buffer = m_ColumnBuffers[c];
+      int32_t old = buffer.GetCount();
+      if (buffer.Resize(int32_t(end)) != int32_t(end)) continue;
+      double* values = buffer.Data();
+      for (uint32_t r = uint32_t(std::max(old, 0)); r < end; ++r) values[r] = NoValueDouble;
+      if (!block) continue;
+      const k_Column& column = m_pTabData->m_Columns[size_t(c)];
+      uint32_t first = base + from[size_t(c)];
+      uint32_t count = uint32_t(block->GetEntryCount());
+      for (uint32_t i = 0; i < count; ++i) {
+        double v = block->GetEntryValue(i);
+        if (column.m_nStyleValue2 != kTimeFormat && !isNoValue(v))
+          UnitGetCurrent(column.m_Channel.m_nQuantity, v, &v);
+        values[first + i] = v;
+      }
+      for (uint32_t r = first + count; r < end; ++r) values[r] = NoValueDouble;
+      m_ColumnPoints[c] = from[size_t(c)] + count;
+      changedFrom = std::min(changedFrom, first);
+    }
+
+    // Per-segment filter over every point of the segment held now.
+    const auto& filters = fileDef.m_SegFilters;
+    if (long(filters.entries()) > s) {
+      ZoFilter filter = filters[size_t(s)].m_Filter;
+      if (filter.GetMode() != 0 && filter.GetStep() > 1 && segmentRows > 0) {
+        for (int c = 0; c < columns; ++c) {
+          Mem<double>& buffer = m_ColumnBuffers[c];
+          if (buffer.GetCount() < int32_t(segmentRows)) continue;
+          long q = long(segmentRows);
+          filter.Filter(buffer.Data() + (buffer.GetCount() - q), q);
+          filter.Reset();
+        }
+        changedFrom = std::min(changedFrom, base);
+      }
+    }
+
+    // Valid flags of every row whose values may have changed.
+    for (uint32_t r = changedFrom; r < end; ++r) {
+      int flag = 0;
+      for (int c = 0; c < columns && !flag; ++c)
+        if (int32_t(r) < m_ColumnBuffers[c].GetCount() && !isNoValue(m_ColumnBuffers[c].Data()[r]))
+          flag = 1;
+      int& current = m_ValidFlags.Data()[r];
+      if (r < R) m_nValidRows -= current;
+      current = flag;
+      m_nValidRows += flag;
+    }
+    m_nFirstChangedRow = std::min<int32_t>(m_nFirstChangedRow, int32_t(changedFrom));
+    R = end;
+    lastSegmentRows = segmentRows;
+    (void)m;
+    if (long(s) + 1 < norax->GetSegmentCount(file))
+      for (int c = 0; c < columns; ++c) m_ColumnPoints[c] = 0;
+  }
+
+  m_nRowsHeld = R;
+  long segments = norax->GetSegmentCount(file);
+  if (segments <= 0) {
+    m_nLastSegment = 0;
+    m_nPointsInLastSegment = 0;
+  } else if (uint32_t(segments - 1) == s0) {
+    m_nPointsInLastSegment = lastSegmentRows;
+  } else if (long(s0) < segments) {
+    m_nLastSegment = uint32_t(segments - 1);
+    m_nPointsInLastSegment = lastSegmentRows;
+  }
+  return true;
+}

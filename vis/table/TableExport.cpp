@@ -1,0 +1,233 @@
+// The table as a text file (WriteToFile, the save commands) and as an array
+// of text lines (GetASCIITable). Both read the current file again from its
+// start and list only rows that hold a value.
+#include "VisTab.h"
+
+#include "LibrarySettings.h"
+#include "WorkerMessageBox.h"
+
+#include <descriptors/TableDescriptor.h>
+#undef GetYValue
+#include <language/Language.h>
+#include <norax/ZoNoraxMan.h>
+#include <rw/cstring.h>
+
+#include <commdlg.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kSeparatorMax = 11;
+
+bool isNoValue(double value) {
+  return memcmp(&value, &NoValueDouble, sizeof value) == 0 ||
+         memcmp(&value, &NoValueDoubleNeg, sizeof value) == 0;
+}
+
+// ";" unless the user's "Separator" value says otherwise; at most 11 characters.
+std::string exportSeparator() {
+  std::string separator = ";";
+  std::string key = PerUserRegistryKey("ASCIIExport");
+  HKEY handle = nullptr;
+  char keyClass[] = "Class";
+  if (RegCreateKeyExA(RegistryRoot, key.c_str(), 0, keyClass, REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS, nullptr, &handle, nullptr) != ERROR_SUCCESS)
+    return separator;
+  char value[256] = {};
+  DWORD size = sizeof value - 1;  // room for the NUL the registry may leave out
+  DWORD type = 0;
+  if (RegQueryValueExA(handle, "Separator", nullptr, &type, reinterpret_cast<BYTE*>(value),
+                       &size) == ERROR_SUCCESS &&
+      (type == REG_SZ || type == REG_EXPAND_SZ)) {
+    value[std::min<DWORD>(size, sizeof value - 1)] = 0;
+    separator = std::string(value).substr(0, kSeparatorMax);
+  }
+  RegCloseKey(handle);
+  return separator;
+}
+
+std::string text(bool (ZoNoraxMan::*get)(unsigned short, RWCString&), uint16_t file) {
+  RWCString value;
+  ZoNoraxMan* norax = Norax(0);
+  if (!norax || !file || !(norax->*get)(file, value)) return {};
+  return value.data();
+}
+
+std::string translated(const char* english) {
+  const char* t = LangGetText(english, 1);
+  return t ? t : english;
+}
+
+}  // namespace
+
+std::string LocalDateAndTime() {
+  char date[64] = {}, time[64] = {};
+  GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, date, sizeof date);
+  GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, nullptr, nullptr, time, sizeof time);
+  return std::string(date) + " / " + time;
+}
+
+std::string k_VisTab::valueText(const ColumnSpec& spec, int32_t row) {
+  const Mem<double>& buffer = m_ColumnBuffers[spec.index];
+  if (row < 0 || row >= buffer.GetCount()) return {};
+  double value = buffer.Data()[row];
+  if (isNoValue(value)) return {};
+  m_Formatter.SetValue(value, uint16_t(spec.digits));
+  switch (spec.format) {
+    case 0:
+      return m_Formatter.GetFloatString(true);
+    case 2:
+      return m_Formatter.GetIntString();
+    case 5:
+      return m_Formatter.GetTimeString(0);
+    default:
+      return m_Formatter.GetExpString(true);
+  }
+}
+
+void k_VisTab::fileInfoLines(std::vector<std::string>& lines, bool) {
+  uint16_t file = currentFileHandle();
+  std::string company = text(&ZoNoraxMan::GetCompany, file);
+  std::string operatorName = text(&ZoNoraxMan::GetOperator, file);
+  std::string date = text(&ZoNoraxMan::GetDate, file);
+  std::string time = text(&ZoNoraxMan::GetTime, file);
+  std::string program = text(&ZoNoraxMan::GetProgramName, file);
+  std::string version = text(&ZoNoraxMan::GetProgramVersion, file);
+  std::string substance = text(&ZoNoraxMan::GetSubstName, file);
+  std::string sample = text(&ZoNoraxMan::GetSubstNumber, file);
+  if (!company.empty() || !operatorName.empty())
+    lines.push_back(translated("Company") + ": " + company + " " + translated("Operator") + ": " +
+                    operatorName);
+  if (!date.empty() || !time.empty() || !program.empty()) {
+    std::string line =
+        translated("Date") + ": " + date + " " + translated("Time") + ": " + time + " ";
+    if (!program.empty()) line += translated("Version") + ": " + program + " " + version;
+    lines.push_back(line);
+  }
+  if (!substance.empty() || !sample.empty())
+    lines.push_back(translated("Substance") + ": " + substance + " " + translated("Sample no") +
+                    ": " + sample);
+}
+
+bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
+  std::string separator = exportSeparator();
+  FILE* out = fileName && *fileName ? fopen(fileName, "w+t") : nullptr;
+  if (!out) {
+    std::string message =
+        translated("The file cannot be written:") + "\n" + (fileName ? fileName : "");
+    ShowLibraryMessageBox(message.c_str(), translated("Operating Error").c_str(),
+                          MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+    return false;
+  }
+  bool ok = true;
+  if (!dataOnly) {
+    fprintf(out, "%s  %s\n\n", ProductName.c_str(), LocalDateAndTime().c_str());
+    std::vector<std::string> info;
+    fileInfoLines(info, false);
+    for (const std::string& line : info) fprintf(out, "%s\n", line.c_str());
+    fprintf(out, "\n");
+  }
+  resetLoadPosition();
+  ReadChannels(currentFileHandle());
+  std::vector<ColumnSpec> specs = columnsInOrder();
+  int32_t rows = 0;
+  std::string header = "Nr-Seg" + separator;
+  for (const ColumnSpec& s : specs) {
+    header += headerText(*s.column, true) + separator;
+    rows = std::max(rows, m_ColumnBuffers[s.index].GetCount());
+  }
+  if (!dataOnly) fprintf(out, "%s\n", header.c_str());
+  std::string line;
+  for (int32_t r = 0; r < rows && r < m_ValidFlags.GetCount(); ++r) {
+    if (m_ValidFlags.Data()[r] != 1) continue;
+    line.clear();
+    if (!dataOnly) {
+      char number[32];
+      snprintf(number, sizeof number, "%d|%d", m_SegmentNumbers.Data()[r],
+               m_PointNumbers.Data()[r]);
+      line += number + separator;
+    }
+    for (const ColumnSpec& s : specs) {
+      std::string value = valueText(s, r);
+      line += (value.empty() ? std::string(" ") : value) + separator;
+    }
+    line += '\n';
+    if (fputs(line.c_str(), out) < 0) ok = false;
+  }
+  if (fclose(out) != 0) ok = false;
+  if (!ok)
+    ShowLibraryMessageBox((translated("The file cannot be written:") + "\n" + fileName).c_str(),
+                          translated("Operating Error").c_str(),
+                          MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+  return ok;
+}
+
+void k_VisTab::WriteToFile(const char* fileName, bool dataOnly) { ExportTable(fileName, dataOnly); }
+
+bool k_VisTab::WriteToFileResult(const char* fileName, bool dataOnly) {
+  return ExportTable(fileName, dataOnly);
+}
+
+bool k_VisTab::GetASCIITable(int32_t* count, char*** lines) {
+  if (!count || !lines) return false;
+  *count = 0;
+  resetLoadPosition();
+  ReadChannels(currentFileHandle());
+  std::vector<ColumnSpec> specs = columnsInOrder();
+  int32_t rows = 0;
+  std::string head = " @";
+  for (const ColumnSpec& s : specs) {
+    head += headerText(*s.column, false) + "@";
+    rows = std::max(rows, m_ColumnBuffers[s.index].GetCount());
+  }
+  auto copy = [](const std::string& s) {
+    char* p = new char[s.size() + 1];
+    memcpy(p, s.c_str(), s.size() + 1);
+    return p;
+  };
+  char** table = new char*[size_t(rows) + 2]();
+  table[0] = copy(head);
+  *count = 1;
+  for (int32_t r = 0; r < rows && r < m_ValidFlags.GetCount(); ++r) {
+    if (m_ValidFlags.Data()[r] != 1) continue;
+    char number[40];
+    snprintf(number, sizeof number, "%d-%d@", m_SegmentNumbers.Data()[r], m_PointNumbers.Data()[r]);
+    std::string line = number;
+    for (const ColumnSpec& s : specs) {
+      std::string value = valueText(s, r);
+      line += (value.empty() ? std::string(" ") : value) + "@";
+    }
+    table[(*count)++] = copy(line);
+  }
+  *lines = table;
+  return true;
+}
+
+void k_VisTab::showSaveDialog(bool dataOnly) {
+  RWCString legend;
+  ZoNoraxMan* norax = Norax(0);
+  uint16_t file = currentFileHandle();
+  if (norax && file) norax->GetLegendText(file, legend);
+  std::string path = legend.data();
+  std::string folder, name;
+  size_t slash = path.find_last_of("\\/");
+  folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos) name.resize(dot);
+  char fileName[MAX_PATH] = {};
+  snprintf(fileName, sizeof fileName, "%s", name.c_str());
+  OPENFILENAMEA ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFilter = "Text File (*.txt)\0*.txt\0AllFiles (*.*)\0*.*\0";
+  ofn.lpstrFile = fileName;
+  ofn.nMaxFile = sizeof fileName;
+  ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  ofn.lpstrDefExt = "txt";
+  // A new file may be named: no "file must exist".
+  ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT;
+  if (GetSaveFileNameA(&ofn)) ExportTable(fileName, dataOnly);
+}

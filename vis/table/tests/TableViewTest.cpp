@@ -1,0 +1,643 @@
+// The table view driven as a host drives it: measurement files built through
+// Norax, the view made with VisCreate and fed with VisSetDefinition, the grid
+// read back under the view's use lock, exports read back from disk, cell
+// edits read back from the measurement data.
+#include "LibrarySettings.h"
+#include "Tabelle.h"
+#include "TableQuantityChooser.h"
+#include "ViewTable.h"
+#include "VisExports.h"
+#include "VisTab.h"
+
+#include <descriptors/TableDescriptor.h>
+#undef GetYValue
+#include <gridex/Gridex.h>
+#include <norax/ZoNoraxMan.h>
+#include <owl/printer.h>
+#include <units/Units.h>
+
+#include <testing/Golden.h>
+#include <testing/MessageBoxWatcher.h>
+#include <testing/Paths.h>
+#include <testing/UiDriver.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kTable = 2;
+constexpr uint16_t kTime = 7, kTemperature = 4, kViscosity = 17, kStress = 2;
+
+ZoNoraxMan& norax() { return *Norax(0); }
+
+ZoChannelId channelId(uint16_t quantity) { return ZoChannelId(quantity, 0, 4); }
+
+k_Column column(uint16_t quantity, int format, int digits, bool fixed) {
+  k_Column c;
+  c.m_Channel = channelId(quantity);
+  c.SetStyle(0, digits, format, fixed);
+  return c;
+}
+
+// A data file: per segment, per channel, the values appended.
+struct FileSpec {
+  std::string legend;
+  std::vector<uint16_t> quantities;
+  std::vector<std::vector<std::vector<float>>> segments;  // [segment][channel][point]
+};
+
+uint16_t makeFile(const FileSpec& spec) {
+  uint16_t app = norax().CreateMeasApp(spec.legend.c_str());
+  std::vector<uint16_t> channels;
+  for (uint16_t q : spec.quantities) channels.push_back(norax().AddChannel(app, channelId(q)));
+  for (size_t s = 0; s < spec.segments.size(); ++s) {
+    long segment = norax().AddSegment(app, 0);
+    for (size_t c = 0; c < channels.size(); ++c) {
+      const auto& values = spec.segments[s][c];
+      if (!values.empty())
+        norax().AppendValues(app, channels[c], segment, values.data(), long(values.size()));
+    }
+  }
+  return app;
+}
+
+uint16_t channelOf(uint16_t app, uint16_t quantity) {
+  return norax().OpenChannel(app, channelId(quantity));
+}
+
+float storedValue(uint16_t app, uint16_t quantity, long segment, long point) {
+  uint16_t seg = norax().OpenSegment(app, segment);
+  float v = float(norax().GetValue(app, channelOf(app, quantity), seg, point));
+  norax().CloseSegment(app, seg);
+  return v;
+}
+
+// Runs f on the table view of h while the worker cannot touch it.
+template <typename F>
+void withTable(uint16_t h, F f) {
+  ViewAccess access(h);
+  auto* view = dynamic_cast<k_VisTab*>(access.View());
+  ASSERT_NE(view, nullptr);
+  f(*view);
+}
+
+struct GridText {
+  std::vector<std::vector<std::string>> cells;  // [row][col]
+  int rows = 0;
+  const std::string& at(int col, int row) const { return cells[size_t(row)][size_t(col)]; }
+};
+
+GridText readGrid(uint16_t h, int maxRows = 64) {
+  GridText g;
+  withTable(h, [&](k_VisTab& view) {
+    GridexHandle grid = view.Window()->GridHandle();
+    g.rows = GetRows(grid);
+    for (int r = 0; r < std::min(g.rows, maxRows); ++r) {
+      g.cells.emplace_back();
+      for (int c = 0; c < GetCols(grid); ++c) {
+        const char* t = GetCellText(grid, c, r);
+        g.cells.back().push_back(t ? t : "");
+      }
+    }
+  });
+  return g;
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream s(text);
+  std::string line;
+  while (std::getline(s, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+std::string tempPath(const std::string& name) {
+  char folder[MAX_PATH];
+  GetTempPathA(sizeof folder, folder);
+  return std::string(folder) + name;
+}
+
+class TableView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uint32_t all = 0xFFFFFFFF;
+    VisSetValue(0, 1251, &all, 4, true);
+    VisChangeUserInfo(nullptr, nullptr, 1000);
+    UnitSetCurrentUnit(kTemperature, 1);  // degrees C
+  }
+  void TearDown() override {
+    for (uint16_t h : views) VisClose(h);
+    for (uint16_t app : apps) norax().CloseMeasApp(app);
+  }
+  // Hidden unless `show`: a shown top-level window costs seconds under the X server.
+  uint16_t open(const std::vector<uint16_t>& files, k_ZoTabBeschFlop& descriptor,
+                const char* title = "table test", bool show = false) {
+    uint16_t h = VisCreate(kTable, files.data(), int32_t(files.size()), 0, title, false);
+    EXPECT_NE(h, 0);
+    if (!h) return 0;
+    views.push_back(h);
+    EXPECT_TRUE(VisSetDefinition(h, &descriptor, true, false));
+    EXPECT_TRUE(VisRun(h, show, false));
+    EXPECT_TRUE(testing_ui::waitUntil([&] {
+      bool shown = false;
+      withTable(h, [&](k_VisTab& v) { shown = v.Window() && v.Window()->GridHandle() != 0; });
+      return shown;
+    }));
+    return h;
+  }
+  uint16_t file(const FileSpec& spec) {
+    apps.push_back(makeFile(spec));
+    return apps.back();
+  }
+  std::vector<uint16_t> views, apps;
+};
+
+// Two files, the first with two segments and a column that lags behind.
+FileSpec firstFile() {
+  return {"C:\\measure\\run\\first.mes",
+          {kTime, kTemperature, kViscosity},
+          {{{1, 2, 3}, {293.15f, 303.15f, 313.15f}, {1.5f, 2.5f, 3.5f}},
+           {{3661, 3662}, {323.15f, 333.15f}, {4.25e-3f}}}};
+}
+
+TEST_F(TableView, SheetShowsRowsHeadersFormatsAndSwitchesFiles) {
+  uint16_t first = file(firstFile());
+  uint16_t second = file({"D:\\other\\second.mes",
+                          {kTime, kTemperature},
+                          {{{10, 20, 30, 40}, {273.15f, 274.15f, 275.15f, 276.15f}}}});
+  k_ZoTabBeschFlop descriptor;
+  descriptor.DataPointColumn(true);
+  descriptor.InsertColumn(column(kTemperature, 0, 4, false));
+  descriptor.InsertColumn(column(kTime, 5, 4, true));  // fixed: shown first
+  descriptor.InsertColumn(column(kViscosity, 1, 3, false));
+  uint16_t h = open({first, second}, descriptor, "table test", true);
+
+  GridText g = readGrid(h);
+  ASSERT_EQ(g.rows, 5 + 2);  // five valid rows, the header row and one more
+  EXPECT_EQ(g.at(1, 0), std::string("t ") + UnitGetUnitTextEx(kTime));
+  EXPECT_EQ(g.at(2, 0), std::string("T ") + UnitGetUnitTextEx(kTemperature));
+  EXPECT_EQ(g.at(0, 1), "1 | 1");
+  EXPECT_EQ(g.at(0, 4), "2 | 1");
+  EXPECT_EQ(g.at(1, 4), "01:01:01");  // time column: raw seconds as h:m:s
+  EXPECT_EQ(g.at(2, 1), "20.00");     // 293.15 K in degrees C, 4 digits
+  EXPECT_EQ(g.at(2, 5), "60.00");
+  EXPECT_EQ(g.at(3, 4), "4.25e+00");  // 4.25e-3 Pa s in mPa s, 3 digits
+  EXPECT_EQ(g.at(3, 5), "");          // the viscosity column has no 5th point yet
+
+  // The lagging column catches up on a refresh; new points come at the bottom.
+  float late = 5.5e-3f, more[] = {3663};
+  float hotter = 343.15f;
+  norax().AppendValues(first, channelOf(first, kViscosity), 1, &late, 1);
+  norax().AppendValues(first, channelOf(first, kTime), 1, more, 1);
+  norax().AppendValues(first, channelOf(first, kTemperature), 1, &hotter, 1);
+  VisSetResolution(h, 50);
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return readGrid(h).rows == 6 + 2; }));
+  g = readGrid(h);
+  EXPECT_EQ(g.at(3, 5), "5.50e+00");
+  EXPECT_EQ(g.at(0, 6), "2 | 3");
+  EXPECT_EQ(g.at(2, 6), "70.00");
+  withTable(h, [&](k_VisTab& v) {
+    EXPECT_GE(GetTopRow(v.Window()->GridHandle()), 1);  // bottom row brought into view
+  });
+
+  // The file tabs: names without folders; choosing the second shows its rows.
+  HWND tabs = nullptr;
+  withTable(h, [&](k_VisTab& v) {
+    tabs = FindWindowExA(v.Window()->GetHandle(), nullptr, "SysTabControl32", nullptr);
+  });
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0), 2);
+  char name[64] = {};
+  TCITEMA item = {};
+  item.mask = TCIF_TEXT;
+  item.pszText = name;
+  item.cchTextMax = sizeof name;
+  SendMessageA(tabs, TCM_GETITEMA, 1, LPARAM(&item));
+  EXPECT_STREQ(name, "second.mes");
+  RECT tab = {};
+  SendMessageA(tabs, TCM_GETITEMRECT, 1, LPARAM(&tab));
+  LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+  SendMessageA(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);  // a click on the tab
+  SendMessageA(tabs, WM_LBUTTONUP, 0, at);
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return readGrid(h).rows == 4 + 2; }));
+  g = readGrid(h);
+  EXPECT_EQ(g.at(0, 4), "1 | 4");
+  EXPECT_EQ(g.at(1, 4), "00:00:40");
+  EXPECT_EQ(g.at(2, 2), "1.000");
+}
+
+TEST_F(TableView, TooManyColumnsAreCutNeverWrittenPast) {
+  uint16_t app = file({"many.mes", {kTemperature}, {{{300.15f}}}});
+  k_ZoTabBeschFlop descriptor;
+  for (int i = 0; i < 70; ++i) descriptor.InsertColumn(column(kTemperature, 0, 4, false));
+  uint16_t h = open({app}, descriptor);
+  GridText g = readGrid(h);
+  EXPECT_EQ(g.cells[1].size(), 26u);
+  EXPECT_EQ(g.at(25, 1), "27.00");  // the last grid column holds descriptor column 25
+  int32_t count = 0;
+  char** table = nullptr;
+  ASSERT_TRUE(VisGetASCIITable(h, &count, &table));
+  ASSERT_EQ(count, 2);
+  std::string row = table[1];
+  int fields = 0;
+  for (char c : row) fields += c == '@';
+  EXPECT_EQ(fields, 1 + k_VisTab::kMaxColumns);  // number field + 60 columns
+  VisClearASCIITable(count, table);
+}
+
+void setSeparator(const char* value) {
+  std::string key = PerUserRegistryKey("ASCIIExport");
+  HKEY handle;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &handle, nullptr),
+            ERROR_SUCCESS);
+  if (value)
+    RegSetValueExA(handle, "Separator", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                   DWORD(strlen(value) + 1));
+  else
+    RegDeleteValueA(handle, "Separator");
+  RegCloseKey(handle);
+}
+
+TEST_F(TableView, ExportWritesTheGoldenTextAndReportsFailure) {
+  FileSpec spec = firstFile();
+  spec.legend = "export.mes";
+  uint16_t app = file(spec);
+  norax().SetHeaderText(app, ZoHeaderCompany, "Kandor Labs");
+  norax().SetHeaderText(app, ZoHeaderOperator, "Anna");
+  norax().SetHeaderText(app, ZoHeaderSubstName, "Honey");
+  k_ZoTabBeschFlop descriptor;
+  descriptor.InsertColumn(column(kTemperature, 0, 4, false));
+  descriptor.InsertColumn(column(kTime, 5, 4, true));
+  descriptor.InsertColumn(column(kViscosity, 1, 3, false));
+  descriptor.InsertColumn(column(kStress, 0, 3, false));  // no such channel: empty cells
+  uint16_t h = open({app}, descriptor);
+
+  setSeparator("#|");
+  std::string path = tempPath("kandor_table_export.txt");
+  ASSERT_TRUE(VisWriteToFile(h, path.c_str(), false));
+  std::vector<std::string> got = lines(readText(path));
+  ASSERT_GT(got.size(), 2u);
+  EXPECT_EQ(got[0].rfind(ProductName + "  ", 0), 0u) << got[0];  // product, date and time
+  std::string rest;
+  for (size_t i = 1; i < got.size(); ++i) rest += got[i] + "\n";
+  EXPECT_TRUE(testing_golden::matchesFixture(
+      std::vector<uint8_t>(rest.begin(), rest.end()),
+      testing_paths::sourcePath("vis/table/tests/golden/export.txt")));
+
+  ASSERT_TRUE(VisWriteToFile(h, path.c_str(), true));  // data only
+  got = lines(readText(path));
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_EQ(got[0], "00:00:01#|20.00#|1.50e+03#| #|");
+
+  setSeparator("123456789012345678901234567890");  // cut to 11 characters
+  ASSERT_TRUE(VisWriteToFile(h, path.c_str(), true));
+  EXPECT_EQ(lines(readText(path))[0].substr(0, 19), "00:00:0112345678901");
+  setSeparator(nullptr);
+  DeleteFileA(path.c_str());
+
+  int32_t count = 0;
+  char** table = nullptr;
+  ASSERT_TRUE(VisGetASCIITable(h, &count, &table));
+  ASSERT_EQ(count, 6);
+  EXPECT_EQ(std::string(table[0]), std::string(" @t ") + UnitGetUnitTextEx(kTime) + "@T " +
+                                       UnitGetUnitTextEx(kTemperature) + "@Eta " +
+                                       UnitGetUnitTextEx(kViscosity) + "@Tau " +
+                                       UnitGetUnitTextEx(kStress) + "@");
+  EXPECT_EQ(std::string(table[4]), "2-1@01:01:01@50.00@4.25e+00@ @");
+  VisClearASCIITable(count, table);
+
+  testing_ui::MessageBoxWatcher boxes;
+  EXPECT_FALSE(VisWriteToFile(h, "Z:\\no\\such\\folder\\x.txt", false));
+  ASSERT_TRUE(boxes.waitFor(1));
+  EXPECT_NE(boxes.seen()[0].text.find("x.txt"), std::string::npos);
+}
+
+struct Edit {
+  const char* what;
+  int column;  // grid column
+  const char* rowText;
+  const char* text;
+  uint16_t level;
+  bool signedFile;
+  float expected;  // temperature stored at segment 0, point 1 afterwards (K)
+  bool box;
+  const char* cell = nullptr;  // what the edited cell shows afterwards, when checked
+};
+
+TEST_F(TableView, CellEditsReachTheFileInBaseUnitsOrAreRefused) {
+  // Grid: column 1 time (fixed), 2 temperature, 3 viscosity.
+  const float original = 303.15f;
+  const Edit cases[] = {
+      {"decimal comma in degrees C", 2, "1 | 2", "1,5", 1000, false, 274.65f, false},
+      {"plain number", 2, "1 | 2", "30", 1000, false, 303.15f, false},
+      {"not a number", 2, "1 | 2", "abc", 1000, false, original, true, "30.00"},
+      {"number with trailing text", 2, "1 | 2", "12kg", 1000, false, original, true},
+      {"user level 100", 2, "1 | 2", "5", 100, false, original, true},
+      {"user level 101", 2, "1 | 2", "5", 101, false, 278.15f, false},
+      {"signed file", 2, "1 | 2", "5", 1000, true, original, true},
+      {"unreadable row", 2, "x | y", "5", 1000, false, original, false},
+      {"fixed column", 1, "1 | 2", "5", 1000, false, original, false, "00:00:02"},
+      {"beyond the last column", 9, "1 | 2", "5", 1000, false, original, false, ""},
+  };
+  uint16_t app = file(firstFile());
+  k_ZoTabBeschFlop descriptor;
+  descriptor.InsertColumn(column(kTime, 5, 4, true));
+  descriptor.InsertColumn(column(kTemperature, 0, 4, false));
+  descriptor.InsertColumn(column(kViscosity, 1, 3, false));
+  uint16_t h = open({app}, descriptor);
+  for (const Edit& e : cases) {
+    SCOPED_TRACE(e.what);
+    uint16_t seg = norax().OpenSegment(app, 0);
+    norax().SetValue(app, channelOf(app, kTemperature), seg, 1, &original);
+    norax().CloseSegment(app, seg);
+    norax().SetSecurityStatus(app, e.signedFile ? 1 : 0);
+    VisChangeUserInfo(nullptr, nullptr, e.level);
+    if (e.box) Sleep(1100);  // past the quiet time of an earlier refusal
+    testing_ui::MessageBoxWatcher boxes;
+    TabCellRecord record = {};
+    record.column = e.column;
+    record.row = 2;
+    strcpy(record.text, e.text);
+    strcpy(record.rowText, e.rowText);
+    // The grid shows what was typed, as after an in-place edit.
+    withTable(h, [&](k_VisTab& v) { v.Window()->TabSetText(e.column, 2, e.text); });
+    ASSERT_TRUE(VisSetValue(h, 1400, &record, sizeof record, true));
+    EXPECT_FLOAT_EQ(storedValue(app, kTemperature, 0, 1), e.expected);
+    EXPECT_FLOAT_EQ(storedValue(app, kTime, 0, 1), 2.0f);
+    if (e.cell) {
+      EXPECT_EQ(readGrid(h).at(e.column, 2), e.cell);
+    }
+    if (e.box) {
+      EXPECT_TRUE(boxes.waitFor(1));
+    } else {
+      Sleep(100);
+      EXPECT_TRUE(boxes.seen().empty());
+    }
+  }
+  VisChangeUserInfo(nullptr, nullptr, 1000);
+}
+
+TEST_F(TableView, RefusalsAreThrottledAndRowDeleteMarksEveryChannel) {
+  uint16_t app = file(firstFile());
+  k_ZoTabBeschFlop descriptor;
+  descriptor.InsertColumn(column(kTemperature, 0, 4, false));
+  uint16_t h = open({app}, descriptor);
+  TabCellRecord record = {};
+  record.column = 1;
+  record.row = 1;
+  strcpy(record.text, "7");
+  strcpy(record.rowText, "1 | 1");
+  {
+    uint32_t noEdit = 0x01;
+    VisSetValue(0, 1251, &noEdit, 4, true);
+    Sleep(1100);
+    testing_ui::MessageBoxWatcher boxes;
+    ASSERT_TRUE(VisSetValue(h, 1400, &record, sizeof record, true));
+    ASSERT_TRUE(VisSetValue(h, 1400, &record, sizeof record, true));
+    ASSERT_TRUE(boxes.waitFor(1));
+    Sleep(300);
+    EXPECT_EQ(boxes.seen().size(), 1u);
+    uint32_t all = 0xFFFFFFFF;
+    VisSetValue(0, 1251, &all, 4, true);
+  }
+  record.column = -1;
+  record.text[0] = 0;
+  strcpy(record.rowText, "2 | 1");
+  Sleep(1100);
+  ASSERT_TRUE(VisSetValue(h, 1400, &record, sizeof record, true));
+  for (uint16_t q : {kTime, kTemperature, kViscosity})
+    EXPECT_TRUE(std::isnan(storedValue(app, q, 1, 0))) << q;
+  EXPECT_FLOAT_EQ(storedValue(app, kTemperature, 1, 1), 333.15f);
+  EXPECT_TRUE(norax().IsModified(app));
+}
+
+TEST_F(TableView, TypingInTheGridWritesTheFile) {
+  uint16_t app = file(firstFile());
+  k_ZoTabBeschFlop descriptor;
+  descriptor.InsertColumn(column(kTemperature, 0, 4, false));
+  uint16_t h = open({app}, descriptor);
+  HWND grid = nullptr;
+  withTable(h, [&](k_VisTab& v) { grid = GetWindowHandle(v.Window()->GridHandle()); });
+  SendMessageA(grid, WM_KEYDOWN, VK_DOWN, 0);  // segment 1, point 2
+  SendMessageA(grid, WM_CHAR, '5', 0);
+  HWND edit = FindWindowExA(grid, nullptr, "EDIT", nullptr);
+  ASSERT_NE(edit, nullptr);
+  SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_TRUE(testing_ui::waitUntil(
+      [&] { return std::fabs(storedValue(app, kTemperature, 0, 1) - 278.15f) < 1e-3f; }));
+}
+
+TEST_F(TableView, LayoutRequestWithoutTheRightIsDenied) {
+  uint16_t app = file(firstFile());
+  k_ZoTabBeschFlop descriptor;
+  descriptor.InsertColumn(column(kTemperature, 0, 4, false));
+  uint16_t h = open({app}, descriptor);
+  HWND frame = nullptr;
+  withTable(h, [&](k_VisTab& v) { frame = v.Window()->GetHandle(); });
+  uint32_t noLayout = 0xFFFFFFFE;
+  VisSetValue(0, 1251, &noLayout, 4, true);
+  testing_ui::MessageBoxWatcher boxes;
+  SendMessageA(frame, RegisterWindowMessageA("WM_TABDLG"), 0, kGridexLayoutCommand);
+  ASSERT_TRUE(boxes.waitFor(1));
+  EXPECT_EQ(boxes.seen()[0].caption, "Table layout");
+  EXPECT_EQ(boxes.seen()[0].text, "Access denied");
+}
+
+// A host thread exports while the worker refreshes a growing file: every
+// export is a whole table, never one half refilled.
+TEST_F(TableView, ExportsFromTheHostThreadDoNotMixWithTheRefresh) {
+  uint16_t app = file({"growing.mes", {kTime, kTemperature}, {{{0}, {273.15f}}}});
+  k_ZoTabBeschFlop descriptor;
+  descriptor.InsertColumn(column(kTime, 5, 4, false));
+  descriptor.InsertColumn(column(kTemperature, 0, 4, false));
+  uint16_t h = open({app}, descriptor);
+  VisSetResolution(h, 1);
+  std::string path = tempPath("kandor_table_concurrent.txt");
+  size_t last = 0;
+  for (int round = 0; round < 40; ++round) {
+    float t = float(round + 1), temperature = 274.15f + float(round);
+    norax().AppendValues(app, channelOf(app, kTime), 0, &t, 1);
+    norax().AppendValues(app, channelOf(app, kTemperature), 0, &temperature, 1);
+    ASSERT_TRUE(VisWriteToFile(h, path.c_str(), true));
+    std::vector<std::string> rows = lines(readText(path));
+    ASSERT_GE(rows.size(), last);
+    last = rows.size();
+    for (size_t r = 0; r < rows.size(); ++r) {
+      int seconds = 0;
+      ASSERT_EQ(sscanf(rows[r].c_str(), "00:00:%d;", &seconds), 1) << rows[r];
+      EXPECT_EQ(seconds, int(r)) << "row " << r;
+    }
+  }
+  EXPECT_EQ(last, 41u);
+  DeleteFileA(path.c_str());
+}
+
+void toggleScrollLock() {
+  keybd_event(VK_SCROLL, 0x46, KEYEVENTF_EXTENDEDKEY, 0);
+  keybd_event(VK_SCROLL, 0x46, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
+}
+
+TEST_F(TableView, ScrollLockKeepsTheSheetWhereTheUserScrolled) {
+  std::vector<float> many(200, 1.0f);
+  uint16_t app = file({"scroll.mes", {kTemperature}, {{many}}});
+  k_ZoTabBeschFlop descriptor;
+  descriptor.InsertColumn(column(kTemperature, 0, 4, false));
+  uint16_t h = open({app}, descriptor, "table test", true);
+  HWND grid = nullptr;
+  withTable(h, [&](k_VisTab& v) { grid = GetWindowHandle(v.Window()->GridHandle()); });
+  auto topRow = [&] {
+    int top = 0;
+    withTable(h, [&](k_VisTab& v) { top = GetTopRow(v.Window()->GridHandle()); });
+    return top;
+  };
+  bool wasOn = (GetKeyState(VK_SCROLL) & 1) != 0;
+  if (!wasOn) toggleScrollLock();
+  SendMessageA(grid, WM_VSCROLL, SB_TOP, 0);
+  VisSetResolution(h, 20);
+  float more[] = {2, 2, 2};
+  norax().AppendValues(app, channelOf(app, kTemperature), 0, more, 3);
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return readGrid(h, 1).rows == 203 + 2; }));
+  Sleep(100);
+  EXPECT_EQ(topRow(), 1);  // with Scroll Lock on the refresh does not scroll
+  toggleScrollLock();
+  norax().AppendValues(app, channelOf(app, kTemperature), 0, more, 3);
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return readGrid(h, 1).rows == 206 + 2; }));
+  EXPECT_TRUE(testing_ui::waitUntil([&] { return topRow() > 150; }));  // the newest row in view
+  if (wasOn) toggleScrollLock();
+}
+
+ZoChannelId g_chosen;
+int chooseQuantity(HWND, ZoChannelId* id) {
+  *id = g_chosen;
+  return 1;
+}
+
+TEST_F(TableView, ColumnEditReplacesRemovesAndAppends) {
+  // Viscosity has fewer points than the temperature it replaces.
+  uint16_t app = file({"columns.mes",
+                       {kTime, kTemperature, kViscosity},
+                       {{{1, 2, 3, 4}, {293.15f, 303.15f, 313.15f}, {1.5e-3f, 2.5e-3f}}}});
+  k_ZoTabBeschFlop descriptor;
+  descriptor.InsertColumn(column(kTemperature, 0, 4, false));
+  descriptor.InsertColumn(column(kTime, 5, 4, false));
+  uint16_t h = open({app}, descriptor);
+  SetTableQuantityChooser(&chooseQuantity);
+  auto quantities = [&] {
+    k_ZoTabBeschFlop now;
+    VisGetDefinition(h, &now);
+    std::vector<int> q;
+    for (size_t i = 0; i < now.m_Columns.entries(); ++i)
+      q.push_back(now.m_Columns[i].m_Channel.m_nQuantity);
+    return q;
+  };
+  int32_t grid = 1;
+  g_chosen = channelId(kViscosity);
+  ASSERT_TRUE(VisSetValue(h, 1300, &grid, 4, true));
+  EXPECT_EQ(quantities(), (std::vector<int>{kViscosity, kTime}));
+  GridText replaced = readGrid(h);
+  EXPECT_EQ(replaced.at(1, 2), "2.500");  // 2.5e-3 Pa s in mPa s, the column's own format
+  EXPECT_EQ(replaced.at(1, 3), "");       // nothing of the temperature stays behind
+  grid = 5;                               // an empty header beyond the last column
+  g_chosen = channelId(kTemperature);
+  ASSERT_TRUE(VisSetValue(h, 1300, &grid, 4, true));
+  EXPECT_EQ(quantities(), (std::vector<int>{kViscosity, kTime, kTemperature}));
+  grid = 2;
+  g_chosen = ZoChannelId();
+  g_chosen.m_nQuantity = 0;
+  ASSERT_TRUE(VisSetValue(h, 1300, &grid, 4, true));
+  EXPECT_EQ(quantities(), (std::vector<int>{kViscosity, kTemperature}));
+  SetTableQuantityChooser(nullptr);
+  GridText g = readGrid(h);
+  EXPECT_EQ(g.at(2, 1), "20.00");
+}
+
+TEST_F(TableView, PrintsEveryRowOfAThousand) {
+  const char* pdfDir = std::getenv("KANDOR_PDF_DIR");
+  TPrinter printer;
+  if (printer.GetDevice().empty() || !pdfDir || !*pdfDir) GTEST_SKIP() << "no PDF printer";
+  std::vector<float> time(1000), temperature(1000);
+  for (int i = 0; i < 1000; ++i) {
+    time[size_t(i)] = float(i);
+    temperature[size_t(i)] = 273.15f + float(i) / 10;
+  }
+  uint16_t app = file({"thousand.mes", {kTime, kTemperature}, {{time, temperature}}});
+  k_ZoTabBeschFlop descriptor;
+  descriptor.InsertColumn(column(kTemperature, 0, 4, false));
+  std::string title = "TablePrint" + std::to_string(GetCurrentProcessId());
+  uint16_t h = open({app}, descriptor, title.c_str());
+  ASSERT_TRUE(VisPrint(h, &printer));
+
+  std::string folder = std::string("Z:") + pdfDir;
+  for (char& c : folder)
+    if (c == '/') c = '\\';
+  std::string pdf;
+  ASSERT_TRUE(testing_ui::waitUntil(
+      [&] {
+        WIN32_FIND_DATAA fd;
+        HANDLE f = FindFirstFileA((folder + "\\*" + title + "*.pdf").c_str(), &fd);
+        if (f == INVALID_HANDLE_VALUE) return false;
+        FindClose(f);
+        if (fd.nFileSizeLow == 0) return false;
+        pdf = folder + "\\" + fd.cFileName;
+        return true;
+      },
+      60000));
+  Sleep(500);  // the backend may still be writing
+  // pdftotext is a Linux program, started through the shell by its Unix path.
+  // Wine does not wait for a Linux process, so the text appears under its
+  // name only once it is complete.
+  std::string unixPdf = std::string(pdfDir) + "/" + pdf.substr(folder.size() + 1);
+  std::string cmdline = "Z:\\bin\\sh -c \"pdftotext -layout '" + unixPdf + "' '" + unixPdf +
+                        ".part' && mv '" + unixPdf + ".part' '" + unixPdf + ".txt'\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(CreateProcessA(nullptr, cmdline.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &si, &pi))
+      << GetLastError();
+  WaitForSingleObject(pi.hProcess, 30000);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  std::string text;
+  ASSERT_TRUE(testing_ui::waitUntil([&] {
+    text = readText(pdf + ".txt");
+    return !text.empty();
+  }));
+  // Row labels "segment - point"; the PDF's hyphen comes back as a soft hyphen.
+  std::vector<bool> printed(1001, false);
+  const std::regex label("^\\s*1\\s*-\\s*(\\d+)\\s");
+  for (std::string line : lines(text)) {
+    for (size_t p; (p = line.find("\xC2\xAD")) != std::string::npos;) line.replace(p, 2, "-");
+    std::smatch m;
+    if (std::regex_search(line, m, label) && std::stoi(m[1]) <= 1000)
+      printed[std::stoul(m[1])] = true;
+  }
+  for (int i = 1; i <= 1000; ++i) EXPECT_TRUE(printed[size_t(i)]) << "row " << i;
+  EXPECT_NE(text.find("Page: 1"), std::string::npos);
+  EXPECT_NE(text.find("Page: 2"), std::string::npos);  // a thousand rows take more than one page
+  EXPECT_NE(text.find("thousand.mes"), std::string::npos);
+  DeleteFileA((pdf + ".txt").c_str());
+  DeleteFileA(pdf.c_str());
+}
+
+}  // namespace
