@@ -14,6 +14,7 @@
 #include <testing/MessageBoxWatcher.h>
 #include <testing/UiDriver.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -364,6 +365,39 @@ TEST_F(Frame, EndMarkerCannotPassTheStartMarker) {
   EXPECT_EQ(frame->RangeDragActive, 0);
   EXPECT_STREQ(frame->SelectionGadgets[0]->GetText(), "selected : first");
   EXPECT_STREQ(frame->SelectionGadgets[2]->GetText(), "5 < t < 6");
+}
+
+TEST_F(Frame, RebuiltGraphHasNoRangeLeft) {
+  frame->RangeSelectActive = 1;
+  k_GraphWin2D::RangeSelectAllowed = true;
+  mouse(WM_LBUTTONDOWN, at(0, 5, 50));
+  mouse(WM_MOUSEMOVE, at(0, 8, 80));
+  mouse(WM_LBUTTONUP, at(0, 8, 80));
+  ASSERT_NE(frame->RangeEndMarker, nullptr);
+  EXPECT_TRUE(frame->UpdateGraph());
+  ASSERT_TRUE(testing_ui::waitUntil([&] {
+    pump(1);
+    return frame->RangeOperation == -1;
+  }));
+  EXPECT_EQ(frame->RangeStartMarker, nullptr);
+  EXPECT_EQ(frame->RangeEndMarker, nullptr);
+}
+
+TEST_F(Frame, AutoRangeOfALogAxisWithoutPositiveValues) {
+  std::vector<double> xs{1, 2, 3}, negative{-1, -2, 0};
+  HGLOBAL x = doubles(xs), y = doubles(negative);
+  ASSERT_TRUE(frame->AddYAxis(0, 3, 1, 10, 0));
+  frame->SetAxisScaling(3, 1, 1, 1, 0, 0, 1, 1, 1, 1, 10, 1);
+  ASSERT_TRUE(frame->AddCurve(x, y, 3, nullptr, 0, 0, 3, 5, 0));
+  double x0, x1, y0, y1;
+  EXPECT_FALSE(frame->GetAxisRange(0, 3, x0, x1, y0, y1));
+  EXPECT_TRUE(std::isinf(y0) && std::isinf(y1)) << y0 << " " << y1;
+  k_Achse* axis = frame->FindAxis(3);
+  EXPECT_EQ(axis->frameLow, 1);
+  EXPECT_EQ(axis->frameHigh, 10);
+  frame->ClearGraphObjects();  // the curve's data set locks the blocks until then
+  GlobalFree(x);
+  GlobalFree(y);
 }
 
 TEST_F(Frame, RangeClickWithoutMovingLeavesNoRange) {
