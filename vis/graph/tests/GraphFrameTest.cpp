@@ -14,6 +14,7 @@
 #include <testing/MessageBoxWatcher.h>
 #include <testing/UiDriver.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -93,7 +94,7 @@ HGLOBAL doubles(const std::vector<double>& v) {
   return h;
 }
 
-// A top-level frame with X 0..10, Y1 0..100 (left) and Y2 (right), a curve y = 10 x on Y1
+// A frame in a host window with X 0..10, Y1 0..100 (left) and Y2 (right), a curve y = 10 x on Y1
 // (id 0) and y = 5 x^2 on Y2 (id 1).
 class Frame : public ::testing::Test {
  protected:
@@ -105,12 +106,28 @@ class Frame : public ::testing::Test {
     hooks.CreateTextDialog = makeTextDialog;
     hooks.RunAxisPopUp = cancelPopUp;
     SetGraphFrameHooks(hooks);
+    HINSTANCE inst = GetModuleHandleA(nullptr);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = inst;
+    wc.lpszClassName = "FrameTestHost";
+    RegisterClassA(&wc);
+    hostWindow = CreateWindowExA(0, "FrameTestHost", "Host",
+                                 WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 820, 640,
+                                 nullptr, nullptr, inst, nullptr);
+    host = new TWindow(hostWindow);
+  }
+
+  static void TearDownTestSuite() {
+    delete host;
+    DestroyWindow(hostWindow);
   }
 
   void SetUp() override {
     ProductId = 2;
     RightsGraph = 0xFFFFFFFFu;
-    frame = std::make_unique<k_GraphWin2D>(nullptr, &willBeClosed, "Frame test", 7, recordCommand);
+    // A child of the host, as in a multi-view window.
+    frame = std::make_unique<k_GraphWin2D>(host, &willBeClosed, "Frame test", 7, recordCommand);
     std::vector<double> xs, y1, y2;
     for (int i = 0; i <= 10; ++i)
       xs.push_back(i), y1.push_back(10.0 * i), y2.push_back(5.0 * i * i);
@@ -173,11 +190,16 @@ class Frame : public ::testing::Test {
     mouse(WM_LBUTTONUP, to);
   }
 
+  static HWND hostWindow;
+  static TWindow* host;
   bool willBeClosed = false;
   std::unique_ptr<k_GraphWin2D> frame;
   std::vector<HGLOBAL> blocks;
   HWND graphWindow = nullptr;
 };
+
+HWND Frame::hostWindow = nullptr;
+TWindow* Frame::host = nullptr;
 
 bool grayed(HMENU menu, UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; }
 
@@ -343,6 +365,39 @@ TEST_F(Frame, EndMarkerCannotPassTheStartMarker) {
   EXPECT_EQ(frame->RangeDragActive, 0);
   EXPECT_STREQ(frame->SelectionGadgets[0]->GetText(), "selected : first");
   EXPECT_STREQ(frame->SelectionGadgets[2]->GetText(), "5 < t < 6");
+}
+
+TEST_F(Frame, RebuiltGraphHasNoRangeLeft) {
+  frame->RangeSelectActive = 1;
+  k_GraphWin2D::RangeSelectAllowed = true;
+  mouse(WM_LBUTTONDOWN, at(0, 5, 50));
+  mouse(WM_MOUSEMOVE, at(0, 8, 80));
+  mouse(WM_LBUTTONUP, at(0, 8, 80));
+  ASSERT_NE(frame->RangeEndMarker, nullptr);
+  EXPECT_TRUE(frame->UpdateGraph());
+  ASSERT_TRUE(testing_ui::waitUntil([&] {
+    pump(1);
+    return frame->RangeOperation == -1;
+  }));
+  EXPECT_EQ(frame->RangeStartMarker, nullptr);
+  EXPECT_EQ(frame->RangeEndMarker, nullptr);
+}
+
+TEST_F(Frame, AutoRangeOfALogAxisWithoutPositiveValues) {
+  std::vector<double> xs{1, 2, 3}, negative{-1, -2, 0};
+  HGLOBAL x = doubles(xs), y = doubles(negative);
+  ASSERT_TRUE(frame->AddYAxis(0, 3, 1, 10, 0));
+  frame->SetAxisScaling(3, 1, 1, 1, 0, 0, 1, 1, 1, 1, 10, 1);
+  ASSERT_TRUE(frame->AddCurve(x, y, 3, nullptr, 0, 0, 3, 5, 0));
+  double x0, x1, y0, y1;
+  EXPECT_FALSE(frame->GetAxisRange(0, 3, x0, x1, y0, y1));
+  EXPECT_TRUE(std::isinf(y0) && std::isinf(y1)) << y0 << " " << y1;
+  k_Achse* axis = frame->FindAxis(3);
+  EXPECT_EQ(axis->frameLow, 1);
+  EXPECT_EQ(axis->frameHigh, 10);
+  frame->ClearGraphObjects();  // the curve's data set locks the blocks until then
+  GlobalFree(x);
+  GlobalFree(y);
 }
 
 TEST_F(Frame, RangeClickWithoutMovingLeavesNoRange) {
