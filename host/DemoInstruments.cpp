@@ -39,8 +39,8 @@ constexpr int32_t kValueSensor = 1;
 
 // The mounted measuring system as the host knows it: shear rate per rotor
 // speed (1/s per rad/s) and shear stress per torque (Pa per N m).
-constexpr double kShearRatePerSpeed = 12.35;
-constexpr double kStressPerTorque = 30870.0;
+constexpr double kShearRatePerSpeed = 24.0;
+constexpr double kStressPerTorque = 60000.0;
 // The simulated Newtonian sample: torque per speed, N m s/rad.
 constexpr double kSampleTorquePerSpeed = 1e-4;
 
@@ -270,7 +270,8 @@ bool BringToTemperature(OvenDriver& oven, DevHandle device, sim::OvenSimulator& 
 }
 
 // Logarithmic shear-rate ramp 1 to 1000 1/s, 20 points; each point the mean of
-// three data sets taken once the rotor runs at the set speed.
+// three data sets taken once the rotor runs at the set speed; the shear rate
+// stored is the one measured.
 bool FlowCurve(RheometerDriver& d, DevHandle device, OvenDriver& oven, DevHandle ovenDevice,
                Store& store, RunData& run) {
   constexpr int kPoints = 20;
@@ -284,11 +285,14 @@ bool FlowCurve(RheometerDriver& d, DevHandle device, OvenDriver& oven, DevHandle
                   (unsigned long)d.GetError(device));
       return false;
     }
+    // The rotor settles within a few of its 50 ms time constants; at the lowest speeds the
+    // instrument's speed reading has a coarse step, so within 10 % counts as there.
     DevGetDataRecord r;
     bool steady = false;
     for (const DWORD wait = GetTickCount(); !steady && GetTickCount() - wait < 5000;)
       steady = NextData(d, device, r, kSpeedBit | kTorqueBit | kTimeBit, 0, 2000) &&
-               std::fabs(r.speed - speed) <= 0.01 * speed;
+               std::fabs(r.speed - speed) <= 0.1 * speed;
+    Sleep(150);
     if (!steady) {
       std::printf("   the rotor did not reach %.3f rad/s\n", speed);
       return false;
