@@ -1,5 +1,6 @@
 // A window's picture written as a PNG file. The picture is copied from the
-// window with PrintWindow into a 24-bit DIB and stored without compression
+// window with PrintWindow (or, for a window that does not print itself, from
+// the screen) into a DIB and stored without compression
 // (deflate "stored" blocks): no imaging library needed, any viewer reads it.
 #include <windows.h>
 
@@ -107,6 +108,17 @@ bool WriteWindowPng(void* window, const std::string& path) {
     PatBlt(dc, 0, 0, width, height, WHITENESS);
     ok = PrintWindow(hwnd, dc, 0) != 0;
     GdiFlush();
+    const uint32_t* pixels = static_cast<const uint32_t*>(bits);
+    bool uniform = true;
+    for (size_t i = 1; uniform && i < size_t(width) * height; ++i)
+      uniform = (pixels[i] & 0xFFFFFF) == (pixels[0] & 0xFFFFFF);
+    if (!ok || uniform) {
+      // A window that does not print itself: the screen where it is shown, brought to the front.
+      SetForegroundWindow(hwnd);
+      RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      ok = BitBlt(dc, 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != 0;
+      GdiFlush();
+    }
     std::vector<uint8_t> rgb(size_t(width) * height * 3);
     const uint8_t* p = static_cast<const uint8_t*>(bits);
     for (size_t i = 0; i < size_t(width) * height; ++i) {

@@ -311,9 +311,12 @@ TEST_F(DemoRun, TheTablesAsciiEqualsTheStoredValues) {
   ASSERT_EQ(written.size(), expected.size());
   for (size_t row = 0; row < expected.size(); ++row) {
     ASSERT_EQ(written[row].size(), expected[row].size()) << "row " << row;
-    for (size_t c = 0; c < expected[row].size(); ++c)
-      EXPECT_NEAR(written[row][c], expected[row][c], std::fabs(expected[row][c]) * 1e-5 + 1e-30)
-          << "row " << row << " column " << c;
+    for (size_t c = 0; c < expected[row].size(); ++c) {
+      // The table shows five significant digits: the stored value rounded.
+      const double e = expected[row][c];
+      const double unit = e == 0 ? 1e-30 : std::pow(10.0, std::floor(std::log10(std::fabs(e))) - 4);
+      EXPECT_NEAR(written[row][c], e, 0.5001 * unit) << "row " << row << " column " << c;
+    }
   }
 }
 
