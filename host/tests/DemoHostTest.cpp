@@ -1,32 +1,48 @@
-// KandorHost.exe started as a user starts it: every step's account and the
-// exit code that tells whether the demo worked.
+// KandorHost.exe started as a user starts it, against the simulated oven and
+// rheometer; its products are read back from the output folder: the saved
+// measurement against the simulated samples' truth, the table's ASCII export
+// against the stored values, the pictures, the printouts and the summary.
 #include <gtest/gtest.h>
+#include <norax/ZoNoraxMan.h>
 #include <testing/Paths.h>
 #include <testing/SerialPairs.h>
 #include <windows.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kPair = 2;
+constexpr int kRheometerPair = 2, kOvenPair = 5;
+constexpr unsigned short kQStress = 2, kQRate = 3, kQTemperature = 4, kQTime = 7, kQOmega = 13,
+                         kQViscosity = 17, kQStorage = 18, kQLoss = 19, kQLossFactor = 22;
 
 struct HostRun {
   DWORD exitCode = 0xFFFFFFFF;
   std::string output;
 };
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
 // Runs the host with `arguments`; its output goes through a file so nothing
 // the host leaves behind can hold a pipe open. Killed after 120 s.
-HostRun RunHost(const std::string& arguments, const char* logName) {
+HostRun RunHost(const std::string& arguments, const std::string& log) {
   HostRun run;
-  static const std::string folder = testing_paths::scratchFolder("demo_host");
-  // A fresh name per run: a Wine service the host started may still hold an earlier log open.
-  const std::string log = folder + "\\" + std::to_string(GetCurrentProcessId()) + "_" +
-                          std::to_string(GetTickCount()) + "_" + logName;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE out = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -57,61 +73,312 @@ HostRun RunHost(const std::string& arguments, const char* logName) {
   GetExitCodeProcess(pi.hProcess, &run.exitCode);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  std::ifstream in(log, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  run.output = text.str();
+  run.output = ReadFile(log);
   return run;
 }
 
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
+// A fresh, empty output folder per run.
+std::string OutputFolder(const char* name) {
+  static const std::string scratch = testing_paths::scratchFolder("demo_host");
+  const std::string folder = scratch + "\\" + std::to_string(GetCurrentProcessId()) + "_" + name;
+  CreateDirectoryA(folder.c_str(), nullptr);
+  return folder;
 }
 
-int Count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
-}  // namespace
-
-TEST(DemoHost, RunsEveryStepAgainstTheSimulatedRheometer) {
-  const testing_serial::SerialPair pair = testing_serial::serialPair(kPair);
-  const HostRun run = RunHost(pair.deviceA() + " " + pair.deviceB(), "full_run.txt");
-  EXPECT_EQ(run.exitCode, 0u) << run.output;
-  const char* lines[] = {
-      "values read back equal the values written",
-      "shear rate    5.00 1/s   shear stress   1.250 Pa",
-      "loaded Mv61.dll",
-      "DevOpen: device open on COM",
-      "DevInit: instrument initialised",
-      "5 data sets read",
-      "DevExit ok, DevShutdown ok, DevClose ok",
-      "loaded back into a new descriptor: yes",
-      "title \"Demo flow curve\" present",
-      "second round trip: identical file",
-      "demo finished: all steps worked",
-  };
-  for (const char* line : lines)
-    EXPECT_TRUE(Has(run.output, line)) << "missing: " << line << "\n" << run.output;
-  EXPECT_EQ(Count(run.output, "step done"), 3) << run.output;
-  // The simulated sample (1e-4 N m s/rad) through the host's measuring system
-  // is 0.25 Pa s; readings carry 0.2 % noise.
-  int readings = 0;
-  for (size_t at = run.output.find("viscosity "); at != std::string::npos;
-       at = run.output.find("viscosity ", at + 1)) {
-    EXPECT_NEAR(std::atof(run.output.c_str() + at + 10), 0.25, 0.25 * 0.02) << run.output;
-    ++readings;
+// A PNG as the host writes it: 8-bit RGB, zlib stream of stored blocks.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t At(int x, int y) const {
+    const size_t i = 3 * (size_t(y) * width + x);
+    return (uint32_t(rgb[i]) << 16) | (uint32_t(rgb[i + 1]) << 8) | rgb[i + 2];
   }
-  EXPECT_EQ(readings, 5);
+};
+
+uint32_t Big32(const std::string& s, size_t at) {
+  return (uint32_t(uint8_t(s[at])) << 24) | (uint32_t(uint8_t(s[at + 1])) << 16) |
+         (uint32_t(uint8_t(s[at + 2])) << 8) | uint8_t(s[at + 3]);
+}
+
+bool ReadPicture(const std::string& path, Picture& p) {
+  const std::string f = ReadFile(path);
+  if (f.size() < 8 || f.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0) return false;
+  std::string z;
+  for (size_t at = 8; at + 12 <= f.size();) {
+    const uint32_t n = Big32(f, at);
+    const std::string type = f.substr(at + 4, 4);
+    if (at + 12 + n > f.size()) return false;
+    if (type == "IHDR") {
+      p.width = int(Big32(f, at + 8));
+      p.height = int(Big32(f, at + 12));
+      if (f[at + 16] != 8 || f[at + 17] != 2) return false;
+    } else if (type == "IDAT") {
+      z += f.substr(at + 8, n);
+    }
+    at += 12 + n;
+  }
+  std::string raw;
+  for (size_t at = 2; at + 5 <= z.size();) {
+    const uint8_t head = uint8_t(z[at]);
+    if ((head & 6) != 0) return false;  // compressed blocks are not the host's
+    const size_t n = uint8_t(z[at + 1]) | (size_t(uint8_t(z[at + 2])) << 8);
+    raw += z.substr(at + 5, n);
+    at += 5 + n;
+    if (head & 1) break;
+  }
+  const size_t row = 1 + 3 * size_t(p.width);
+  if (p.width <= 0 || p.height <= 0 || raw.size() != row * p.height) return false;
+  for (int y = 0; y < p.height; ++y) {
+    if (raw[y * row] != 0) return false;
+    p.rgb.insert(p.rgb.end(), raw.begin() + y * row + 1, raw.begin() + (y + 1) * row);
+  }
+  return true;
+}
+
+// Share of pixels that differ from the top left one (the background).
+double InkShare(const Picture& p) {
+  const uint32_t background = p.At(0, 0);
+  size_t ink = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) ink += p.At(x, y) != background;
+  return double(ink) / (double(p.width) * p.height);
+}
+
+// The values of one channel in one segment of a measurement application.
+std::vector<double> Stored(ZoNoraxMan& man, unsigned short app, unsigned short quantity,
+                           long segment) {
+  std::vector<double> values;
+  const unsigned short channel = man.OpenChannel(app, ZoChannelId(quantity, 0, 4));
+  const unsigned short seg = man.OpenSegment(app, segment);
+  if (channel && seg)
+    for (long i = 0, n = man.GetDataCount(app, channel, seg); i < n; ++i)
+      values.push_back(man.GetValue(app, channel, seg, i));
+  if (seg) man.CloseSegment(app, seg);
+  if (channel) man.CloseChannel(app, channel);
+  return values;
+}
+
+// The numbers of a text line as the table writes them (exponential notation).
+std::vector<double> Numbers(const std::string& line) {
+  static const std::regex number("[-+]?[0-9]+\\.[0-9]+e[-+][0-9]+");
+  std::vector<double> out;
+  for (std::sregex_iterator i(line.begin(), line.end(), number), end; i != end; ++i)
+    out.push_back(std::atof(i->str().c_str()));
+  return out;
+}
+
+// The text of a PDF through pdftotext, a Linux program started through the shell.
+std::string PdfText(const std::string& pdf) {
+  std::string unix = pdf.substr(2);  // "Z:\..." -> "/..."
+  for (char& c : unix)
+    if (c == '\\') c = '/';
+  const std::string cmdline = "Z:\\bin\\sh -c \"pdftotext -layout '" + unix + "' '" + unix +
+                              ".part' && mv '" + unix + ".part' '" + unix + ".txt'\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  std::string command = cmdline;
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi))
+    return {};
+  WaitForSingleObject(pi.hProcess, 30000);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  // Wine does not wait for a Linux process: the text appears once it is complete.
+  std::string text;
+  for (const DWORD start = GetTickCount(); text.empty() && GetTickCount() - start < 20000;
+       Sleep(50))
+    text = ReadFile(pdf + ".txt");
+  return text;
+}
+
+class DemoRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const testing_serial::SerialPair rheometer = testing_serial::serialPair(kRheometerPair);
+    const testing_serial::SerialPair oven = testing_serial::serialPair(kOvenPair);
+    folder = new std::string(OutputFolder("full"));
+    run = new HostRun(
+        RunHost(rheometer.deviceA() + " " + rheometer.deviceB() + " " + oven.deviceA() + " " +
+                    oven.deviceB() + " --out \"" + *folder + "\"",
+                *folder + "\\..\\" + std::to_string(GetCurrentProcessId()) + "_full_log.txt"));
+    summary = new std::string(ReadFile(*folder + "\\demo_summary.txt"));
+  }
+  static void TearDownTestSuite() {
+    delete folder;
+    delete run;
+    delete summary;
+  }
+  // Whether the run made `file`; a product the summary names as left out is skipped.
+  static bool Made(const std::string& file) { return Has(*summary, "  " + file + "\n"); }
+
+  static std::string* folder;
+  static HostRun* run;
+  static std::string* summary;
+};
+std::string* DemoRun::folder = nullptr;
+HostRun* DemoRun::run = nullptr;
+std::string* DemoRun::summary = nullptr;
+
+TEST_F(DemoRun, EveryStepWorksAndTheSummaryTellsIt) {
+  EXPECT_EQ(run->exitCode, 0u) << run->output;
+  EXPECT_TRUE(Has(run->output, "demo finished: all steps worked")) << run->output;
+  for (const char* line : {"done    Measurement application", "done    Graph descriptor file",
+                           "done    Measurement run against the simulated oven and rheometer",
+                           "done    Views of the run", "Result: all steps worked",
+                           "Flow curve: 20 points", "viscosity true 0.25000 Pa s"})
+    EXPECT_TRUE(Has(*summary, line)) << "missing: " << line << "\n" << *summary;
+  // Every file the summary names is in the folder.
+  std::stringstream lines(summary->substr(summary->find("\nFiles:\n") + 8));
+  for (std::string name; std::getline(lines, name) && name.rfind("  ", 0) == 0;) {
+    const DWORD a = GetFileAttributesA((*folder + "\\" + name.substr(2)).c_str());
+    EXPECT_NE(a, INVALID_FILE_ATTRIBUTES) << name;
+  }
+}
+
+TEST_F(DemoRun, TheSavedMeasurementHoldsTheSamplesTruth) {
+  ASSERT_TRUE(Made("demo_run.nrx")) << *summary;
+  ZoNoraxMan& man = *Norax(0);
+  const unsigned short app = man.LoadMeasApp((*folder + "\\demo_run.nrx").c_str());
+  ASSERT_NE(app, 0);
+  ASSERT_EQ(man.GetSegmentCount(app), 2);
+  // Flow curve: logarithmic 1 to 1000 1/s; a Newtonian sample of 0.25 Pa s at 25 degrees C.
+  const std::vector<double> rate = Stored(man, app, kQRate, 0),
+                            stress = Stored(man, app, kQStress, 0),
+                            viscosity = Stored(man, app, kQViscosity, 0),
+                            kelvin = Stored(man, app, kQTemperature, 0),
+                            time = Stored(man, app, kQTime, 0);
+  ASSERT_EQ(rate.size(), 20u);
+  ASSERT_EQ(viscosity.size(), 20u);
+  ASSERT_EQ(kelvin.size(), 20u);
+  ASSERT_EQ(time.size(), 20u);
+  for (size_t i = 0; i < rate.size(); ++i) {
+    EXPECT_NEAR(rate[i], std::pow(10.0, 3.0 * i / 19), rate[i] * 0.1) << i;
+    EXPECT_NEAR(viscosity[i], 0.25, 0.25 * 0.03) << i;
+    EXPECT_NEAR(stress[i], rate[i] * viscosity[i], stress[i] * 1e-4) << i;
+    EXPECT_NEAR(kelvin[i], 298.15, 0.2) << i;
+    if (i > 0) {
+      EXPECT_GT(time[i], time[i - 1]) << i;
+    }
+  }
+  // Frequency sweep: a Maxwell fluid, 2000 Pa, 0.1 s.
+  const std::vector<double> omega = Stored(man, app, kQOmega, 1),
+                            storage = Stored(man, app, kQStorage, 1),
+                            loss = Stored(man, app, kQLoss, 1),
+                            tanDelta = Stored(man, app, kQLossFactor, 1);
+  ASSERT_GE(omega.size(), 3u);
+  ASSERT_EQ(storage.size(), omega.size());
+  ASSERT_EQ(loss.size(), omega.size());
+  ASSERT_EQ(tanDelta.size(), omega.size());
+  for (size_t i = 0; i < omega.size(); ++i) {
+    const double wl = omega[i] * 0.1, g1 = 2000 * wl * wl / (1 + wl * wl),
+                 g2 = 2000 * wl / (1 + wl * wl);
+    EXPECT_NEAR(storage[i], g1, g1 * 0.03) << omega[i];
+    EXPECT_NEAR(loss[i], g2, g2 * 0.03) << omega[i];
+    EXPECT_NEAR(tanDelta[i], loss[i] / storage[i], 1e-4 * tanDelta[i]) << omega[i];
+  }
+  man.CloseMeasApp(app);
+}
+
+TEST_F(DemoRun, TheTablesAsciiEqualsTheStoredValues) {
+  if (!Made("demo_table.txt")) GTEST_SKIP() << "no table view:\n" << *summary;
+  ZoNoraxMan& man = *Norax(0);
+  const unsigned short app = man.LoadMeasApp((*folder + "\\demo_run.nrx").c_str());
+  ASSERT_NE(app, 0);
+  // Columns t, T, D, Tau, Eta, Omega, G', G'', tan d; a segment leaves the others' cells empty.
+  struct Segment {
+    long index;
+    std::vector<unsigned short> quantities;
+  };
+  std::vector<std::vector<double>> expected;
+  for (const Segment& s :
+       {Segment{0, {kQTime, kQTemperature, kQRate, kQStress, kQViscosity}},
+        Segment{1, {kQTime, kQTemperature, kQOmega, kQStorage, kQLoss, kQLossFactor}}}) {
+    std::vector<std::vector<double>> columns;
+    for (unsigned short q : s.quantities) columns.push_back(Stored(man, app, q, s.index));
+    for (size_t row = 0; row < columns[0].size(); ++row) {
+      expected.emplace_back();
+      for (const auto& c : columns) expected.back().push_back(c.at(row));
+    }
+  }
+  man.CloseMeasApp(app);
+  std::vector<std::vector<double>> written;
+  std::stringstream text(ReadFile(*folder + "\\demo_table.txt"));
+  for (std::string line; std::getline(text, line);) {
+    const std::vector<double> numbers = Numbers(line);
+    if (!numbers.empty()) written.push_back(numbers);
+  }
+  ASSERT_EQ(written.size(), expected.size());
+  for (size_t row = 0; row < expected.size(); ++row) {
+    ASSERT_EQ(written[row].size(), expected[row].size()) << "row " << row;
+    for (size_t c = 0; c < expected[row].size(); ++c) {
+      // The table shows five significant digits: the stored value rounded.
+      const double e = expected[row][c];
+      const double unit = e == 0 ? 1e-30 : std::pow(10.0, std::floor(std::log10(std::fabs(e))) - 4);
+      EXPECT_NEAR(written[row][c], e, 0.5001 * unit) << "row " << row << " column " << c;
+    }
+  }
+}
+
+TEST_F(DemoRun, WindowScreenshotsShowTheViews) {
+  for (const char* name :
+       {"demo_table_window.png", "demo_flow_curve_window.png", "demo_sweep_window.png"}) {
+    if (!Made(name)) continue;
+    Picture p;
+    ASSERT_TRUE(ReadPicture(*folder + "\\" + name, p)) << name;
+    EXPECT_GE(p.width, 300) << name;
+    EXPECT_GE(p.height, 200) << name;
+    EXPECT_GT(InkShare(p), 0.05) << name << " is blank";
+  }
+  if (!Made("demo_table_window.png")) GTEST_SKIP() << *summary;
+}
+
+TEST_F(DemoRun, GraphPicturesShowTheCurves) {
+  if (!Made("demo_flow_curve.png")) GTEST_SKIP() << "no graph view:\n" << *summary;
+  for (const char* base : {"demo_flow_curve", "demo_sweep"}) {
+    Picture p;
+    ASSERT_TRUE(ReadPicture(*folder + "\\" + base + ".png", p)) << base;
+    EXPECT_GT(InkShare(p), 0.01) << base;
+    // The curves' colours (red and blue) are drawn.
+    size_t red = 0, blue = 0;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        const uint32_t c = p.At(x, y);
+        red += c == 0xC00000;
+        blue += c == 0x0000C0;
+      }
+    EXPECT_GT(red, 50u) << base;
+    EXPECT_GT(blue, 50u) << base;
+    EXPECT_NE(GetFileAttributesA((*folder + "\\" + base + ".emf").c_str()), INVALID_FILE_ATTRIBUTES)
+        << base;
+  }
+}
+
+TEST_F(DemoRun, PrintoutsHoldTheRunsPages) {
+  if (!Made("demo_table.pdf")) GTEST_SKIP() << "no PDF printer:\n" << *summary;
+  const std::string text = PdfText(*folder + "\\demo_table.pdf");
+  ASSERT_FALSE(text.empty());
+  EXPECT_TRUE(Has(text, "Page: 1")) << text;
+  EXPECT_FALSE(Has(text, "Page: 2")) << "25 rows fit one page\n" << text;
+  EXPECT_TRUE(Has(text, "demo_run.nrx")) << text;
+  // The last row of the sweep: its angular velocity as the table shows it.
+  EXPECT_TRUE(std::regex_search(text, std::regex("5\\.026[0-9]*e\\+01"))) << text;
+  DeleteFileA((*folder + "\\demo_table.pdf.txt").c_str());
 }
 
 TEST(DemoHost, AMissingInstrumentFailsItsStepAndTheExitCode) {
-  // No serial port of that name: the rheometer step fails, the others still run.
-  const HostRun run = RunHost("\\\\.\\COM97 \\\\.\\COM98", "missing_instrument.txt");
+  // No serial ports of those names: the run fails, the steps before it still work.
+  const std::string folder = OutputFolder("missing");
+  const HostRun run =
+      RunHost("\\\\.\\COM97 \\\\.\\COM98 \\\\.\\COM95 \\\\.\\COM96 --out \"" + folder + "\"",
+              folder + "\\..\\" + std::to_string(GetCurrentProcessId()) + "_missing_log.txt");
   EXPECT_EQ(run.exitCode, 1u) << run.output;
-  EXPECT_EQ(Count(run.output, "step done"), 2) << run.output;
-  EXPECT_EQ(Count(run.output, "STEP FAILED"), 1) << run.output;
-  EXPECT_TRUE(Has(run.output, "demo finished: 1 step(s) failed")) << run.output;
+  const std::string summary = ReadFile(folder + "\\demo_summary.txt");
+  EXPECT_TRUE(Has(summary, "FAILED  Measurement run against the simulated oven and rheometer"))
+      << summary;
+  EXPECT_TRUE(Has(summary, "done    Measurement application")) << summary;
+  EXPECT_TRUE(Has(summary, "views: no measurement to show")) << summary;
+  EXPECT_TRUE(Has(summary, "Result: 1 step(s) failed")) << summary;
 }
+
+}  // namespace

@@ -1,0 +1,299 @@
+// The run's views through the view library, as the application opens them:
+// a table of both segments and graph views of the flow curve and the sweep.
+// Each view leaves its products in the output folder: the table as ASCII and
+// its layout, graphs as EMF and PNG and their layouts, a printout of every
+// view on the PDF printer and a screenshot of every view window. A view kind
+// the library does not make (VisCreate answers 0) is left out and named in
+// the summary.
+#include <windows.h>
+
+#include <descriptors/DescriptorExports.h>
+#include <descriptors/GraphDescriptor.h>
+#include <descriptors/TableDescriptor.h>
+#include <owl/printer.h>
+#include <units/Units.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "DemoSteps.h"
+#include "VisExports.h"
+
+namespace demo {
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb);
+
+namespace {
+
+constexpr uint16_t kGraphView = 1, kTableView = 2;
+constexpr unsigned short kQStress = 2, kQRate = 3, kQTemperature = 4, kQTime = 7, kQOmega = 13,
+                         kQViscosity = 17, kQStorage = 18, kQLoss = 19, kQLossFactor = 22;
+constexpr unsigned int kMeasuredClass = 4;
+constexpr DWORD kViewWaitMs = 15000;
+
+// Waits until `done` holds, pumping this thread's messages; false after `ms`.
+template <class F>
+bool WaitFor(F done, DWORD ms = kViewWaitMs) {
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < ms;) {
+    if (done()) return true;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Sleep(20);
+  }
+  return done();
+}
+
+int AsciiRows(uint16_t view) {
+  int32_t rows = 0;
+  char** table = nullptr;
+  if (!VisGetASCIITable(view, &rows, &table)) return -1;
+  VisClearASCIITable(rows, table);
+  return rows;
+}
+
+// The PDF the printer made of a job titled `title`, copied into `folder` as
+// `name`. The printer's output folder is named by KANDOR_PDF_DIR.
+bool CollectPdf(const std::string& title, const std::string& folder, const std::string& name,
+                std::string& why) {
+  const char* dir = std::getenv("KANDOR_PDF_DIR");
+  if (!dir || !*dir) {
+    why = "no PDF printer output folder (KANDOR_PDF_DIR)";
+    return false;
+  }
+  std::string pdfFolder = std::string("Z:") + dir;
+  for (char& c : pdfFolder)
+    if (c == '/') c = '\\';
+  std::string found;
+  const bool made = WaitFor(
+      [&] {
+        WIN32_FIND_DATAA fd;
+        HANDLE f = FindFirstFileA((pdfFolder + "\\*" + title + "*.pdf").c_str(), &fd);
+        if (f == INVALID_HANDLE_VALUE) return false;
+        FindClose(f);
+        if (fd.nFileSizeLow == 0) return false;
+        found = pdfFolder + "\\" + fd.cFileName;
+        return true;
+      },
+      30000);
+  if (!made) {
+    why = "the printer made no PDF titled " + title;
+    return false;
+  }
+  // The printer's back end may still be writing: copy once the size holds still.
+  LARGE_INTEGER last{}, now{};
+  for (int i = 0; i < 50; ++i) {
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    if (GetFileAttributesExA(found.c_str(), GetFileExInfoStandard, &a)) {
+      now.HighPart = LONG(a.nFileSizeHigh);
+      now.LowPart = a.nFileSizeLow;
+    }
+    if (i > 0 && now.QuadPart == last.QuadPart) break;
+    last = now;
+    Sleep(200);
+  }
+  if (!CopyFileA(found.c_str(), (folder + "\\" + name).c_str(), FALSE)) {
+    why = "copying " + found + " failed";
+    return false;
+  }
+  return true;
+}
+
+bool Print(uint16_t view, const std::string& title, const std::string& folder,
+           const std::string& name, RunData& run) {
+  TPrinter printer;
+  if (printer.GetDevice().empty()) {
+    run.skipped.push_back(name + ": no printer installed");
+    std::printf("   no printer: %s left out\n", name.c_str());
+    return true;
+  }
+  if (!VisPrint(view, &printer)) {
+    std::printf("   printing %s failed\n", title.c_str());
+    return false;
+  }
+  std::string why;
+  if (!CollectPdf(title, folder, name, why)) {
+    std::printf("   %s\n", why.c_str());
+    return false;
+  }
+  run.products.push_back(name);
+  std::printf("   printed to %s\n", name.c_str());
+  return true;
+}
+
+bool Screenshot(uint16_t view, const std::string& folder, const std::string& name, RunData& run) {
+  HWND window = VisGetWndPtr(view);
+  // The frame the user sees, when the view sits in one.
+  for (HWND parent = window ? GetParent(window) : nullptr; parent; parent = GetParent(parent))
+    window = parent;
+  if (!WriteWindowPng(window, folder + "\\" + name)) {
+    std::printf("   the screenshot %s could not be made\n", name.c_str());
+    return false;
+  }
+  run.products.push_back(name);
+  std::printf("   screenshot %s\n", name.c_str());
+  return true;
+}
+
+// The view's picture as an enhanced metafile and, played into a bitmap, as PNG.
+bool Pictures(uint16_t view, const std::string& folder, const std::string& base, RunData& run) {
+  HENHMETAFILE emf = VisGetEnhMetaFileHandle(view);
+  if (!emf) {
+    std::printf("   the view gave no picture\n");
+    return false;
+  }
+  const std::string emfName = base + ".emf", pngName = base + ".png";
+  HENHMETAFILE copy = CopyEnhMetaFileA(emf, (folder + "\\" + emfName).c_str());
+  ENHMETAHEADER header = {};
+  GetEnhMetaFileHeader(emf, sizeof header, &header);
+  const int width = 1000, height = 700;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = copy && bitmap;
+  if (bitmap) {
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, width, height, WHITENESS);
+    RECT r = {0, 0, width, height};
+    ok = ok && PlayEnhMetaFile(dc, emf, &r);
+    GdiFlush();
+    std::vector<uint8_t> rgb(size_t(width) * height * 3);
+    const uint8_t* p = static_cast<const uint8_t*>(bits);
+    for (size_t i = 0; i < size_t(width) * height; ++i) {
+      rgb[3 * i] = p[4 * i + 2];
+      rgb[3 * i + 1] = p[4 * i + 1];
+      rgb[3 * i + 2] = p[4 * i];
+    }
+    ok = ok && WritePng(folder + "\\" + pngName, width, height, rgb);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  if (copy) DeleteEnhMetaFile(copy);
+  if (ok) {
+    run.products.push_back(emfName);
+    run.products.push_back(pngName);
+    std::printf("   picture %s and %s\n", emfName.c_str(), pngName.c_str());
+  }
+  return ok;
+}
+
+k_Column Column(unsigned short quantity) {
+  k_Column c;
+  c.m_Channel = ZoChannelId(quantity, 0, kMeasuredClass);
+  c.SetStyle(0, 6, 1, false);  // six digits, exponential: the ASCII keeps the values
+  return c;
+}
+
+bool TableView(const std::string& folder, RunData& run) {
+  k_ZoTabBeschFlop descriptor;
+  descriptor.DataPointColumn(true);
+  for (unsigned short q : {kQTime, kQTemperature, kQRate, kQStress, kQViscosity, kQOmega, kQStorage,
+                           kQLoss, kQLossFactor})
+    descriptor.InsertColumn(Column(q));
+  const std::string title = "DemoTable" + std::to_string(GetCurrentProcessId());
+  const uint16_t view = VisCreate(kTableView, &run.measApp, 1, 0, title.c_str(), false);
+  if (!view) {
+    run.skipped.push_back("table view: the view library makes no table view");
+    std::printf("   the view library makes no table view: left out\n");
+    return true;
+  }
+  bool ok = VisSetDefinition(view, &descriptor, true, false) && VisRun(view, true, false);
+  VisSetWndDim(view, 20, 20, 1020, 620);
+  const int rows = 1 + int(run.shearRate.size() + run.omega.size());
+  ok = ok && WaitFor([&] { return AsciiRows(view) == rows; });
+  if (!ok) std::printf("   the table did not show the %d rows of the run\n", rows - 1);
+  if (ok) {
+    ok = VisWriteToFile(view, (folder + "\\demo_table.txt").c_str(), false) &&
+         VisSetTabDefinitionToFile((folder + "\\demo_table.tds").c_str(), &descriptor);
+    if (ok) {
+      run.products.push_back("demo_table.txt");
+      run.products.push_back("demo_table.tds");
+      std::printf("   table of %d rows written to demo_table.txt, layout demo_table.tds\n",
+                  rows - 1);
+    }
+  }
+  ok = ok && Screenshot(view, folder, "demo_table_window.png", run);
+  ok = ok && Print(view, title, folder, "demo_table.pdf", run);
+  VisClose(view);
+  return ok;
+}
+
+struct GraphSpec {
+  const char* base;
+  const char* title;
+  unsigned short x;
+  std::vector<unsigned short> ys;  // one curve and one Y axis each
+  long segment;
+};
+
+bool GraphView(const std::string& folder, const GraphSpec& spec, RunData& run) {
+  const std::string title = std::string(spec.title) + " " + std::to_string(GetCurrentProcessId());
+  const uint16_t view = VisCreate(kGraphView, &run.measApp, 1, 0, title.c_str(), false);
+  if (!view) {
+    run.skipped.push_back(std::string(spec.base) + ": the view library makes no graph view yet");
+    std::printf("   the view library makes no graph view: %s left out\n", spec.base);
+    return true;
+  }
+  k_ZoGraphBeschFlop* descriptor = VISCreateZoGraphBeschFlop();
+  VISSetGraphTitle(descriptor, spec.title);
+  VISSetDefaultPlotArea(descriptor);
+  VISSetDefaultGrid(descriptor);
+  VISSetDefaultLegend(descriptor);
+  VISSetNumberOfAxis(descriptor, 1, 1);
+  VISSetNumberOfAxis(descriptor, 2, int32_t(spec.ys.size()));
+  VISSetAxis(descriptor, 1, 0, spec.x, 1, 0, 1, 0.0, 1.0, 0, true);  // logarithmic, automatic
+  const int32_t colors[] = {0x0000C0, 0xC00000, 0x008000};
+  for (size_t i = 0; i < spec.ys.size(); ++i) {
+    VISSetAxis(descriptor, 2, int32_t(i), spec.ys[i], 1, 0, 1, 0.0, 1.0, colors[i % 3], true);
+    k_Curve* curve = VISCreateCurve();
+    VISSetCurveSegments(curve, uint16_t(spec.segment + 1));
+    VISSetCurveQuantity(curve, 1, spec.x, 0, kMeasuredClass);
+    VISSetCurveQuantity(curve, 2, spec.ys[i], 0, kMeasuredClass);
+    VISSetCurveAxisNumber(curve, 2, int32_t(i));
+    VISSetCurveStyle(curve, colors[i % 3], 1, 1);
+    VISInsertCurve(descriptor, curve);
+    VISDeleteCurve(curve);
+  }
+  bool ok = VisSetDefinition(view, descriptor, true, false) && VisRun(view, true, false);
+  VisSetWndDim(view, 40, 40, 1040, 740);
+  ok = ok && VisSetGraficDefinitionToFile((folder + "\\" + spec.base + ".gds").c_str(), descriptor);
+  if (ok) run.products.push_back(std::string(spec.base) + ".gds");
+  ok = ok && Pictures(view, folder, spec.base, run);
+  ok = ok && Screenshot(view, folder, std::string(spec.base) + "_window.png", run);
+  ok = ok && Print(view, title, folder, std::string(spec.base) + ".pdf", run);
+  VisClose(view);
+  VISDeleteZoGraphBeschFlop(descriptor);
+  return ok;
+}
+
+}  // namespace
+
+bool RunViews(const std::string& folder, RunData& run) {
+  if (!run.measApp) {
+    std::printf("   no measurement to show\n");
+    return false;
+  }
+  // SI units throughout, so the exported numbers are the stored ones.
+  for (unsigned short q : {kQStress, kQRate, kQTemperature, kQTime, kQOmega, kQViscosity, kQStorage,
+                           kQLoss, kQLossFactor})
+    UnitSetCurrentUnit(q, 0);
+  bool ok = TableView(folder, run);
+  ok = GraphView(folder, {"demo_flow_curve", "Flow curve", kQRate, {kQStress, kQViscosity}, 0},
+                 run) &&
+       ok;
+  ok = GraphView(folder, {"demo_sweep", "Frequency sweep", kQOmega, {kQStorage, kQLoss}, 1}, run) &&
+       ok;
+  return ok;
+}
+
+}  // namespace demo
