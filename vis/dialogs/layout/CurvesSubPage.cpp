@@ -48,7 +48,9 @@ void k_NDlgSubCurves::Refill() {
   int n = int(m_pWorking->m_Curves.entries());
   for (int c = 0; c < n; ++c) {
     const k_Curve& curve = m_pWorking->m_Curves[size_t(c)];
-    bool shown = !LayoutRules::IsComplete(curve) || LayoutRules::ShownInFile(curve, m_nFile);
+    // A curve without quantities has no label but shows its own state, so
+    // that storing the checks never undoes "Hide file" for it.
+    bool shown = LayoutRules::ShownInFile(curve, m_nFile);
     m_pList->AddItem(new TCheckListBoxItem(LayoutRules::CurveLabel(curve).c_str(), shown ? 1 : 0));
   }
 }

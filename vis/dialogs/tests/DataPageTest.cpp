@@ -129,6 +129,7 @@ TEST_F(DataPageTest, HideFileClearsThatFileOnlyAfterOk) {
   Select(FileNode(1));
   HWND curves = ShowTab(kCurvesTab, 18203);
   ASSERT_NE(curves, nullptr);
+  EXPECT_EQ(::SendMessageA(::GetDlgItem(curves, 18203), LB_GETCOUNT, 0, 0), 4);
   Command(curves, 18202, BN_CLICKED);  // "Hide file"
   k_ZoGraphBeschFlop target;
   ASSERT_TRUE(Ok(target));
@@ -142,6 +143,7 @@ TEST_F(DataPageTest, FilterModeAndStepForEveryCurveOfAFile) {
   Select(FileNode(0));
   HWND filter = ShowTab(kFilterTab, 18403);
   ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(::SendMessageA(::GetDlgItem(filter, 18403), CB_GETCOUNT, 0, 0), 4);
   ::SendMessageA(::GetDlgItem(filter, 18403), CB_SETCURSEL, 3, 0);  // "Grad"
   Command(filter, 18403, CBN_SELCHANGE);
   ::SetWindowTextA(::GetDlgItem(filter, 18405), "0");
@@ -151,7 +153,9 @@ TEST_F(DataPageTest, FilterModeAndStepForEveryCurveOfAFile) {
   for (size_t c = 0; c < 4; ++c) {
     EXPECT_EQ(target.m_Curves[c].m_FileDefs[0].m_Filter.GetMode(), 0x103) << c;
     EXPECT_EQ(target.m_Curves[c].m_FileDefs[0].m_Filter.GetStep(), 1) << c;  // clamped
-    EXPECT_EQ(target.m_Curves[c].m_FileDefs[1].m_Filter.GetMode(), 0) << c;
+    EXPECT_EQ(target.m_Curves[c].m_FileDefs[1].m_Filter.GetMode(),
+              graph.m_Curves[c].m_FileDefs[1].m_Filter.GetMode())
+        << c;
   }
 }
 
