@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <norax/ZoMarker.h>
 #include <norax/ZoNoraxMan.h>
+#include <testing/Paths.h>
 #include <testing/UiDriver.h>
 
 #include <commctrl.h>
@@ -156,6 +157,27 @@ TEST_F(DataPageTest, FilterModeAndStepForEveryCurveOfAFile) {
     EXPECT_EQ(target.m_Curves[c].m_FileDefs[1].m_Filter.GetMode(),
               graph.m_Curves[c].m_FileDefs[1].m_Filter.GetMode())
         << c;
+  }
+}
+
+TEST_F(DataPageTest, EditedDescriptorSurvivesAGdsRoundTrip) {
+  Select(FileNode(1));
+  HWND filter = ShowTab(kFilterTab, 18403);
+  ASSERT_NE(filter, nullptr);
+  ::SendMessageA(::GetDlgItem(filter, 18403), CB_SETCURSEL, 2, 0);  // "Log"
+  Command(filter, 18403, CBN_SELCHANGE);
+  k_ZoGraphBeschFlop edited;
+  ASSERT_TRUE(Ok(edited));
+  std::string path = testing_paths::scratchFolder("layout_roundtrip") + "/edited.gds";
+  ASSERT_TRUE(edited.Save(path.c_str()));
+  k_ZoGraphBeschFlop loaded;
+  ASSERT_TRUE(loaded.Load(path.c_str()));
+  ASSERT_EQ(loaded.m_Curves.entries(), edited.m_Curves.entries());
+  for (size_t c = 0; c < loaded.m_Curves.entries(); ++c) {
+    const ZoFilter& f = loaded.m_Curves[c].m_FileDefs[1].m_Filter;
+    EXPECT_EQ(f.GetMode(), 0x102) << c;
+    EXPECT_EQ(f.GetStep(), edited.m_Curves[c].m_FileDefs[1].m_Filter.GetStep()) << c;
+    EXPECT_EQ(loaded.m_Curves[c].m_dwFileMask, edited.m_Curves[c].m_dwFileMask) << c;
   }
 }
 
