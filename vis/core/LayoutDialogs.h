@@ -25,4 +25,4 @@ struct LayoutDialogServices {
 };
 
 PLOTRA_API void SetLayoutDialogServices(const LayoutDialogServices& services);
-const LayoutDialogServices& LayoutDialogs();
+PLOTRA_API const LayoutDialogServices& LayoutDialogs();

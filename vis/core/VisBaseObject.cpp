@@ -99,6 +99,10 @@ bool k_VisBaseObject::Execute(bool show, bool flag) {
 
 bool k_VisBaseObject::Clear() { return false; }
 
+namespace {
+constexpr ULONGLONG kDlgEndWaitMs = 10000;
+}
+
 bool k_VisBaseObject::ClearDlg() {
   if (!m_nDlgHandle) return false;
   uint16_t slot = m_nDlgHandle;
@@ -107,8 +111,9 @@ bool k_VisBaseObject::ClearDlg() {
   dialogs.Show(slot);
   dialogs.Finish(slot, 5);
   // The sheet runs on its own thread; keep this thread's windows alive
-  // while it ends.
-  while (dialogs.IsFinished(slot) == -1) {
+  // while it ends, but not for ever: Close gives up a sheet that hangs.
+  ULONGLONG deadline = GetTickCount64() + kDlgEndWaitMs;
+  while (dialogs.IsFinished(slot) == -1 && GetTickCount64() < deadline) {
     PumpMessages();
     Sleep(1);
   }

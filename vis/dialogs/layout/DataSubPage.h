@@ -1,0 +1,29 @@
+// What the four sub-pages of the Data page share: their Data page (found by a
+// checked downcast of the parent; without one they show and store nothing),
+// the working copy, the handles, and the file and curve of the tree selection
+// at the last refresh.
+#pragma once
+
+#include "TabCtrlPage.h"
+#include "ZoSSFont.h"
+
+#include <cstdint>
+
+class k_NDlgData;
+class k_ZoGraphBeschFlop;
+
+class k_NDlgDataSubPage : public TTabCtrlPage, public K_ZoSSFont {
+ public:
+  k_NDlgDataSubPage(TWindow* parent, int resourceId, int pageId, k_ZoGraphBeschFlop* working,
+                    const uint16_t* handles, int count);
+
+ protected:
+  // Takes the tree selection; false when there is no Data page or no file.
+  bool ReadSelection();
+  k_NDlgData* m_pData;
+  k_ZoGraphBeschFlop* m_pWorking;
+  const uint16_t* m_pHandles;
+  int m_nCount;
+  short m_nFile = -1;
+  short m_nCurve = -1;
+};

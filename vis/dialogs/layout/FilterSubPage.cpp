@@ -1,0 +1,87 @@
+#include "FilterSubPage.h"
+
+#include "LayoutRules.h"
+#include "LibrarySettings.h"
+
+#include <deredi/ZoFilter.h>
+#include <descriptors/GraphDescriptor.h>
+#include <language/Language.h>
+#include <owl/commctrls.h>
+#include <owl/validate.h>
+
+DEFINE_RESPONSE_TABLE1(k_NDlgSubFilter, TTabCtrlPage)
+EV_CBN_SELCHANGE(k_NDlgSubFilter::IdMode, EvModeChanged),
+    EV_EN_KILLFOCUS(k_NDlgSubFilter::IdStep, EvStepKillFocus),
+    EV_UDN_DELTAPOS(k_NDlgSubFilter::IdUpDown, EvStepDelta), END_RESPONSE_TABLE;
+
+namespace {
+const struct {
+  const char* text;
+  ZoFilterMode mode;
+} kModes[] = {
+    {"None", ZoFilterNone}, {"Lin", ZoFilterLin}, {"Log", ZoFilterLog}, {"Grad", ZoFilterGrad}};
+}  // namespace
+
+k_NDlgSubFilter::k_NDlgSubFilter(TWindow* parent, int pageId, k_ZoGraphBeschFlop* working,
+                                 const uint16_t* handles, int count)
+    : k_NDlgDataSubPage(parent, TemplateId, pageId, working, handles, count) {
+  m_pStep = new TEdit(this, IdStep, 4);
+  m_pStep->SetValidator(new TRangeValidator(0, 999));
+  m_pUpDown = new TUpDown(this, IdUpDown, m_pStep);
+  m_pMode = new TComboBox(this, IdMode);
+}
+
+bool k_NDlgSubFilter::EvInitDialog(HWND focus) {
+  bool result = TTabCtrlPage::EvInitDialog(focus);
+  if (!LayoutRules::FilterEnabled(RightsGraph))
+    for (HWND h : {GetHandle(), GetDlgItem(IdStep), GetDlgItem(IdMode)}) ::EnableWindow(h, FALSE);
+  SetChildFonts(this);
+  ::SetDlgItemTextA(GetHandle(), IdModeLabel, LangGetText("Mode", 1));
+  ::SetDlgItemTextA(GetHandle(), IdStepLabel, LangGetText("Step", 1));
+  m_pMode->ClearList();
+  for (const auto& m : kModes) {
+    LRESULT i = m_pMode->SendMessage(CB_ADDSTRING, 0, LPARAM(LangGetText(m.text, 1)));
+    if (i >= 0) m_pMode->SendMessage(CB_SETITEMDATA, WPARAM(i), LPARAM(m.mode));
+  }
+  m_pUpDown->SendMessage(UDM_SETBASE, 10);
+  m_pUpDown->SetRange(LayoutRules::FilterStepMin, LayoutRules::FilterStepMax);
+  return result;
+}
+
+int k_NDlgSubFilter::SetActive(TPshNotify* notify) {
+  int result = TTabCtrlPage::SetActive(notify);
+  Refresh();
+  return result;
+}
+
+void k_NDlgSubFilter::Refresh() {
+  if (!ReadSelection()) return;
+  LayoutRules::FilterView view = LayoutRules::ShowFilter(*m_pWorking, m_nFile, m_nCurve);
+  int index = -1;
+  if (!view.modeMixed)
+    for (int i = 0; i < int(sizeof kModes / sizeof kModes[0]); ++i)
+      if (uint32_t(kModes[i].mode) == view.mode) index = i;
+  m_pMode->SendMessage(CB_SETCURSEL, WPARAM(index));
+  m_pUpDown->SetPos(view.stepMixed ? 0 : view.step);
+}
+
+void k_NDlgSubFilter::EvModeChanged() {
+  if (m_nFile == -1) return;
+  int index = int(m_pMode->SendMessage(CB_GETCURSEL));
+  if (index < 0 || index >= int(sizeof kModes / sizeof kModes[0])) return;
+  LayoutRules::StoreFilterMode(*m_pWorking, m_nFile, m_nCurve, uint32_t(kModes[index].mode));
+}
+
+void k_NDlgSubFilter::EvStepKillFocus() {
+  if (m_nFile == -1) return;
+  char text[9] = {};
+  m_pStep->GetText(text, sizeof text);
+  LayoutRules::StoreFilterStep(*m_pWorking, m_nFile, m_nCurve, LayoutRules::ParseStep(text));
+}
+
+bool k_NDlgSubFilter::EvStepDelta(NMUPDOWN& change) {
+  // The control may report a step just outside 1..999; the store clamps it.
+  if (m_nFile != -1)
+    LayoutRules::StoreFilterStep(*m_pWorking, m_nFile, m_nCurve, change.iPos + change.iDelta);
+  return false;
+}

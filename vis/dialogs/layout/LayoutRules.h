@@ -1,0 +1,124 @@
+// What the graph layout pages show and store, as functions of the working
+// copy, so the pages stay thin windows over it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class k_ZoGraphBeschFlop;
+class k_Curve;
+class ZoChannelId;
+
+namespace LayoutRules {
+
+// Graph rights bits that enable the pages.
+constexpr uint32_t RightScaling = 0x40;
+constexpr uint32_t RightData = 0x80;
+constexpr uint32_t RightCurves = 0x20000;
+constexpr uint32_t RightFilter = 0x80000;
+constexpr uint32_t RightLayout = 0x10000;
+bool LayoutEnabled(uint32_t rights);
+bool CurvesEnabled(uint32_t rights);
+bool FilterEnabled(uint32_t rights);
+bool ScalingEnabled(uint32_t rights);
+
+// A curve is complete, and listed, when both its quantities are set.
+bool IsComplete(const k_Curve& curve);
+
+// ---- Curves sub-page: the shown-in-file masks ----
+bool ShownInFile(const k_Curve& curve, int file);
+// Sets or clears the file's bit in one curve's mask (out-of-range files change nothing).
+void SetShownInFile(k_Curve& curve, int file, bool shown);
+// Show all / Hide file: every curve of the graph, also curves without quantities.
+void SetFileShownForAll(k_ZoGraphBeschFlop& graph, int file, bool shown);
+
+// ---- Filter sub-page ----
+constexpr int FilterStepMin = 1;
+constexpr int FilterStepMax = 999;
+int ClampFilterStep(int step);
+struct FilterView {
+  bool modeMixed = false;  // no list item is selected
+  uint32_t mode = 0;
+  bool stepMixed = false;  // the field shows 0
+  int step = 0;
+};
+// What the sub-page shows for a file and a curve (curve -1: every complete curve).
+FilterView ShowFilter(const k_ZoGraphBeschFlop& graph, int file, int curve);
+// Sets the mode (keeping step and flag) on the curve or, for curve -1, every curve.
+void StoreFilterMode(k_ZoGraphBeschFlop& graph, int file, int curve, uint32_t mode);
+// Sets the step, clamped to 1..999, keeping mode and flag.
+void StoreFilterStep(k_ZoGraphBeschFlop& graph, int file, int curve, int step);
+// The typed step: a decimal integer, 0 when the text is not one (then clamped).
+int ParseStep(const char* text);
+
+// ---- Segments sub-page ----
+constexpr uint32_t RightSegments = 0x40000;
+bool SegmentsEnabled(uint32_t rights);
+// Segments beyond the mask's 1024 bits cannot be chosen and are not listed.
+constexpr int MaxSegments = 1024;
+int ListedSegments(long segmentCount);
+// Check states of a segment item: checked (drawn), unchecked, indeterminate.
+enum SegmentState { SegmentDrawn = 1, SegmentLeftOut = 0, SegmentMixed = 2 };
+SegmentState ShowSegment(const k_ZoGraphBeschFlop& graph, int file, int curve, int segment);
+// Stores one item's state (mixed leaves the curves alone) into the curve or every curve.
+void StoreSegment(k_ZoGraphBeschFlop& graph, int file, int curve, int segment, SegmentState state);
+void SetAllSegments(k_ZoGraphBeschFlop& graph, int file, int curve, bool drawn);
+// "%3d: %s" below 10, "%2d: %s" from 10 on (segment counted from 0).
+std::string SegmentLabel(int segment, const char* typeText);
+
+// ---- Curve layout sub-page ----
+// The colour a colour field shows where the curves differ.
+constexpr int32_t NeutralColor = 15;
+constexpr int SymbolSizeMin = 2, SymbolSizeMax = 99, LineWidthMin = 1, LineWidthMax = 99;
+int ClampSymbolSize(int size);
+int ClampLineWidth(int width);
+// A common value of the curves, or none (no defined curve) or mixed.
+struct Common {
+  bool has = false;
+  bool mixed = false;
+  int32_t value = 0;
+};
+struct LayoutView {
+  Common lineColor, symbolColor, shape, size, fill, lineStyle, width, sameColor;
+};
+LayoutView ShowLayout(const k_ZoGraphBeschFlop& graph, int file, int curve);
+// Fields of the style record the sub-page writes.
+enum LayoutField {
+  LineColor,
+  SymbolColor,
+  Shape,
+  SymbolSize,
+  Fill,
+  LineStyle,
+  LineWidth,
+  SameColor
+};
+// Writes a field into the file's record of the curve or every curve (sizes clamped).
+void StoreLayout(k_ZoGraphBeschFlop& graph, int file, int curve, LayoutField field, int32_t value);
+// The curve whose colour a colour dialog starts from: none when there is no curve.
+const k_Curve* ColorSource(const k_ZoGraphBeschFlop& graph, int curve);
+
+// ---- Scaling page ----
+// Axis items (axis index 0 = X, 1..4 = Y1..Y4) with their list texts, in the
+// order the curves introduce them.
+struct AxisItem {
+  int axis;
+  std::string text;
+};
+using SymbolOf = std::string (*)(const ZoChannelId& channel);
+// The units library's symbol of a channel's quantity.
+std::string UnitSymbol(const ZoChannelId& channel);
+// "Y = f(X)" with the symbols of a complete curve; empty for an incomplete one.
+std::string CurveLabel(const k_Curve& curve);
+std::vector<AxisItem> AxisItems(const k_ZoGraphBeschFlop& graph, SymbolOf symbol);
+// The text a range field shows ("%#.5g").
+std::string RangeText(double value);
+// The value to store for a range field's text: the stored value when the text
+// is still what showing it wrote (so only a real edit changes it), the parsed
+// text (0 when it is not a number) otherwise.
+double RangeToStore(double stored, const std::string& text);
+// Min and Max are editable unless the scale mode is automatic (1).
+bool RangeEditable(int scaleMode);
+
+}  // namespace LayoutRules
