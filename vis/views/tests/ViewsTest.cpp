@@ -1,0 +1,228 @@
+// The multi and information views driven as a host drives them: made with
+// VisCreate, fed through VisSetValue, placed with VisSetWndDim, closed with
+// VisClose; what they show is read back from their windows, their printout
+// and their clipboard picture.
+#include "ViewTable.h"
+#include "VisExports.h"
+#include "VisInfo.h"
+#include "VisMulti.h"
+
+#include <owl/clipboard.h>
+#include <owl/dc.h>
+#include <testing/UiDriver.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kMulti = 4, kInfo = 8;
+
+template <typename F>
+void withInfo(uint16_t h, F f) {
+  ViewAccess access(h);
+  auto* view = dynamic_cast<k_VisInfo*>(access.View());
+  ASSERT_NE(view, nullptr);
+  f(*view);
+}
+
+HWND infoWindow(uint16_t h) {
+  HWND window = nullptr;
+  withInfo(h, [&](k_VisInfo& v) { window = v.Frame() ? v.Frame()->HWindow : nullptr; });
+  return window;
+}
+
+std::string infoText(uint16_t h) {
+  std::string text;
+  withInfo(h, [&](k_VisInfo& v) { text = v.Frame()->Text(); });
+  return text;
+}
+
+void addText(uint16_t h, const std::string& text) {
+  std::vector<char> copy(text.begin(), text.end());
+  copy.push_back(0);
+  VisSetValue(h, 1100, copy.data(), uint32_t(text.size()), true);
+}
+
+uint16_t openInfo(uint16_t related = 0) {
+  uint16_t h = VisCreate(kInfo, nullptr, 0, related, "info", false);
+  EXPECT_NE(h, 0);
+  EXPECT_TRUE(VisRun(h, related != 0, false));
+  EXPECT_TRUE(testing_ui::waitUntil([&] { return infoWindow(h) != nullptr; }));
+  return h;
+}
+
+// Every text drawn into an enhanced metafile, in order.
+std::vector<std::string> emfTexts(HENHMETAFILE emf) {
+  std::vector<std::string> texts;
+  EnumEnhMetaFile(
+      nullptr, emf,
+      [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM user) -> int {
+        auto* out = reinterpret_cast<std::vector<std::string>*>(user);
+        if (record->iType == EMR_EXTTEXTOUTW || record->iType == EMR_EXTTEXTOUTA) {
+          auto* r = reinterpret_cast<const EMREXTTEXTOUTW*>(record);
+          const char* base = reinterpret_cast<const char*>(record) + r->emrtext.offString;
+          std::string s;
+          for (DWORD i = 0; i < r->emrtext.nChars; ++i)
+            s += record->iType == EMR_EXTTEXTOUTW ? char(reinterpret_cast<const WCHAR*>(base)[i])
+                                                  : base[i];
+          out->push_back(s);
+        }
+        return 1;
+      },
+      &texts, nullptr);
+  return texts;
+}
+
+// Every text of a Windows metafile (TEXTOUT and EXTTEXTOUT records), in order.
+std::vector<std::string> metafileTexts(HMETAFILE mf) {
+  std::vector<uint8_t> bits(GetMetaFileBitsEx(mf, 0, nullptr));
+  GetMetaFileBitsEx(mf, UINT(bits.size()), bits.data());
+  std::vector<std::string> texts;
+  size_t at = sizeof(METAHEADER);
+  while (at + 6 <= bits.size()) {
+    uint32_t words;
+    uint16_t function;
+    std::memcpy(&words, &bits[at], 4);
+    std::memcpy(&function, &bits[at + 4], 2);
+    if (words < 3 || at + words * 2 > bits.size()) break;
+    const uint8_t* p = &bits[at + 6];
+    uint16_t count;
+    if (function == META_TEXTOUT) {
+      std::memcpy(&count, p, 2);
+      texts.emplace_back(reinterpret_cast<const char*>(p + 2), count);
+    } else if (function == META_EXTTEXTOUT) {
+      uint16_t options;
+      std::memcpy(&count, p + 4, 2);
+      std::memcpy(&options, p + 6, 2);
+      size_t offset = 8 + ((options & (ETO_OPAQUE | ETO_CLIPPED)) ? 8 : 0);
+      texts.emplace_back(reinterpret_cast<const char*>(p + offset), count);
+    }
+    at += words * 2;
+  }
+  return texts;
+}
+
+std::string longLine() {
+  std::string line;
+  for (int i = 0; i < 300; ++i) line += char('a' + i % 26);
+  return line;
+}
+
+TEST(InfoView, AppendsClearsAndKeepsOrderPastSixtyThousandCharacters) {
+  uint16_t h = openInfo();
+  addText(h, "abc");
+  addText(h, "def");
+  EXPECT_EQ(infoText(h), "abcdef");
+  VisSetValue(h, 1100, nullptr, 0, true);
+  EXPECT_EQ(infoText(h), "abcdef");
+  VisSetValue(h, 1101, nullptr, 0, true);
+  EXPECT_EQ(infoText(h), "");
+
+  std::string expected;
+  for (int block = 0; block < 70; ++block) {
+    char head[16];
+    std::snprintf(head, sizeof head, "[%02d]", block);
+    std::string text = head + std::string(994, char('A' + block % 26)) + "\r\n";
+    expected += text;
+    addText(h, text);
+  }
+  EXPECT_EQ(infoText(h), expected);
+  EXPECT_TRUE(VisClose(h));
+}
+
+TEST(InfoView, LongLineReachesPrintoutAndClipboardWhole) {
+  uint16_t h = openInfo();
+  addText(h, "first\r\n" + longLine() + "\r\nlast");
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateEnhMetaFileA(screen, nullptr, nullptr, "info print");
+  ReleaseDC(nullptr, screen);
+  withInfo(h, [&](k_VisInfo& v) {
+    TDC tdc(dc);
+    ASSERT_TRUE(v.Frame()->HasPage(tdc, 1));
+    TRect rect(0, 0, 2000, 3000);
+    v.Frame()->PrintPage(tdc, 1, rect);
+    EXPECT_EQ(rect.left, 115);
+    EXPECT_FALSE(v.Frame()->HasPage(tdc, 2));
+  });
+  HENHMETAFILE printed = CloseEnhMetaFile(dc);
+  std::vector<std::string> texts = emfTexts(printed);
+  DeleteEnhMetaFile(printed);
+  ASSERT_GE(texts.size(), 5u);
+  EXPECT_NE(texts[0].find("Zolan Tarvel"), std::string::npos);
+  std::string body;
+  for (size_t i = 1; i < texts.size(); ++i) body += texts[i];
+  EXPECT_EQ(body, "first" + longLine() + "last");
+
+  // The clipboard picture holds the same lines.
+  std::string all;
+  withInfo(h, [&](k_VisInfo& v) {
+    TClipboard clipboard(nullptr);
+    ASSERT_TRUE(clipboard.IsOpen());
+    EXPECT_TRUE(v.CopyToClipboard(clipboard));
+    auto* pict = static_cast<METAFILEPICT*>(GlobalLock(GetClipboardData(CF_METAFILEPICT)));
+    ASSERT_NE(pict, nullptr);
+    EXPECT_EQ(pict->mm, MM_ANISOTROPIC);
+    for (const std::string& t : metafileTexts(pict->hMF)) all += t;
+    GlobalUnlock(GetClipboardData(CF_METAFILEPICT));
+  });
+  EXPECT_EQ(all, "first" + longLine() + "last");
+  EXPECT_TRUE(VisClose(h));
+}
+
+RECT childRect(HWND child) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+TEST(MultiView, FourViewsFollowItsSizeAndCloseWithIt) {
+  uint16_t multi = VisCreate(kMulti, nullptr, 0, 0, "", false);
+  ASSERT_NE(multi, 0);
+  ASSERT_TRUE(VisRun(multi, true, false));
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return VisGetWndPtr(multi) != nullptr; }));
+  HWND frame = VisGetWndPtr(multi);
+  std::vector<uint16_t> views;
+  const int quarters[4][4] = {
+      {0, 0, 500, 500}, {500, 0, 1000, 500}, {0, 500, 500, 1000}, {500, 500, 1000, 1000}};
+  for (const auto& q : quarters) {
+    uint16_t h = openInfo(multi);
+    views.push_back(h);
+    EXPECT_TRUE(VisSetWndDim(h, q[0], q[1], q[2], q[3]));
+  }
+  for (uint16_t h : views) EXPECT_EQ(GetParent(infoWindow(h)), frame);
+
+  SetWindowPos(frame, nullptr, 0, 0, 600, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT client;
+  GetClientRect(frame, &client);
+  auto placed = [&] {
+    for (size_t i = 0; i < views.size(); ++i) {
+      RECT r = childRect(infoWindow(views[i]));
+      if (r.left != int(client.right * 0.001 * quarters[i][0]) ||
+          r.top != int(client.bottom * 0.001 * quarters[i][1]) ||
+          r.right != int(client.right * 0.001 * quarters[i][2]) ||
+          r.bottom != int(client.bottom * 0.001 * quarters[i][3]))
+        return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(testing_ui::waitUntil(placed));
+
+  // Closed first, the multi view takes the windows inside it along.
+  std::vector<HWND> windows;
+  for (uint16_t h : views) windows.push_back(infoWindow(h));
+  EXPECT_TRUE(VisClose(multi));
+  EXPECT_FALSE(IsWindow(frame));
+  for (HWND w : windows) EXPECT_FALSE(IsWindow(w));
+  for (uint16_t h : views) {
+    EXPECT_EQ(infoWindow(h), nullptr);
+    VisSetValue(h, 1100, nullptr, 0, true);
+    EXPECT_TRUE(VisClose(h));
+  }
+}
+
+}  // namespace
