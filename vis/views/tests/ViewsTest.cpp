@@ -6,6 +6,10 @@
 #include "VisExports.h"
 #include "VisInfo.h"
 #include "VisMulti.h"
+#include "VisStatistic.h"
+
+#include <norax/ZoNoraxMan.h>
+#include "LibrarySettings.h"
 
 #include <owl/clipboard.h>
 #include <owl/dc.h>
@@ -13,13 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr uint16_t kMulti = 4, kInfo = 8;
+constexpr uint16_t kMulti = 4, kInfo = 8, kStatistic = 64;
 
 template <typename F>
 void withInfo(uint16_t h, F f) {
@@ -170,6 +175,102 @@ TEST(InfoView, LongLineReachesPrintoutAndClipboardWhole) {
     GlobalUnlock(GetClipboardData(CF_METAFILEPICT));
   });
   EXPECT_EQ(all, "first" + longLine() + "last");
+  EXPECT_TRUE(VisClose(h));
+}
+
+template <typename F>
+void withStatistic(uint16_t h, F f) {
+  ViewAccess access(h);
+  auto* view = dynamic_cast<k_VisStatistic*>(access.View());
+  ASSERT_NE(view, nullptr);
+  f(*view);
+}
+
+TEST(StatisticView, TableOfTheAddOnPrintsAndRightsGateThePopup) {
+  ZoNoraxMan& norax = *Norax(0);
+  uint16_t app = norax.CreateMeasApp("statistics view");
+  ZoChannelId torque(7, 0), speed(9, 0);
+  uint16_t c1 = norax.AddChannel(app, torque), c2 = norax.AddChannel(app, speed);
+  const std::vector<float> values = {2.0f, 4.0f, 4.0f, 4.0f, 5.0f, 5.0f, 7.0f, 9.0f};
+  const std::vector<float> other = {1.0f, 100.0f};
+  norax.AddSegment(app, 0);
+  norax.AppendValues(app, c1, 0, values.data(), long(values.size()));
+  norax.AppendValues(app, c2, 0, other.data(), long(other.size()));
+
+  uint16_t h = VisCreate(kStatistic, &app, 1, 0, "statistics", false);
+  ASSERT_NE(h, 0);
+  k_ZoStatViewBeschFlop descriptor;
+  descriptor.m_StatColumns[0].m_Channel = torque;
+  ASSERT_TRUE(VisSetDefinition(h, &descriptor, true, false));
+  ASSERT_TRUE(VisRun(h, false, false));
+  bool ready = testing_ui::waitUntil([&] {
+    int32_t rows = 0;
+    char** table = nullptr;
+    bool ok = VisGetASCIITable(h, &rows, &table) && rows == 2;
+    if (table) VisClearASCIITable(rows, table);
+    return ok;
+  });
+  ASSERT_TRUE(ready);
+
+  int32_t rows = 0;
+  char** table = nullptr;
+  ASSERT_TRUE(VisGetASCIITable(h, &rows, &table));
+  ASSERT_EQ(rows, 2);
+  // Independently: mean 5, sample deviation sqrt(32 / 7).
+  std::string row = table[1];
+  std::vector<std::string> cells;
+  for (size_t start = 0, at;; start = at + 1) {
+    at = row.find('@', start);
+    cells.push_back(row.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) break;
+  }
+  ASSERT_EQ(cells.size(), 8u) << row;
+  EXPECT_EQ(cells[3], "8");
+  EXPECT_NEAR(std::stod(cells[4]), 5.0, 1e-6);
+  EXPECT_NEAR(std::stod(cells[5]), std::sqrt(32.0 / 7.0), 1e-5);
+  EXPECT_NEAR(std::stod(cells[6]), 2.0, 1e-6);
+  EXPECT_NEAR(std::stod(cells[7]), 9.0, 1e-6);
+  std::vector<std::string> expected(table, table + rows);
+  VisClearASCIITable(rows, table);
+
+  // The printout holds the table below its header.
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateEnhMetaFileA(screen, nullptr, nullptr, "statistics print");
+  ReleaseDC(nullptr, screen);
+  withStatistic(h, [&](k_VisStatistic& v) {
+    TDC tdc(dc);
+    ASSERT_TRUE(v.Frame()->HasPage(tdc, 1));
+    TRect rect(0, 0, 2000, 3000);
+    v.Frame()->PrintPage(tdc, 1, rect);
+    EXPECT_FALSE(v.Frame()->HasPage(tdc, 2));
+  });
+  std::vector<std::string> printed = emfTexts(CloseEnhMetaFile(dc));
+  std::string all;
+  for (const std::string& t : printed) all += t + "|";
+  for (std::string line : expected)
+    for (size_t at; (at = line.find('@')) != std::string::npos;) {
+      EXPECT_NE(all.find(line.substr(0, at)), std::string::npos)
+          << line.substr(0, at) << " in " << all;
+      line = line.substr(at + 1);
+    }
+
+  // Rights gate the popup entries.
+  const struct {
+    uint32_t rights;
+    bool load, save, layout;
+  } cases[] = {{0x0001, false, false, true}, {0x5000, true, true, false}, {0, false, false, false}};
+  for (const auto& c : cases) {
+    uint32_t rights = c.rights;
+    VisSetValue(0, 1252, &rights, 4, true);
+    withStatistic(h, [&](k_VisStatistic& v) {
+      HMENU menu = v.Frame()->BuildContextMenu();
+      auto enabled = [&](UINT id) { return !(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED); };
+      EXPECT_EQ(enabled(0x7D01), c.load) << c.rights;
+      EXPECT_EQ(enabled(0x7D02), c.save) << c.rights;
+      EXPECT_EQ(enabled(0x7D03), c.layout) << c.rights;
+      DestroyMenu(menu);
+    });
+  }
   EXPECT_TRUE(VisClose(h));
 }
 
