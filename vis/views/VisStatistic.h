@@ -90,7 +90,11 @@ class PLOTRA_API k_VisStatistic : public k_VisBaseObject {
   bool RemoveFromContextMenu(unsigned) override { return Frame() != nullptr; }
   bool EnableContextMenuItem(unsigned) override { return Frame() != nullptr; }
   bool DisableContextMenuItem(unsigned) override { return Frame() != nullptr; }
-  bool SetValue(uint16_t, void*, uint32_t) override { return false; }
+  // Answers no code; the value copy is freed.
+  bool SetValue(uint16_t, void* data, uint32_t) override {
+    delete[] static_cast<uint8_t*>(data);
+    return false;
+  }
 
   k_StatisticWin* Frame() const { return static_cast<k_StatisticWin*>(m_pVisObjekt); }
   k_ZoStatViewBeschFlop* Current() const { return m_pCurrent; }

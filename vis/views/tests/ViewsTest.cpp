@@ -5,6 +5,7 @@
 #include "ViewTable.h"
 #include "VisExports.h"
 #include "VisInfo.h"
+#include "VisGrafik2.h"
 #include "VisMulti.h"
 #include "VisStatistic.h"
 
@@ -271,6 +272,70 @@ TEST(StatisticView, TableOfTheAddOnPrintsAndRightsGateThePopup) {
       DestroyMenu(menu);
     });
   }
+  EXPECT_TRUE(VisClose(h));
+}
+
+// A pixel of the second graph's add-on window, read once it has painted.
+COLORREF grafik2Pixel(uint16_t h, int x, int y) {
+  HWND window = nullptr;
+  {
+    ViewAccess access(h);
+    auto* view = dynamic_cast<k_VisGrafik2*>(access.View());
+    if (view && view->Frame()) window = view->Frame()->DialogWindow();
+  }
+  if (!window) return CLR_INVALID;
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  HDC dc = GetDC(window);
+  COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(window, dc);
+  return c;
+}
+
+TEST(Grafik2View, ValueCodesFeedTheGraphAndShortValuesAreRefused) {
+  uint16_t h = VisCreate(128, nullptr, 0, 0, "second graph", false);
+  ASSERT_NE(h, 0);
+  ASSERT_TRUE(VisRun(h, true, false));
+  HWND dialog = nullptr;
+  ASSERT_TRUE(testing_ui::waitUntil([&] {
+    ViewAccess access(h);
+    auto* view = dynamic_cast<k_VisGrafik2*>(access.View());
+    dialog = view && view->Frame() ? view->Frame()->DialogWindow() : nullptr;
+    return dialog && IsWindowVisible(dialog);
+  }));
+  RECT client;
+  GetClientRect(dialog, &client);
+  const int midX = client.right / 2, bottom = client.bottom - 10;
+  const COLORREF red = RGB(255, 0, 0), white = RGB(255, 255, 255);
+
+  // A line along the bottom from (0, 0) to (10, 0), then up to (10, 5).
+  struct {
+    int32_t count;
+    float xy[6];
+  } record{3, {0, 0, 10, 0, 10, 5}};
+  const struct {
+    uint16_t code;
+    uint32_t size;
+    COLORREF expected;  // at the middle of the bottom line afterwards
+  } cases[] = {
+      {1464, 4, white},              // count without its points: refused
+      {1464, 4 + 8 * 2, white},      // fewer points than the count: refused
+      {1460, 2, white},              // short graph type: refused
+      {1470, 0, white},              // no axis value: refused
+      {1471, 0, white},              // no axis byte: refused
+      {1465, sizeof record, white},  // no such command
+      {1464, sizeof record, red},
+      {1461, 0, white},
+      {1462, sizeof record, red},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> value(c.size + 1);
+    std::memcpy(value.data(), &record, std::min<size_t>(c.size, sizeof record));
+    VisSetValue(h, c.code, c.size ? value.data() : nullptr, c.size, true);
+    EXPECT_TRUE(testing_ui::waitUntil([&] { return grafik2Pixel(h, midX, bottom) == c.expected; }))
+        << "code " << c.code << " size " << c.size;
+  }
+  EXPECT_EQ(grafik2Pixel(h, client.right - 10, client.bottom / 2), red);
+  EXPECT_EQ(grafik2Pixel(h, midX, client.bottom / 2), white);
   EXPECT_TRUE(VisClose(h));
 }
 
