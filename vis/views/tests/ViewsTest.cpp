@@ -4,6 +4,7 @@
 // and their clipboard picture.
 #include "ViewTable.h"
 #include "VisExports.h"
+#include "TemporaryViews.h"
 #include "VisInfo.h"
 #include "VisGrafik2.h"
 #include "VisMulti.h"
@@ -17,6 +18,8 @@
 #include <testing/UiDriver.h>
 
 #include <gtest/gtest.h>
+
+#include <shlobj.h>
 
 #include <cmath>
 #include <cstring>
@@ -337,6 +340,60 @@ TEST(Grafik2View, ValueCodesFeedTheGraphAndShortValuesAreRefused) {
   EXPECT_EQ(grafik2Pixel(h, client.right - 10, client.bottom / 2), red);
   EXPECT_EQ(grafik2Pixel(h, midX, client.bottom / 2), white);
   EXPECT_TRUE(VisClose(h));
+}
+
+TEST(TemporaryViews, StatisticTableOfANewViewLeavesTheDescriptorAlone) {
+  ZoNoraxMan& norax = *Norax(0);
+  uint16_t app = norax.CreateMeasApp("temporary statistics");
+  ZoChannelId torque(7, 0);
+  uint16_t channel = norax.AddChannel(app, torque);
+  const std::vector<float> values = {1, 2, 3, 4};
+  norax.AddSegment(app, 0);
+  norax.AppendValues(app, channel, 0, values.data(), long(values.size()));
+
+  k_ZoStatViewBeschFlop descriptor;
+  descriptor.m_StatColumns[0].m_Channel = torque;
+  descriptor.m_Colors[3] = 0x123456;
+  int32_t rows = 0;
+  char** lines = nullptr;
+  ASSERT_TRUE(VisGetASCIIFromNewStatistic(&app, 1, &descriptor, &rows, &lines));
+  ASSERT_EQ(rows, 2);
+  EXPECT_NE(std::string(lines[1]).find("@1@4@2.5@"), std::string::npos) << lines[1];
+  VisClearASCIITable(rows, lines);
+  EXPECT_EQ(descriptor.m_Colors[3], 0x123456);
+  EXPECT_EQ(descriptor.m_StatColumns[0].m_Channel, torque);
+  norax.CloseMeasApp(app);
+}
+
+TEST(TemporaryViews, ShortcutOnDesktopAndMetafilePicturesHeldUntilDeleted) {
+  char desktop[MAX_PATH] = {};
+  ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOP, TRUE));
+  std::string link = std::string(desktop) + "\\views test link.lnk";
+  DeleteFileA(link.c_str());
+  EXPECT_FALSE(Vis_OWLShortcutOnDesktop(nullptr, "C:\\windows\\notepad.exe"));
+  ASSERT_TRUE(Vis_OWLShortcutOnDesktop("views test link", "C:\\windows\\notepad.exe"));
+  EXPECT_NE(GetFileAttributesA(link.c_str()), INVALID_FILE_ATTRIBUTES);
+  DeleteFileA(link.c_str());
+
+  char folder[MAX_PATH];
+  GetTempPathA(sizeof folder, folder);
+  std::string path = std::string(folder) + "views_test.wmf";
+  HDC dc = CreateMetaFileA(path.c_str());
+  Rectangle(dc, 0, 0, 50, 50);
+  DeleteMetaFile(CloseMetaFile(dc));
+
+  EXPECT_EQ(Vis_OWLGetMetaHandle("C:\\no\\such.wmf"), nullptr);
+  HMETAFILE first = Vis_OWLGetMetaHandle(path.c_str());
+  HMETAFILE second = Vis_OWLGetMetaHandle(path.c_str());
+  ASSERT_TRUE(first && second);
+  // The first picture stays usable after the second was asked for.
+  EXPECT_GT(GetMetaFileBitsEx(first, 0, nullptr), 0u);
+  Vis_OWLDeleteMetaPtr();
+  EXPECT_EQ(GetMetaFileBitsEx(first, 0, nullptr), 0u);
+  EXPECT_EQ(GetMetaFileBitsEx(second, 0, nullptr), 0u);
+  Vis_OWLDeleteMetaPtr();  // an empty slot does nothing
+  EXPECT_FALSE(VISDeleteMetaFilePict(nullptr));
+  DeleteFileA(path.c_str());
 }
 
 RECT childRect(HWND child) {
