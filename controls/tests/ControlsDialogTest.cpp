@@ -13,6 +13,7 @@
 #include <testing/MessageBoxWatcher.h>
 #include <testing/UiDriver.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <future>
@@ -176,6 +177,41 @@ struct ItemCanvas {
   HGDIOBJ old;
 };
 
+// The client area of a real window as the screen shows it, after it repainted.
+struct Capture {
+  int w = 0, h = 0;
+  std::vector<COLORREF> pixels;
+  explicit Capture(HWND hwnd) {
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    w = rc.right;
+    h = rc.bottom;
+    HDC screen = GetDC(hwnd);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) pixels.push_back(GetPixel(memory, x, y));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(hwnd, screen);
+  }
+  COLORREF At(int x, int y) const { return pixels[size_t(y * w + x)]; }
+  // The longest horizontal run of pixels of either colour.
+  int LongestRun(COLORREF a, COLORREF b) const {
+    int best = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0, run = 0; x < w; ++x) {
+        run = (At(x, y) == a || At(x, y) == b) ? run + 1 : 0;
+        best = std::max(best, run);
+      }
+    return best;
+  }
+};
+
 }  // namespace
 
 TEST(StyleComboBox, DrawsEveryPenStyleAsALineOnceSomethingIsSelected) {
@@ -226,6 +262,15 @@ TEST(StyleComboBox, DrawsEveryPenStyleAsALineOnceSomethingIsSelected) {
   });
   EXPECT_EQ(selected.CountInRow(y, GetSysColor(COLOR_HIGHLIGHTTEXT), 10, ItemCanvas::W - 10), full);
   EXPECT_EQ(selected.At(2, 2), GetSysColor(COLOR_HIGHLIGHT));
+
+  // The real control paints through the same code: a solid line shows, the null pen none.
+  // Without the focus the closed box draws its item unselected, in the window-text colour.
+  run.OnDialogThread([&] { SetFocus(GetDlgItem(run.hwnd, IDCANCEL)); });
+  const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+  SendMessageA(combo, CB_SETCURSEL, PS_SOLID, 0);
+  EXPECT_GT(Capture(combo).LongestRun(ink, ink), 40);
+  SendMessageA(combo, CB_SETCURSEL, PS_NULL, 0);
+  EXPECT_LT(Capture(combo).LongestRun(ink, ink), 20);
 }
 
 TEST(SymbolComboBox, DrawsTheGlyphOfEverySymbolAndItsNameBesideIt) {
@@ -281,6 +326,20 @@ TEST(SymbolComboBox, DrawsTheGlyphOfEverySymbolAndItsNameBesideIt) {
     EXPECT_EQ(gapInk, 0) << "cell " << cell;
   }
   EXPECT_EQ(inkPerCell[0], 0);  // "none" is blank
+
+  // The real control shows the diamond's glyph: its cell is found in the painted pixels.
+  SendMessageA(combo, CB_SETCURSEL, 7, 0);
+  Capture shown(combo);
+  bool found = false;
+  for (int oy = 0; oy + 15 <= shown.h && !found; ++oy)
+    for (int ox = 0; ox + 15 <= shown.w && !found; ++ox) {
+      bool same = true;
+      for (int y = 0; y < 15 && same; ++y)
+        for (int x = 0; x < 15 && same; ++x)
+          same = stripInk[size_t(y * 150 + 7 * 15 + x)] == (shown.At(ox + x, oy + y) == 0);
+      found = same;
+    }
+  EXPECT_TRUE(found);
   for (int cell = 1; cell < TSymbolComboBox::SymbolCount; ++cell)
     EXPECT_GT(inkPerCell[size_t(cell)], 0) << "cell " << cell;
 }

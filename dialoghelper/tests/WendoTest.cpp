@@ -223,8 +223,16 @@ TEST(Wendo, SystemInformationOpensAndCloses) {
   HWND hwnd = testing_ui::findWindow("Information");
   ASSERT_NE(hwnd, nullptr);
   // The listing of the program's folder shows our libraries with their versions.
-  std::string text = testing_ui::controlText(hwnd, 101);
-  EXPECT_NE(text.find("Wendo.dll      V: 1.0.0.0"), std::string::npos);
+  std::string text;
+  EXPECT_TRUE(testing_ui::waitUntil(
+      [&] {
+        HWND field = testing_ui::control(hwnd, 101);
+        text.assign(size_t(GetWindowTextLengthA(field)) + 1, '\0');  // longer than the driver reads
+        text.resize(size_t(GetWindowTextA(field, text.data(), int(text.size()))));
+        return text.find("Wendo.dll      V: 1.0.0.0") != std::string::npos;
+      },
+      15000))
+      << text.substr(0, 2000);
   ASSERT_TRUE(testing_ui::pressButton(hwnd, IDOK));
   EXPECT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }

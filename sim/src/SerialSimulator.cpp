@@ -211,13 +211,21 @@ void SerialSimulator::Respond(const std::string& command, int64_t start) {
     const int64_t due = start + m_lineTimeUs * 10;
     for (int64_t left = due - Now100ns(); left > 0; left = due - Now100ns())
       Sleep(left > 30000 ? static_cast<DWORD>(left / 10000) - 2 : 0);
-    Write(bytes, byteDelay);
   }
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_exchanges.push_back({command, start, bytes.empty() ? 0 : Now100ns(), bytes});
-  }
-  m_changed.notify_all();
+  // A reply written at once is logged as it is handed to the port: the
+  // driver may act on it at once, and a test that looks at the log right
+  // after the driver's call must find the exchange there.
+  const bool atOnce = bytes.empty() || byteDelay == 0;
+  auto log = [&] {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_exchanges.push_back({command, start, bytes.empty() ? 0 : Now100ns(), bytes});
+    }
+    m_changed.notify_all();
+  };
+  if (atOnce) log();
+  if (!bytes.empty()) Write(bytes, byteDelay);
+  if (!atOnce) log();
 }
 
 void SerialSimulator::Write(const std::string& bytes, DWORD byteDelay) {

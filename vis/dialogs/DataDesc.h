@@ -12,7 +12,11 @@
 #include <norax/ZoChannelId.h>
 #include <norax/ZoRange.h>
 
+#include <rw/defs.h>
+
 #include <cstdint>
+
+class RWFile;
 
 // A filter of the base library; destroying it resets it.
 class PLOTRA_API k_MyFilter : public ZoFilter {
@@ -32,6 +36,12 @@ class PLOTRA_API k_ZoDataDesc {
   virtual ~k_ZoDataDesc();
   // Copies everything but the channel count (both have the same count).
   k_ZoDataDesc& operator=(const k_ZoDataDesc& other);
+
+  // Stored form (version 101); restoreFrom refuses a record of another channel
+  // count or a damaged one and then leaves the description as it was.
+  bool saveOn(RWFile& file) const;
+  bool restoreFrom(RWFile& file);
+  RWspace binaryStoreSize() const;
 
   uint16_t channelCount;
   uint16_t measApp = 0;

@@ -99,12 +99,13 @@ TEST_F(FaultyInstrument, FaultsNeverBecomeDataAndRefusalsAreReported) {
       for (uint32_t c : codes) EXPECT_EQ(c, kDeviceError1);
     } else {
       // Single garbage replies are repeated and recovered; garbage beyond the
-      // retries fails the read or the write and is reported.
+      // retries fails the read and is reported.
       for (uint32_t c : codes) EXPECT_EQ(c, rheo::kMalformedReply);
       float torque = 0.0f, speed = 0.0f;
       sim->InjectFault(sim::Fault::FramedGarbage, 3);
       EXPECT_FALSE(lib->GetOmega(device, &speed));
       EXPECT_EQ(lib->GetError(device), rheo::kMalformedReply);
+      ASSERT_TRUE(lib->GetTorque(device, &torque));  // the torque channel is selected
       sim->InjectFault(sim::Fault::FramedGarbage, 3);
       EXPECT_FALSE(lib->GetTorque(device, &torque));
       EXPECT_EQ(lib->GetError(device), rheo::kMalformedReply);

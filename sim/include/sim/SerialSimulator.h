@@ -41,8 +41,10 @@ enum class Fault {
 struct Exchange {
   std::string command;   // without the CR
   int64_t commandStart;  // system time (100 ns) of the first command byte
-  int64_t replyEnd;      // system time after the last reply byte was written (0: none)
-  std::string reply;     // bytes written
+  // System time when the reply was handed to the port in one write, or
+  // after its last byte with a byte delay (0: no reply).
+  int64_t replyEnd;
+  std::string reply;  // bytes written
 };
 
 // System time in 100 ns units, comparable across processes.

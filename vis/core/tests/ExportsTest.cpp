@@ -212,8 +212,8 @@ TEST_F(PlotraExports, ViewLifeThroughTheExports) {
 
 TEST_F(PlotraExports, UnknownKindsAndBadArgumentsCreateNothing) {
   auto visCreate = EXPORT(VisCreate);
-  EXPECT_EQ(visCreate(3, nullptr, 0, 0, "x", false), 0);   // not one bit
-  EXPECT_EQ(visCreate(16, nullptr, 0, 0, "x", false), 0);  // no view class
+  EXPECT_EQ(visCreate(3, nullptr, 0, 0, "x", false), 0);    // not one bit
+  EXPECT_EQ(visCreate(256, nullptr, 0, 0, "x", false), 0);  // no view kind
   EXPECT_EQ(visCreate(kInfo, nullptr, 2, 0, "x", false), 0);
   EXPECT_EQ(visCreate(kInfo, nullptr, -1, 0, "x", false), 0);
   for (uint16_t h = 1; h < kViewTableSize; ++h) EXPECT_EQ(EXPORT(VisGetType)(h), 0) << h;

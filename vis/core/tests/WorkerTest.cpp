@@ -31,6 +31,7 @@ constexpr uint16_t kRecordCode = 7002;
 struct Frame : TVisualObjekt {};  // a frame without a window is enough for the worker
 
 std::atomic<int> g_passes{0};
+std::atomic<bool> g_blocked{false};  // the worker sits in a blocking command
 HANDLE g_release = nullptr;
 
 class TestView : public k_VisBaseObject {
@@ -52,7 +53,9 @@ class TestView : public k_VisBaseObject {
   bool SetValue(uint16_t code, void* data, uint32_t size) override {
     if (code == kBlockCode) {
       passOfValue.push_back(g_passes.load());
+      g_blocked = true;
       WaitForSingleObject(g_release, 10000);
+      g_blocked = false;
     }
     if (code == kRecordCode) passOfValue.push_back(g_passes.load());
     delete[] static_cast<uint8_t*>(data);  // the value block belongs to the view
@@ -115,9 +118,20 @@ bool setPeriod(uint16_t h, int32_t period) {
   return Manager->Submit(CMD_SETRESOLUTION, r, true);
 }
 
+// Waits for a condition with a generous bound: a loaded machine only delays the worker.
+template <typename Pred>
+bool waitUntil(Pred pred, DWORD boundMs = 30000) {
+  const ULONGLONG end = GetTickCount64() + boundMs;
+  while (!pred()) {
+    if (GetTickCount64() > end) return false;
+    Sleep(2);
+  }
+  return true;
+}
+
 void waitPasses(int n) {
   int target = g_passes + n;
-  for (int i = 0; i < 2000 && g_passes < target; ++i) Sleep(2);
+  waitUntil([&] { return g_passes >= target; });
 }
 
 struct WorkerTest : ::testing::Test {
@@ -150,7 +164,7 @@ TEST_F(WorkerTest, AtMostSixCommandsPerPass) {
   waitPasses(3);                 // the queue is idle, so the blocking command opens a pass
   ResetEvent(g_release);
   ASSERT_TRUE(setValue(h, kBlockCode, false));
-  Sleep(50);  // the worker now sits in the blocking command
+  ASSERT_TRUE(waitUntil([] { return g_blocked.load(); }));
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(setValue(h, kRecordCode, false));
   SetEvent(g_release);
   ASSERT_TRUE(setValue(h, 0, true));  // after all of them
@@ -199,8 +213,8 @@ TEST_F(WorkerTest, LayoutDialogIsPolledAndTakenOverOnOk) {
 }
 
 TEST_F(WorkerTest, UnknownKindsBuildNothingAndCaptionsFollowTheType) {
-  EXPECT_EQ(createView(3), 0);   // not a single bit
-  EXPECT_EQ(createView(16), 0);  // a kind without a view class here
+  EXPECT_EQ(createView(3), 0);    // not a single bit
+  EXPECT_EQ(createView(256), 0);  // a bit beyond the eight view kinds
   {
     ViewTableLock lock;
     EXPECT_FALSE(ViewTable::Instance().AnyInUse());
@@ -218,13 +232,15 @@ TEST_F(WorkerTest, EmptiedQueueReleasesWaitingCallers) {
   ASSERT_TRUE(run(h));
   ResetEvent(g_release);
   ASSERT_TRUE(setValue(h, kBlockCode, false));  // holds the worker
-  Sleep(50);
+  ASSERT_TRUE(waitUntil([] { return g_blocked.load(); }));
   auto waiting = std::async(std::launch::async, [&] { return setValue(h, 0, true); });
-  Sleep(50);
   // What the manager does after the last close: the queue is emptied while
-  // the caller still waits for its record; it returns with failure.
-  Manager->Worker()->Stack().Clear();
-  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  // the caller still waits for its record; it returns with failure. Emptied
+  // again until the caller's record was among what was cleared.
+  ASSERT_TRUE(waitUntil([&] {
+    Manager->Worker()->Stack().Clear();
+    return waiting.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready;
+  }));
   EXPECT_FALSE(waiting.get());
   SetEvent(g_release);
 }

@@ -485,6 +485,22 @@ TEST(PictureChild, DecodesEveryStoredPicture) {
     EXPECT_TRUE(Near(bmp.GetPixel(12, 10), kStored[i].colour, kStored[i].tolerance))
         << kStored[i].name;
     if (kStored[i].tolerance == 0) EXPECT_EQ(bmp.GetPixel(1, 1), RGB(0, 0, 0)) << kStored[i].name;
+    // Drawn 1:1 into a bitmap the size of a window's client area.
+    HWND window =
+        CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 24, 16, nullptr, nullptr, nullptr, nullptr);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP target = CreateCompatibleBitmap(screen, 24, 16);
+    HGDIOBJ old = SelectObject(dc, target);
+    CMakePic().Draw(window, dc, bytes.data(), uint32_t(bytes.size()), kStored[i].format,
+                    kDrawActualSize, false);
+    EXPECT_TRUE(Near(GetPixel(dc, 12, 10), kStored[i].colour, kStored[i].tolerance))
+        << kStored[i].name;
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    DestroyWindow(window);
   }
   norax->CloseChannel(app, channel);
   norax->CloseMeasApp(app);

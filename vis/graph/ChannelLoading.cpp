@@ -1,0 +1,174 @@
+#include "ChannelLoading.h"
+
+#include <norax/ZoNoraxMan.h>
+#include <units/Units.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr uint32_t kNoThirdChannel = 0x4000;
+
+ZoChannelId ChannelOf(const t_CurveChannel& c) {
+  ZoChannelId id;
+  id.m_nIndex = int16_t(c.index);
+  id.m_nQuantity = c.quantity;
+  id.m_nSubQuantity = c.selector1;
+  id.m_nQualifier = c.selector2;
+  id.m_nClass = uint32_t(c.number);
+  id.m_nMask = 0x0E | (c.selector2 > 0 ? 0x20 : 0) | (c.index > 0 ? 0x01 : 0);
+  return id;
+}
+
+// Values of a segment both X and Y hold; 0 when it cannot be opened.
+long SegmentValues(ZoNoraxMan* norax, uint16_t app, uint16_t x, uint16_t y, long segment) {
+  uint16_t handle = norax->OpenSegment(app, segment);
+  if (!handle) {
+    delete norax->GetError(0);
+    return 0;
+  }
+  long n = std::min(norax->GetDataCount(app, x, handle), norax->GetDataCount(app, y, handle));
+  norax->CloseSegment(app, handle);
+  return n;
+}
+
+double Converted(uint16_t quantity, double value, bool convert) {
+  double result = value;
+  if (convert && !UnitGetCurrent(quantity, value, &result)) result = value;
+  return result;
+}
+
+struct Reader {
+  ZoNoraxMan* norax;
+  uint16_t app, xHandle, yHandle, zHandle;
+  const t_CurveChannel &xc, &yc;
+  bool convertX, convertY;
+  Mem<double>&x, &y, &z;
+  bool thirdRead = false;
+
+  // Reads what the range selects to the arrays from start on; the count read.
+  int32_t Read(const ZoRange& range, int32_t start) {
+    std::unique_ptr<ZoDataBlockBase> bx(norax->GetData(app, xHandle, range));
+    std::unique_ptr<ZoDataBlockBase> by(norax->GetData(app, yHandle, range));
+    std::unique_ptr<ZoDataBlockBase> bz(zHandle ? norax->GetData(app, zHandle, range) : nullptr);
+    if (!bx || !by) return 0;
+    long count = long(std::min(bx->GetEntryCount(), by->GetEntryCount()));
+    if (bz) {
+      count = std::min(count, long(bz->GetEntryCount()));
+      z.Resize(start + int32_t(count));
+      thirdRead = true;
+    }
+    if (count <= 0) return 0;
+    x.Resize(start + int32_t(count));
+    y.Resize(start + int32_t(count));
+    for (long i = 0; i < count; ++i) {
+      x[start + int32_t(i)] = Converted(xc.quantity, bx->GetEntryValue(i), convertX);
+      y[start + int32_t(i)] = Converted(yc.quantity, by->GetEntryValue(i), convertY);
+      if (bz) z[start + int32_t(i)] = bz->GetEntryValue(i);
+    }
+    return int32_t(count);
+  }
+};
+
+}  // namespace
+
+bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, bool convertX,
+                     const t_CurveChannel& yc, Mem<double>& y, bool convertY,
+                     uint16_t segmentSelection, t_SegInfo& info, ZoFilter* filter,
+                     const ZoRange* fileRange, Mem<double>& z) {
+  ZoNoraxMan* norax = Norax(0);
+  if (!norax) return false;
+  uint16_t xHandle = norax->OpenChannel(app, ChannelOf(xc));
+  if (!xHandle) {
+    delete norax->GetError(0);
+    return false;
+  }
+  uint16_t yHandle = norax->OpenChannel(app, ChannelOf(yc));
+  if (!yHandle) {
+    delete norax->GetError(0);
+    norax->CloseChannel(app, xHandle);
+    return false;
+  }
+  uint16_t zHandle = 0;
+  if (norax->ExistChannel(app, ZoChannelId(65, 0, 4)) && !(uint32_t(xc.number) & kNoThirdChannel) &&
+      !(uint32_t(yc.number) & kNoThirdChannel)) {
+    zHandle = norax->OpenChannel(app, ZoChannelId(7, 4));
+    if (!zHandle) delete norax->GetError(0);
+  }
+
+  const bool filtering = filter && filter->GetMode() != 0 && filter->GetStep() > 1;
+  // A thinned slot cannot be continued: the arrays no longer line up with
+  // the segments' values. It is read whole again and thinned as a whole.
+  if (filtering) info = t_SegInfo();
+
+  Reader reader{norax, app, xHandle, yHandle, zHandle, xc, yc, convertX, convertY, x, y, z};
+  ZoRange work;
+  work.LeaveOutAll();
+  const long segments = std::min<long>(norax->GetSegmentCount(app), ZoRange::MaskSegments);
+
+  if (segmentSelection == 2) {
+    if (segments > 0) {
+      const long s = segments - 1;
+      const long n = SegmentValues(norax, app, xHandle, yHandle, s);
+      int32_t start = 0;
+      if (info.m_nLastSegment == s && info.m_nSegmentValues <= n) {
+        start = info.m_nArrayValues;
+      } else {
+        info = t_SegInfo();
+        info.m_nLastSegment = int32_t(s);
+      }
+      work.Select(int(s));
+      work.SetStart(int32_t(s), info.m_nSegmentValues);
+      int32_t count = reader.Read(work, start);
+      start += count;
+      info.m_nArrayValues = start;
+      info.m_nSegmentValues += count;
+      work.LeaveOut(int(s));
+    }
+  } else {
+    int32_t start = info.m_nArrayValues;
+    int32_t count = 0;
+    for (long s = std::max<long>(info.m_nLastSegment, 0); s < segments; ++s) {
+      if (!fileRange || fileRange->IsSelected(int(s))) work.Select(int(s));
+      const long n = SegmentValues(norax, app, xHandle, yHandle, s);
+      if (info.m_nLastSegment == s && info.m_nSegmentValues <= n) {
+        work.SetStart(int32_t(s), info.m_nSegmentValues);
+      } else if (info.m_nLastSegment < s) {
+        info.m_nSegmentValues = 0;
+      } else {
+        start -= info.m_nSegmentValues;  // the segment shrank: read it again from its start
+        info.m_nSegmentValues = 0;
+      }
+      count = reader.Read(work, start);
+      start += count;
+      work.SetStart(0, 0);
+      work.LeaveOut(int(s));
+    }
+    info.m_nArrayValues = start;
+    if (segments > 0) info.m_nLastSegment = int32_t(segments - 1);
+    if (count > 0) info.m_nSegmentValues += count;
+  }
+
+  norax->CloseChannel(app, xHandle);
+  norax->CloseChannel(app, yHandle);
+  if (zHandle) norax->CloseChannel(app, zHandle);
+
+  if (filtering) {
+    const int m = std::min(x.GetCount(), y.GetCount());
+    int keptX = m, keptY = m;
+    filter->Filter(x.Data(), keptX);
+    filter->Filter(y.Data(), keptY);
+    int keptZ = 0;
+    if (reader.thirdRead) {
+      keptZ = std::min(y.GetCount(), z.GetCount());
+      filter->Filter(z.Data(), keptZ);
+    }
+    filter->Reset();
+    x.Resize(keptY);
+    y.Resize(keptY);
+    if (reader.thirdRead) z.Resize(keptZ);
+    info.m_nArrayValues = keptY;  // what the arrays really hold
+  }
+  return true;
+}

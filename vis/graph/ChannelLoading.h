@@ -1,0 +1,35 @@
+// Reading one curve's X, Y (and, when the data offers it, third) channel of
+// one measurement application into the value arrays of a graph slot. Reads
+// are incremental: the slot's t_SegInfo remembers how far the last read got,
+// so a refresh of a running measurement reads only what arrived since.
+#pragma once
+
+#include "Mem.h"
+#include "PlotraExport.h"
+
+#include <deredi/ZoFilter.h>
+#include <norax/ZoRange.h>
+
+#include <cstdint>
+
+struct t_SegInfo {
+  int32_t m_nLastSegment = 0;    // segment the last read ended in
+  int32_t m_nSegmentValues = 0;  // values of that segment already stored
+  int32_t m_nArrayValues = 0;    // values the arrays hold; the next read appends here
+};
+
+// One channel of a curve: quantity, selectors, first 32-bit number, index.
+struct t_CurveChannel {
+  uint16_t quantity = 0;
+  uint8_t selector1 = 0;
+  uint8_t selector2 = 0;
+  int32_t number = 0;
+  uint16_t index = 0;
+};
+
+// segmentSelection 2: only the last segment; anything else: every segment the
+// file range leaves in. False (nothing changed) when X or Y cannot be opened.
+PLOTRA_API bool LoadChannelData(uint16_t measApp, const t_CurveChannel& xChannel, Mem<double>& x,
+                                bool convertX, const t_CurveChannel& yChannel, Mem<double>& y,
+                                bool convertY, uint16_t segmentSelection, t_SegInfo& info,
+                                ZoFilter* filter, const ZoRange* fileRange, Mem<double>& third);

@@ -1,0 +1,144 @@
+// Incremental channel loading of a graph slot from measurement data built
+// through the data library: appended values, new segments, left-out
+// segments, the last-segment mode, units and the filter.
+#include "ChannelLoading.h"
+
+#include <norax/ZoNoraxMan.h>
+#include <units/Units.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kTime = 7, kTemperature = 4;
+
+std::vector<double> Values(const Mem<double>& m) {
+  return std::vector<double>(m.Data(), m.Data() + m.GetCount());
+}
+
+class Slot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = Norax(0)->CreateMeasApp("slot");
+    xh = Norax(0)->AddChannel(app, ZoChannelId(kTime, 0));
+    yh = Norax(0)->AddChannel(app, ZoChannelId(kTemperature, 0));
+    xc.quantity = kTime;
+    yc.quantity = kTemperature;
+  }
+  void TearDown() override { Norax(0)->CloseMeasApp(app); }
+
+  // Appends values v, v+1, ... to segment s (a new segment when s is the count).
+  void Append(long s, int first, int count) {
+    if (s == Norax(0)->GetSegmentCount(app)) Norax(0)->AddSegment(app, 0);
+    for (int i = 0; i < count; ++i) {
+      float v = float(first + i);
+      Norax(0)->AppendValues(app, xh, s, &v, 1);
+      Norax(0)->AppendValues(app, yh, s, &v, 1);
+    }
+  }
+
+  bool Load(uint16_t selection = 1, ZoFilter* filter = nullptr, const ZoRange* range = nullptr) {
+    return LoadChannelData(app, xc, x, false, yc, y, false, selection, info, filter, range, z);
+  }
+
+  static std::vector<double> Run(int first, int last) {
+    std::vector<double> v;
+    for (int i = first; i <= last; ++i) v.push_back(i);
+    return v;
+  }
+
+  uint16_t app = 0, xh = 0, yh = 0;
+  t_CurveChannel xc, yc;
+  Mem<double> x, y, z;
+  t_SegInfo info;
+};
+
+TEST_F(Slot, RefreshReadsOnlyWhatArrived) {
+  Append(0, 0, 3);
+  Append(1, 3, 2);
+  Append(2, 5, 4);
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Values(x), Run(0, 8));
+  EXPECT_EQ(info.m_nLastSegment, 2);
+  EXPECT_EQ(info.m_nSegmentValues, 4);
+  EXPECT_EQ(info.m_nArrayValues, 9);
+
+  x[0] = -1;  // a re-read would overwrite this
+  Append(2, 9, 5);
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(x.GetCount(), 14);
+  EXPECT_EQ(x[0], -1);
+  EXPECT_EQ(x[13], 13);
+
+  Append(2, 14, 1);
+  Append(3, 15, 2);
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Values(y), Run(0, 16));
+  EXPECT_EQ(info.m_nLastSegment, 3);
+  EXPECT_EQ(info.m_nSegmentValues, 2);
+  EXPECT_EQ(info.m_nArrayValues, 17);
+  EXPECT_EQ(x[0], -1);
+}
+
+TEST_F(Slot, LeftOutSegmentNeverEntersTheArrays) {
+  Append(0, 0, 2);
+  Append(1, 2, 2);
+  Append(2, 4, 2);
+  ZoRange range;
+  range.LeaveOut(1);
+  ASSERT_TRUE(Load(1, nullptr, &range));
+  EXPECT_EQ(Values(x), std::vector<double>({0, 1, 4, 5}));
+  Append(2, 6, 1);
+  ASSERT_TRUE(Load(1, nullptr, &range));
+  EXPECT_EQ(Values(x), std::vector<double>({0, 1, 4, 5, 6}));
+}
+
+TEST_F(Slot, LastSegmentModeStartsOverWithANewSegment) {
+  Append(0, 0, 3);
+  Append(1, 3, 2);
+  ASSERT_TRUE(Load(2));
+  EXPECT_EQ(Values(x), Run(3, 4));
+  Append(1, 5, 1);
+  ASSERT_TRUE(Load(2));
+  EXPECT_EQ(Values(x), Run(3, 5));
+  Append(2, 6, 2);
+  ASSERT_TRUE(Load(2));
+  EXPECT_EQ(Values(x), Run(6, 7));
+}
+
+TEST_F(Slot, OnlyFlaggedChannelsAreConverted) {
+  Append(0, 300, 1);
+  ASSERT_TRUE(LoadChannelData(app, xc, x, false, yc, y, true, 1, info, nullptr, nullptr, z));
+  double expected = 0;
+  ASSERT_TRUE(UnitGetCurrent(kTemperature, 300.0, &expected));
+  EXPECT_EQ(x[0], 300);
+  EXPECT_DOUBLE_EQ(y[0], expected);
+}
+
+TEST_F(Slot, FilteredSlotHoldsTheThinnedWholeAfterEveryRefresh) {
+  ZoFilter filter(ZoFilterLin, 2, 0);
+  Append(0, 0, 5);
+  ASSERT_TRUE(Load(1, &filter));
+  EXPECT_EQ(Values(x), std::vector<double>({0, 2, 4}));
+  EXPECT_EQ(info.m_nArrayValues, 3);
+  Append(0, 5, 4);
+  ASSERT_TRUE(Load(1, &filter));
+  EXPECT_EQ(Values(x), std::vector<double>({0, 2, 4, 6, 8}));
+  EXPECT_EQ(Values(y), Values(x));
+  EXPECT_EQ(info.m_nArrayValues, x.GetCount());
+}
+
+TEST_F(Slot, MissingChannelChangesNothing) {
+  Append(0, 0, 2);
+  ASSERT_TRUE(Load());
+  t_SegInfo before = info;
+  yc.quantity = 99;
+  EXPECT_FALSE(Load());
+  EXPECT_EQ(Values(x), Run(0, 1));
+  EXPECT_EQ(info.m_nArrayValues, before.m_nArrayValues);
+  EXPECT_FALSE(Norax(0)->IsErrorSet());
+}
+
+}  // namespace
