@@ -1,0 +1,98 @@
+#include "StatisticTable.h"
+
+#include <norax/ZoNoraxMan.h>
+
+#include <cmath>
+#include <cstdio>
+
+StatisticRow ComputeStatistic(const std::vector<double>& values) {
+  StatisticRow row;
+  double sum = 0;
+  for (double v : values) {
+    if (!std::isfinite(v)) continue;
+    if (row.count == 0 || v < row.minimum) row.minimum = v;
+    if (row.count == 0 || v > row.maximum) row.maximum = v;
+    sum += v;
+    ++row.count;
+  }
+  if (row.count == 0) return row;
+  row.mean = sum / row.count;
+  if (row.count > 1) {
+    double squares = 0;
+    for (double v : values)
+      if (std::isfinite(v)) squares += (v - row.mean) * (v - row.mean);
+    row.deviation = std::sqrt(squares / (row.count - 1));
+  }
+  return row;
+}
+
+namespace {
+
+std::string ChannelText(const ZoChannelId& id) {
+  if (id.m_Name.length() != 0) return std::string(id.m_Name.data());
+  char text[64];
+  std::snprintf(text, sizeof text, "%u/%u/%d", id.m_nQuantity, id.m_nSubQuantity, id.m_nIndex);
+  return text;
+}
+
+std::vector<uint16_t> ChannelsOf(ZoNoraxMan* norax, uint16_t app,
+                                 const std::vector<ZoChannelId>& wanted) {
+  std::vector<uint16_t> channels;
+  long count = norax->GetChannelCount(app);
+  for (long handle = 1; handle <= count; ++handle) {
+    ZoChannelId id;
+    if (!norax->GetChannelId(app, static_cast<uint16_t>(handle), id)) continue;
+    if (norax->GetChannelType(app, static_cast<uint16_t>(handle)) != 1103) continue;
+    bool take = wanted.empty();
+    for (const ZoChannelId& w : wanted) take = take || w.Matches(id);
+    if (take) channels.push_back(static_cast<uint16_t>(handle));
+  }
+  return channels;
+}
+
+}  // namespace
+
+std::vector<StatisticRow> BuildStatisticRows(const std::vector<uint16_t>& apps,
+                                             const std::vector<ZoChannelId>& wanted) {
+  std::vector<StatisticRow> rows;
+  ZoNoraxMan* norax = Norax(0);
+  if (!norax) return rows;
+  for (uint16_t app : apps) {
+    long segments = norax->GetSegmentCount(app);
+    for (uint16_t channel : ChannelsOf(norax, app, wanted)) {
+      ZoChannelId id;
+      norax->GetChannelId(app, channel, id);
+      for (long segment = 0; segment < segments; ++segment) {
+        uint16_t segmentHandle = norax->OpenSegment(app, segment);
+        if (!segmentHandle) continue;
+        std::vector<double> values;
+        long n = norax->GetDataCount(app, channel, segmentHandle);
+        for (long i = 0; i < n; ++i)
+          values.push_back(norax->GetValue(app, channel, segmentHandle, i));
+        norax->CloseSegment(app, segmentHandle);
+        StatisticRow row = ComputeStatistic(values);
+        row.app = app;
+        row.channel = ChannelText(id);
+        row.segment = segment + 1;
+        rows.push_back(row);
+      }
+    }
+  }
+  return rows;
+}
+
+std::vector<std::string> StatisticLines(const std::vector<StatisticRow>& rows,
+                                        const std::string& separator) {
+  const std::string& s = separator;
+  std::vector<std::string> lines;
+  lines.push_back("Data" + s + "Channel" + s + "Segment" + s + "Count" + s + "Mean" + s +
+                  "Std. deviation" + s + "Minimum" + s + "Maximum");
+  for (const StatisticRow& row : rows) {
+    char numbers[200];
+    std::snprintf(numbers, sizeof numbers, "%ld%s%ld%s%.6g%s%.6g%s%.6g%s%.6g", row.segment,
+                  s.c_str(), row.count, s.c_str(), row.mean, s.c_str(), row.deviation, s.c_str(),
+                  row.minimum, s.c_str(), row.maximum);
+    lines.push_back(std::to_string(row.app) + s + row.channel + s + numbers);
+  }
+  return lines;
+}

@@ -1,0 +1,31 @@
+// The statistics of measurement data: per application, channel and segment
+// the count, mean, standard deviation, minimum and maximum of the values.
+#pragma once
+
+#include <norax/ZoChannelId.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct StatisticRow {
+  uint16_t app = 0;
+  std::string channel;  // "quantity/sub-quantity/index" or the channel's name
+  long segment = 0;     // 1-based
+  long count = 0;
+  double mean = 0, deviation = 0, minimum = 0, maximum = 0;
+};
+
+// The plain numbers of one run of values (sample standard deviation, 0 for
+// fewer than two values). Values that are not numbers are skipped.
+StatisticRow ComputeStatistic(const std::vector<double>& values);
+
+// Rows for every application, every wanted channel and every segment.
+// With no wanted channel every channel of the application counts.
+std::vector<StatisticRow> BuildStatisticRows(const std::vector<uint16_t>& apps,
+                                             const std::vector<ZoChannelId>& wanted);
+
+// The table as lines joined with `separator`: a heading line, then one line
+// per row.
+std::vector<std::string> StatisticLines(const std::vector<StatisticRow>& rows,
+                                        const std::string& separator);

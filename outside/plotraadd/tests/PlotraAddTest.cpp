@@ -1,0 +1,241 @@
+// The add-on library driven through its entries as Plotra drives them:
+// statistics of real measurement data, the second graph's drawing, the
+// calculation dialog's figures and the metafile conversions.
+#include "plotraadd/PlotraAdd.h"
+
+#include <descriptors/StatDescriptor.h>
+#include <norax/Norax.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+HWND MakeParent() {
+  return CreateWindowExA(0, "STATIC", "add-on parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
+                         300, nullptr, nullptr, nullptr, nullptr);
+}
+
+std::vector<std::string> Split(const std::string& line, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t at; (at = line.find(separator, start)) != std::string::npos; start = at + 1)
+    parts.push_back(line.substr(start, at - start));
+  parts.push_back(line.substr(start));
+  return parts;
+}
+
+struct Expected {
+  long count;
+  double mean, deviation, minimum, maximum;
+};
+
+// Independent of the add-on: the textbook two-pass figures.
+Expected Figures(const std::vector<float>& values) {
+  Expected e{static_cast<long>(values.size()), 0, 0, values[0], values[0]};
+  for (float v : values) {
+    e.mean += v;
+    e.minimum = std::fmin(e.minimum, v);
+    e.maximum = std::fmax(e.maximum, v);
+  }
+  e.mean /= values.size();
+  for (float v : values) e.deviation += (v - e.mean) * (v - e.mean);
+  e.deviation = values.size() > 1 ? std::sqrt(e.deviation / (values.size() - 1)) : 0;
+  return e;
+}
+
+TEST(PlotraAddStatistic, TableEqualsIndependentStatisticsPerChannelAndSegment) {
+  ZoNoraxMan* norax = Norax(0);
+  uint16_t app = norax->CreateMeasApp("stat");
+  ASSERT_NE(app, 0);
+  ZoChannelId viscosity(12, 1), torque(7, 0);
+  uint16_t c1 = norax->AddChannel(app, viscosity);
+  uint16_t c2 = norax->AddChannel(app, torque);
+  ASSERT_TRUE(c1 && c2);
+  const std::vector<std::vector<float>> segments[2] = {{{1.5f, 2.5f, 7.0f, -3.0f}, {4.0f}},
+                                                       {{10, 20, 30, 40}, {0.25f, 0.75f}}};
+  for (long s = 0; s < 2; ++s) {
+    ASSERT_EQ(norax->AddSegment(app, 0), s);
+    for (int c = 0; c < 2; ++c)
+      ASSERT_TRUE(norax->AppendValues(app, c == 0 ? c1 : c2, s, segments[c][s].data(),
+                                      static_cast<long>(segments[c][s].size())));
+  }
+
+  HWND parent = MakeParent();
+  PlotraAddDlg dlg = CreateStatisticDlg(parent);
+  ASSERT_NE(dlg, nullptr);
+  ASSERT_NE(StatisticDlgGetHWND(dlg), nullptr);
+  // Only the torque column is asked for.
+  k_ZoStatViewBeschFlop descriptor;
+  descriptor.m_StatColumns[0].m_Channel = torque;
+  ASSERT_TRUE(StatisticDlgSetStatisticBesch(dlg, &descriptor));
+  ASSERT_TRUE(StatisticDlgUpdateData(dlg, 1, &app));
+
+  int count = 0;
+  char** lines = nullptr;
+  ASSERT_TRUE(StatisticDlgGetASCIITable(dlg, count, lines, "@"));
+  ASSERT_EQ(count, 3);  // heading + two segments of one channel
+  for (int s = 0; s < 2; ++s) {
+    std::vector<std::string> cells = Split(lines[s + 1], '@');
+    ASSERT_EQ(cells.size(), 8u) << lines[s + 1];
+    Expected e = Figures(segments[1][s]);
+    EXPECT_EQ(std::stol(cells[2]), s + 1);
+    EXPECT_EQ(std::stol(cells[3]), e.count);
+    EXPECT_NEAR(std::stod(cells[4]), e.mean, 1e-5 * (1 + std::fabs(e.mean)));
+    EXPECT_NEAR(std::stod(cells[5]), e.deviation, 1e-5 * (1 + e.deviation));
+    EXPECT_NEAR(std::stod(cells[6]), e.minimum, 1e-6);
+    EXPECT_NEAR(std::stod(cells[7]), e.maximum, 1e-6);
+  }
+  EXPECT_TRUE(StatisticDlgClearASCII(count, lines));
+
+  // The edited layout comes back into a descriptor.
+  k_ZoStatViewBeschFlop back;
+  ASSERT_TRUE(StatisticDlgGetStatisticBesch(dlg, &back));
+  EXPECT_EQ(back.m_StatColumns[0].m_Channel, torque);
+
+  // Without column choices every channel counts: 2 channels x 2 segments.
+  k_ZoStatViewBeschFlop all;
+  ASSERT_TRUE(StatisticDlgSetStatisticBesch(dlg, &all));
+  ASSERT_TRUE(StatisticDlgGetASCIITable(dlg, count, lines, "@"));
+  EXPECT_EQ(count, 5);
+  StatisticDlgClearASCII(count, lines);
+
+  EXPECT_TRUE(DeleteStatisticDlg(dlg));
+  DestroyWindow(parent);
+  norax->CloseMeasApp(app);
+}
+
+TEST(PlotraAddStatistic, BadArgumentsAreRefused) {
+  int count = 5;
+  char** lines = reinterpret_cast<char**>(1);
+  EXPECT_FALSE(StatisticDlgGetASCIITable(nullptr, count, lines, "@"));
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(lines, nullptr);
+  EXPECT_EQ(CreateStatisticDlg(nullptr), nullptr);
+  EXPECT_FALSE(StatisticDlgUpdateData(nullptr, 1, nullptr));
+  EXPECT_FALSE(StatisticDlgClearASCII(3, nullptr));
+}
+
+TEST(PlotraAddGrafik2, XYDataIsDrawnAtItsPoints) {
+  HWND parent = MakeParent();
+  PlotraAddDlg dlg = CreateGrafik2Dlg(parent);
+  ASSERT_NE(dlg, nullptr);
+  ASSERT_TRUE(Grafik2DlgSetParentSize(dlg));
+  ASSERT_TRUE(ShowGrafik2Dlg(dlg));
+  HWND window = Grafik2DlgGetHWND(dlg);
+  RECT client;
+  GetClientRect(window, &client);
+  // A horizontal line at the bottom (y = 0) from x = 0 to x = 10, then up to y = 5.
+  struct {
+    int32_t count;
+    float xy[6];
+  } record{3, {0, 0, 10, 0, 10, 5}};
+  EXPECT_FALSE(Grafik2DlgSetXYFloatData(dlg, &record, 4, 0));  // offsets are refused
+  ASSERT_TRUE(Grafik2DlgSetXYFloatData(dlg, &record, 0, 0));
+  UpdateWindow(window);
+
+  HDC dc = GetDC(window);
+  const LONG bottom = client.bottom - 10, right = client.right - 10;
+  EXPECT_EQ(GetPixel(dc, client.right / 2, bottom), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, right, client.bottom / 2), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, client.right / 2, client.bottom / 2), RGB(255, 255, 255));
+  ReleaseDC(window, dc);
+
+  ASSERT_TRUE(Grafik2DlgClearData(dlg));
+  UpdateWindow(window);
+  dc = GetDC(window);
+  EXPECT_EQ(GetPixel(dc, client.right / 2, bottom), RGB(255, 255, 255));
+  ReleaseDC(window, dc);
+  EXPECT_TRUE(DeleteGrafik2Dlg(dlg));
+  DestroyWindow(parent);
+}
+
+std::string WindowTexts(HWND window) {
+  std::string all;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char text[1024] = {};
+    GetWindowTextA(child, text, sizeof text);
+    all += text;
+  }
+  return all;
+}
+
+HWND FindCalculationWindow() { return FindWindowA("PlotraAddCalculation", nullptr); }
+
+TEST(PlotraAddCalculation, ShowsFiguresOfTheRangeAndTellsItsParentWhenClosed) {
+  HWND parent = MakeParent();
+  PlotraAddDlg dlg = CreateCalculationDlg(parent);
+  ASSERT_NE(dlg, nullptr);
+  ShowCalculationDlg(dlg);
+  SetCalculationDlgLabelText(dlg, "Time", "Torque");
+  const double x[] = {0, 1, 2, 4};
+  const double y[] = {1, 3, 5, 1};
+  SetCalculationDlgData(dlg, x, y, 4);
+  HWND window = FindCalculationWindow();
+  ASSERT_NE(window, nullptr);
+  std::string text = WindowTexts(window);
+  // Area: 2 + 4 + 6 = 12; mean 2.5; sample deviation sqrt(11/3).
+  for (const char* part : {"Count: 4", "Mean: 2.5", "Std. deviation: 1.91485", "Minimum: 1",
+                           "Maximum: 5", "Area: 12", "Torque / Time"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+
+  UINT closeMessage = RegisterWindowMessageA("CALCULATIONDLG_CLOSE");
+  SendMessageA(window, WM_CLOSE, 0, 0);
+  MSG msg;
+  bool told = false;
+  for (int i = 0; i < 50 && !told; ++i) {
+    while (!told && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      told = msg.hwnd == parent && msg.message == closeMessage;
+      DispatchMessageA(&msg);
+    }
+    if (!told) MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+  }
+  EXPECT_TRUE(told);
+  DeleteCalculationDlg(dlg);
+  EXPECT_EQ(FindCalculationWindow(), nullptr);
+  DestroyWindow(parent);
+}
+
+TEST(PlotraAddEmf, MetafileIsRenderedAtTheAskedSize) {
+  HDC ref = GetDC(nullptr);
+  HDC emfDc = CreateEnhMetaFileA(ref, nullptr, nullptr, nullptr);
+  ReleaseDC(nullptr, ref);
+  // A red left half and a white right half (drawn in logical units).
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT half{0, 0, 100, 100}, whole{0, 0, 200, 100};
+  FillRect(emfDc, &whole, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  FillRect(emfDc, &half, red);
+  DeleteObject(red);
+  HENHMETAFILE emf = CloseEnhMetaFile(emfDc);
+  ASSERT_NE(emf, nullptr);
+
+  HBITMAP bitmap = EMFToBitmap(emf, 250, 200);
+  ASSERT_NE(bitmap, nullptr);
+  BITMAP info;
+  ASSERT_TRUE(GetObjectA(bitmap, sizeof info, &info));
+  EXPECT_EQ(info.bmWidth, 250);
+  EXPECT_EQ(info.bmHeight, 200);
+  EXPECT_EQ(info.bmBitsPixel, 32);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  EXPECT_EQ(GetPixel(dc, 40, 100), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 210, 100), RGB(255, 255, 255));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+
+  EXPECT_EQ(EMFToBitmap(emf, 0, 200), nullptr);
+  EXPECT_EQ(EMFToBitmap(nullptr, 10, 10), nullptr);
+  uint16_t app = Norax(0)->CreateMeasApp("emf");
+  EXPECT_TRUE(EMFToBitmapToNorax(app, emf, 150, 80));
+  EXPECT_FALSE(EMFToBitmapToNorax(0xFFF0, emf, 150, 80));
+  Norax(0)->CloseMeasApp(app);
+  DeleteEnhMetaFile(emf);
+}
+
+}  // namespace
