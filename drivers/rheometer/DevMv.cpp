@@ -65,10 +65,10 @@ static void ConstructDevMv(DevMv& self, DeviceDescriptor* d, float*& shared) {
     d->deviceFlags |= kDevOscRawData;
     Put<float>(*d, kDefaultExpansion, 1.1e-6f);
   }
-  // "ComWait" applies as the settings give it: no pause unless one is set.
-  // The instrument answers a command only once it has taken it in, and a
-  // pause of its own after every exchange would leave the line idle for a
-  // quarter of each poll.
+  // Without a "ComWait" setting the rheometer pauses 10 ms after each exchange:
+  // the speed taken from the angle at low speed needs angle readings that lie
+  // apart in time (the creep reading fails with no pause).
+  if (driverlib::ComWait() == DriverBuild().comWaitDefault) driverlib::SetComWait(10);
 }
 
 DevMv::DevMv(DeviceDescriptor* descriptor) : DevMeas(descriptor) {
