@@ -21,9 +21,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
       g_module = new TModule("Wendo", instance);
       return TRUE;
     case DLL_PROCESS_DETACH:
-#ifndef WENDO_SHELL_ONLY
       ReleaseWendoMetafiles();
-#endif
       delete g_module;
       g_module = nullptr;
       return TRUE;
