@@ -228,7 +228,7 @@ bool TableView(const std::string& folder, RunData& run) {
   return ok;
 }
 
-struct GraphSpec {
+struct GraphPlan {
   const char* base;
   const char* title;
   unsigned short x;
@@ -236,29 +236,29 @@ struct GraphSpec {
   long segment;
 };
 
-bool GraphView(const std::string& folder, const GraphSpec& spec, RunData& run) {
-  const std::string title = std::string(spec.title) + " " + std::to_string(GetCurrentProcessId());
+bool GraphView(const std::string& folder, const GraphPlan& plan, RunData& run) {
+  const std::string title = std::string(plan.title) + " " + std::to_string(GetCurrentProcessId());
   const uint16_t view = VisCreate(kGraphView, &run.measApp, 1, 0, title.c_str(), false);
   if (!view) {
-    run.skipped.push_back(std::string(spec.base) + ": the view library makes no graph view yet");
-    std::printf("   the view library makes no graph view: %s left out\n", spec.base);
+    run.skipped.push_back(std::string(plan.base) + ": the view library makes no graph view yet");
+    std::printf("   the view library makes no graph view: %s left out\n", plan.base);
     return true;
   }
   k_ZoGraphBeschFlop* descriptor = VISCreateZoGraphBeschFlop();
-  VISSetGraphTitle(descriptor, spec.title);
+  VISSetGraphTitle(descriptor, plan.title);
   VISSetDefaultPlotArea(descriptor);
   VISSetDefaultGrid(descriptor);
   VISSetDefaultLegend(descriptor);
   VISSetNumberOfAxis(descriptor, 1, 1);
-  VISSetNumberOfAxis(descriptor, 2, int32_t(spec.ys.size()));
-  VISSetAxis(descriptor, 1, 0, spec.x, 1, 0, 1, 0.0, 1.0, 0, true);  // logarithmic, automatic
+  VISSetNumberOfAxis(descriptor, 2, int32_t(plan.ys.size()));
+  VISSetAxis(descriptor, 1, 0, plan.x, 1, 0, 1, 0.0, 1.0, 0, true);  // logarithmic, automatic
   const int32_t colors[] = {0x0000C0, 0xC00000, 0x008000};
-  for (size_t i = 0; i < spec.ys.size(); ++i) {
-    VISSetAxis(descriptor, 2, int32_t(i), spec.ys[i], 1, 0, 1, 0.0, 1.0, colors[i % 3], true);
+  for (size_t i = 0; i < plan.ys.size(); ++i) {
+    VISSetAxis(descriptor, 2, int32_t(i), plan.ys[i], 1, 0, 1, 0.0, 1.0, colors[i % 3], true);
     k_Curve* curve = VISCreateCurve();
-    VISSetCurveSegments(curve, uint16_t(spec.segment + 1));
-    VISSetCurveQuantity(curve, 1, spec.x, 0, kMeasuredClass);
-    VISSetCurveQuantity(curve, 2, spec.ys[i], 0, kMeasuredClass);
+    VISSetCurveSegments(curve, uint16_t(plan.segment + 1));
+    VISSetCurveQuantity(curve, 1, plan.x, 0, kMeasuredClass);
+    VISSetCurveQuantity(curve, 2, plan.ys[i], 0, kMeasuredClass);
     VISSetCurveAxisNumber(curve, 2, int32_t(i));
     VISSetCurveStyle(curve, colors[i % 3], 1, 1);
     VISInsertCurve(descriptor, curve);
@@ -266,11 +266,11 @@ bool GraphView(const std::string& folder, const GraphSpec& spec, RunData& run) {
   }
   bool ok = VisSetDefinition(view, descriptor, true, false) && VisRun(view, true, false);
   VisSetWndDim(view, 40, 40, 1040, 740);
-  ok = ok && VisSetGraficDefinitionToFile((folder + "\\" + spec.base + ".gds").c_str(), descriptor);
-  if (ok) run.products.push_back(std::string(spec.base) + ".gds");
-  ok = ok && Pictures(view, folder, spec.base, run);
-  ok = ok && Screenshot(view, folder, std::string(spec.base) + "_window.png", run);
-  ok = ok && Print(view, title, folder, std::string(spec.base) + ".pdf", run);
+  ok = ok && VisSetGraficDefinitionToFile((folder + "\\" + plan.base + ".gds").c_str(), descriptor);
+  if (ok) run.products.push_back(std::string(plan.base) + ".gds");
+  ok = ok && Pictures(view, folder, plan.base, run);
+  ok = ok && Screenshot(view, folder, std::string(plan.base) + "_window.png", run);
+  ok = ok && Print(view, title, folder, std::string(plan.base) + ".pdf", run);
   VisClose(view);
   VISDeleteZoGraphBeschFlop(descriptor);
   return ok;

@@ -216,15 +216,9 @@ TEST_F(LedgraStoredValues, AFileWithoutAnAuditTrailGivesOneBox) {
     const char* provider;
   } cases[] = {{text, "SQLite3"}, {other, "SQLite3"}};
   std::vector<Case> all(std::begin(cases), std::end(cases));
-  // An Access file with other tables, where the fixture is at hand.
-  for (const char* fixture :
-       {"testing/fixtures/DateTestDatabase.mdb", "../shared/fixtures/DateTestDatabase.mdb"}) {
-    std::string mdb = testing_paths::sourcePath(fixture);
-    if (GetFileAttributesA(mdb.c_str()) != INVALID_FILE_ATTRIBUTES) {
-      all.push_back({mdb, "Microsoft.Jet.OLEDB.4.0"});
-      break;
-    }
-  }
+  // An Access file with other tables (the repository's fixture).
+  all.push_back({testing_paths::sourcePath("testing/fixtures/DateTestDatabase.mdb"),
+                 "Microsoft.Jet.OLEDB.4.0"});
   for (const auto& [path, provider] : all) {
     SCOPED_TRACE(path);
     resetProfile(provider);

@@ -71,11 +71,11 @@ void k_VisTab::EditColQuan(int32_t g) {
   if (!chooser) return;
   ZoChannelId chosen;
   if (chooser(m_pTabelle->GetHandle(), &chosen) != 1) return;
-  std::vector<ColumnSpec> specs = columnsInOrder();
+  std::vector<ColumnPlace> places = columnsInOrder();
   int k = g - 1;
-  int n = int(specs.size());
+  int n = int(places.size());
   if (k >= 0 && k < n) {
-    int index = specs[size_t(k)].index;
+    int index = places[size_t(k)].index;
     if (chosen.m_nQuantity == 0) {
       delete m_pTabData->m_Columns.removeAt(size_t(index));
     } else {
@@ -109,7 +109,7 @@ void k_VisTab::restoreCell(const TabCellRecord& record) {
   if (!m_pTabelle || record.column < 0) return;
   std::string text;
   int32_t row = bufferRowOfGridRow(record.row);
-  for (const ColumnSpec& s : columnsInOrder())
+  for (const ColumnPlace& s : columnsInOrder())
     if (s.gridColumn == record.column && row >= 0) text = valueText(s, row);
   m_pTabelle->TabSetText(record.column, record.row, text.c_str());
 }
@@ -164,15 +164,15 @@ void k_VisTab::EditCell(const TabCellRecord& record) {
     return;
   }
 
-  std::vector<ColumnSpec> specs = columnsInOrder();
-  const ColumnSpec* spec = nullptr;
-  for (const ColumnSpec& s : specs)
-    if (s.gridColumn == record.column) spec = &s;
-  if (!spec) {  // an empty grid column: nothing to write, nothing to keep
+  std::vector<ColumnPlace> places = columnsInOrder();
+  const ColumnPlace* place = nullptr;
+  for (const ColumnPlace& s : places)
+    if (s.gridColumn == record.column) place = &s;
+  if (!place) {  // an empty grid column: nothing to write, nothing to keep
     restoreCell(record);
     return;
   }
-  if (spec->column->m_bStyleFlag) {  // fixed columns are not edited
+  if (place->column->m_bStyleFlag) {  // fixed columns are not edited
     restoreCell(record);
     return;
   }
@@ -183,9 +183,9 @@ void k_VisTab::EditCell(const TabCellRecord& record) {
       restoreCell(record);
       return;
     }
-    UnitGetBase(spec->column->m_Channel.m_nQuantity, value, &value);
+    UnitGetBase(place->column->m_Channel.m_nQuantity, value, &value);
   }
-  ZoChannelId id = spec->column->m_Channel;
+  ZoChannelId id = place->column->m_Channel;
   id.m_nMask = 0x2F;
   uint16_t channel = norax->OpenChannel(file, id);
   if (!channel) {
@@ -207,7 +207,7 @@ void k_VisTab::EditCell(const TabCellRecord& record) {
 
 void k_VisTab::QChannelInfo(const TabCellRecord& record) {
   if (record.column < 1) return;
-  for (const ColumnSpec& s : columnsInOrder()) {
+  for (const ColumnPlace& s : columnsInOrder()) {
     if (s.gridColumn != record.column) continue;
     const ZoChannelId& id = s.column->m_Channel;
     int32_t v = int32_t(strtol(record.text, nullptr, 10));

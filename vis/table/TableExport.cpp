@@ -70,13 +70,13 @@ std::string LocalDateAndTime() {
   return std::string(date) + " / " + time;
 }
 
-std::string k_VisTab::valueText(const ColumnSpec& spec, int32_t row) {
-  const Mem<double>& buffer = m_ColumnBuffers[spec.index];
+std::string k_VisTab::valueText(const ColumnPlace& place, int32_t row) {
+  const Mem<double>& buffer = m_ColumnBuffers[place.index];
   if (row < 0 || row >= buffer.GetCount()) return {};
   double value = buffer.Data()[row];
   if (isNoValue(value)) return {};
-  m_Formatter.SetValue(value, uint16_t(spec.digits));
-  switch (spec.format) {
+  m_Formatter.SetValue(value, uint16_t(place.digits));
+  switch (place.format) {
     case 0:
       return m_Formatter.GetFloatString(true);
     case 2:
@@ -132,10 +132,10 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
   }
   resetLoadPosition();
   ReadChannels(currentFileHandle());
-  std::vector<ColumnSpec> specs = columnsInOrder();
+  std::vector<ColumnPlace> places = columnsInOrder();
   int32_t rows = 0;
   std::string header = "Nr-Seg" + separator;
-  for (const ColumnSpec& s : specs) {
+  for (const ColumnPlace& s : places) {
     header += headerText(*s.column, true) + separator;
     rows = std::max(rows, m_ColumnBuffers[s.index].GetCount());
   }
@@ -150,7 +150,7 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
                m_PointNumbers.Data()[r]);
       line += number + separator;
     }
-    for (const ColumnSpec& s : specs) {
+    for (const ColumnPlace& s : places) {
       std::string value = valueText(s, r);
       line += (value.empty() ? std::string(" ") : value) + separator;
     }
@@ -176,10 +176,10 @@ bool k_VisTab::GetASCIITable(int32_t* count, char*** lines) {
   *count = 0;
   resetLoadPosition();
   ReadChannels(currentFileHandle());
-  std::vector<ColumnSpec> specs = columnsInOrder();
+  std::vector<ColumnPlace> places = columnsInOrder();
   int32_t rows = 0;
   std::string head = " @";
-  for (const ColumnSpec& s : specs) {
+  for (const ColumnPlace& s : places) {
     head += headerText(*s.column, false) + "@";
     rows = std::max(rows, m_ColumnBuffers[s.index].GetCount());
   }
@@ -196,7 +196,7 @@ bool k_VisTab::GetASCIITable(int32_t* count, char*** lines) {
     char number[40];
     snprintf(number, sizeof number, "%d-%d@", m_SegmentNumbers.Data()[r], m_PointNumbers.Data()[r]);
     std::string line = number;
-    for (const ColumnSpec& s : specs) {
+    for (const ColumnPlace& s : places) {
       std::string value = valueText(s, r);
       line += (value.empty() ? std::string(" ") : value) + "@";
     }

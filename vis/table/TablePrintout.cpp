@@ -132,18 +132,18 @@ void k_VisTab::PrintPage(int page, TRect& rect, uint) {
   }
   const int h = line;
 
-  std::vector<ColumnSpec> specs = columnsInOrder();
-  std::vector<std::string> header(specs.size());
-  std::vector<int> widths(specs.size() + 1, 0);
+  std::vector<ColumnPlace> places = columnsInOrder();
+  std::vector<std::string> header(places.size());
+  std::vector<int> widths(places.size() + 1, 0);
   std::string headerLine = "\t";
   int32_t T = 0;
-  for (size_t i = 0; i < specs.size(); ++i) {
-    header[i] = headerText(*specs[i].column, false);
+  for (size_t i = 0; i < places.size(); ++i) {
+    header[i] = headerText(*places[i].column, false);
     SIZE extent = {};
     GetTextExtentPoint32A(dc, header[i].c_str(), int(header[i].size()), &extent);
     widths[i + 1] = extent.cx;
     headerLine += header[i] + "\t";
-    T = std::max(T, m_ColumnBuffers[specs[i].index].GetCount());
+    T = std::max(T, m_ColumnBuffers[places[i].index].GetCount());
   }
 
   // The rows of this page: valid rows (page - 1) * P up to page * P - 1.
@@ -160,8 +160,8 @@ void k_VisTab::PrintPage(int page, TRect& rect, uint) {
     GetTextExtentPoint32A(dc, number, int(strlen(number)), &extent);
     widths[0] = std::max<int>(widths[0], extent.cx);
     std::string text = number;
-    for (size_t i = 0; i < specs.size(); ++i) {
-      std::string value = valueText(specs[i], r) + "\t";
+    for (size_t i = 0; i < places.size(); ++i) {
+      std::string value = valueText(places[i], r) + "\t";
       GetTextExtentPoint32A(dc, value.c_str(), int(value.size()), &extent);
       widths[i + 1] = std::max<int>(widths[i + 1], extent.cx);
       text += value;

@@ -123,20 +123,20 @@ uint16_t k_VisTab::currentFileHandle() const {
   return m_nCurrentFile < m_nMeasApps ? m_pMeasApps[m_nCurrentFile] : 0;
 }
 
-std::vector<k_VisTab::ColumnSpec> k_VisTab::columnsInOrder() const {
-  std::vector<ColumnSpec> specs;
+std::vector<k_VisTab::ColumnPlace> k_VisTab::columnsInOrder() const {
+  std::vector<ColumnPlace> places;
   int n = std::min<int>(int(m_pTabData->m_Columns.entries()), kMaxColumns);
   for (int pass = 0; pass < 2; ++pass)
     for (int i = 0; i < n; ++i) {
       const k_Column& c = m_pTabData->m_Columns[size_t(i)];
       if (c.m_bStyleFlag != (pass == 0)) continue;
       int digits = c.m_nStyleValue1 > 0 ? std::min(c.m_nStyleValue1, 15) : 4;
-      specs.push_back({i, &c, 0, digits, c.m_nStyleValue2});
+      places.push_back({i, &c, 0, digits, c.m_nStyleValue2});
     }
   // Grid columns: fixed ones from 1 on, the others right after them.
-  for (size_t k = 0; k < specs.size(); ++k)
-    specs[k].gridColumn = int(k) + 1 < kGridCols ? int(k) + 1 : 0;
-  return specs;
+  for (size_t k = 0; k < places.size(); ++k)
+    places[k].gridColumn = int(k) + 1 < kGridCols ? int(k) + 1 : 0;
+  return places;
 }
 
 std::string k_VisTab::headerText(const k_Column& column, bool plainSymbols) const {
@@ -176,9 +176,9 @@ void k_VisTab::InitVis() {
   if (!m_pTabelle) return;
   Tabelle& t = *m_pTabelle;
   resetLoadPosition();
-  std::vector<ColumnSpec> specs = columnsInOrder();
-  long fixed = long(std::count_if(specs.begin(), specs.end(),
-                                  [](const ColumnSpec& s) { return s.column->m_bStyleFlag; }));
+  std::vector<ColumnPlace> places = columnsInOrder();
+  long fixed = long(std::count_if(places.begin(), places.end(),
+                                  [](const ColumnPlace& s) { return s.column->m_bStyleFlag; }));
   t.TabSetColor(m_pTabData->m_TabColor);
   t.TabSetHdrColor(m_pTabData->m_TabFixColor);
   t.TabSetTextColor(m_pTabData->m_TextColor);
@@ -190,7 +190,7 @@ void k_VisTab::InitVis() {
   t.TabSetFixedRows(1);
   t.TabSetColSize(-2, m_pTabData->m_bDataPointColumn ? kNumberColumnWidth : 0);
   ReadChannels(currentFileHandle());
-  for (const ColumnSpec& s : specs) {
+  for (const ColumnPlace& s : places) {
     Mem<double>& buffer = m_ColumnBuffers[s.index];
     m_RowsPushed[s.index] = buffer.GetCount();
     if (!s.gridColumn) continue;
@@ -211,12 +211,12 @@ void k_VisTab::InitVis() {
 bool k_VisTab::pushToGrid(int32_t changedFrom, bool) {
   if (!m_pTabelle) return false;
   Tabelle& t = *m_pTabelle;
-  std::vector<ColumnSpec> specs = columnsInOrder();
-  long fixed = long(std::count_if(specs.begin(), specs.end(),
-                                  [](const ColumnSpec& s) { return s.column->m_bStyleFlag; }));
+  std::vector<ColumnPlace> places = columnsInOrder();
+  long fixed = long(std::count_if(places.begin(), places.end(),
+                                  [](const ColumnPlace& s) { return s.column->m_bStyleFlag; }));
   int32_t mostPushed = 0;
   t.TabSetRows(m_nValidRows + 2);
-  for (const ColumnSpec& s : specs) {
+  for (const ColumnPlace& s : places) {
     Mem<double>& buffer = m_ColumnBuffers[s.index];
     int32_t pushed = m_RowsPushed[s.index];
     mostPushed = std::max(mostPushed, pushed);

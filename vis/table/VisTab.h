@@ -79,7 +79,7 @@ class PLOTRA_API k_VisTab : public k_VisBaseObject, public K_ZoSSFont {
   int32_t ValidRows() const { return m_nValidRows; }
 
  private:
-  struct ColumnSpec {
+  struct ColumnPlace {
     int index;  // in the descriptor
     const k_Column* column;
     int gridColumn;  // 1..25; 0 when the grid has no room for it
@@ -87,13 +87,13 @@ class PLOTRA_API k_VisTab : public k_VisBaseObject, public K_ZoSSFont {
     int format;  // descriptor format
   };
   bool handleValue(uint16_t code, void* data, uint32_t size);
-  std::vector<ColumnSpec> columnsInOrder() const;
+  std::vector<ColumnPlace> columnsInOrder() const;
   uint16_t currentFileHandle() const;
   void resetLoadPosition();
   bool pushToGrid(int32_t start, bool all);
   std::string headerText(const k_Column& column, bool plainSymbols) const;
   // Text of a value with the column's format and digits; empty for no value.
-  std::string valueText(const ColumnSpec& spec, int32_t row);
+  std::string valueText(const ColumnPlace& place, int32_t row);
   void writeRowText(int32_t row, std::string& line, bool numbers, const char* separator);
   void showSaveDialog(bool dataOnly);
   bool rightsAllowEdit(bool& signedFile);

@@ -49,20 +49,20 @@ k_Column column(uint16_t quantity, int format, int digits, bool fixed) {
 }
 
 // A data file: per segment, per channel, the values appended.
-struct FileSpec {
+struct FileContent {
   std::string legend;
   std::vector<uint16_t> quantities;
   std::vector<std::vector<std::vector<float>>> segments;  // [segment][channel][point]
 };
 
-uint16_t makeFile(const FileSpec& spec) {
-  uint16_t app = norax().CreateMeasApp(spec.legend.c_str());
+uint16_t makeFile(const FileContent& content) {
+  uint16_t app = norax().CreateMeasApp(content.legend.c_str());
   std::vector<uint16_t> channels;
-  for (uint16_t q : spec.quantities) channels.push_back(norax().AddChannel(app, channelId(q)));
-  for (size_t s = 0; s < spec.segments.size(); ++s) {
+  for (uint16_t q : content.quantities) channels.push_back(norax().AddChannel(app, channelId(q)));
+  for (size_t s = 0; s < content.segments.size(); ++s) {
     long segment = norax().AddSegment(app, 0);
     for (size_t c = 0; c < channels.size(); ++c) {
-      const auto& values = spec.segments[s][c];
+      const auto& values = content.segments[s][c];
       if (!values.empty())
         norax().AppendValues(app, channels[c], segment, values.data(), long(values.size()));
     }
@@ -164,15 +164,15 @@ class TableView : public ::testing::Test {
     }));
     return h;
   }
-  uint16_t file(const FileSpec& spec) {
-    apps.push_back(makeFile(spec));
+  uint16_t file(const FileContent& content) {
+    apps.push_back(makeFile(content));
     return apps.back();
   }
   std::vector<uint16_t> views, apps;
 };
 
 // Two files, the first with two segments and a column that lags behind.
-FileSpec firstFile() {
+FileContent firstFile() {
   return {"C:\\measure\\run\\first.mes",
           {kTime, kTemperature, kViscosity},
           {{{1, 2, 3}, {293.15f, 303.15f, 313.15f}, {1.5f, 2.5f, 3.5f}},
@@ -279,9 +279,9 @@ void setSeparator(const char* value) {
 }
 
 TEST_F(TableView, ExportWritesTheGoldenTextAndReportsFailure) {
-  FileSpec spec = firstFile();
-  spec.legend = "export.mes";
-  uint16_t app = file(spec);
+  FileContent content = firstFile();
+  content.legend = "export.mes";
+  uint16_t app = file(content);
   norax().SetHeaderText(app, ZoHeaderCompany, "Kandor Labs");
   norax().SetHeaderText(app, ZoHeaderOperator, "Anna");
   norax().SetHeaderText(app, ZoHeaderSubstName, "Honey");
