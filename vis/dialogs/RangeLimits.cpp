@@ -1,5 +1,7 @@
 #include "RangeLimits.h"
 
+#include "graph/QuantityUnits.h"
+
 #include <units/Units.h>
 
 #include <cstdio>
@@ -31,32 +33,6 @@ bool DerivedToBase(uint16_t quantity, float number, const t_QuantityPair* pair, 
       return true;
     case 63:
       result = number;
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Base -> current for the derived quantities.
-bool DerivedToCurrent(uint16_t quantity, float value, const t_QuantityPair* pair, float& result) {
-  float a = 0, b = 0;
-  switch (quantity) {
-    case 60:
-      return UnitGetCurrent(7, value, &result);
-    case 61:
-      if (!Usable(pair) || !UnitGetCurrent(pair->first, value, &a) ||
-          !UnitGetCurrent(pair->second, a, &b))
-        return false;
-      result = b;
-      return true;
-    case 62:
-      if (!Usable(pair) || !UnitGetCurrent(pair->second, value, &a) ||
-          !UnitGetCurrent(pair->first, 1.0f, &b) || b == 0)
-        return false;
-      result = a / b;
-      return true;
-    case 63:
-      result = value;
       return true;
     default:
       return false;
@@ -98,8 +74,7 @@ bool RangeValueToText(char* text, size_t size, float value, uint16_t quantity, i
   float shown = value;
   if (quantity != 0) {
     float converted = 0;
-    if (UnitGetCurrent(quantity, value, &converted) ||
-        DerivedToCurrent(quantity, value, pair, converted))
+    if (ConvertToCurrent(quantity, value, &converted, pair))
       shown = converted;
     else
       return true;  // no conversion: shown as no limit

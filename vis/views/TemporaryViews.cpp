@@ -1,5 +1,7 @@
 #include "TemporaryViews.h"
 
+#include "DesktopShortcut.h"
+
 #include "VisExports.h"
 
 #include <descriptors/StatDescriptor.h>
@@ -75,31 +77,7 @@ bool WINAPI VISDeleteMetaFilePict(TMetaFilePict* picture) {
 }
 
 bool WINAPI Vis_OWLShortcutOnDesktop(const char* name, const char* target) {
-  if (!name || !target) return false;
-  HRESULT init = CoInitialize(nullptr);
-  IShellLinkA* link = nullptr;
-  IPersistFile* file = nullptr;
-  bool ok = false;
-  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                 reinterpret_cast<void**>(&link))) &&
-      SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
-      SUCCEEDED(link->SetPath(target))) {
-    LPITEMIDLIST desktop = nullptr;
-    char folder[MAX_PATH] = {};
-    if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop)) &&
-        SHGetPathFromIDListA(desktop, folder)) {
-      std::string path = std::string(folder) + "\\" + name + ".lnk";
-      WCHAR wide[MAX_PATH] = {};
-      if (path.size() < MAX_PATH &&
-          MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) > 0)
-        ok = SUCCEEDED(file->Save(wide, TRUE));
-    }
-    if (desktop) CoTaskMemFree(desktop);
-  }
-  if (file) file->Release();
-  if (link) link->Release();
-  if (SUCCEEDED(init)) CoUninitialize();
-  return ok;
+  return SaveDesktopShortcut(name, target);
 }
 
 HMETAFILE WINAPI Vis_OWLGetMetaHandle(const char* path) {
