@@ -3,6 +3,7 @@
 // measurement against the simulated samples' truth, the table's ASCII export
 // against the stored values, the pictures, the printouts and the summary.
 #include <gtest/gtest.h>
+#include <testing/PdfPrinter.h>
 #include <norax/ZoNoraxMan.h>
 #include <testing/Paths.h>
 #include <testing/SerialPairs.h>
@@ -355,7 +356,7 @@ TEST_F(DemoRun, GraphPicturesShowTheCurves) {
 }
 
 TEST_F(DemoRun, PrintoutsHoldTheRunsPages) {
-  if (!Made("demo_table.pdf")) GTEST_SKIP() << "no PDF printer:\n" << *summary;
+  KANDOR_NEED_PDF_PRINTER(Made("demo_table.pdf"));
   const std::string text = PdfText(*folder + "\\demo_table.pdf");
   ASSERT_FALSE(text.empty());
   EXPECT_TRUE(Has(text, "Page: 1")) << text;

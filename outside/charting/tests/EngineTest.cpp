@@ -1,4 +1,5 @@
 #include "TestHost.h"
+#include <testing/PdfPrinter.h>
 
 #include <charting/ScaleMap.h>
 #include <gtest/gtest.h>
@@ -566,7 +567,7 @@ TEST(Exports, FillAndSpline) {
 // A printout of the page reaches the PDF printer as one page that is not blank.
 TEST(Printing, PageReachesThePdfPrinter) {
   const char* pdfDir = getenv("KANDOR_PDF_DIR");
-  if (!pdfDir || !*pdfDir) GTEST_SKIP() << "no PDF printer in this session";
+  KANDOR_NEED_PDF_PRINTER(pdfDir && *pdfDir);
   Scene* s = scene();
   char title[64];
   snprintf(title, sizeof title, "wctprint%lu", GetTickCount());

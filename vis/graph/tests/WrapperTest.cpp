@@ -1,4 +1,5 @@
 #include "GraphTestScene.h"
+#include <testing/PdfPrinter.h>
 
 #include <gtest/gtest.h>
 
@@ -217,7 +218,7 @@ TEST_F(GraphWindow, SceneExportsAsMetafilesAndDib) {
 // The page printed: one page reaches the PDF printer, with text on it.
 TEST_F(GraphWindow, PagePrintsToThePdfPrinter) {
   const char* pdfDir = getenv("KANDOR_PDF_DIR");
-  if (!pdfDir || !*pdfDir) GTEST_SKIP() << "no PDF printer in this session";
+  KANDOR_NEED_PDF_PRINTER(pdfDir && *pdfDir);
   WGPageDesc* page = scene->page->GetPageHandle();
   char title[64];
   snprintf(title, sizeof title, "visgraphprint%lu", GetTickCount());

@@ -3,6 +3,7 @@
 // playback, selection by time, deletion rights, export and printing through
 // the real dialogs, and the video page's placement.
 #include "PictureDataBlock.h"
+#include <testing/PdfPrinter.h>
 #include "PictureDlgClient.h"
 #include "PictureFixtures.h"
 #include "PictureWin.h"
@@ -371,7 +372,7 @@ TEST_F(PictureView, ExportsReportPicturesThatCouldNotBeWritten) {
 
 TEST_F(PictureView, PrintsTheCurrentPictureOnOnePage) {
   const char* dir = std::getenv("KANDOR_PDF_DIR");
-  if (!dir || !*dir) GTEST_SKIP() << "no PDF printer in this session";
+  KANDOR_NEED_PDF_PRINTER(dir && *dir);
   std::string folder = std::string("Z:") + dir;
   for (char& c : folder)
     if (c == '/') c = '\\';

@@ -3,6 +3,7 @@
 // read back under the view's use lock, exports read back from disk, cell
 // edits read back from the measurement data.
 #include "LibrarySettings.h"
+#include <testing/PdfPrinter.h>
 #include "Tabelle.h"
 #include "TableQuantityChooser.h"
 #include "ViewTable.h"
@@ -574,7 +575,7 @@ TEST_F(TableView, ColumnEditReplacesRemovesAndAppends) {
 TEST_F(TableView, PrintsEveryRowOfAThousand) {
   const char* pdfDir = std::getenv("KANDOR_PDF_DIR");
   TPrinter printer;
-  if (printer.GetDevice().empty() || !pdfDir || !*pdfDir) GTEST_SKIP() << "no PDF printer";
+  KANDOR_NEED_PDF_PRINTER(!printer.GetDevice().empty() && pdfDir && *pdfDir);
   std::vector<float> time(1000), temperature(1000);
   for (int i = 0; i < 1000; ++i) {
     time[size_t(i)] = float(i);
