@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint16_t kTestKind = 8;
+constexpr uint16_t kTestKind = 8;  // takes the place of the info view here
 constexpr uint16_t kReachedCode = 7101;
 
 HANDLE g_holder = nullptr;
@@ -71,10 +71,11 @@ DWORD WINAPI holdUseLock(void* handle) {
 
 }  // namespace
 
-// Opens `views` views, keeps the first one's use lock on a thread of its own
-// and queues `commands` commands on the views, the first of them on the held
-// view. Returns once the worker has run a command after the held one began
-// to wait; 0 on failure.
+// Opens `views` views and makes sure the worker serves them, then keeps the
+// first one's use lock on a thread of its own and queues `commands` commands
+// on the views, the first of them on the held view: the worker ends up
+// waiting for that view, in the command or in its periodic pass over the
+// views. Returns 1 once all is queued; 0 on failure.
 extern "C" __declspec(dllexport) int UnloadHostStart(int views, int commands) {
   RegisterViewKind(kTestKind, &SlowView::Make);
   g_held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -82,13 +83,14 @@ extern "C" __declspec(dllexport) int UnloadHostStart(int views, int commands) {
   uint16_t handles[16] = {};
   for (int i = 0; i < views && i < 16; ++i)
     if (!(handles[i] = createView())) return 0;
+  pushValue(handles[1], kReachedCode);
+  if (WaitForSingleObject(g_reached, 10000) != WAIT_OBJECT_0) return 0;
   g_holder = CreateThread(nullptr, 0, holdUseLock, reinterpret_cast<void*>(uintptr_t(handles[0])),
                           0, nullptr);
   if (!g_holder || WaitForSingleObject(g_held, 10000) != WAIT_OBJECT_0) return 0;
-  pushValue(handles[1], kReachedCode);
   pushValue(handles[0], 1);  // the worker waits for the held view here
   for (int i = 0; i < commands; ++i) pushValue(handles[1 + i % (views - 1)], 1);
-  return WaitForSingleObject(g_reached, 10000) == WAIT_OBJECT_0 ? 1 : 0;
+  return 1;
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {

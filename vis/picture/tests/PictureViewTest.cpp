@@ -102,7 +102,11 @@ class PictureView : public ::testing::Test {
   }
   static TPictureDlgClient* Client() { return Frame() ? Frame()->GetClient() : nullptr; }
   static HWND ClientWindow() { return Client()->GetHandle(); }
-  static void Command(int id) { PostMessageA(Frame()->GetHandle(), WM_COMMAND, id, 0); }
+  // Navigation is handled before the call returns, so a later value set
+  // through the worker cannot be overtaken by a command still in the queue.
+  static void Command(int id) { SendMessageA(Frame()->GetHandle(), WM_COMMAND, id, 0); }
+  // Commands that open a box or a file dialog are posted.
+  static void PostCommand(int id) { PostMessageA(Frame()->GetHandle(), WM_COMMAND, id, 0); }
   // Waits until the client shows picture i.
   static ::testing::AssertionResult Shows(int i) {
     if (waitUntil(
@@ -231,20 +235,20 @@ TEST_F(PictureView, DeleteNeedsRightsAndAnUnsignedFile) {
   ASSERT_TRUE(Shows(0));
   auto visUser = EXPORT(VisChangeUserInfo);
   visUser(nullptr, nullptr, 100);
-  Command(k_PictureWin::CmDelete);
+  PostCommand(k_PictureWin::CmDelete);
   ASSERT_TRUE(boxes.waitFor(1, kWait));
   EXPECT_EQ(boxes.seen()[0].caption, "Access denied");
   EXPECT_TRUE(data->Valid(0));
 
   visUser(nullptr, nullptr, 1000);
   Norax(0)->SetSecurityStatus(data->app, 1);
-  Command(k_PictureWin::CmDelete);
+  PostCommand(k_PictureWin::CmDelete);
   ASSERT_TRUE(boxes.waitFor(2, kWait));
   EXPECT_NE(boxes.seen()[1].text.find("Signed file"), std::string::npos) << boxes.seen()[1].text;
   EXPECT_TRUE(data->Valid(0));
 
   Norax(0)->SetSecurityStatus(data->app, 0);
-  Command(k_PictureWin::CmDelete);
+  PostCommand(k_PictureWin::CmDelete);
   EXPECT_TRUE(waitUntil([] { return !data->Valid(0); }, kWait)) << "allowed, but not deleted";
   EXPECT_TRUE(Shows(1)) << "the next valid picture after the deleted one";
   EXPECT_EQ(boxes.seen().size(), 2u);
@@ -292,7 +296,7 @@ std::string DosPath(std::string path) {
 TEST_F(PictureView, SaveAllImagesNumbersByEntry) {
   testing_ui::MessageBoxWatcher boxes;
   const std::string folder = DosPath(testing_paths::scratchFolder("picture_save_all"));
-  Command(k_PictureWin::CmSaveAll);
+  PostCommand(k_PictureWin::CmSaveAll);
   ASSERT_TRUE(AnswerSaveDialog(folder + "\\run.tif"));
   ASSERT_TRUE(boxes.waitFor(1, kWait));
   EXPECT_EQ(boxes.seen()[0].text, "Save pictures ok\n");
@@ -310,7 +314,7 @@ TEST_F(PictureView, SavesTheCurrentImageAsBitmapAndTheSeriesAsAvi) {
   const std::string folder = DosPath(testing_paths::scratchFolder("picture_save_one"));
   Command(k_PictureWin::CmLast);
   ASSERT_TRUE(Shows(5));
-  Command(k_PictureWin::CmSaveImage);
+  PostCommand(k_PictureWin::CmSaveImage);
   ASSERT_TRUE(AnswerSaveDialog(folder + "\\last.bmp"));
   ASSERT_TRUE(boxes.waitFor(1, kWait));
   EXPECT_EQ(boxes.seen()[0].text, "Save ok\n");
@@ -318,7 +322,7 @@ TEST_F(PictureView, SavesTheCurrentImageAsBitmapAndTheSeriesAsAvi) {
   ASSERT_GT(bmp.size(), 54u);
   EXPECT_EQ(bmp[0], 'B');
 
-  Command(k_PictureWin::CmSaveAVI);
+  PostCommand(k_PictureWin::CmSaveAVI);
   ASSERT_TRUE(AnswerSaveDialog(folder + "\\series.avi"));
   ASSERT_TRUE(boxes.waitFor(2, kWait));
   EXPECT_EQ(boxes.seen()[1].text, "Save as AVI\n ok\n");
@@ -378,7 +382,7 @@ TEST_F(PictureView, PrintsTheCurrentPictureOnOnePage) {
     if (c == '/') c = '\\';
   FILETIME started;
   GetSystemTimeAsFileTime(&started);
-  Command(k_PictureWin::CmPrint);
+  PostCommand(k_PictureWin::CmPrint);
   HWND dialog = testing_ui::findWindow("Print", "#32770", kWait);
   ASSERT_TRUE(dialog);
   testing_ui::pressButton(dialog, IDOK);
