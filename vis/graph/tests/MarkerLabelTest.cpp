@@ -2,12 +2,15 @@
 // where the arrow starts, what a drag does, and what goes back into the overlay.
 #include "graph/ChartingHost.h"
 #include "graph/ExtendedMarker.h"
+#include "graph/ExtendedZoMarker.h"
 #include "graph/GrafikDaten.h"
 #include "graph/GrafikShapes.h"
 #include "graph/GraphWin2D.h"
 #include "graph/VisObject.h"
 
 #include <gtest/gtest.h>
+#include <norax/ZoNoraxMan.h>
+#include <units/Units.h>
 #include <testing/UiDriver.h>
 
 #include <cmath>
@@ -120,6 +123,12 @@ class LabelFrame : public ::testing::Test {
     }));
     pump();
     graphWindow = frame->m_pGraph->GetGraphWindow();
+  }
+
+  k_ExtendedZoMarker* stored(int index = 0) {
+    k_GraphWin2D::ListNode* n = frame->FileMarkerList;
+    for (int i = 0; n && i < index; ++i) n = n->next;
+    return n ? dynamic_cast<k_ExtendedZoMarker*>(static_cast<k_MarkerLabel*>(n->object)) : nullptr;
   }
 
   k_ExtendedMarker* marker(int index = 0) {
@@ -267,6 +276,102 @@ TEST_F(LabelFrame, DeletedLabelWritesItsStyleAndFontBackIntoTheOverlay) {
   k_ExtendedMarker label(&plain);
   EXPECT_EQ(label.fontName, DefaultMarkerFace());
   EXPECT_FALSE(label.fontName.empty());
+}
+
+constexpr uint16_t kTime = 7, kTemperature = 4;
+
+// Stored markers: the label text by special type, the value polyline and the label places.
+class StoredLabelFrame : public LabelFrame {
+ protected:
+  k_VisObjectMarkerExtended overlays[4];
+
+  k_ExtendedZoMarker* add(int i, int type, double x, double y, const char* info, int channel = -1) {
+    overlays[i].m_nSpecialType = type;
+    if (!frame->AddDataMarker(&overlays[i], x, y, 0, 1, info, 0, 0, 0, channel)) return nullptr;
+    return stored(i);
+  }
+};
+
+TEST_F(StoredLabelFrame, LabelTextsByType) {
+  struct {
+    int type;
+    double x, y;
+    const char* info;
+    std::string want;
+  } cases[] = {
+      {3, 12.5, 40, "info", "12.50"},
+      {52, 1.5, 2000, "info", "1.500\n2000."},
+      {2, 5, 40, "info", "info"},
+      {2, 5, 40, "abcdefghijabcdefghijabcdefghij", "abcdefghijabcdefghij\n abcdefghij"},
+  };
+  int i = 0;
+  for (auto& c : cases) {
+    k_ExtendedZoMarker* m = add(i++, c.type, c.x, c.y, c.info);
+    ASSERT_NE(m, nullptr) << c.type;
+    EXPECT_EQ(m->label, c.want) << c.type;
+    EXPECT_FALSE(m->showFrame) << "the frame window turns the frame off for types 2 and 3";
+  }
+}
+
+TEST_F(StoredLabelFrame, LabelPositionByType) {
+  struct {
+    int type, given, want;
+  } cases[] = {{111, 2, 0}, {111, 3, 3}, {2, 7, 4}, {2, 5, 5}, {100, 5, 0}, {51, 2, 2}};
+  for (auto& c : cases) {
+    k_VisObjectMarkerExtended overlay;
+    overlay.m_nSpecialType = c.type;
+    k_ExtendedZoMarker m(&overlay);
+    m.SetLabelPosition(c.given);
+    EXPECT_EQ(m.labelPosition, c.want) << c.type << " / " << c.given;
+  }
+}
+
+TEST_F(StoredLabelFrame, ChannelValuesDrawnAsPolylineOfRowsPlusOne) {
+  ZoNoraxMan* norax = Norax(0);
+  unsigned short app = norax->CreateMeasApp("labels");
+  ASSERT_NE(app, 0);
+  ZoMarker stored;
+  stored.SetType(250);
+  stored.SetXChannel(ZoChannelId(kTime, 0));
+  stored.AddYChannel(ZoChannelId(kTemperature, 0));
+  const float xs[4] = {1, 2, 3, 4}, ys[4] = {300, 310, 320, 330};  // s, K
+  for (int i = 0; i < 4; ++i) stored.AddRow(xs[i], &ys[i]);
+  uint32_t id = norax->AddMarker(app, stored);
+  ASSERT_NE(id, 0u);
+  for (auto& o : overlays) o.m_nDataHandle = app, o.m_nMarkerId = id;
+  k_ExtendedZoMarker* values = add(0, 250, 1, 10, "", 0);
+  k_ExtendedZoMarker* none = add(1, 250, 1, 10, "", -1);
+  k_ExtendedZoMarker* beyond = add(2, 250, 1, 10, "", 1);  // the marker has one y channel
+  ASSERT_TRUE(values && none && beyond);
+  ASSERT_EQ(values->xValues.size(), 5u);
+  for (int i = 0; i < 4; ++i) {
+    float x = 0, y = 0;
+    ASSERT_TRUE(UnitGetCurrent(kTime, xs[i], &x));
+    ASSERT_TRUE(UnitGetCurrent(kTemperature, ys[i], &y));
+    EXPECT_FLOAT_EQ(float(values->xValues[i]), x) << i;
+    EXPECT_FLOAT_EQ(float(values->yValues[i]), y) << i;
+  }
+  EXPECT_EQ(values->xValues[4], values->xValues[3]);
+  EXPECT_EQ(values->yValues[4], values->yValues[3]);
+  ASSERT_NE(values->valuesPolyline, nullptr);
+  EXPECT_TRUE(none->xValues.empty());
+  EXPECT_EQ(none->valuesPolyline, nullptr);
+  EXPECT_TRUE(beyond->xValues.empty());
+  EXPECT_EQ(beyond->valuesPolyline, nullptr);
+  open();
+  EXPECT_NE(values->valuesPolyline->GetHandle(), 0);
+  EXPECT_EQ(WGGetObjectType(frame->m_pGraph->GetGraphHandle(), values->valuesPolyline->GetHandle()),
+            WG_POLYLINE);
+  // Only the polyline stays: text, frame and arrows are hidden.
+  EXPECT_FALSE(values->showText || values->showFrame || values->showArrow || values->showArrow2);
+  frame->ClearGraphObjects();
+  norax->CloseMeasApp(app);
+}
+
+TEST_F(StoredLabelFrame, TemporaryGraphsMakeNoStoredMarkerLabels) {
+  frame->NoStoredMarkers = 1;
+  EXPECT_TRUE(frame->AddDataMarker(&overlays[0], 1, 10, 0, 1, "x", 0, 0, 0, -1));
+  EXPECT_EQ(frame->FileMarkerList, nullptr);
 }
 
 }  // namespace
