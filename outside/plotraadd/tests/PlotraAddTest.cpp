@@ -5,6 +5,7 @@
 
 #include <descriptors/StatDescriptor.h>
 #include <norax/Norax.h>
+#include <units/Units.h>
 
 #include <gtest/gtest.h>
 
@@ -82,14 +83,15 @@ TEST(PlotraAddStatistic, TableEqualsIndependentStatisticsPerChannelAndSegment) {
   ASSERT_EQ(count, 3);  // heading + two segments of one channel
   for (int s = 0; s < 2; ++s) {
     std::vector<std::string> cells = Split(lines[s + 1], '@');
-    ASSERT_EQ(cells.size(), 8u) << lines[s + 1];
+    ASSERT_EQ(cells.size(), 9u) << lines[s + 1];
     Expected e = Figures(segments[1][s]);
-    EXPECT_EQ(std::stol(cells[2]), s + 1);
-    EXPECT_EQ(std::stol(cells[3]), e.count);
-    EXPECT_NEAR(std::stod(cells[4]), e.mean, 1e-5 * (1 + std::fabs(e.mean)));
-    EXPECT_NEAR(std::stod(cells[5]), e.deviation, 1e-5 * (1 + e.deviation));
-    EXPECT_NEAR(std::stod(cells[6]), e.minimum, 1e-6);
-    EXPECT_NEAR(std::stod(cells[7]), e.maximum, 1e-6);
+    EXPECT_EQ(cells[2], "s");  // time keeps its base unit by default
+    EXPECT_EQ(std::stol(cells[3]), s + 1);
+    EXPECT_EQ(std::stol(cells[4]), e.count);
+    EXPECT_NEAR(std::stod(cells[5]), e.mean, 1e-5 * (1 + std::fabs(e.mean)));
+    EXPECT_NEAR(std::stod(cells[6]), e.deviation, 1e-5 * (1 + e.deviation));
+    EXPECT_NEAR(std::stod(cells[7]), e.minimum, 1e-6);
+    EXPECT_NEAR(std::stod(cells[8]), e.maximum, 1e-6);
   }
   EXPECT_TRUE(StatisticDlgClearASCII(count, lines));
 
@@ -108,6 +110,65 @@ TEST(PlotraAddStatistic, TableEqualsIndependentStatisticsPerChannelAndSegment) {
   EXPECT_TRUE(DeleteStatisticDlg(dlg));
   DestroyWindow(parent);
   norax->CloseMeasApp(app);
+}
+
+// The figures are those of the values converted to the user's current unit,
+// and the unit is named; conversions written out here, not taken from the library.
+TEST(PlotraAddStatistic, FiguresAreInTheUsersUnits) {
+  const std::vector<float> stored = {300.0f, 310.0f, 325.5f};
+  const struct Case {
+    uint16_t quantity;
+    int unit;  // current unit to set, -1 to keep the default
+    const char* unitText;
+    double (*fromBase)(double);
+  } cases[] = {
+      {14, -1, "mNm", [](double nm) { return nm * 1000.0; }},
+      {4, 2,
+       "\xB0"
+       "F",
+       [](double k) { return k * 9.0 / 5.0 - 459.67; }},
+      {4, 0, "K", [](double k) { return k; }},
+      {12, -1, "", [](double v) { return v; }},  // unknown quantity: as stored
+  };
+  ZoNoraxMan* norax = Norax(0);
+  HWND parent = MakeParent();
+  for (const Case& c : cases) {
+    const int previous = UnitGetCurrentUnit(c.quantity);
+    if (c.unit >= 0) ASSERT_TRUE(UnitSetCurrentUnit(c.quantity, c.unit));
+    uint16_t app = norax->CreateMeasApp("units");
+    ZoChannelId id(c.quantity, 0);
+    uint16_t channel = norax->AddChannel(app, id);
+    norax->AddSegment(app, 0);
+    ASSERT_TRUE(norax->AppendValues(app, channel, 0, stored.data(), long(stored.size())));
+
+    PlotraAddDlg dlg = CreateStatisticDlg(parent);
+    ASSERT_NE(dlg, nullptr);
+    k_ZoStatViewBeschFlop descriptor;
+    descriptor.m_StatColumns[0].m_Channel = id;
+    StatisticDlgSetStatisticBesch(dlg, &descriptor);
+    StatisticDlgUpdateData(dlg, 1, &app);
+    int count = 0;
+    char** lines = nullptr;
+    ASSERT_TRUE(StatisticDlgGetASCIITable(dlg, count, lines, "@"));
+    ASSERT_EQ(count, 2);
+    std::vector<std::string> cells = Split(lines[1], '@');
+    StatisticDlgClearASCII(count, lines);
+    ASSERT_EQ(cells.size(), 9u);
+
+    std::vector<float> converted;
+    for (float v : stored) converted.push_back(float(c.fromBase(v)));
+    Expected e = Figures(converted);
+    EXPECT_EQ(cells[2], c.unitText) << c.quantity;
+    EXPECT_NEAR(std::stod(cells[5]), e.mean, 1e-4 * std::fabs(e.mean)) << c.quantity;
+    EXPECT_NEAR(std::stod(cells[6]), e.deviation, 1e-4 * e.deviation) << c.quantity;
+    EXPECT_NEAR(std::stod(cells[7]), e.minimum, 1e-4 * std::fabs(e.minimum)) << c.quantity;
+    EXPECT_NEAR(std::stod(cells[8]), e.maximum, 1e-4 * std::fabs(e.maximum)) << c.quantity;
+
+    DeleteStatisticDlg(dlg);
+    norax->CloseMeasApp(app);
+    if (previous >= 0) UnitSetCurrentUnit(c.quantity, previous);
+  }
+  DestroyWindow(parent);
 }
 
 TEST(PlotraAddStatistic, BadArgumentsAreRefused) {
