@@ -3,6 +3,8 @@
 // calculation dialog's figures and the metafile conversions.
 #include "plotraadd/PlotraAdd.h"
 
+#include <PictureDataBlock.h>
+#include <PictureRecord.h>
 #include <descriptors/StatDescriptor.h>
 #include <norax/Norax.h>
 #include <units/Units.h>
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -292,10 +295,127 @@ TEST(PlotraAddEmf, MetafileIsRenderedAtTheAskedSize) {
 
   EXPECT_EQ(EMFToBitmap(emf, 0, 200), nullptr);
   EXPECT_EQ(EMFToBitmap(nullptr, 10, 10), nullptr);
-  uint16_t app = Norax(0)->CreateMeasApp("emf");
-  EXPECT_TRUE(EMFToBitmapToNorax(app, emf, 150, 80));
-  EXPECT_FALSE(EMFToBitmapToNorax(0xFFF0, emf, 150, 80));
-  Norax(0)->CloseMeasApp(app);
+  DeleteEnhMetaFile(emf);
+}
+
+// A red left half and a white right half.
+HENHMETAFILE HalfRedMetafile() {
+  HDC ref = GetDC(nullptr);
+  HDC emfDc = CreateEnhMetaFileA(ref, nullptr, nullptr, nullptr);
+  ReleaseDC(nullptr, ref);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT half{0, 0, 100, 100}, whole{0, 0, 200, 100};
+  FillRect(emfDc, &whole, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  FillRect(emfDc, &half, red);
+  DeleteObject(red);
+  return CloseEnhMetaFile(emfDc);
+}
+
+struct StoredPicture {
+  int32_t width, height;
+  COLORREF left, right;  // pixels read from the stored BMP bytes, at mid height
+  std::string text;
+};
+
+// The valid pictures of the graph picture channel, decoded here from their BMP bytes.
+std::vector<StoredPicture> GraphPictures(uint16_t app) {
+  std::vector<StoredPicture> pictures;
+  ZoNoraxMan* norax = Norax(0);
+  ZoChannelId id(65, 0, 4, 0, 1);
+  id.m_Name = "Graph picture";
+  id.m_nMask |= ZoChannelId::MatchName;
+  uint16_t channel = norax->OpenChannel(app, id);
+  if (!channel) return pictures;
+  std::unique_ptr<ZoDataBlockBase> block(norax->GetData(app, channel, ZoRange()));
+  if (!block) return pictures;
+  const unsigned long count = block->GetEntryCount();
+  t_picture* records = block->GetRecordArray();
+  for (unsigned long i = 0; i < count && records; ++i) {
+    const t_picture& r = records[i];
+    if (!r.valid) continue;
+    EXPECT_EQ(r.format, 4);  // BMP
+    // The bytes are in memory, or in the swap or measurement file after a save.
+    std::vector<uint8_t> bytes;
+    BITMAPFILEHEADER file;
+    BITMAPINFOHEADER header;
+    if (!pictureZoDataBlock::ReadPictureBytes(r, bytes) ||
+        bytes.size() < sizeof file + sizeof header) {
+      ADD_FAILURE() << "picture without bytes";
+      continue;
+    }
+    std::memcpy(&file, bytes.data(), sizeof file);
+    std::memcpy(&header, bytes.data() + sizeof file, sizeof header);
+    EXPECT_EQ(file.bfType, 0x4D42);
+    EXPECT_EQ(file.bfSize, r.size);
+    EXPECT_EQ(header.biBitCount, 24);
+    const uint32_t stride = (uint32_t(header.biWidth) * 3 + 3) & ~3u;
+    EXPECT_EQ(file.bfOffBits + stride * uint32_t(header.biHeight), r.size);
+    auto pixel = [&](int x, int y) {  // bottom-up rows of blue, green, red
+      const uint8_t* p =
+          bytes.data() + file.bfOffBits + stride * uint32_t(header.biHeight - 1 - y) + 3 * x;
+      return RGB(p[2], p[1], p[0]);
+    };
+    pictures.push_back({header.biWidth, header.biHeight,
+                        pixel(header.biWidth / 5, header.biHeight / 2),
+                        pixel(header.biWidth * 4 / 5, header.biHeight / 2), r.text});
+    EXPECT_EQ(r.width, header.biWidth);
+    EXPECT_EQ(r.height, header.biHeight);
+  }
+  return pictures;
+}
+
+TEST(PlotraAddEmf, GraphPicturesAreStoredInTheMeasurementFile) {
+  HENHMETAFILE emf = HalfRedMetafile();
+  ASSERT_NE(emf, nullptr);
+  ZoNoraxMan* norax = Norax(0);
+  uint16_t app = norax->CreateMeasApp("emf");
+  uint16_t values = norax->AddChannel(app, ZoChannelId(7, 0));
+  ASSERT_EQ(norax->AddSegment(app, 0), 0);
+  ASSERT_EQ(norax->AddSegment(app, 0), 1);
+  const float v[] = {1, 2};
+  norax->AppendValues(app, values, 0, v, 2);
+
+  EXPECT_FALSE(EMFToBitmapToNorax(0xFFF0, emf, 150, 80));  // no such data
+  uint16_t empty = norax->CreateMeasApp("no segments");
+  EXPECT_FALSE(EMFToBitmapToNorax(empty, emf, 150, 80));  // nothing to keep it in
+  norax->CloseMeasApp(empty);
+  EXPECT_FALSE(EMFToBitmapToNorax(app, nullptr, 150, 80));
+  EXPECT_TRUE(GraphPictures(app).empty());
+
+  ASSERT_TRUE(EMFToBitmapToNorax(app, emf, 150, 80));
+  ASSERT_TRUE(EMFToBitmapToNorax(app, emf, 800, 600));
+  ASSERT_TRUE(EMFToBitmapToNorax(app, emf, 150, 80));  // replaces the first one
+  std::vector<StoredPicture> pictures = GraphPictures(app);
+  ASSERT_EQ(pictures.size(), 2u);
+  const struct {
+    int32_t width, height;
+    const char* text;
+  } expected[] = {{800, 600, "Graph 800x600"}, {150, 80, "Graph 150x80"}};
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(pictures[i].width, expected[i].width);
+    EXPECT_EQ(pictures[i].height, expected[i].height);
+    EXPECT_EQ(pictures[i].left, RGB(255, 0, 0)) << i;
+    EXPECT_EQ(pictures[i].right, RGB(255, 255, 255)) << i;
+    EXPECT_EQ(pictures[i].text, expected[i].text);
+  }
+  // The picture series of the measurement is not touched.
+  EXPECT_EQ(norax->OpenChannel(app, ZoChannelId(65, 0, 4)), 0);
+  EXPECT_TRUE(norax->IsModified(app));
+
+  // Saved and read back with the measurement file.
+  char folder[MAX_PATH];
+  GetTempPathA(sizeof folder, folder);
+  std::string path = std::string(folder) + "plotraadd_graph_pictures.nrx";
+  ASSERT_TRUE(norax->SaveMeasApp(app, path.c_str()));
+  uint16_t loaded = norax->LoadMeasApp(path.c_str());
+  ASSERT_NE(loaded, 0);
+  std::vector<StoredPicture> reread = GraphPictures(loaded);
+  ASSERT_EQ(reread.size(), 2u);
+  EXPECT_EQ(reread[1].width, 150);
+  EXPECT_EQ(reread[1].left, RGB(255, 0, 0));
+  norax->CloseMeasApp(loaded);
+  norax->CloseMeasApp(app);
+  DeleteFileA(path.c_str());
   DeleteEnhMetaFile(emf);
 }
 
