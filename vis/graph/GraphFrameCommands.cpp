@@ -271,6 +271,3 @@ void k_GraphWin2D::CmRangeActive() {
 }
 
 void k_GraphWin2D::CmRangeDelete() { ClearRangeSelect(true); }
-
-// The calculation dialog of the add-on library comes with the range-calculation part.
-void k_GraphWin2D::CmRangeCalculate() {}
