@@ -279,37 +279,53 @@ TEST(StatisticView, TableOfTheAddOnPrintsAndRightsGateThePopup) {
   EXPECT_TRUE(VisClose(h));
 }
 
-// A pixel of the second graph's add-on window, read once it has painted.
-COLORREF grafik2Pixel(uint16_t h, int x, int y) {
-  HWND window = nullptr;
-  {
-    ViewAccess access(h);
-    auto* view = dynamic_cast<k_VisGrafik2*>(access.View());
-    if (view && view->Frame()) window = view->Frame()->DialogWindow();
-  }
-  if (!window) return CLR_INVALID;
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  HDC dc = GetDC(window);
-  COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(window, dc);
+// The charting library's graph window inside the second graph's add-on dialog.
+HWND grafik2Graph(uint16_t h) {
+  ViewAccess access(h);
+  auto* view = dynamic_cast<k_VisGrafik2*>(access.View());
+  HWND dialog = view && view->Frame() ? view->Frame()->DialogWindow() : nullptr;
+  HWND page = dialog ? FindWindowExA(dialog, nullptr, "WGPageWindow", nullptr) : nullptr;
+  return page ? FindWindowExA(page, nullptr, "WGGraphWindow", nullptr) : nullptr;
+}
+
+COLORREF windowPixel(HWND w, int x, int y) {
+  HDC wdc = GetDC(w);
+  HDC mem = CreateCompatibleDC(wdc);
+  HBITMAP bmp = CreateCompatibleBitmap(wdc, 1, 1);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, 1, 1, wdc, x, y, SRCCOPY);
+  COLORREF c = GetPixel(mem, 0, 0);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(w, wdc);
   return c;
+}
+
+// Whether red is drawn within two pixels of the data point (x, y): the add-on's plot
+// area spans 0.12 to 0.95 of the graph's width and 0.08 to 0.85 of its height, over the
+// data's ranges widened by 5 % (here x -0.5 to 10.5, y -0.25 to 5.25).
+bool redAt(HWND graph, double x, double y) {
+  RECT r;
+  GetClientRect(graph, &r);
+  RedrawWindow(graph, nullptr, nullptr, RDW_UPDATENOW);
+  const int px = int(std::lround((0.12 + (x + 0.5) / 11.0 * 0.83) * r.right));
+  const int py = int(std::lround((0.85 - (y + 0.25) / 5.5 * 0.77) * r.bottom));
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx)
+      if (windowPixel(graph, px + dx, py + dy) == RGB(255, 0, 0)) return true;
+  return false;
 }
 
 TEST(Grafik2View, ValueCodesFeedTheGraphAndShortValuesAreRefused) {
   uint16_t h = VisCreate(128, nullptr, 0, 0, "second graph", false);
   ASSERT_NE(h, 0);
   ASSERT_TRUE(VisRun(h, true, false));
-  HWND dialog = nullptr;
+  HWND graph = nullptr;
   ASSERT_TRUE(testing_ui::waitUntil([&] {
-    ViewAccess access(h);
-    auto* view = dynamic_cast<k_VisGrafik2*>(access.View());
-    dialog = view && view->Frame() ? view->Frame()->DialogWindow() : nullptr;
-    return dialog && IsWindowVisible(dialog);
+    graph = grafik2Graph(h);
+    return graph && IsWindowVisible(graph);
   }));
-  RECT client;
-  GetClientRect(dialog, &client);
-  const int midX = client.right / 2, bottom = client.bottom - 10;
-  const COLORREF red = RGB(255, 0, 0), white = RGB(255, 255, 255);
 
   // A line along the bottom from (0, 0) to (10, 0), then up to (10, 5).
   struct {
@@ -319,27 +335,27 @@ TEST(Grafik2View, ValueCodesFeedTheGraphAndShortValuesAreRefused) {
   const struct {
     uint16_t code;
     uint32_t size;
-    COLORREF expected;  // at the middle of the bottom line afterwards
+    bool drawn;  // the middle of the bottom line afterwards
   } cases[] = {
-      {1464, 4, white},              // count without its points: refused
-      {1464, 4 + 8 * 2, white},      // fewer points than the count: refused
-      {1460, 2, white},              // short graph type: refused
-      {1470, 0, white},              // no axis value: refused
-      {1471, 0, white},              // no axis byte: refused
-      {1465, sizeof record, white},  // no such command
-      {1464, sizeof record, red},
-      {1461, 0, white},
-      {1462, sizeof record, red},
+      {1464, 4, false},              // count without its points: refused
+      {1464, 4 + 8 * 2, false},      // fewer points than the count: refused
+      {1460, 2, false},              // short graph type: refused
+      {1470, 0, false},              // no axis value: refused
+      {1471, 0, false},              // no axis byte: refused
+      {1465, sizeof record, false},  // no such command
+      {1464, sizeof record, true},
+      {1461, 0, false},
+      {1462, sizeof record, true},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> value(c.size + 1);
     std::memcpy(value.data(), &record, std::min<size_t>(c.size, sizeof record));
     VisSetValue(h, c.code, c.size ? value.data() : nullptr, c.size, true);
-    EXPECT_TRUE(testing_ui::waitUntil([&] { return grafik2Pixel(h, midX, bottom) == c.expected; }))
+    EXPECT_TRUE(testing_ui::waitUntil([&] { return redAt(graph, 5, 0) == c.drawn; }))
         << "code " << c.code << " size " << c.size;
   }
-  EXPECT_EQ(grafik2Pixel(h, client.right - 10, client.bottom / 2), red);
-  EXPECT_EQ(grafik2Pixel(h, midX, client.bottom / 2), white);
+  EXPECT_TRUE(redAt(graph, 10, 2.5));
+  EXPECT_FALSE(redAt(graph, 5, 2.5));
   EXPECT_TRUE(VisClose(h));
 }
 
