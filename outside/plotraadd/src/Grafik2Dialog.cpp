@@ -140,6 +140,7 @@ PlotraAddDlg CreateGrafik2Dlg(HWND parent) {
                              WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, 0);
   }
   if (dlg->page) dlg->graph = WGCreateGraph(dlg->page, nullptr, 0, 0, 1, 1, kWhite, 0, 0);
+  if (dlg->graph) WGChangeGraphBackgnd(dlg->graph, kWhite);
   if (!dlg->graph) {
     if (dlg->page) WGClosePage(dlg->page);
     if (dlg->window) DestroyWindow(dlg->window);
