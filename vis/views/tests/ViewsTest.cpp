@@ -15,6 +15,8 @@
 
 #include <owl/clipboard.h>
 #include <owl/dc.h>
+#include <owl/printer.h>
+#include <testing/PdfPrinter.h>
 #include <testing/UiDriver.h>
 
 #include <gtest/gtest.h>
@@ -22,7 +24,11 @@
 #include <shlobj.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -277,6 +283,95 @@ TEST(StatisticView, TableOfTheAddOnPrintsAndRightsGateThePopup) {
     });
   }
   EXPECT_TRUE(VisClose(h));
+}
+
+// The text of the PDF the printer made for a document whose name holds title
+// (pdftotext, a Linux program, run through the shell); empty when none came.
+std::string printedText(const std::string& title) {
+  const char* pdfDir = std::getenv("KANDOR_PDF_DIR");
+  std::string folder = std::string("Z:") + pdfDir;
+  for (char& c : folder)
+    if (c == '/') c = '\\';
+  std::string pdf;
+  bool found = testing_ui::waitUntil(
+      [&] {
+        WIN32_FIND_DATAA fd;
+        HANDLE f = FindFirstFileA((folder + "\\*" + title + "*.pdf").c_str(), &fd);
+        if (f == INVALID_HANDLE_VALUE) return false;
+        FindClose(f);
+        if (fd.nFileSizeLow == 0) return false;
+        pdf = folder + "\\" + fd.cFileName;
+        return true;
+      },
+      60000);
+  if (!found) return "";
+  Sleep(500);  // the backend may still be writing
+  // Wine does not wait for a Linux process: the text gets its name once complete.
+  std::string unixPdf = std::string(pdfDir) + "/" + pdf.substr(folder.size() + 1);
+  std::string cmdline = "Z:\\bin\\sh -c \"pdftotext -layout '" + unixPdf + "' '" + unixPdf +
+                        ".part' && mv '" + unixPdf + ".part' '" + unixPdf + ".txt'\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(nullptr, cmdline.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi))
+    return "";
+  WaitForSingleObject(pi.hProcess, 30000);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  std::string text;
+  testing_ui::waitUntil([&] {
+    std::ifstream in(pdf + ".txt", std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return !text.empty();
+  });
+  DeleteFileA((pdf + ".txt").c_str());
+  DeleteFileA(pdf.c_str());
+  return text;
+}
+
+TEST(StatisticView, PrintoutOnThePdfPrinterHoldsTheTable) {
+  const char* pdfDir = std::getenv("KANDOR_PDF_DIR");
+  TPrinter printer;
+  KANDOR_NEED_PDF_PRINTER(!printer.GetDevice().empty() && pdfDir && *pdfDir);
+  ZoNoraxMan& norax = *Norax(0);
+  uint16_t app = norax.CreateMeasApp("printed statistics");
+  ZoChannelId time(7, 0);
+  uint16_t channel = norax.AddChannel(app, time);
+  const std::vector<float> values = {1.5f, 2.5f, 3.5f, 8.5f};
+  norax.AddSegment(app, 0);
+  norax.AppendValues(app, channel, 0, values.data(), long(values.size()));
+
+  std::string title = "StatPrint" + std::to_string(GetCurrentProcessId());
+  uint16_t h = VisCreate(kStatistic, &app, 1, 0, title.c_str(), false);
+  ASSERT_NE(h, 0);
+  k_ZoStatViewBeschFlop descriptor;
+  descriptor.m_StatColumns[0].m_Channel = time;
+  ASSERT_TRUE(VisSetDefinition(h, &descriptor, true, false));
+  ASSERT_TRUE(VisRun(h, false, false));
+  ASSERT_TRUE(testing_ui::waitUntil([&] {
+    int32_t rows = 0;
+    char** table = nullptr;
+    bool ok = VisGetASCIITable(h, &rows, &table) && rows == 2;
+    if (table) VisClearASCIITable(rows, table);
+    return ok;
+  }));
+  ASSERT_TRUE(VisPrint(h, &printer));
+  std::string text = printedText(title);
+  ASSERT_FALSE(text.empty()) << "no PDF for " << title;
+  // The whole heading and the whole row, each cell after the one before it:
+  // count 4, mean 4, sample deviation sqrt(29 / 3), minimum 1.5, maximum 8.5.
+  EXPECT_NE(text.find("Page: 1"), std::string::npos) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("Data\\s+Channel\\s+Unit\\s+Segment\\s+Count\\s+"
+                                                 "Mean\\s+Std. deviation\\s+Minimum\\s+Maximum")))
+      << text;
+  EXPECT_TRUE(std::regex_search(
+      text, std::regex("7/0/0\\s+s\\s+1\\s+4\\s+4\\s+3\\.10913\\s+1\\.5\\s+8\\.5\\s")))
+      << text;
+  EXPECT_TRUE(VisClose(h));
+  norax.CloseMeasApp(app);
 }
 
 // The charting library's graph window inside the second graph's add-on dialog.
