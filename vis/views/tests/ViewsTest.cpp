@@ -10,6 +10,7 @@
 #include "VisMulti.h"
 #include "VisStatistic.h"
 
+#include <descriptors/TableDescriptor.h>
 #include <norax/ZoNoraxMan.h>
 #include "LibrarySettings.h"
 
@@ -474,6 +475,62 @@ TEST(TemporaryViews, StatisticTableOfANewViewLeavesTheDescriptorAlone) {
   VisClearASCIITable(rows, lines);
   EXPECT_EQ(descriptor.m_Colors[3], 0x123456);
   EXPECT_EQ(descriptor.m_StatColumns[0].m_Channel, torque);
+  norax.CloseMeasApp(app);
+}
+
+std::vector<std::string> asciiOf(uint16_t h) {
+  int32_t rows = 0;
+  char** lines = nullptr;
+  std::vector<std::string> out;
+  if (!VisGetASCIITable(h, &rows, &lines)) return out;
+  out.assign(lines, lines + rows);
+  VisClearASCIITable(rows, lines);
+  return out;
+}
+
+TEST(TemporaryViews, TableOfANewViewEqualsTheTableViewsExport) {
+  ZoNoraxMan& norax = *Norax(0);
+  uint16_t app = norax.CreateMeasApp("temporary table");
+  ZoChannelId time(7, 0, 4), temperature(4, 0, 4);
+  uint16_t c1 = norax.AddChannel(app, time), c2 = norax.AddChannel(app, temperature);
+  for (long s = 0; s < 2; ++s) {
+    norax.AddSegment(app, 0);
+    const std::vector<float> t = {1.0f + s, 2.0f + s, 3.0f + s}, k = {293.15f, 300.0f, 310.5f};
+    norax.AppendValues(app, c1, s, t.data(), long(t.size()));
+    norax.AppendValues(app, c2, s, k.data(), long(k.size() - size_t(s)));
+  }
+  k_ZoTabBeschFlop descriptor;
+  for (const ZoChannelId& id : {time, temperature}) {
+    k_Column column;
+    column.m_Channel = id;
+    column.SetStyle(0, 3, 0, false);
+    descriptor.InsertColumn(column);
+  }
+  k_ZoTabBeschFlop before;
+  before.Copy(&descriptor);
+
+  // The table view the host would open itself.
+  uint16_t h = VisCreate(2, &app, 1, 0, "table", false);
+  ASSERT_NE(h, 0);
+  ASSERT_TRUE(VisSetDefinition(h, &descriptor, true, false));
+  ASSERT_TRUE(VisRun(h, false, false));
+  std::vector<std::string> expected;
+  ASSERT_TRUE(testing_ui::waitUntil([&] {
+    expected = asciiOf(h);
+    return expected.size() == 1 + 6;  // heading and every point of both segments
+  }));
+  EXPECT_TRUE(VisClose(h));
+
+  int32_t rows = 0;
+  char** lines = nullptr;
+  ASSERT_TRUE(VisGetASCIIFromNewTable(&app, 1, &descriptor, &rows, &lines));
+  EXPECT_EQ(std::vector<std::string>(lines, lines + rows), expected);
+  VisClearASCIITable(rows, lines);
+  EXPECT_EQ(descriptor.m_Columns.entries(), before.m_Columns.entries());
+  EXPECT_TRUE(descriptor.m_Columns[1].m_Channel == before.m_Columns[1].m_Channel);
+  EXPECT_EQ(descriptor.m_Kind, before.m_Kind);
+
+  EXPECT_FALSE(VisGetASCIIFromNewTable(&app, 1, nullptr, &rows, &lines));
   norax.CloseMeasApp(app);
 }
 
