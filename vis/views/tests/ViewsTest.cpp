@@ -17,6 +17,7 @@
 #include <owl/clipboard.h>
 #include <owl/dc.h>
 #include <owl/printer.h>
+#include <testing/MessageBoxWatcher.h>
 #include <testing/PdfPrinter.h>
 #include <testing/UiDriver.h>
 
@@ -475,6 +476,15 @@ TEST(TemporaryViews, StatisticTableOfANewViewLeavesTheDescriptorAlone) {
   VisClearASCIITable(rows, lines);
   EXPECT_EQ(descriptor.m_Colors[3], 0x123456);
   EXPECT_EQ(descriptor.m_StatColumns[0].m_Channel, torque);
+
+  // A descriptor of another kind is refused with the message, as a host would pass one.
+  testing_ui::MessageBoxWatcher boxes(IDOK);
+  k_ZoGraphBeschFlop graph;
+  auto* wrong = static_cast<k_ZoStatViewBeschFlop*>(static_cast<k_ZoVisDataFlop*>(&graph));
+  EXPECT_FALSE(VisGetASCIIFromNewStatistic(&app, 1, wrong, &rows, &lines));
+  ASSERT_TRUE(boxes.waitFor(1));
+  EXPECT_EQ(boxes.seen()[0].text, "keine VisStatDefinition !!!!!!!!");
+  EXPECT_EQ(boxes.seen()[0].caption, "VisGetASCIIFromNewStatistic");
   norax.CloseMeasApp(app);
 }
 
