@@ -374,8 +374,9 @@ TEST_F(GraphView, RefusedCurveGetsNoLegendEntry) {
   });
 }
 
-// 31 files and 59 slots are drawn; 32 files or 60 slots draw no curve, show
-// their box, and read no values.
+// 31 files and 59 slots are drawn; 32 files or 60 slots draw no curve, read
+// no values and show their box, which does not hold up the worker: the build
+// has finished before anyone answers it.
 TEST_F(GraphView, FileAndSlotLimits) {
   struct Case {
     int files, curves;
@@ -386,20 +387,13 @@ TEST_F(GraphView, FileAndSlotLimits) {
       {1, 59, nullptr},
       {6, 10, "Max-Curve-Number is passed over"},
   };
-  testing_ui::MessageBoxWatcher boxes;
   for (const Case& c : cases) {
     std::vector<uint16_t> files;
     for (int f = 0; f < c.files; ++f) files.push_back(smallFile("f" + std::to_string(f)));
     k_ZoGraphBeschFlop d;
     axes(d, 1);
     for (int k = 0; k < c.curves; ++k) d.InsertCurve(curve(kTime, kTemperature, 1));
-    boxes.clear();
     uint16_t h = open(files, d);
-    if (c.box) {
-      ASSERT_TRUE(boxes.waitFor(1)) << c.files << "x" << c.curves;
-      EXPECT_EQ(boxes.seen()[0].text, c.box);
-      EXPECT_EQ(boxes.seen()[0].caption, "");
-    }
     withGraph(h, [&](k_VisGraph2D& view, k_GraphWin2D& frame) {
       const size_t slots = size_t(c.files * c.curves);
       EXPECT_EQ(curvesOf(frame).size(), c.box ? 0u : slots) << c.files << "x" << c.curves;
@@ -407,7 +401,14 @@ TEST_F(GraphView, FileAndSlotLimits) {
       for (size_t s = 0; s < slots; ++s) loaded += view.m_pXData[s].GetCount() > 0;
       EXPECT_EQ(loaded, c.box ? 0 : int(slots)) << c.files << "x" << c.curves;
     });
-    if (!c.box) EXPECT_TRUE(boxes.seen().empty());
+    testing_ui::MessageBoxWatcher boxes;
+    if (c.box) {
+      ASSERT_TRUE(boxes.waitFor(1)) << c.files << "x" << c.curves;
+      EXPECT_EQ(boxes.seen()[0].text, c.box);
+      EXPECT_EQ(boxes.seen()[0].caption, "");
+    } else {
+      EXPECT_TRUE(boxes.seen().empty()) << c.files << "x" << c.curves;
+    }
     VisClose(h);
     views.pop_back();
   }
