@@ -7,6 +7,7 @@
 #include "ChartPage.h"
 #include "ChartingHost.h"
 #include "GrafikDaten.h"
+#include "GrafikShapes.h"
 #include "GraphWin2D.h"
 #include "ViewTable.h"
 #include "VisExports.h"
