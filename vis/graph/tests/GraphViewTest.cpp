@@ -503,6 +503,38 @@ TEST_F(GraphView, AxisTitles) {
   });
 }
 
+// The version line is made even when it is off (a blank), two points larger
+// when the version text has a line break; an empty title shows two blanks.
+TEST_F(GraphView, VersionLineAndEmptyTitle) {
+  const std::string savedVersion = VersionText;
+  VersionText = "Kandor 4.2\nlab 3";
+  uint16_t first = smallFile("first");
+  struct Case {
+    bool shown;
+    const char* text;
+  } cases[] = {{true, "Kandor 4.2\nlab 3"}, {false, " "}};
+  for (const Case& c : cases) {
+    k_ZoGraphBeschFlop d;
+    axes(d, 1);
+    d.InsertCurve(curve(kTime, kTemperature, 1));
+    d.m_bShowVersionLine = c.shown;
+    d.m_nTextScaleMode = 8;
+    uint16_t h = open({first}, d);
+    withGraph(h, [&](k_VisGraph2D&, k_GraphWin2D& frame) {
+      std::vector<std::string> texts = textsOf(frame);
+      ASSERT_EQ(texts.size(), 2u);
+      EXPECT_EQ(texts[0], c.text);
+      EXPECT_EQ(texts[1], "  ");
+      auto* version =
+          static_cast<k_Text*>(static_cast<k_GrafikObjekt*>(frame.GetTextObjects()->object));
+      EXPECT_EQ(version->fontSize, 14);
+    });
+    VisClose(h);
+    views.pop_back();
+  }
+  VersionText = savedVersion;
+}
+
 // Texts moved or edited in the window go back into both descriptors: the
 // title into the title, every text from the title on into the definitions.
 TEST_F(GraphView, TextsGoBackIntoBothDescriptors) {
