@@ -337,8 +337,9 @@ TEST_F(GraphViewValues, RunningMeasurementReadsOnlyWhatArrivedIntoTheRightCurves
 }
 
 // A curve whose channel was empty at the build is drawn once values arrive; a
-// curve that has values but no Y axis (so is never drawn) causes no rebuild.
-TEST_F(GraphViewValues, CurveAppearsWhenItsChannelFillsAndAnUndrawableOneRebuildsNothing) {
+// curve that has values but no Y axis (so is never drawn) causes no rebuild; a
+// thinned curve shows what the filter keeps of all its values.
+TEST_F(GraphViewValues, CurvesFollowTheirChannelsEmptyUndrawableAndThinned) {
   File a = file("C:\\runs\\late.mes");
   long s = a.addSegment();
   a.append(s, {1, 2, 3}, {1, 2, 3}, {});
@@ -348,6 +349,9 @@ TEST_F(GraphViewValues, CurveAppearsWhenItsChannelFillsAndAnUndrawableOneRebuild
   d.m_Curves.insert(curveOf(kTime, kStress, 1));
   d.m_Curves.insert(curveOf(kTime, kViscosity, 2));
   d.m_Curves.insert(curveOf(kTime, kStress, 0));  // no Y axis: never drawn
+  k_Curve thinned = curveOf(kTime, kStress, 1);
+  thinned.m_FileDefs[0].m_Filter.SetMode(ZoFilterLin, 2, 0);  // every second value
+  d.m_Curves.insert(thinned);
   uint16_t h = open({a.app}, d);
   ASSERT_TRUE(VisSetResolution(h, 10));
   ASSERT_TRUE(refreshes(h, 3));
@@ -355,7 +359,8 @@ TEST_F(GraphViewValues, CurveAppearsWhenItsChannelFillsAndAnUndrawableOneRebuild
   with(h, [&](k_VisGraph2D& v, k_GraphWin2D& f) {
     first = mark(f.FindCurve(0));
     ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(v.m_pYData && v.m_nSlotCount == 3);
+    ASSERT_TRUE(v.m_pYData && v.m_nSlotCount == 4);
+    EXPECT_EQ(curveYs(f, 3), currentOf(kStress, {1, 3}));
     EXPECT_FALSE(f.HasCurve(1));
     EXPECT_FALSE(f.HasCurve(2));
     EXPECT_EQ(v.m_pYData[2].GetCount(), 3);
@@ -369,6 +374,16 @@ TEST_F(GraphViewValues, CurveAppearsWhenItsChannelFillsAndAnUndrawableOneRebuild
     EXPECT_EQ(curveYs(f, 1), currentOf(kViscosity, {4, 5, 6}));
     EXPECT_TRUE(v.m_bDataSetShown[1]);
     EXPECT_FALSE(f.HasCurve(2));
+  });
+
+  // A thinned curve holds fewer values than were read: it grows by what the
+  // filter keeps of all values, never by values behind its end.
+  a.append(s, {4, 5, 6, 7}, {4, 5, 6, 7}, {});
+  ASSERT_TRUE(until(h, [](k_VisGraph2D&, k_GraphWin2D& f) { return curveYs(f, 0).size() == 7; }));
+  ASSERT_TRUE(refreshes(h, 2));
+  with(h, [&](k_VisGraph2D& v, k_GraphWin2D& f) {
+    EXPECT_EQ(curveYs(f, 3), currentOf(kStress, {1, 3, 5, 7}));
+    EXPECT_EQ(values(v.m_pXData[3]), currentOf(kTime, {1, 3, 5, 7}));
   });
 }
 
