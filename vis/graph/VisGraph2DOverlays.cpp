@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -222,7 +223,7 @@ bool k_VisGraph2D::DrawFunctionObject(k_ZoGraphBeschFlop* d, int k) {
   Mem<double>*xs = nullptr, *ys = nullptr;
   if (!object || !m_pGraphWin || !ObjectArrays(*this, k, xs, ys)) return false;
   const int n = object->GetFknCallCount();
-  if (n <= 0) return false;  // no sweep without steps
+  if (n <= 0 || n == INT32_MAX) return false;  // no sweep without steps; n + 1 points must fit
   int32_t xAxis = 0, yAxis = 0;
   FindObjectAxes(d, k, xAxis, yAxis);
   if (xAxis <= 0 || yAxis <= 0) return false;

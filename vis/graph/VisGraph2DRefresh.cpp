@@ -33,7 +33,9 @@ bool k_VisGraph2D::ReconnectData() {
 }
 
 bool k_VisGraph2D::RefreshCurveData() {
-  if (!m_pVisObjekt || !m_pGraphWin || m_bWillBeClosed) return true;
+  // Nothing is shown before the first show has made the window.
+  if (!m_pVisObjekt || !m_pGraphWin || m_bWillBeClosed || m_bFirstInit || !m_pGraphWin->GetHandle())
+    return true;
   k_VisBaseObject::ReconnectData();
   k_ZoGraphBeschFlop* d = GraphDataRef();
   if (!d) return true;
