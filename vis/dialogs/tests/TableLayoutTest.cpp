@@ -411,6 +411,9 @@ TEST_F(SegFilterPageTest, FilesWithSegmentsAndTheFilterOfOneSegment) {
   ::SendMessageA(::GetDlgItem(filter, 18403), CB_SETCURSEL, 2, 0);
   Command(filter, 18403, CBN_SELCHANGE);
   Select(first);
+  ::SetDlgItemTextA(filter, 18405, "0");  // below the range: the field shows 1
+  Command(filter, 18405, EN_KILLFOCUS);
+  EXPECT_EQ(testing_ui::controlText(filter, 18405), "1");
   ::SetDlgItemTextA(filter, 18405, "5");
   Command(filter, 18405, EN_KILLFOCUS);
   k_ZoTabBeschFlop target;
