@@ -53,17 +53,7 @@ k_GraphWin2D::k_GraphWin2D(TWindow* parent, bool* willBeClosed, const char* capt
 }
 
 k_GraphWin2D::~k_GraphWin2D() {
-  if (CalculationDlg) {
-    HMODULE addOn = AddOnModule();
-    using DeleteFn = void(WINAPI*)(HWND);
-    auto del = addOn ? reinterpret_cast<DeleteFn>(
-                           reinterpret_cast<void*>(GetProcAddress(addOn, "DeleteCalculationDlg")))
-                     : nullptr;
-    if (del) {
-      del(CalculationDlg);
-      CalculationDlg = nullptr;
-    }
-  }
+  DeleteCalculationDialog();
   DestroyTextDialog();
   ClearGraphObjects();
   if (StatusBar) DestroyStatusBar();
@@ -210,10 +200,16 @@ LRESULT k_GraphWin2D::EvCommand(uint id, HWND, uint) {
       CmRangeActive();
       break;
     case CM_PRINT_GRAPH:
+      PrintGraph(true, true, true);
+      break;
     case CM_SAVE_WMF:
+      CmSaveAsMetaFile();
+      break;
     case CM_SAVE_EMF:
+      CmSaveAsEnhMetaFile();
+      break;
     case CM_SAVE_DIB:
-      // Printing and the save products belong to the export part of the frame.
+      CmSaveAsDib();
       break;
     default:
       if (MenuCallback) MenuCallback(uint16_t(ViewHandle), id);

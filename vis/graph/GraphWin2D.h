@@ -12,6 +12,7 @@
 #include "GraphLabelHooks.h"
 
 #include <charting/wct32d.h>
+#include <owl/commdlg.h>
 #include <owl/framewin.h>
 #include <windows.h>
 
@@ -285,6 +286,18 @@ class PLOTRA_API k_GraphWin2D : public TDecoratedFrame, public TInitGraph, publi
   void SavePageMetaFile(const char* path);
   void SavePageEnhMetaFile(const char* path);
 
+  // --- export and printing -----------------------------------------------------------------
+  // The save dialog: 1 WMF, 2 EMF, 3 DIB, anything else all three.
+  virtual void SavePageAs(int32_t format);
+  virtual void CmSaveAsMetaFile();
+  virtual void CmSaveAsEnhMetaFile();
+  virtual void CmSaveAsDib();
+  // "Print graph only" passes (true, true, true).
+  virtual void PrintGraph(bool setup, bool options, bool direct);
+  // Runs the save dialog on the data; true on OK. A test may put a stand-in here.
+  using SaveDialogFn = bool (*)(TOpenSaveDialog::TData& data);
+  static SaveDialogFn SaveDialogRunner;
+
   // --- lookups -----------------------------------------------------------------------------
   bool AppendToList(void* object, ListNode*& head);
   k_Achse* FindAxis(int32_t axisId, k_Achse** partner = nullptr) const;
@@ -317,6 +330,11 @@ class PLOTRA_API k_GraphWin2D : public TDecoratedFrame, public TInitGraph, publi
                                  int32_t yAxisId, int32_t value1, int32_t value2, uint8_t flag);
   k_RangeSelectMarker* FindRangeMarker(int32_t handle) const;
   void ClearRangeSelect(bool redraw);
+  // Deletes the add-on's calculation dialog; false when there is none or the add-on cannot.
+  bool DeleteCalculationDialog();
+  // The add-on library (a test may put a stand-in here).
+  using AddOnLoaderFn = HMODULE (*)();
+  static AddOnLoaderFn AddOnLoader;
 
   // --- commands ----------------------------------------------------------------------------
   void CmAxisLogLin();
@@ -362,7 +380,7 @@ class PLOTRA_API k_GraphWin2D : public TDecoratedFrame, public TInitGraph, publi
   TTextGadget* ReadoutGadgets[3] = {};
   TButtonGadget* RangeGadgets[2] = {};
   uint8_t RangeSelectActive = 0;
-  HWND CalculationDlg = nullptr;
+  void* CalculationDlg = nullptr;  // the add-on's calculation dialog
   TTextGadget* SelectionGadgets[3] = {};
   ViewMenuCallback MenuCallback = nullptr;
   uint32_t ViewHandle = 0;
