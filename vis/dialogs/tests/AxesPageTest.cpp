@@ -444,4 +444,38 @@ TEST_F(AxesPageTest, WithoutTheAxesRightThePageIsShownDisabled) {
   EXPECT_EQ(Count(kY1), 2);  // shown all the same
 }
 
+// A graph view opens its layout sheet on its own descriptor; what OK returns
+// is what the view shows from then on.
+TEST(AxesPageOfAGraphView, OkGoesBackIntoTheViewsDescriptor) {
+  k_ZoGraphBeschFlop d;
+  d.m_Curves.insert(MakeCurve(3, 17, 1));
+  d.SetGraphTitle("Before");
+  uint16_t view = VisCreate(1, nullptr, 0, 0, "axes layout test", false);
+  ASSERT_NE(view, 0);
+  ASSERT_TRUE(VisSetDefinition(view, &d, true, false));
+  ASSERT_TRUE(VisRun(view, false, false));
+  ASSERT_TRUE(VisOptionsDialog(view, LayoutPages::Axes << 8));
+  HWND sheet = nullptr, page = nullptr;
+  ASSERT_TRUE(testing_ui::waitUntil([&] {
+    for (uint16_t slot = 1; slot <= 9 && !page; ++slot) {
+      sheet = DlgRunner::SheetWindow(slot);
+      HWND list = sheet ? testing_ui::control(sheet, kY1) : nullptr;
+      page = list && ::IsWindowVisible(list) ? ::GetParent(list) : nullptr;
+    }
+    return page != nullptr;
+  }));
+  char text[64] = {};
+  ::SendDlgItemMessageA(page, kY1, LB_GETTEXT, 0, LPARAM(text));
+  EXPECT_STREQ(text, "Eta (D)");
+  testing_ui::setControlText(page, kTitle, "After");
+  testing_ui::pressButton(sheet, IDOK);
+  k_ZoGraphBeschFlop shown;
+  EXPECT_TRUE(testing_ui::waitUntil([&] {
+    return VisGetDefinition(view, &shown) &&
+           std::strcmp(shown.GetGraphTitle().data(), "After") == 0;
+  }));
+  EXPECT_EQ(shown.m_Curves.entries(), 1u);
+  EXPECT_TRUE(VisClose(view));
+}
+
 }  // namespace
