@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace LayoutRules {
 
@@ -307,5 +308,133 @@ double RangeToStore(double stored, const std::string& text) {
 }
 
 bool RangeEditable(int scaleMode) { return scaleMode != 1; }
+
+bool AxesEnabled(uint32_t rights) { return (rights & RightAxes) != 0; }
+
+bool SameChannel(const ZoChannelId& a, const ZoChannelId& b) {
+  return a.m_nIndex == b.m_nIndex && a.m_nQuantity == b.m_nQuantity &&
+         a.m_nSubQuantity == b.m_nSubQuantity && a.m_nQualifier == b.m_nQualifier &&
+         a.m_nClass == b.m_nClass;
+}
+
+ZoChannelId QuantityChannel(const t_unitquantity& record) {
+  ZoChannelId id;
+  id.m_nIndex = int16_t(record.qualifierWord);
+  id.m_nQuantity = record.quantity;
+  id.m_nSubQuantity = uint8_t(record.subQuantity);  // the record's byte 6
+  id.m_nQualifier = record.qualifierByte;
+  id.m_nClass = record.qualifierLong;
+  return id;
+}
+
+std::string QuantityText(const t_unitquantity& record) {
+  return std::string(record.name, strnlen(record.name, 20));
+}
+
+int32_t NewCurveColor(int n) {
+  static const int32_t colors[] = {0xFF0000, 0x0000FF, 0x00FF00, 0xFFFF00, 0xFF00FF,
+                                   0x00FFFF, 0x000000, 0xFF0000, 0x0000FF};
+  return n >= 1 && n <= 9 ? colors[n - 1] : 0x000000;
+}
+
+bool OnBothAxes(const k_Curve& curve) { return curve.m_nXAxis != 0 && curve.m_nYAxis != 0; }
+
+std::vector<AxisEntry> YEntries(const k_ZoGraphBeschFlop& graph, SymbolOf symbol) {
+  std::vector<AxisEntry> entries;
+  for (int c = 0; c < CurveCount(graph); ++c) {
+    const k_Curve& k = graph.m_Curves[size_t(c)];
+    if (!IsYList(k.m_nYAxis)) continue;
+    entries.push_back(
+        {k.m_nYAxis, symbol(k.m_YChannel) + " (" + symbol(k.m_XChannel) + ")", &k.m_YChannel});
+  }
+  return entries;
+}
+
+std::vector<AxisEntry> XEntries(const k_ZoGraphBeschFlop& graph, SymbolOf symbol) {
+  std::vector<AxisEntry> entries;
+  for (int c = 0; c < CurveCount(graph); ++c) {
+    const ZoChannelId& x = graph.m_Curves[size_t(c)].m_XChannel;
+    bool listed = false;
+    for (const AxisEntry& e : entries) listed = listed || SameChannel(*e.channel, x);
+    if (!listed) entries.push_back({ListX, symbol(x), &x});
+  }
+  return entries;
+}
+
+namespace {
+void Unassign(ZoChannelId& channel) {
+  channel.m_nQuantity = 0;
+  channel.m_nSubQuantity = 0;
+}
+
+k_Curve* FirstOnAxis(k_ZoGraphBeschFlop& graph, int axis, const ZoChannelId& y) {
+  for (int c = 0; c < CurveCount(graph); ++c) {
+    k_Curve& k = graph.m_Curves[size_t(c)];
+    if (k.m_nYAxis == axis && SameChannel(k.m_YChannel, y)) return &k;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void AddToYAxis(k_ZoGraphBeschFlop& graph, int axis, const ZoChannelId& y, const ZoChannelId* x) {
+  k_Curve curve;
+  int32_t color = NewCurveColor(CurveCount(graph) + 1);
+  curve.SetStyle(color, 0, 1);
+  curve.m_Style.m_Color2 = color;
+  curve.SetDefaultDependToFile(color, color, 1, 0);
+  curve.SetSegment(1);
+  if (x) {
+    curve.m_nXAxis = 1;
+    curve.m_XChannel = *x;
+  } else {
+    curve.m_nXAxis = 0;
+    Unassign(curve.m_XChannel);
+  }
+  curve.m_nYAxis = axis;
+  curve.m_YChannel = y;
+  graph.m_Curves.insert(curve);
+}
+
+void RemoveFromYAxis(k_ZoGraphBeschFlop& graph, int axis, const ZoChannelId& y) {
+  if (k_Curve* k = FirstOnAxis(graph, axis, y)) {
+    k->m_nYAxis = 0;
+    Unassign(k->m_YChannel);
+  }
+}
+
+void MoveYAxis(k_ZoGraphBeschFlop& graph, int from, int to, const ZoChannelId& y) {
+  if (k_Curve* k = FirstOnAxis(graph, from, y)) k->m_nYAxis = to;
+}
+
+void RemoveX(k_ZoGraphBeschFlop& graph, const ZoChannelId& x, int xEntries) {
+  if (xEntries <= 0) return;
+  ForTargets(graph, -1, [&](k_Curve& k) {
+    if (xEntries == 1) {
+      k.m_nXAxis = 0;
+      Unassign(k.m_XChannel);
+    } else if (k.m_XChannel.m_nQuantity == x.m_nQuantity &&
+               k.m_XChannel.m_nSubQuantity == x.m_nSubQuantity) {
+      k.m_nXAxis = k.m_nYAxis = 0;
+      Unassign(k.m_XChannel);
+      Unassign(k.m_YChannel);
+    }
+  });
+}
+
+void BindX(k_ZoGraphBeschFlop& graph, const ZoChannelId& x, int xEntries) {
+  ForTargets(graph, -1, [&](k_Curve& k) {
+    k.m_nXAxis = 1;
+    if (xEntries == 1) k.m_XChannel = x;
+  });
+}
+
+bool KeepCompleteCurves(k_ZoGraphBeschFlop& graph) {
+  bool any = false;
+  for (int c = 0; c < CurveCount(graph); ++c) any = any || OnBothAxes(graph.m_Curves[size_t(c)]);
+  if (!any) return false;
+  for (size_t c = graph.m_Curves.entries(); c-- > 0;)
+    if (!OnBothAxes(graph.m_Curves[c])) delete graph.m_Curves.removeAt(c);
+  return true;
+}
 
 }  // namespace LayoutRules

@@ -9,6 +9,7 @@
 class k_ZoGraphBeschFlop;
 class k_Curve;
 class ZoChannelId;
+struct t_unitquantity;
 
 namespace LayoutRules {
 
@@ -120,5 +121,48 @@ std::string RangeText(double value);
 double RangeToStore(double stored, const std::string& text);
 // Min and Max are editable unless the scale mode is automatic (1).
 bool RangeEditable(int scaleMode);
+
+// ---- Axes page ----
+constexpr uint32_t RightAxes = 0x20;
+bool AxesEnabled(uint32_t rights);
+// Indexes of the page's lists in its change messages: 0 the quantities, 1..4 Y1..Y4, 5 X.
+constexpr int ListQuantities = 0, ListX = 5;
+inline bool IsYList(int index) { return index >= 1 && index <= 4; }
+// Two channel ids name the same quantity: index, quantity, sub-quantity, qualifier and class.
+bool SameChannel(const ZoChannelId& a, const ZoChannelId& b);
+// The channel id a quantity record of the units library stands for.
+ZoChannelId QuantityChannel(const t_unitquantity& record);
+// The record's display text (at most 20 characters, not always terminated).
+std::string QuantityText(const t_unitquantity& record);
+// Colour of the n-th curve (n from 1) added on the page.
+int32_t NewCurveColor(int n);
+// The page keeps a curve when it lies on an X axis and on a Y axis.
+bool OnBothAxes(const k_Curve& curve);
+// An entry of an axis list: list index 1..5, text, the channel id it carries.
+struct AxisEntry {
+  int list;
+  std::string text;
+  const ZoChannelId* channel;  // into the graph's curves
+};
+// Y entries "Y (X)" of every curve on Y1..Y4, in curve order.
+std::vector<AxisEntry> YEntries(const k_ZoGraphBeschFlop& graph, SymbolOf symbol);
+// One X entry per distinct X channel id of the curves, whatever their X axis number.
+std::vector<AxisEntry> XEntries(const k_ZoGraphBeschFlop& graph, SymbolOf symbol);
+// A new curve on Y axis `axis` (1..4) for the quantity y, plotted against x
+// (none: no X axis yet); appended to the graph.
+void AddToYAxis(k_ZoGraphBeschFlop& graph, int axis, const ZoChannelId& y, const ZoChannelId* x);
+// The first curve on the axis with that Y quantity loses its Y assignment.
+void RemoveFromYAxis(k_ZoGraphBeschFlop& graph, int axis, const ZoChannelId& y);
+// The first curve on axis `from` with that Y quantity moves to axis `to`.
+void MoveYAxis(k_ZoGraphBeschFlop& graph, int from, int to, const ZoChannelId& y);
+// Removal of an X quantity while the X list holds xEntries entries (it among them):
+// the only one unbinds every curve's X; one of several unassigns the curves bound to it.
+void RemoveX(k_ZoGraphBeschFlop& graph, const ZoChannelId& x, int xEntries);
+// An X quantity was added and the X list now holds xEntries entries: every
+// curve lies on the X axis, and on that quantity when it is the only one.
+void BindX(k_ZoGraphBeschFlop& graph, const ZoChannelId& x, int xEntries);
+// Keeps only the curves on both axes, in order; false (and nothing removed)
+// when there is none.
+bool KeepCompleteCurves(k_ZoGraphBeschFlop& graph);
 
 }  // namespace LayoutRules
