@@ -1,6 +1,7 @@
 // The graph view's printout, pictures and files, and the object menu commands, driven as a host
 // drives them: measurement files built through Norax, views made with VisCreate, products read
 // back as metafiles, PDF text and clipboard contents.
+#include "GraphWin2D.h"
 #include "LayoutDialogs.h"
 #include "LibrarySettings.h"
 #include "ObjectMenu.h"
@@ -8,6 +9,7 @@
 #include "ViewTable.h"
 #include "VisBaseObject.h"
 #include "VisExports.h"
+#include "VisGraph2D.h"
 #include "graph/GraphPrintout.h"
 #include "graph/GraphProductLayout.h"
 
@@ -17,13 +19,19 @@
 #undef GetYValue
 #include <norax/ZoNoraxMan.h>
 
+#include <charting/wct32d.h>
+#include <owl/metafile.h>
+#include <owl/printer.h>
 #include <testing/MessageBoxWatcher.h>
+#include <testing/PdfPrinter.h>
 #include <testing/Paths.h>
 #include <testing/UiDriver.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,6 +39,7 @@
 
 namespace {
 
+constexpr uint16_t kGraph = 1;
 constexpr uint16_t kTable = 2;
 constexpr uint16_t kTime = 7, kTemperature = 4;
 constexpr DWORD kWait = 10000;
@@ -45,9 +54,115 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
+// The folder of Plotra.dll, ending in a backslash.
+std::string libraryFolder() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(GetModuleHandleA("Plotra.dll"), path, MAX_PATH);
+  std::string folder = path;
+  return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
+}
+
+// The scratch folders are Unix paths; the file dialogs and the products want a drive.
+std::string dosPath(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path.size() > 1 && path[1] == ':' ? path : "Z:" + path;
+}
+
+// What a metafile draws: the polylines with their point counts and pen colours, the texts.
+struct Drawing {
+  struct Line {
+    size_t points;
+    COLORREF colour;
+  };
+  std::vector<Line> polylines;
+  std::vector<std::string> texts;
+  RECT bounds{};
+  size_t polylinesOf(size_t points, COLORREF colour) const {
+    size_t n = 0;
+    for (const Line& l : polylines) n += l.points == points && l.colour == colour;
+    return n;
+  }
+  bool hasText(const std::string& part) const {
+    for (const std::string& t : texts)
+      if (t.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+struct EmfState {
+  Drawing* out;
+  std::vector<COLORREF> pens = std::vector<COLORREF>(512, CLR_INVALID);
+  COLORREF pen = 0;
+};
+
+int CALLBACK readEmfRecord(HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, LPARAM lp) {
+  auto& st = *reinterpret_cast<EmfState*>(lp);
+  switch (rec->iType) {
+    case EMR_HEADER:
+      st.out->bounds = RECT{reinterpret_cast<const ENHMETAHEADER*>(rec)->rclBounds.left,
+                            reinterpret_cast<const ENHMETAHEADER*>(rec)->rclBounds.top,
+                            reinterpret_cast<const ENHMETAHEADER*>(rec)->rclBounds.right,
+                            reinterpret_cast<const ENHMETAHEADER*>(rec)->rclBounds.bottom};
+      break;
+    case EMR_CREATEPEN: {
+      auto* r = reinterpret_cast<const EMRCREATEPEN*>(rec);
+      if (r->ihPen < st.pens.size()) st.pens[r->ihPen] = r->lopn.lopnColor;
+      break;
+    }
+    case EMR_EXTCREATEPEN: {
+      auto* r = reinterpret_cast<const EMREXTCREATEPEN*>(rec);
+      if (r->ihPen < st.pens.size()) st.pens[r->ihPen] = r->elp.elpColor;
+      break;
+    }
+    case EMR_SELECTOBJECT: {
+      DWORD i = reinterpret_cast<const EMRSELECTOBJECT*>(rec)->ihObject;
+      if (i < st.pens.size() && st.pens[i] != CLR_INVALID) st.pen = st.pens[i];
+      break;
+    }
+    case EMR_POLYLINE:
+      st.out->polylines.push_back({reinterpret_cast<const EMRPOLYLINE*>(rec)->cptl, st.pen});
+      break;
+    case EMR_POLYLINE16:
+      st.out->polylines.push_back({reinterpret_cast<const EMRPOLYLINE16*>(rec)->cpts, st.pen});
+      break;
+    case EMR_EXTTEXTOUTW: {
+      auto* r = reinterpret_cast<const EMREXTTEXTOUTW*>(rec);
+      const auto* chars = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(rec) +
+                                                           r->emrtext.offString);
+      std::string text;
+      for (DWORD i = 0; i < r->emrtext.nChars; ++i) text.push_back(char(chars[i]));
+      st.out->texts.push_back(text);
+      break;
+    }
+    default:
+      break;
+  }
+  return 1;
+}
+
+Drawing readEmf(HENHMETAFILE emf) {
+  Drawing d;
+  EmfState st{&d};
+  EnumEnhMetaFile(nullptr, emf, readEmfRecord, &st, nullptr);
+  return d;
+}
+
+int CALLBACK readWmfRecord(HDC, HANDLETABLE*, METARECORD* rec, int, LPARAM lp) {
+  auto& d = *reinterpret_cast<Drawing*>(lp);
+  if (rec->rdFunction == META_POLYLINE) d.polylines.push_back({size_t(rec->rdParm[0]), 0});
+  return 1;
+}
+
+Drawing readWmf(HMETAFILE wmf) {
+  Drawing d;
+  EnumMetaFile(nullptr, wmf, readWmfRecord, reinterpret_cast<LPARAM>(&d));
+  return d;
 }
 
 // ---- printout lines ----------------------------------------------------------------------
@@ -207,6 +322,35 @@ TEST(ProductLayout, LayoutFileMustBeAGraphLayout) {
   EXPECT_EQ(read.m_Curves.entries(), 1u);
 }
 
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr size_t kPoints = 6;
+
+// A graph of temperature over time: one red curve of six points, with title and legend.
+k_ZoGraphBeschFlop graphLayout() {
+  k_ZoGraphBeschFlop d;
+  d.SetNumberOfAxis(1, 1);
+  d.SetNumberOfAxis(2, 1);
+  d.DefaultGrid(1);
+  d.SetAxis(1, 0, kTime, 0, 0, 0, 0.0, 7.0, 0, true);
+  d.SetAxis(2, 0, kTemperature, 0, 0, 0, 250.0, 400.0, 0, true);
+  k_Curve c;
+  c.m_XChannel = channelId(kTime);
+  c.m_YChannel = channelId(kTemperature);
+  c.m_nXAxis = 1;
+  c.m_nYAxis = 1;
+  for (k_FileDef& def : c.m_FileDefs) {
+    def.m_Style.m_Color1 = def.m_Style.m_Color2 = int32_t(kRed);
+    def.m_Style.m_nStyle1 = 0;
+    def.m_Style.m_nStyle5 = 2;
+  }
+  d.InsertCurve(c);
+  d.SetGraphTitle("Flow curve");
+  d.m_bShowLegend = true;
+  d.m_nTextFontSize = 12;
+  d.m_nLegendFontSize = 9;
+  return d;
+}
+
 // ---- object menu ---------------------------------------------------------------------------
 
 // Records what the layout dialog seam was asked to open.
@@ -270,6 +414,17 @@ class ObjectMenu : public ::testing::Test {
     EXPECT_TRUE(VisRun(h, false, false));
     return h;
   }
+  uint16_t graphView() {
+    uint16_t app = measurement();
+    uint16_t h = VisCreate(kGraph, &app, 1, 0, "menu graph", false);
+    EXPECT_NE(h, 0);
+    if (!h) return 0;
+    views.push_back(h);
+    k_ZoGraphBeschFlop d = graphLayout();
+    EXPECT_TRUE(VisSetDefinition(h, &d, true, false));
+    EXPECT_TRUE(VisRun(h, false, false));
+    return h;
+  }
   LayoutDialogServices savedDialogs;
   uint32_t savedTable = 0, savedGraph = 0;
   std::vector<uint16_t> views, apps;
@@ -306,7 +461,7 @@ TEST_F(ObjectMenu, TemplateRightsOfATableView) {
 }
 
 TEST_F(ObjectMenu, LayoutDialogOpensAtTheChosenPage) {
-  uint16_t h = tableView();
+  uint16_t h = graphView();
   ASSERT_NE(h, 0);
   EXPECT_EQ(OnObjectMenuCommand(Manager, h, ObjectMenuLayoutAtPage | (3u << 16)), 1);
   EXPECT_EQ(DialogSeam::runs, 1);
@@ -322,18 +477,304 @@ TEST_F(ObjectMenu, LayoutDialogOpensAtTheChosenPage) {
 }
 
 TEST_F(ObjectMenu, TemplateFolderFollowsTheUserSetting) {
-  EXPECT_EQ(TemplateFolder(), LibraryFolder + "TEMPLATES");
+  EXPECT_EQ(TemplateFolder(), libraryFolder() + "TEMPLATES");
   std::string key = PerUserRegistryKey("Path");
   HKEY k = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(RegistryRoot, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
-                            nullptr),
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &k, nullptr),
             ERROR_SUCCESS);
   const char folder[] = "C:\\layouts";
   RegSetValueExA(k, "Template", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder), sizeof folder);
   EXPECT_EQ(TemplateFolder(), "C:\\layouts");
   RegDeleteValueA(k, "Template");
   RegCloseKey(k);
-  EXPECT_EQ(TemplateFolder(), LibraryFolder + "TEMPLATES");
+  EXPECT_EQ(TemplateFolder(), libraryFolder() + "TEMPLATES");
+}
+
+// ---- graph view products -------------------------------------------------------------------
+
+template <typename F>
+void withGraph(uint16_t h, F f) {
+  ViewAccess access(h);
+  auto* view = dynamic_cast<k_VisGraph2D*>(access.View());
+  ASSERT_NE(view, nullptr);
+  f(*view);
+}
+
+class GraphProducts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedGraph = RightsGraph;
+    RightsGraph = 0xFFFFFFFF;
+  }
+  void TearDown() override {
+    for (uint16_t h : views) VisClose(h);
+    for (uint16_t app : apps) norax().CloseMeasApp(app);
+    RightsGraph = savedGraph;
+  }
+  uint16_t measurement(const char* legend) {
+    uint16_t app = norax().CreateMeasApp(legend);
+    uint16_t t = norax().AddChannel(app, channelId(kTime));
+    uint16_t temp = norax().AddChannel(app, channelId(kTemperature));
+    long segment = norax().AddSegment(app, 0);
+    const float times[kPoints] = {1, 2, 3, 4, 5, 6};
+    const float temps[kPoints] = {300, 320, 310, 340, 330, 360};
+    norax().AppendValues(app, t, segment, times, long(kPoints));
+    norax().AppendValues(app, temp, segment, temps, long(kPoints));
+    apps.push_back(app);
+    return app;
+  }
+  uint16_t open(std::vector<uint16_t> files, const char* title, bool show = true) {
+    k_ZoGraphBeschFlop d = graphLayout();
+    uint16_t h = VisCreate(kGraph, files.data(), int32_t(files.size()), 0, title, false);
+    EXPECT_NE(h, 0);
+    if (!h) return 0;
+    views.push_back(h);
+    EXPECT_TRUE(VisSetDefinition(h, &d, true, false));
+    EXPECT_TRUE(VisRun(h, show, false));
+    if (show)
+      EXPECT_TRUE(testing_ui::waitUntil(
+          [&] {
+            bool ready = false;
+            withGraph(h, [&](k_VisGraph2D& v) {
+              ready = v.GraphWin() && v.GraphWin()->m_pGraph &&
+                      v.GraphWin()->m_pGraph->GetGraphHandle() && v.GraphWin()->CurveList;
+            });
+            return ready;
+          },
+          kWait));
+    return h;
+  }
+  HWND frameWindow(uint16_t h) {
+    HWND w = nullptr;
+    withGraph(h, [&](k_VisGraph2D& v) { w = v.GraphWin() ? v.GraphWin()->GetHandle() : nullptr; });
+    return w;
+  }
+  std::pair<int, int> fontSizes(uint16_t h) {
+    k_ZoGraphBeschFlop d;
+    EXPECT_TRUE(VisGetDefinition(h, &d));
+    return {d.m_nTextFontSize, d.m_nLegendFontSize};
+  }
+  uint32_t savedGraph = 0;
+  std::vector<uint16_t> views, apps;
+};
+
+TEST_F(GraphProducts, SavedEnhancedAndStandardFilesHoldTheCurve) {
+  uint16_t h = open({measurement("files.mes")}, "files");
+  std::string folder = dosPath(testing_paths::scratchFolder("graph_products_files"));
+  std::string emfPath = folder + "\\graph.emf", wmfPath = folder + "\\graph.wmf";
+  ASSERT_TRUE(VisSetValue(h, 1453, emfPath.data(), uint32_t(emfPath.size() + 1), true));
+  ASSERT_TRUE(VisSetValue(h, 1454, wmfPath.data(), uint32_t(wmfPath.size() + 1), true));
+
+  HENHMETAFILE emf = GetEnhMetaFileA(emfPath.c_str());
+  ASSERT_NE(emf, nullptr);
+  Drawing e = readEmf(emf);
+  DeleteEnhMetaFile(emf);
+  EXPECT_EQ(e.polylinesOf(kPoints, kRed), 1u);
+  EXPECT_TRUE(e.hasText("Flow curve"));
+
+  HMETAFILE wmf = GetMetaFileA(wmfPath.c_str());
+  ASSERT_NE(wmf, nullptr);
+  EXPECT_EQ(readWmf(wmf).polylinesOf(kPoints, 0), 1u);
+  DeleteMetaFile(wmf);
+}
+
+TEST_F(GraphProducts, BitmapCodeDrawsTheSmallRedPicture) {
+  uint16_t h = open({measurement("bitmap.mes")}, "bitmap", false);
+  WGMetaFileRecord* record = nullptr;
+  withGraph(h, [&](k_VisGraph2D& v) { record = v.MakeGraphMetaFile(1501); });
+  ASSERT_NE(record, nullptr);
+  ASSERT_TRUE(record->enhancedExists);
+  auto emf = static_cast<HENHMETAFILE>(record->metafile);
+  Drawing d = readEmf(emf);
+  EXPECT_EQ(d.polylinesOf(kPoints, kRed), 1u);
+  for (const Drawing::Line& l : d.polylines)
+    if (l.points == kPoints) EXPECT_EQ(l.colour, kRed);
+  EXPECT_FALSE(d.hasText("Flow curve"));  // no title
+  EXPECT_LE(d.bounds.right, 200);
+  EXPECT_LE(d.bounds.bottom, 100);
+  EXPECT_GT(d.bounds.right, 100);  // the picture fills the small window
+  DeleteEnhMetaFile(emf);
+  HGLOBAL block = record->block;  // the record lives in it
+  GlobalUnlock(block);
+  GlobalFree(block);
+}
+
+TEST_F(GraphProducts, FontSizesSurviveTenProducts) {
+  uint16_t h = open({measurement("fonts.mes")}, "fonts");
+  const auto before = fontSizes(h);
+  ASSERT_EQ(before, std::make_pair(12, 9));
+  std::string folder = dosPath(testing_paths::scratchFolder("graph_products_fonts"));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NE(VisGetMetaFilePtr(h), nullptr);
+    HENHMETAFILE emf = VisGetEnhMetaFileHandle(h);
+    EXPECT_NE(emf, nullptr);
+    DeleteEnhMetaFile(emf);
+    EXPECT_NE(Manager->GetCurrentMetaFilePtr(h), nullptr);
+    emf = Manager->GetCurrentEnhMetaFile(h);
+    EXPECT_NE(emf, nullptr);
+    DeleteEnhMetaFile(emf);
+    std::string path = folder + "\\f" + std::to_string(i) + ".emf";
+    EXPECT_TRUE(VisSetValue(h, 1453, path.data(), uint32_t(path.size() + 1), true));
+  }
+  EXPECT_EQ(fontSizes(h), before);
+  // The view itself still builds with its own sizes.
+  withGraph(h, [&](k_VisGraph2D& v) {
+    EXPECT_EQ(v.GraphData()->m_nTextFontSize, 12);
+    EXPECT_EQ(v.GraphData()->m_nLegendFontSize, 9);
+  });
+}
+
+TEST_F(GraphProducts, CopyPutsAMetafilePictureOnTheClipboard) {
+  uint16_t h = open({measurement("copy.mes")}, "copy");
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+  PostMessageA(frameWindow(h), WM_COMMAND, ObjectMenuCopy, 0);
+  ASSERT_TRUE(testing_ui::waitUntil(
+      [] { return IsClipboardFormatAvailable(CF_METAFILEPICT) != FALSE; }, kWait));
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE data = GetClipboardData(CF_METAFILEPICT);
+  ASSERT_NE(data, nullptr);
+  auto* pict = static_cast<METAFILEPICT*>(GlobalLock(data));
+  ASSERT_NE(pict, nullptr);
+  EXPECT_EQ(pict->mm, MM_ANISOTROPIC);
+  EXPECT_EQ(readWmf(pict->hMF).polylinesOf(kPoints, 0), 1u);
+  GlobalUnlock(data);
+  CloseClipboard();
+}
+
+// Starts a Linux program through the shell and waits for `result` to appear: Wine does not wait
+// for a Linux process, so the command writes a part file and renames it when it is complete.
+bool runUnix(const std::string& command, const std::string& result) {
+  std::string cmdline = "Z:\\bin\\sh -c \"" + command + "\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(nullptr, cmdline.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi))
+    return false;
+  WaitForSingleObject(pi.hProcess, 30000);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return testing_ui::waitUntil([&] { return !readFile(dosPath(result)).empty(); }, 30000);
+}
+
+// Dark pixels per row band of a grey PGM picture: [top, bottom) in fractions of the height.
+size_t darkPixels(const std::string& pgm, double top, double bottom) {
+  std::istringstream in(pgm);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  in >> magic >> w >> h >> max;
+  in.get();
+  if (magic != "P5" || w <= 0 || h <= 0) return 0;
+  std::string pixels((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (pixels.size() < size_t(w) * size_t(h)) return 0;
+  size_t n = 0;
+  for (int y = int(top * h); y < int(bottom * h); ++y)
+    for (int x = 0; x < w; ++x) n += uint8_t(pixels[size_t(y) * size_t(w) + size_t(x)]) < 160;
+  return n;
+}
+
+TEST_F(GraphProducts, PrintsOnePageWithTheFileTextsBelowTheGraph) {
+  const char* pdfDir = std::getenv("KANDOR_PDF_DIR");
+  TPrinter printer;
+  KANDOR_NEED_PDF_PRINTER(!printer.GetDevice().empty() && pdfDir && *pdfDir);
+  uint16_t app = measurement("C:\\runs\\printed.mes");
+  norax().SetHeaderText(app, ZoHeaderCompany, "Acme Rheology");
+  norax().SetHeaderText(app, ZoHeaderOperator, std::string(3000, 'O').c_str());
+  norax().SetHeaderText(app, ZoHeaderSubstName, "Honey");
+  norax().SetHeaderText(app, ZoHeaderSubstNumber, "S-12");
+  norax().SetModified(app, true);
+  uint16_t second = measurement("");
+  std::string title = "GraphPrint" + std::to_string(GetCurrentProcessId());
+  uint16_t h = open({app, second}, title.c_str());
+  const auto fonts = fontSizes(h);
+  ASSERT_TRUE(VisPrint(h, &printer));
+
+  std::string folder = dosPath(pdfDir);
+  std::string name;
+  ASSERT_TRUE(testing_ui::waitUntil(
+      [&] {
+        WIN32_FIND_DATAA fd;
+        HANDLE f = FindFirstFileA((folder + "\\*" + title + "*.pdf").c_str(), &fd);
+        if (f == INVALID_HANDLE_VALUE) return false;
+        FindClose(f);
+        name = fd.cFileName;
+        return fd.nFileSizeLow > 0;
+      },
+      60000));
+  Sleep(500);  // the backend may still be writing
+  std::string pdf = std::string(pdfDir) + "/" + name;
+  ASSERT_TRUE(runUnix("pdftotext -layout '" + pdf + "' '" + pdf + ".part' && mv '" + pdf +
+                          ".part' '" + pdf + ".txt'",
+                      pdf + ".txt"));
+  ASSERT_TRUE(runUnix(
+      "pdfinfo '" + pdf + "' > '" + pdf + ".ipart' && mv '" + pdf + ".ipart' '" + pdf + ".info'",
+      pdf + ".info"));
+  ASSERT_TRUE(runUnix("pdftoppm -r 50 -gray -singlefile '" + pdf + "' '" + pdf + ".p' && mv '" +
+                          pdf + ".p.pgm' '" + pdf + ".pgm'",
+                      pdf + ".pgm"));
+  std::string text = readFile(dosPath(pdf + ".txt"));
+  std::string info = readFile(dosPath(pdf + ".info"));
+  std::string picture = readFile(dosPath(pdf + ".pgm"));
+
+  EXPECT_NE(info.find("Pages:          1"), std::string::npos) << info;
+  EXPECT_NE(text.find("1: C:\\runs\\printed.mes (Mod)"), std::string::npos) << text;
+  EXPECT_NE(text.find("Company / Operator: Acme Rheology / OOO"), std::string::npos);
+  EXPECT_NE(text.find("Substance / Sample no: Honey / S-12"), std::string::npos);
+  EXPECT_NE(text.find("2: Data File"), std::string::npos);
+  // The operator's 3000 characters are cut: the line stays within its bound.
+  EXPECT_EQ(text.find(std::string(kPrintoutLongLine, 'O')), std::string::npos);
+  // The graph fills the upper half below the header; the lower half starts with the texts.
+  EXPECT_GT(darkPixels(picture, 0.08, 0.45), 200u);
+  EXPECT_EQ(fontSizes(h), fonts);
+  for (const char* ext : {".txt", ".info", ".pgm", ""}) DeleteFileA(dosPath(pdf + ext).c_str());
+}
+
+// Types a file name into the common file dialog of the worker thread and confirms it.
+bool answerFileDialog(const char* caption, const std::string& name) {
+  HWND dialog = testing_ui::findWindow(caption, "#32770", kWait);
+  if (!dialog) return false;
+  HWND edit = testing_ui::control(dialog, 1148);  // the explorer dialog's file name box
+  if (!edit) edit = testing_ui::control(dialog, 1152);
+  if (!edit) return false;
+  SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  testing_ui::pressButton(dialog, IDOK);
+  if (testing_ui::waitForClose(dialog, kWait)) return true;
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);  // never leave the worker in a dialog
+  return false;
+}
+
+TEST_F(GraphProducts, TemplateSavedUnderANewNameLoadsBack) {
+  std::string folder = dosPath(testing_paths::scratchFolder("graph_templates"));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, PerUserRegistryKey("Path").c_str(), 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, "Template", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                 DWORD(folder.size() + 1));
+  uint16_t h = open({measurement("template.mes")}, "template");
+
+  // Saved in the template folder under a name that does not exist yet.
+  PostMessageA(frameWindow(h), WM_COMMAND, ObjectMenuSaveTemplate, 0);
+  ASSERT_TRUE(answerFileDialog("Save As", "fresh.gds"));
+  const std::string saved = folder + "\\fresh.gds";
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return !readFile(saved).empty(); }, kWait));
+
+  k_ZoGraphBeschFlop changed = graphLayout();
+  changed.SetGraphTitle("Changed");
+  ASSERT_TRUE(VisSetDefinition(h, &changed, true, false));
+  PostMessageA(frameWindow(h), WM_COMMAND, ObjectMenuLoadTemplate, 0);
+  ASSERT_TRUE(answerFileDialog("Open", "fresh.gds"));
+  EXPECT_TRUE(testing_ui::waitUntil(
+      [&] {
+        k_ZoGraphBeschFlop d;
+        return VisGetDefinition(h, &d) && std::string(d.m_GraphTitle.data()) == "Flow curve";
+      },
+      kWait));
+  RegDeleteValueA(key, "Template");
+  RegCloseKey(key);
 }
 
 }  // namespace
