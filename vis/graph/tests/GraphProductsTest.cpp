@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <regex>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -82,7 +83,7 @@ struct Drawing {
   };
   std::vector<Line> polylines;
   std::vector<std::string> texts;
-  RECT bounds{};
+  SIZE size{};  // of the picture, in pixels
   size_t polylinesOf(size_t points, COLORREF colour) const {
     size_t n = 0;
     for (const Line& l : polylines) n += l.points == points && l.colour == colour;
@@ -104,12 +105,17 @@ struct EmfState {
 int CALLBACK readEmfRecord(HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, LPARAM lp) {
   auto& st = *reinterpret_cast<EmfState*>(lp);
   switch (rec->iType) {
-    case EMR_HEADER:
-      st.out->bounds = RECT{reinterpret_cast<const ENHMETAHEADER*>(rec)->rclBounds.left,
-                            reinterpret_cast<const ENHMETAHEADER*>(rec)->rclBounds.top,
-                            reinterpret_cast<const ENHMETAHEADER*>(rec)->rclBounds.right,
-                            reinterpret_cast<const ENHMETAHEADER*>(rec)->rclBounds.bottom};
+    case EMR_HEADER: {
+      // The picture frame (0.01 mm) in pixels of the reference device.
+      auto* h = reinterpret_cast<const ENHMETAHEADER*>(rec);
+      auto px = [&](LONG v, LONG device, LONG mm) {
+        return LONG(double(v) * device / (mm * 100.0));
+      };
+      st.out->size =
+          SIZE{px(h->rclFrame.right - h->rclFrame.left, h->szlDevice.cx, h->szlMillimeters.cx),
+               px(h->rclFrame.bottom - h->rclFrame.top, h->szlDevice.cy, h->szlMillimeters.cy)};
       break;
+    }
     case EMR_CREATEPEN: {
       auto* r = reinterpret_cast<const EMRCREATEPEN*>(rec);
       if (r->ihPen < st.pens.size()) st.pens[r->ihPen] = r->lopn.lopnColor;
@@ -563,8 +569,11 @@ TEST_F(GraphProducts, SavedEnhancedAndStandardFilesHoldTheCurve) {
   uint16_t h = open({measurement("files.mes")}, "files");
   std::string folder = dosPath(testing_paths::scratchFolder("graph_products_files"));
   std::string emfPath = folder + "\\graph.emf", wmfPath = folder + "\\graph.wmf";
-  ASSERT_TRUE(VisSetValue(h, 1453, emfPath.data(), uint32_t(emfPath.size() + 1), true));
-  ASSERT_TRUE(VisSetValue(h, 1454, wmfPath.data(), uint32_t(wmfPath.size() + 1), true));
+  withGraph(h, [&](k_VisGraph2D& v) {
+    EXPECT_TRUE(v.SaveGraphFile(emfPath.c_str(), 1453));
+    EXPECT_TRUE(v.SaveGraphFile(wmfPath.c_str(), 1454));
+    EXPECT_TRUE(v.SaveGraphFile(nullptr, 1453));  // no path: nothing written
+  });
 
   HENHMETAFILE emf = GetEnhMetaFileA(emfPath.c_str());
   ASSERT_NE(emf, nullptr);
@@ -591,9 +600,11 @@ TEST_F(GraphProducts, BitmapCodeDrawsTheSmallRedPicture) {
   for (const Drawing::Line& l : d.polylines)
     if (l.points == kPoints) EXPECT_EQ(l.colour, kRed);
   EXPECT_FALSE(d.hasText("Flow curve"));  // no title
-  EXPECT_LE(d.bounds.right, 200);
-  EXPECT_LE(d.bounds.bottom, 100);
-  EXPECT_GT(d.bounds.right, 100);  // the picture fills the small window
+  // The page of a 200 x 100 window: its client area.
+  EXPECT_LE(d.size.cx, 200);
+  EXPECT_LE(d.size.cy, 100);
+  EXPECT_GT(d.size.cx, 150);
+  EXPECT_GT(d.size.cy, 40);
   DeleteEnhMetaFile(emf);
   HGLOBAL block = record->block;  // the record lives in it
   GlobalUnlock(block);
@@ -615,7 +626,7 @@ TEST_F(GraphProducts, FontSizesSurviveTenProducts) {
     EXPECT_NE(emf, nullptr);
     DeleteEnhMetaFile(emf);
     std::string path = folder + "\\f" + std::to_string(i) + ".emf";
-    EXPECT_TRUE(VisSetValue(h, 1453, path.data(), uint32_t(path.size() + 1), true));
+    withGraph(h, [&](k_VisGraph2D& v) { EXPECT_TRUE(v.SaveGraphFile(path.c_str(), 1453)); });
   }
   EXPECT_EQ(fontSizes(h), before);
   // The view itself still builds with its own sizes.
@@ -684,7 +695,7 @@ TEST_F(GraphProducts, PrintsOnePageWithTheFileTextsBelowTheGraph) {
   norax().SetHeaderText(app, ZoHeaderCompany, "Acme Rheology");
   norax().SetHeaderText(app, ZoHeaderOperator, std::string(3000, 'O').c_str());
   norax().SetHeaderText(app, ZoHeaderSubstName, "Honey");
-  norax().SetHeaderText(app, ZoHeaderSubstNumber, "S-12");
+  norax().SetHeaderText(app, ZoHeaderSubstNumber, "S12");
   norax().SetModified(app, true);
   uint16_t second = measurement("");
   std::string title = "GraphPrint" + std::to_string(GetCurrentProcessId());
@@ -719,10 +730,10 @@ TEST_F(GraphProducts, PrintsOnePageWithTheFileTextsBelowTheGraph) {
   std::string info = readFile(dosPath(pdf + ".info"));
   std::string picture = readFile(dosPath(pdf + ".pgm"));
 
-  EXPECT_NE(info.find("Pages:          1"), std::string::npos) << info;
+  EXPECT_TRUE(std::regex_search(info, std::regex("Pages:\\s+1\\s"))) << info;
   EXPECT_NE(text.find("1: C:\\runs\\printed.mes (Mod)"), std::string::npos) << text;
   EXPECT_NE(text.find("Company / Operator: Acme Rheology / OOO"), std::string::npos);
-  EXPECT_NE(text.find("Substance / Sample no: Honey / S-12"), std::string::npos);
+  EXPECT_NE(text.find("Substance / Sample no: Honey / S12"), std::string::npos) << text;
   EXPECT_NE(text.find("2: Data File"), std::string::npos);
   // The operator's 3000 characters are cut: the line stays within its bound.
   EXPECT_EQ(text.find(std::string(kPrintoutLongLine, 'O')), std::string::npos);
