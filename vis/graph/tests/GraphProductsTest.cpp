@@ -611,6 +611,36 @@ TEST_F(GraphProducts, BitmapCodeDrawsTheSmallRedPicture) {
   GlobalFree(block);
 }
 
+TEST_F(GraphProducts, LayoutFileIsDrawnOnlyWhenItHoldsAGraphLayout) {
+  uint16_t h = open({measurement("layout.mes")}, "layout", false);
+  std::string folder = dosPath(testing_paths::scratchFolder("graph_products_layout"));
+  k_ZoGraphBeschFlop fromFile = graphLayout();
+  fromFile.SetGraphTitle("From the template");
+  const std::string graphFile = folder + "\\template.gds", tableFile = folder + "\\table.tds";
+  ASSERT_TRUE(fromFile.Save(graphFile.c_str()));
+  k_ZoTabBeschFlop table;
+  ASSERT_TRUE(table.Save(tableFile.c_str()));
+  const struct {
+    std::string path;
+    const char* title;
+  } cases[] = {{graphFile, "From the template"}, {tableFile, "Flow curve"}, {"", "Flow curve"}};
+  for (const auto& c : cases) {
+    withGraph(h, [&](k_VisGraph2D& v) {
+      lstrcpynA(v.m_szLayoutFile, c.path.c_str(), sizeof v.m_szLayoutFile);
+      WGMetaFileRecord* record = v.MakeGraphMetaFile(1503);
+      ASSERT_NE(record, nullptr) << c.path;
+      auto emf = static_cast<HENHMETAFILE>(record->metafile);
+      Drawing d = readEmf(emf);
+      EXPECT_TRUE(d.hasText(c.title)) << c.path;
+      EXPECT_EQ(d.polylinesOf(kPoints, kRed), 1u) << c.path;
+      DeleteEnhMetaFile(emf);
+      HGLOBAL block = record->block;
+      GlobalUnlock(block);
+      GlobalFree(block);
+    });
+  }
+}
+
 TEST_F(GraphProducts, FontSizesSurviveTenProducts) {
   uint16_t h = open({measurement("fonts.mes")}, "fonts");
   const auto before = fontSizes(h);
