@@ -31,7 +31,10 @@ k_PlotraManager::~k_PlotraManager() {
   if (m_thread) CloseHandle(m_thread);
   if (m_parked) CloseHandle(m_parked);
   if (m_parkRequest) CloseHandle(m_parkRequest);
-  if (DWORD id = m_threadId.load()) ClearWorkerThreadId(id);
+  if (DWORD id = m_threadId.load()) {
+    ClearWorkerThreadId(id);
+    SetWorkerParkEvents(nullptr, nullptr);
+  }
 }
 
 bool k_PlotraManager::Start() {
@@ -44,6 +47,9 @@ bool k_PlotraManager::Start() {
   }
   m_threadId = id;
   SetWorkerThreadId(id);
+  // From the start: a wait the worker enters before an unload must end on
+  // the unload's request too.
+  SetWorkerParkEvents(m_parkRequest, m_parked);
   m_status = Running;
   return true;
 }
@@ -104,7 +110,6 @@ void k_PlotraManager::StopForUnload() {
     TerminateThread(m_thread, 0);
   } else {
     if (m_status == Suspended) Resume();
-    SetWorkerParkEvents(m_parkRequest, m_parked);
     m_unloading = true;
     SetEvent(m_parkRequest);
     // Ends a modal loop (a print dialog) the worker may be in; such loops

@@ -102,6 +102,10 @@ bool k_GraphWin2D::InitGraphObjects(WGGraphDesc* graph, HDC dc) {
       if (n->object) static_cast<k_MarkerLabel*>(n->object)->Attach(m_pGraph, graph, dc);
     drawn = true;
   }
+  // The page's end-of-paint comes before its graph's first paint: lay the labels out once
+  // that paint is over.
+  if ((MarkerList || FileMarkerList) && HWindow)
+    ::PostMessageA(HWindow, RegisterWindowMessageA("WM_EndPaint"), 0, 0);
   ResetRangeSelect();
   if (!StatusBarEnabled && m_pGraph && CrossHairOn) {
     CrossHairOn = 0;

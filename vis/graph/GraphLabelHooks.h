@@ -1,6 +1,7 @@
-// What the graph frame needs of the marker labels and of the text dialog. The labels and the
-// dialog are built elsewhere and plug in here through factory hooks; until a factory is set the
-// frame makes no marker labels and opens no text dialog.
+// What the graph frame needs of the marker labels, the text dialog and the axis pop-up. The
+// frame makes them through factory hooks, which start out as the library's own classes
+// (k_ExtendedMarker, k_ExtendedZoMarker, TEditTextDlg, TAxisPopUpDlg); a test may put
+// stand-ins in their place.
 #pragma once
 
 #include "../core/PlotraExport.h"
@@ -12,6 +13,7 @@
 
 class k_Graph;
 class k_Achse;
+class k_Text;
 class k_VisObjectMarker;
 class k_VisObjectMarkerExtended;
 class TWindow;
@@ -41,6 +43,12 @@ class PLOTRA_API k_GraphMarkerLabel : public k_MarkerLabel {
   virtual void SetAnchor(double x, double y, k_Achse* xAxis, k_Achse* yAxis, const char* text) = 0;
   virtual void SetLabelStyle(int32_t fontSize, int32_t colour, int32_t styleFlags) = 0;
   virtual void SetFontName(const char* face) = 0;
+  virtual const char* GetFontName() const { return ""; }
+  virtual void GetLabelStyle(int32_t& size, int32_t& colour, int32_t& flags) const {
+    size = colour = flags = 0;
+  }
+  // The label's text object; null before CreateText.
+  virtual k_Text* GetLabelText() const { return nullptr; }
   virtual void CreateArrow() = 0;
   virtual void CreateFrame() = 0;
   virtual void CreateText(const char* text) = 0;
@@ -95,3 +103,5 @@ struct PLOTRA_API GraphFrameHooks {
 
 PLOTRA_API void SetGraphFrameHooks(const GraphFrameHooks& hooks);
 PLOTRA_API const GraphFrameHooks& GetGraphFrameHooks();
+// Back to the library's own classes.
+PLOTRA_API void RestoreLibraryGraphFrameHooks();

@@ -210,10 +210,16 @@ LRESULT k_GraphWin2D::EvCommand(uint id, HWND, uint) {
       CmRangeActive();
       break;
     case CM_PRINT_GRAPH:
+      PrintGraph(true, true, true);
+      break;
     case CM_SAVE_WMF:
+      CmSaveAsMetaFile();
+      break;
     case CM_SAVE_EMF:
+      CmSaveAsEnhMetaFile();
+      break;
     case CM_SAVE_DIB:
-      // Printing and the save products belong to the export part of the frame.
+      CmSaveAsDib();
       break;
     default:
       if (MenuCallback) MenuCallback(uint16_t(ViewHandle), id);

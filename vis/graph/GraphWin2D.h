@@ -12,6 +12,7 @@
 #include "GraphLabelHooks.h"
 
 #include <charting/wct32d.h>
+#include <owl/commdlg.h>
 #include <owl/framewin.h>
 #include <windows.h>
 
@@ -284,6 +285,18 @@ class PLOTRA_API k_GraphWin2D : public TDecoratedFrame, public TInitGraph, publi
   WGMetaFileRecord* GetEnhMetaFileRecord2();
   void SavePageMetaFile(const char* path);
   void SavePageEnhMetaFile(const char* path);
+
+  // --- export and printing -----------------------------------------------------------------
+  // The save dialog: 1 WMF, 2 EMF, 3 DIB, anything else all three.
+  virtual void SavePageAs(int32_t format);
+  virtual void CmSaveAsMetaFile();
+  virtual void CmSaveAsEnhMetaFile();
+  virtual void CmSaveAsDib();
+  // "Print graph only" passes (true, true, true).
+  virtual void PrintGraph(bool setup, bool options, bool direct);
+  // Runs the save dialog on the data; true on OK. A test may put a stand-in here.
+  using SaveDialogFn = bool (*)(TOpenSaveDialog::TData& data);
+  static SaveDialogFn SaveDialogRunner;
 
   // --- lookups -----------------------------------------------------------------------------
   bool AppendToList(void* object, ListNode*& head);

@@ -3,6 +3,8 @@
 // (texts, legend position, axis ranges).
 #include "VisGraph2D.h"
 
+#include "GrafikLinie.h"
+#include "GrafikText.h"
 #include "GraphWin2D.h"
 #include <owl/metafile.h>
 #include "LibrarySettings.h"
@@ -65,7 +67,7 @@ k_VisGraph2D::~k_VisGraph2D() {
   m_pXData = m_pYData = m_pZData = m_pObjXData = m_pObjYData = nullptr;
   m_pSegInfo = nullptr;
   if (m_hCurveNames) {
-    GlobalUnlock(m_hCurveNames);
+    if (m_pCurveNames) GlobalUnlock(m_hCurveNames);
     GlobalFree(m_hCurveNames);
     m_hCurveNames = nullptr;
     m_pCurveNames = nullptr;
@@ -267,9 +269,35 @@ bool k_VisGraph2D::LoadChannelData(uint16_t measApp, uint16_t xQuantity, uint8_t
                            info, filter, fileRange, third);
 }
 
+// The frame numbers its texts from 0 in the order they were made: the
+// version line (always made, a blank when it is off) is text 0, the title
+// text 1, the free texts follow. The title goes back into the title; every
+// text from the title on becomes a text definition, so the first definition
+// keeps styling the title at the next build.
 bool k_VisGraph2D::StoreTextObjects() {
   if (!m_pVisObjekt || !m_pGraphWin || m_bWillBeClosed) return false;
-  return false;
+  k_ZoGraphBeschFlop* descriptors[2] = {GraphDataRef(), GraphData()};
+  for (k_ZoGraphBeschFlop* d : descriptors) d->m_Texts.clearAndDestroy();
+  for (k_GraphWin2D::ListNode* n = m_pGraphWin->GetTextObjects(); n; n = n->next) {
+    auto* text = dynamic_cast<k_Text*>(static_cast<k_GrafikObjekt*>(n->object));
+    if (!text || text->tag <= 0) continue;
+    if (text->tag == 1)
+      for (k_ZoGraphBeschFlop* d : descriptors) d->m_GraphTitle = text->text.c_str();
+    k_TextDef def;
+    def.m_Text = text->text.c_str();
+    def.m_FontName = text->faceName;
+    def.m_X = float(text->x);
+    def.m_Y = float(text->y);
+    def.m_nFontSize = text->fontSize;
+    def.m_nTextOption = text->textOrientation;
+    def.m_nFontStyle = text->styleFlags;
+    def.m_TextColor = text->textColour;
+    def.m_nTextMode = text->coordMode;
+    def.m_nTextValue1 = 0;
+    def.m_nTextValue2 = text->coordMode == 1 && text->yAxis ? text->yAxis->GetKind() : 0;
+    for (k_ZoGraphBeschFlop* d : descriptors) d->m_Texts.insert(def);
+  }
+  return true;
 }
 
 bool k_VisGraph2D::SetLegendPosition(float x, float y) {

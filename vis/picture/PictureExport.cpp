@@ -5,7 +5,7 @@
 #include "MakePic.h"
 #include "PictureDataBlock.h"
 #include "PictureDlgClient.h"
-#include "TimedMessage.h"
+#include "TimeMessageBox.h"
 #include "WindowPrintout.h"
 
 #include "PumpMessages.h"
@@ -34,7 +34,8 @@ std::string FailureText(const char* operation, int failed) {
 }  // namespace
 
 void TPictureDlgClient::ShowCompletion(const std::string& text) {
-  ShowTimedMessage(HWindow, text.c_str(), "", 2000);
+  k_TimeMessageBox box(HWindow, text.c_str(), nullptr, 2000, true);
+  box.Show();
 }
 
 std::string TPictureDlgClient::AskFileName(int32_t format, bool avi) {

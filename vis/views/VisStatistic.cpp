@@ -6,7 +6,6 @@
 #include "ViewFactory.h"
 #include "VisInfo.h"
 
-#include <language/Language.h>
 #include <owl/dc.h>
 
 #include <algorithm>
@@ -16,31 +15,10 @@
 namespace {
 
 constexpr uint16_t kKindStatistic = 64;
-constexpr uint8_t kDescriptorKind = 64;
-constexpr uint32_t kRightLayout = 0x0001, kRightSave = 0x1000, kRightLoad = 0x4000;
-constexpr uint kCmdLoad = 0x7D01, kCmdSave = 0x7D02, kCmdLayout = 0x7D03;
 
 typedef BOOL(__cdecl* SetPrivilegeFn)(int32_t);
-typedef void*(__cdecl* CreateFn)(HWND);
-typedef BOOL(__cdecl* DlgHwndFn)(void*, HWND);
-typedef HWND(__cdecl* GetHwndFn)(void*);
-typedef BOOL(__cdecl* SizeFn)(void*, int32_t, int32_t);
-typedef BOOL(__cdecl* DlgFn)(void*);
-typedef BOOL(__cdecl* BeschFn)(void*, void*);
-typedef BOOL(__cdecl* UpdateFn)(void*, int32_t, const uint16_t*);
-typedef BOOL(__cdecl* LayoutFn)(void*, HWND, int32_t);
 typedef BOOL(__cdecl* AsciiFn)(void*, int&, char**&, const char*);
-
-struct Messages {
-  UINT popup = RegisterWindowMessageA("STATVIEW_POPUPMENU");
-  UINT updateData = RegisterWindowMessageA("STATVIEW_UPDATEDATA");
-  UINT updateDefinition = RegisterWindowMessageA("STATVIEW_UPDATEDEFINITION");
-  UINT parentSized = RegisterWindowMessageA("RM_Parent_Sized");
-};
-const Messages& messages() {
-  static const Messages m;
-  return m;
-}
+typedef BOOL(__cdecl* ClearFn)(int32_t, char**);
 
 // The host thread only marks new rights; each frame hands them to the
 // add-on on the worker thread before it next uses the dialog.
@@ -58,11 +36,6 @@ k_VisBaseObject* constructStatistic(uint16_t* measApps, TWindow* parent,
 
 const bool g_registered = (RegisterStatisticView(), true);
 
-std::string translated(const char* english) {
-  const char* t = LangGetText(english, 1);
-  return t ? t : english;
-}
-
 }  // namespace
 
 void RegisterStatisticView() {
@@ -73,42 +46,11 @@ void RegisterStatisticView() {
 // ---------------------------------------------------------------------------
 // Frame
 
-template <typename F>
-F k_StatisticWin::Entry(const char* name) const {
-  return m_hAddOn ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_hAddOn, name)))
-                  : nullptr;
-}
-
 k_StatisticWin::k_StatisticWin(int32_t, uint16_t*, TWindow* parent, uint32_t handle,
                                ViewMenuCallback menuCallback, TModule* module)
-    : TFrameWindow(parent, "New Statistic", nullptr, false, module),
-      K_ZoSSFont(13),
-      m_pMenuCallback(menuCallback),
-      m_pModule(module),
-      m_nHandle(handle),
-      m_WindowRect(0, 0, 1000, 1000),
-      m_hAddOn(AddOnModule()) {
-  messages();
-  Attr.X = 10;
-  Attr.Y = 10;
-  Attr.W = 300;
-  Attr.H = 400;
-  Attr.Style |= WS_VISIBLE;
-  if (parent) {
-    Attr.Style |= WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-    Attr.Style &=
-        ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
-  } else {
-    Attr.Style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-  }
+    : k_AddOnDialogWin(kStatisticFrameKind, new k_ZoStatViewBeschFlop, parent, handle, menuCallback,
+                       module) {
   SetPrivilege();
-}
-
-k_StatisticWin::~k_StatisticWin() {
-  if (m_hDialog)
-    if (auto del = Entry<DlgFn>("DeleteStatisticDlg")) del(m_hDialog);
-  m_hDialog = nullptr;
-  if (HWindow) Destroy(0);
 }
 
 bool k_StatisticWin::SetPrivilege() {
@@ -120,184 +62,16 @@ bool k_StatisticWin::SetPrivilege() {
   return true;
 }
 
-static void applyPendingPrivilege() {
-  if (g_privilegePending) k_StatisticWin::SetPrivilege();
-}
-
-void k_StatisticWin::Place() {
-  if (!HWindow) return;
-  HWND parent = ::GetParent(HWindow);
-  TRect r = m_WindowRect;
-  if (parent && (Attr.Style & WS_CHILD)) {
-    RECT client;
-    ::GetClientRect(parent, &client);
-    r = TRect(int(m_WindowRect.left * client.right * 0.001),
-              int(m_WindowRect.top * client.bottom * 0.001),
-              int(m_WindowRect.right * client.right * 0.001),
-              int(m_WindowRect.bottom * client.bottom * 0.001));
-    ::SetWindowPos(HWindow, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-  } else {
-    ::SetWindowPos(HWindow, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-    ::InvalidateRect(HWindow, nullptr, FALSE);
-  }
-}
-
-bool k_StatisticWin::Create() {
-  if (!HWindow && !TFrameWindow::Create()) return false;
-  Place();
-  if (HWindow) ::SetForegroundWindow(HWindow);
-  return true;
-}
-
-int k_StatisticWin::SetWindowDimension(TRect rect) {
-  m_WindowRect = rect;
-  Place();
-  return 1;
-}
-
-void k_StatisticWin::FirstSize() {
-  if (m_bCreated) return;
-  Place();
-  int width = 640, height = 480;
-  if (::GetParent(HWindow) && (Attr.Style & WS_CHILD)) {
-    RECT r;
-    ::GetWindowRect(HWindow, &r);
-    width = r.right - r.left;
-    height = r.bottom - r.top;
-  }
-  if (m_hAddOn && !m_hDialog) {
-    applyPendingPrivilege();
-    if (auto create = Entry<CreateFn>("CreateStatisticDlg")) m_hDialog = create(HWindow);
-    if (m_hDialog) {
-      if (auto setParent = Entry<DlgHwndFn>("StatisticDlgSetParent")) setParent(m_hDialog, HWindow);
-      if (auto setBesch = Entry<BeschFn>("StatisticDlgSetStatisticBesch"))
-        setBesch(m_hDialog, &m_Descriptor);
-      if (m_nCount)
-        if (auto update = Entry<UpdateFn>("StatisticDlgUpdateData"))
-          update(m_hDialog, m_nCount, m_Data);
-    }
-    m_bCreated = true;
-  }
-  if (m_hDialog) {
-    if (auto size = Entry<SizeFn>("StatisticDlgSetSize")) size(m_hDialog, width, height);
-    if (auto show = Entry<DlgFn>("ShowStatisticDlg")) show(m_hDialog);
-  }
-}
-
-HMENU k_StatisticWin::BuildContextMenu() const {
-  const uint32_t rights = RightsStatistics;
-  HMENU menu = CreatePopupMenu();
-  auto add = [&](uint id, const char* text, uint32_t right) {
-    AppendMenuA(menu, MF_STRING | ((rights & right) ? 0 : MF_GRAYED), id, translated(text).c_str());
-  };
-  add(kCmdLoad, "Load template", kRightLoad);
-  add(kCmdSave, "Save as template", kRightSave);
-  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-  add(kCmdLayout, "Statistic layout ...", kRightLayout);
-  return menu;
-}
-
-LRESULT k_StatisticWin::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  const Messages& m = messages();
-  if (msg == m.popup) {
-    HMENU menu = BuildContextMenu();
-    POINT at;
-    ::GetCursorPos(&at);
-    ::TrackPopupMenu(menu, 0, at.x, at.y, 0, HWindow, nullptr);
-    ::DestroyMenu(menu);
-    return 0;
-  }
-  if (msg == m.updateData) {
-    if (m_hDialog)
-      if (auto update = Entry<UpdateFn>("StatisticDlgUpdateData"))
-        update(m_hDialog, m_nCount, m_Data);
-    return 0;
-  }
-  if (msg == m.updateDefinition) {
-    if (m_hDialog)
-      if (auto get = Entry<BeschFn>("StatisticDlgGetStatisticBesch")) get(m_hDialog, &m_Descriptor);
-    if (m_pViewDescriptor) m_pViewDescriptor->Copy(&m_Descriptor);
-    return 0;
-  }
-  if (msg == m.parentSized) {
-    SetWindowDimension(m_WindowRect);
-    ::InvalidateRect(HWindow, nullptr, TRUE);
-    return 1;
-  }
-  switch (msg) {
-    case WM_SIZE: {
-      LRESULT result = TFrameWindow::WindowProc(msg, wParam, lParam);
-      FirstSize();
-      if (m_hDialog)
-        if (auto dialogWindow = Entry<GetHwndFn>("StatisticDlgGetHWND")) {
-          RECT client;
-          ::GetClientRect(HWindow, &client);
-          ::MoveWindow(dialogWindow(m_hDialog), 0, 0, client.right, client.bottom, TRUE);
-        }
-      return result;
-    }
-    case WM_SETFOCUS:
-    case WM_CLOSE:
-      return 0;
-  }
-  return TFrameWindow::WindowProc(msg, wParam, lParam);
-}
-
-LRESULT k_StatisticWin::EvCommand(uint id, HWND control, uint notifyCode) {
-  if (id > 32000 && id < 32100 && id != 32021) {
-    if (m_pMenuCallback) m_pMenuCallback(uint16_t(m_nHandle), id);
-    return 0;
-  }
-  return 0;
-}
-
-bool k_StatisticWin::SetStatisticBesch(const k_ZoStatViewBeschFlop& descriptor) {
-  m_Descriptor.Copy(&descriptor);
-  if (m_hDialog)
-    if (auto set = Entry<BeschFn>("StatisticDlgSetStatisticBesch")) set(m_hDialog, &m_Descriptor);
-  return true;
-}
-
-bool k_StatisticWin::GetStatisticBesch(k_ZoStatViewBeschFlop* descriptor) {
-  if (!descriptor || !m_hDialog) return false;
-  auto get = Entry<BeschFn>("StatisticDlgGetStatisticBesch");
-  if (!get) return false;
-  get(m_hDialog, &m_Descriptor);
-  descriptor->Copy(&m_Descriptor);
-  return true;
-}
-
-bool k_StatisticWin::UpdateData(int32_t count, const uint16_t* handles) {
-  m_nCount = std::clamp(count, 0, int32_t(kMaxHandles));
-  std::fill(std::begin(m_Data), std::end(m_Data), uint16_t(0));
-  if (handles) std::copy(handles, handles + m_nCount, m_Data);
-  if (m_hDialog) {
-    applyPendingPrivilege();
-    if (auto update = Entry<UpdateFn>("StatisticDlgUpdateData"))
-      update(m_hDialog, m_nCount, m_Data);
-  }
-  return true;
-}
-
-bool k_StatisticWin::RunLayout(int page) {
-  if (!(RightsStatistics & kRightLayout) || !m_hDialog) return false;
-  applyPendingPrivilege();
-  auto run = Entry<LayoutFn>("StatisticDlgRunLayout");
-  if (!run) return false;
-  bool accepted = run(m_hDialog, HWindow, page) != 0;
-  if (accepted)
-    if (auto get = Entry<BeschFn>("StatisticDlgGetStatisticBesch")) get(m_hDialog, &m_Descriptor);
-  return accepted;
+void k_StatisticWin::BeforeDialogUse() {
+  if (g_privilegePending) SetPrivilege();
 }
 
 bool k_StatisticWin::GetASCIITable(int& count, char**& lines) {
   count = 0;
   lines = nullptr;
-  if (!m_hDialog) return false;
+  if (!DialogHandle()) return false;
   auto get = Entry<AsciiFn>("StatisticDlgGetASCIITable");
-  return get && get(m_hDialog, count, lines, "@");
+  return get && get(DialogHandle(), count, lines, "@");
 }
 
 bool k_StatisticWin::HasPage(TDC&, int page) {
@@ -312,7 +86,6 @@ bool k_StatisticWin::HasPage(TDC&, int page) {
         std::replace(line.begin(), line.end(), '@', '\t');
         m_PrintLines.push_back(line);
       }
-      typedef BOOL(__cdecl * ClearFn)(int32_t, char**);
       if (auto clear = Entry<ClearFn>("StatisticDlgClearASCII")) clear(count, lines);
     }
   }

@@ -3,67 +3,41 @@
 // the descriptor asks for.
 #pragma once
 
-#include "TVisualObjekt.h"
+#include "AddOnDialogWin.h"
 #include "VisBaseObject.h"
 
-#include <ZoSSFont.h>
 #include <descriptors/StatDescriptor.h>
-#include <owl/framewin.h>
 
 #include <string>
 #include <vector>
 
-class PLOTRA_API k_StatisticWin : public TFrameWindow, public TVisualObjekt, public K_ZoSSFont {
+class PLOTRA_API k_StatisticWin : public k_AddOnDialogWin {
  public:
   static constexpr int kMaxHandles = 200;
 
+  // count and handles are not used here: the view hands them over with UpdateData.
   k_StatisticWin(int32_t count, uint16_t* handles, TWindow* parent, uint32_t handle,
                  ViewMenuCallback menuCallback, TModule* module);
-  ~k_StatisticWin() override;
-
-  bool Create() override;
-  bool CanClose() override { return true; }
-  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-  LRESULT EvCommand(uint id, HWND control, uint notifyCode) override;
-  int Open() override { return Create() ? 1 : 0; }
-  int SetWindowDimension(TRect rect) override;
-  TWindow* GetWindowPtr() override { return this; }
 
   // Hands the current statistics rights to the add-on; false without it.
   static bool SetPrivilege();
 
-  bool SetStatisticBesch(const k_ZoStatViewBeschFlop& descriptor);
-  bool GetStatisticBesch(k_ZoStatViewBeschFlop* descriptor);
-  bool UpdateData(int32_t count, const uint16_t* handles);
-  bool RunLayout(int page);
+  bool SetStatisticBesch(const k_ZoStatViewBeschFlop& descriptor) {
+    return SetDescriptor(descriptor);
+  }
+  bool GetStatisticBesch(k_ZoStatViewBeschFlop* descriptor) { return GetDescriptor(descriptor); }
   bool GetASCIITable(int& count, char**& lines);
-  // The context menu with the entries the rights allow enabled (caller destroys it).
-  HMENU BuildContextMenu() const;
 
   // The statistics table printed below the page header, page by page.
   bool HasPage(TDC& dc, int page);
   void PrintPage(TDC& dc, int page, TRect& rect);
   bool CopyToClipboard() { return true; }
 
-  void* DialogHandle() const { return m_hDialog; }
-  k_ZoStatViewBeschFlop* m_pViewDescriptor = nullptr;  // the view's current one, not owned
+ protected:
+  // Rights set on a host thread reach the add-on here, on the worker thread.
+  void BeforeDialogUse() override;
 
  private:
-  void Place();
-  void FirstSize();
-  template <typename F>
-  F Entry(const char* name) const;
-
-  ViewMenuCallback m_pMenuCallback;
-  TModule* m_pModule;
-  uint32_t m_nHandle;
-  bool m_bCreated = false;
-  TRect m_WindowRect;
-  HMODULE m_hAddOn;
-  void* m_hDialog = nullptr;
-  int32_t m_nCount = 0;
-  uint16_t m_Data[kMaxHandles] = {};
-  k_ZoStatViewBeschFlop m_Descriptor;
   std::vector<std::string> m_PrintLines;
   size_t m_nPrintPos = 0;
 };

@@ -2,7 +2,7 @@
 // size asked, into a white 32-bit DIB section.
 #include "plotraadd/PlotraAdd.h"
 
-#include <norax/ZoNoraxMan.h>
+#include "GraphPictureStore.h"
 
 namespace {
 
@@ -40,13 +40,9 @@ HBITMAP EMFToBitmap(HENHMETAFILE emf, int32_t width, int32_t height) {
 }
 
 BOOL EMFToBitmapToNorax(uint16_t app, HENHMETAFILE emf, int32_t width, int32_t height) {
-  ZoNoraxMan* norax = Norax(0);
-  // A second handle on the data set exists only for a valid one.
-  uint16_t check = norax ? norax->DuplicateHandle(app) : 0;
-  if (!check) return FALSE;
-  norax->CloseMeasApp(check);
   HBITMAP bitmap = Render(emf, width, height);
   if (!bitmap) return FALSE;
+  std::vector<uint8_t> bmp = BmpFileBytes(bitmap);
   DeleteObject(bitmap);
-  return TRUE;
+  return StoreGraphPicture(app, bmp, width, height) ? TRUE : FALSE;
 }

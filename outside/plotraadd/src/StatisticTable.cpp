@@ -1,6 +1,7 @@
 #include "StatisticTable.h"
 
 #include <norax/ZoNoraxMan.h>
+#include <units/Units.h>
 
 #include <cmath>
 #include <cstdio>
@@ -35,6 +36,13 @@ std::string ChannelText(const ZoChannelId& id) {
   return text;
 }
 
+std::string UnitText(uint16_t quantity) {
+  double probe = 0;
+  if (!UnitGetCurrent(quantity, probe, &probe)) return "";
+  const char* text = UnitGetUnitTextEx(quantity);
+  return text ? text : "";
+}
+
 std::vector<uint16_t> ChannelsOf(ZoNoraxMan* norax, uint16_t app,
                                  const std::vector<ZoChannelId>& wanted) {
   std::vector<uint16_t> channels;
@@ -67,12 +75,16 @@ std::vector<StatisticRow> BuildStatisticRows(const std::vector<uint16_t>& apps,
         if (!segmentHandle) continue;
         std::vector<double> values;
         long n = norax->GetDataCount(app, channel, segmentHandle);
-        for (long i = 0; i < n; ++i)
-          values.push_back(norax->GetValue(app, channel, segmentHandle, i));
+        for (long i = 0; i < n; ++i) {
+          double v = norax->GetValue(app, channel, segmentHandle, i);
+          if (std::isfinite(v)) UnitGetCurrent(id.m_nQuantity, v, &v);  // unknown: kept
+          values.push_back(v);
+        }
         norax->CloseSegment(app, segmentHandle);
         StatisticRow row = ComputeStatistic(values);
         row.app = app;
         row.channel = ChannelText(id);
+        row.unit = UnitText(id.m_nQuantity);
         row.segment = segment + 1;
         rows.push_back(row);
       }
@@ -85,14 +97,14 @@ std::vector<std::string> StatisticLines(const std::vector<StatisticRow>& rows,
                                         const std::string& separator) {
   const std::string& s = separator;
   std::vector<std::string> lines;
-  lines.push_back("Data" + s + "Channel" + s + "Segment" + s + "Count" + s + "Mean" + s +
-                  "Std. deviation" + s + "Minimum" + s + "Maximum");
+  lines.push_back("Data" + s + "Channel" + s + "Unit" + s + "Segment" + s + "Count" + s + "Mean" +
+                  s + "Std. deviation" + s + "Minimum" + s + "Maximum");
   for (const StatisticRow& row : rows) {
     char numbers[200];
     std::snprintf(numbers, sizeof numbers, "%ld%s%ld%s%.6g%s%.6g%s%.6g%s%.6g", row.segment,
                   s.c_str(), row.count, s.c_str(), row.mean, s.c_str(), row.deviation, s.c_str(),
                   row.minimum, s.c_str(), row.maximum);
-    lines.push_back(std::to_string(row.app) + s + row.channel + s + numbers);
+    lines.push_back(std::to_string(row.app) + s + row.channel + s + row.unit + s + numbers);
   }
   return lines;
 }

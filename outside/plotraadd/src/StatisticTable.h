@@ -1,5 +1,6 @@
 // The statistics of measurement data: per application, channel and segment
-// the count, mean, standard deviation, minimum and maximum of the values.
+// the count, mean, standard deviation, minimum and maximum of the values, in
+// the current unit of the channel's quantity (the units library's choice).
 #pragma once
 
 #include <norax/ZoChannelId.h>
@@ -11,6 +12,7 @@
 struct StatisticRow {
   uint16_t app = 0;
   std::string channel;  // "quantity/sub-quantity/index" or the channel's name
+  std::string unit;     // the current unit; empty when the quantity has none or is unknown
   long segment = 0;     // 1-based
   long count = 0;
   double mean = 0, deviation = 0, minimum = 0, maximum = 0;
@@ -21,7 +23,9 @@ struct StatisticRow {
 StatisticRow ComputeStatistic(const std::vector<double>& values);
 
 // Rows for every application, every wanted channel and every segment.
-// With no wanted channel every channel of the application counts.
+// With no wanted channel every channel of the application counts. Values are
+// converted from the stored base unit to the current unit first; a quantity
+// the units library does not know keeps its stored values.
 std::vector<StatisticRow> BuildStatisticRows(const std::vector<uint16_t>& apps,
                                              const std::vector<ZoChannelId>& wanted);
 

@@ -3,14 +3,18 @@
 // calculation dialog's figures and the metafile conversions.
 #include "plotraadd/PlotraAdd.h"
 
+#include <PictureDataBlock.h>
+#include <PictureRecord.h>
 #include <descriptors/StatDescriptor.h>
 #include <norax/Norax.h>
+#include <units/Units.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,14 +86,15 @@ TEST(PlotraAddStatistic, TableEqualsIndependentStatisticsPerChannelAndSegment) {
   ASSERT_EQ(count, 3);  // heading + two segments of one channel
   for (int s = 0; s < 2; ++s) {
     std::vector<std::string> cells = Split(lines[s + 1], '@');
-    ASSERT_EQ(cells.size(), 8u) << lines[s + 1];
+    ASSERT_EQ(cells.size(), 9u) << lines[s + 1];
     Expected e = Figures(segments[1][s]);
-    EXPECT_EQ(std::stol(cells[2]), s + 1);
-    EXPECT_EQ(std::stol(cells[3]), e.count);
-    EXPECT_NEAR(std::stod(cells[4]), e.mean, 1e-5 * (1 + std::fabs(e.mean)));
-    EXPECT_NEAR(std::stod(cells[5]), e.deviation, 1e-5 * (1 + e.deviation));
-    EXPECT_NEAR(std::stod(cells[6]), e.minimum, 1e-6);
-    EXPECT_NEAR(std::stod(cells[7]), e.maximum, 1e-6);
+    EXPECT_EQ(cells[2], "s");  // time keeps its base unit by default
+    EXPECT_EQ(std::stol(cells[3]), s + 1);
+    EXPECT_EQ(std::stol(cells[4]), e.count);
+    EXPECT_NEAR(std::stod(cells[5]), e.mean, 1e-5 * (1 + std::fabs(e.mean)));
+    EXPECT_NEAR(std::stod(cells[6]), e.deviation, 1e-5 * (1 + e.deviation));
+    EXPECT_NEAR(std::stod(cells[7]), e.minimum, 1e-6);
+    EXPECT_NEAR(std::stod(cells[8]), e.maximum, 1e-6);
   }
   EXPECT_TRUE(StatisticDlgClearASCII(count, lines));
 
@@ -108,6 +113,65 @@ TEST(PlotraAddStatistic, TableEqualsIndependentStatisticsPerChannelAndSegment) {
   EXPECT_TRUE(DeleteStatisticDlg(dlg));
   DestroyWindow(parent);
   norax->CloseMeasApp(app);
+}
+
+// The figures are those of the values converted to the user's current unit,
+// and the unit is named; conversions written out here, not taken from the library.
+TEST(PlotraAddStatistic, FiguresAreInTheUsersUnits) {
+  const std::vector<float> stored = {300.0f, 310.0f, 325.5f};
+  const struct Case {
+    uint16_t quantity;
+    int unit;  // current unit to set, -1 to keep the default
+    const char* unitText;
+    double (*fromBase)(double);
+  } cases[] = {
+      {14, -1, "mNm", [](double nm) { return nm * 1000.0; }},
+      {4, 2,
+       "\xB0"
+       "F",
+       [](double k) { return k * 9.0 / 5.0 - 459.67; }},
+      {4, 0, "K", [](double k) { return k; }},
+      {12, -1, "", [](double v) { return v; }},  // unknown quantity: as stored
+  };
+  ZoNoraxMan* norax = Norax(0);
+  HWND parent = MakeParent();
+  for (const Case& c : cases) {
+    const int previous = UnitGetCurrentUnit(c.quantity);
+    if (c.unit >= 0) ASSERT_TRUE(UnitSetCurrentUnit(c.quantity, c.unit));
+    uint16_t app = norax->CreateMeasApp("units");
+    ZoChannelId id(c.quantity, 0);
+    uint16_t channel = norax->AddChannel(app, id);
+    norax->AddSegment(app, 0);
+    ASSERT_TRUE(norax->AppendValues(app, channel, 0, stored.data(), long(stored.size())));
+
+    PlotraAddDlg dlg = CreateStatisticDlg(parent);
+    ASSERT_NE(dlg, nullptr);
+    k_ZoStatViewBeschFlop descriptor;
+    descriptor.m_StatColumns[0].m_Channel = id;
+    StatisticDlgSetStatisticBesch(dlg, &descriptor);
+    StatisticDlgUpdateData(dlg, 1, &app);
+    int count = 0;
+    char** lines = nullptr;
+    ASSERT_TRUE(StatisticDlgGetASCIITable(dlg, count, lines, "@"));
+    ASSERT_EQ(count, 2);
+    std::vector<std::string> cells = Split(lines[1], '@');
+    StatisticDlgClearASCII(count, lines);
+    ASSERT_EQ(cells.size(), 9u);
+
+    std::vector<float> converted;
+    for (float v : stored) converted.push_back(float(c.fromBase(v)));
+    Expected e = Figures(converted);
+    EXPECT_EQ(cells[2], c.unitText) << c.quantity;
+    EXPECT_NEAR(std::stod(cells[5]), e.mean, 1e-4 * std::fabs(e.mean)) << c.quantity;
+    EXPECT_NEAR(std::stod(cells[6]), e.deviation, 1e-4 * e.deviation) << c.quantity;
+    EXPECT_NEAR(std::stod(cells[7]), e.minimum, 1e-4 * std::fabs(e.minimum)) << c.quantity;
+    EXPECT_NEAR(std::stod(cells[8]), e.maximum, 1e-4 * std::fabs(e.maximum)) << c.quantity;
+
+    DeleteStatisticDlg(dlg);
+    norax->CloseMeasApp(app);
+    if (previous >= 0) UnitSetCurrentUnit(c.quantity, previous);
+  }
+  DestroyWindow(parent);
 }
 
 TEST(PlotraAddStatistic, BadArgumentsAreRefused) {
@@ -231,10 +295,127 @@ TEST(PlotraAddEmf, MetafileIsRenderedAtTheAskedSize) {
 
   EXPECT_EQ(EMFToBitmap(emf, 0, 200), nullptr);
   EXPECT_EQ(EMFToBitmap(nullptr, 10, 10), nullptr);
-  uint16_t app = Norax(0)->CreateMeasApp("emf");
-  EXPECT_TRUE(EMFToBitmapToNorax(app, emf, 150, 80));
-  EXPECT_FALSE(EMFToBitmapToNorax(0xFFF0, emf, 150, 80));
-  Norax(0)->CloseMeasApp(app);
+  DeleteEnhMetaFile(emf);
+}
+
+// A red left half and a white right half.
+HENHMETAFILE HalfRedMetafile() {
+  HDC ref = GetDC(nullptr);
+  HDC emfDc = CreateEnhMetaFileA(ref, nullptr, nullptr, nullptr);
+  ReleaseDC(nullptr, ref);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT half{0, 0, 100, 100}, whole{0, 0, 200, 100};
+  FillRect(emfDc, &whole, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  FillRect(emfDc, &half, red);
+  DeleteObject(red);
+  return CloseEnhMetaFile(emfDc);
+}
+
+struct StoredPicture {
+  int32_t width, height;
+  COLORREF left, right;  // pixels read from the stored BMP bytes, at mid height
+  std::string text;
+};
+
+// The valid pictures of the graph picture channel, decoded here from their BMP bytes.
+std::vector<StoredPicture> GraphPictures(uint16_t app) {
+  std::vector<StoredPicture> pictures;
+  ZoNoraxMan* norax = Norax(0);
+  ZoChannelId id(65, 0, 4, 0, 1);
+  id.m_Name = "Graph picture";
+  id.m_nMask |= ZoChannelId::MatchName;
+  uint16_t channel = norax->OpenChannel(app, id);
+  if (!channel) return pictures;
+  std::unique_ptr<ZoDataBlockBase> block(norax->GetData(app, channel, ZoRange()));
+  if (!block) return pictures;
+  const unsigned long count = block->GetEntryCount();
+  t_picture* records = block->GetRecordArray();
+  for (unsigned long i = 0; i < count && records; ++i) {
+    const t_picture& r = records[i];
+    if (!r.valid) continue;
+    EXPECT_EQ(r.format, 4);  // BMP
+    // The bytes are in memory, or in the swap or measurement file after a save.
+    std::vector<uint8_t> bytes;
+    BITMAPFILEHEADER file;
+    BITMAPINFOHEADER header;
+    if (!pictureZoDataBlock::ReadPictureBytes(r, bytes) ||
+        bytes.size() < sizeof file + sizeof header) {
+      ADD_FAILURE() << "picture without bytes";
+      continue;
+    }
+    std::memcpy(&file, bytes.data(), sizeof file);
+    std::memcpy(&header, bytes.data() + sizeof file, sizeof header);
+    EXPECT_EQ(file.bfType, 0x4D42);
+    EXPECT_EQ(file.bfSize, r.size);
+    EXPECT_EQ(header.biBitCount, 24);
+    const uint32_t stride = (uint32_t(header.biWidth) * 3 + 3) & ~3u;
+    EXPECT_EQ(file.bfOffBits + stride * uint32_t(header.biHeight), r.size);
+    auto pixel = [&](int x, int y) {  // bottom-up rows of blue, green, red
+      const uint8_t* p =
+          bytes.data() + file.bfOffBits + stride * uint32_t(header.biHeight - 1 - y) + 3 * x;
+      return RGB(p[2], p[1], p[0]);
+    };
+    pictures.push_back({header.biWidth, header.biHeight,
+                        pixel(header.biWidth / 5, header.biHeight / 2),
+                        pixel(header.biWidth * 4 / 5, header.biHeight / 2), r.text});
+    EXPECT_EQ(r.width, header.biWidth);
+    EXPECT_EQ(r.height, header.biHeight);
+  }
+  return pictures;
+}
+
+TEST(PlotraAddEmf, GraphPicturesAreStoredInTheMeasurementFile) {
+  HENHMETAFILE emf = HalfRedMetafile();
+  ASSERT_NE(emf, nullptr);
+  ZoNoraxMan* norax = Norax(0);
+  uint16_t app = norax->CreateMeasApp("emf");
+  uint16_t values = norax->AddChannel(app, ZoChannelId(7, 0));
+  ASSERT_EQ(norax->AddSegment(app, 0), 0);
+  ASSERT_EQ(norax->AddSegment(app, 0), 1);
+  const float v[] = {1, 2};
+  norax->AppendValues(app, values, 0, v, 2);
+
+  EXPECT_FALSE(EMFToBitmapToNorax(0xFFF0, emf, 150, 80));  // no such data
+  uint16_t empty = norax->CreateMeasApp("no segments");
+  EXPECT_FALSE(EMFToBitmapToNorax(empty, emf, 150, 80));  // nothing to keep it in
+  norax->CloseMeasApp(empty);
+  EXPECT_FALSE(EMFToBitmapToNorax(app, nullptr, 150, 80));
+  EXPECT_TRUE(GraphPictures(app).empty());
+
+  ASSERT_TRUE(EMFToBitmapToNorax(app, emf, 150, 80));
+  ASSERT_TRUE(EMFToBitmapToNorax(app, emf, 800, 600));
+  ASSERT_TRUE(EMFToBitmapToNorax(app, emf, 150, 80));  // replaces the first one
+  std::vector<StoredPicture> pictures = GraphPictures(app);
+  ASSERT_EQ(pictures.size(), 2u);
+  const struct {
+    int32_t width, height;
+    const char* text;
+  } expected[] = {{800, 600, "Graph 800x600"}, {150, 80, "Graph 150x80"}};
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(pictures[i].width, expected[i].width);
+    EXPECT_EQ(pictures[i].height, expected[i].height);
+    EXPECT_EQ(pictures[i].left, RGB(255, 0, 0)) << i;
+    EXPECT_EQ(pictures[i].right, RGB(255, 255, 255)) << i;
+    EXPECT_EQ(pictures[i].text, expected[i].text);
+  }
+  // The picture series of the measurement is not touched.
+  EXPECT_EQ(norax->OpenChannel(app, ZoChannelId(65, 0, 4)), 0);
+  EXPECT_TRUE(norax->IsModified(app));
+
+  // Saved and read back with the measurement file.
+  char folder[MAX_PATH];
+  GetTempPathA(sizeof folder, folder);
+  std::string path = std::string(folder) + "plotraadd_graph_pictures.nrx";
+  ASSERT_TRUE(norax->SaveMeasApp(app, path.c_str()));
+  uint16_t loaded = norax->LoadMeasApp(path.c_str());
+  ASSERT_NE(loaded, 0);
+  std::vector<StoredPicture> reread = GraphPictures(loaded);
+  ASSERT_EQ(reread.size(), 2u);
+  EXPECT_EQ(reread[1].width, 150);
+  EXPECT_EQ(reread[1].left, RGB(255, 0, 0));
+  norax->CloseMeasApp(loaded);
+  norax->CloseMeasApp(app);
+  DeleteFileA(path.c_str());
   DeleteEnhMetaFile(emf);
 }
 

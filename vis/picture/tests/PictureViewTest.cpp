@@ -299,7 +299,7 @@ TEST_F(PictureView, SaveAllImagesNumbersByEntry) {
   PostCommand(k_PictureWin::CmSaveAll);
   ASSERT_TRUE(AnswerSaveDialog(folder + "\\run.tif"));
   ASSERT_TRUE(boxes.waitFor(1, kWait));
-  EXPECT_EQ(boxes.seen()[0].text, "Save pictures ok\n");
+  EXPECT_EQ(boxes.seen()[0].text, "\nSave pictures ok\n\n\n");
   for (int i = 0; i < kPictures; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "\\run%05i.tif", i + 1);
@@ -317,7 +317,7 @@ TEST_F(PictureView, SavesTheCurrentImageAsBitmapAndTheSeriesAsAvi) {
   PostCommand(k_PictureWin::CmSaveImage);
   ASSERT_TRUE(AnswerSaveDialog(folder + "\\last.bmp"));
   ASSERT_TRUE(boxes.waitFor(1, kWait));
-  EXPECT_EQ(boxes.seen()[0].text, "Save ok\n");
+  EXPECT_EQ(boxes.seen()[0].text, "\nSave ok\n\n\n");
   const std::vector<uint8_t> bmp = fx::ReadFile(folder + "\\last.bmp");
   ASSERT_GT(bmp.size(), 54u);
   EXPECT_EQ(bmp[0], 'B');
@@ -325,7 +325,7 @@ TEST_F(PictureView, SavesTheCurrentImageAsBitmapAndTheSeriesAsAvi) {
   PostCommand(k_PictureWin::CmSaveAVI);
   ASSERT_TRUE(AnswerSaveDialog(folder + "\\series.avi"));
   ASSERT_TRUE(boxes.waitFor(2, kWait));
-  EXPECT_EQ(boxes.seen()[1].text, "Save as AVI\n ok\n");
+  EXPECT_EQ(boxes.seen()[1].text, "\nSave as AVI\n ok\n\n\n");
   int valid = 0;
   for (int i = 0; i < kPictures; ++i) valid += data->Valid(i) ? 1 : 0;
   EXPECT_EQ(fx::ProbeVideo(folder + "\\series.avi", folder), "40,30," + std::to_string(valid));
@@ -363,13 +363,13 @@ TEST_F(PictureView, ExportsReportPicturesThatCouldNotBeWritten) {
   PostMessageA(frame->GetHandle(), WM_COMMAND, k_PictureWin::CmSaveAll, 0);
   ASSERT_TRUE(AnswerSaveDialog(folder + "\\b.tif"));
   ASSERT_TRUE(boxes.waitFor(1, kWait));
-  EXPECT_EQ(boxes.seen()[0].text, "Error Save pictures: 1\n");
+  EXPECT_EQ(boxes.seen()[0].text, "\nError Save pictures: 1\n\n\n");
   EXPECT_NE(GetFileAttributesA((folder + "\\b00001.tif").c_str()), INVALID_FILE_ATTRIBUTES);
 
   PostMessageA(frame->GetHandle(), WM_COMMAND, k_PictureWin::CmSaveAVI, 0);
   ASSERT_TRUE(AnswerSaveDialog(folder + "\\b.avi"));
   ASSERT_TRUE(boxes.waitFor(2, kWait));
-  EXPECT_EQ(boxes.seen()[1].text, "Error Save as AVI: 1\n");
+  EXPECT_EQ(boxes.seen()[1].text, "\nError Save as AVI: 1\n\n\n");
   EXPECT_TRUE(EXPORT(VisClose)(view));
   norax->CloseMeasApp(app);
 }

@@ -228,12 +228,13 @@ TEST(StatisticView, TableOfTheAddOnPrintsAndRightsGateThePopup) {
     cells.push_back(row.substr(start, at == std::string::npos ? std::string::npos : at - start));
     if (at == std::string::npos) break;
   }
-  ASSERT_EQ(cells.size(), 8u) << row;
-  EXPECT_EQ(cells[3], "8");
-  EXPECT_NEAR(std::stod(cells[4]), 5.0, 1e-6);
-  EXPECT_NEAR(std::stod(cells[5]), std::sqrt(32.0 / 7.0), 1e-5);
-  EXPECT_NEAR(std::stod(cells[6]), 2.0, 1e-6);
-  EXPECT_NEAR(std::stod(cells[7]), 9.0, 1e-6);
+  ASSERT_EQ(cells.size(), 9u) << row;
+  EXPECT_EQ(cells[2], "s");
+  EXPECT_EQ(cells[4], "8");
+  EXPECT_NEAR(std::stod(cells[5]), 5.0, 1e-6);
+  EXPECT_NEAR(std::stod(cells[6]), std::sqrt(32.0 / 7.0), 1e-5);
+  EXPECT_NEAR(std::stod(cells[7]), 2.0, 1e-6);
+  EXPECT_NEAR(std::stod(cells[8]), 9.0, 1e-6);
   std::vector<std::string> expected(table, table + rows);
   VisClearASCIITable(rows, table);
 

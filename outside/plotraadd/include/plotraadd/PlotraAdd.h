@@ -78,7 +78,9 @@ PLOTRAADD_API void DeleteCalculationDlg(PlotraAddDlg dlg);
 // Renders an enhanced metafile into a new 32-bit DIB section of the size
 // asked; the caller owns the bitmap. Null on bad arguments.
 PLOTRAADD_API HBITMAP EMFToBitmap(HENHMETAFILE emf, int32_t width, int32_t height);
-// The same rendering for the measurement data of `app`; false when the
-// handle names no measurement application or the rendering fails.
+// The same rendering, stored as a BMP picture in the graph picture channel of
+// the measurement application `app` (the newest picture of each size stays
+// valid; README.md gives the channel); false when the handle names no
+// measurement application, the data have no segment or the rendering fails.
 PLOTRAADD_API BOOL EMFToBitmapToNorax(uint16_t app, HENHMETAFILE emf, int32_t width,
                                       int32_t height);
