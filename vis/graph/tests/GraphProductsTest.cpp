@@ -29,7 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
+#include <thread>
 #include <cstdlib>
 #include <iterator>
 #include <regex>
@@ -495,6 +498,15 @@ TEST_F(ObjectMenu, TemplateFolderFollowsTheUserSetting) {
   RegDeleteValueA(k, "Template");
   RegCloseKey(k);
   EXPECT_EQ(TemplateFolder(), libraryFolder() + "TEMPLATES");
+
+  // A user without settings: the key is only read, never created.
+  ChangeUserInfo(nullptr, "NobodyWithSettings", UserLevel);
+  EXPECT_EQ(TemplateFolder(), libraryFolder() + "TEMPLATES");
+  HKEY none = nullptr;
+  EXPECT_NE(
+      RegOpenKeyExA(HKEY_LOCAL_MACHINE, PerUserRegistryKey("Path").c_str(), 0, KEY_READ, &none),
+      ERROR_SUCCESS);
+  ChangeUserInfo(nullptr, "", UserLevel);
 }
 
 // ---- graph view products -------------------------------------------------------------------
@@ -664,6 +676,33 @@ TEST_F(GraphProducts, FontSizesSurviveTenProducts) {
     EXPECT_EQ(v.GraphData()->m_nTextFontSize, 12);
     EXPECT_EQ(v.GraphData()->m_nLegendFontSize, 9);
   });
+}
+
+TEST_F(GraphProducts, HostThreadProductWaitsForTheViewsDataLock) {
+  uint16_t h = open({measurement("lock.mes")}, "lock", false);
+  CRITICAL_SECTION* data = nullptr;
+  withGraph(h, [&](k_VisGraph2D& v) { data = &v.m_csData; });
+  ASSERT_NE(data, nullptr);
+  // Another thread holds the lock as the data refresh does.
+  HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread refresh([&] {
+    EnterCriticalSection(data);
+    SetEvent(held);
+    WaitForSingleObject(release, INFINITE);
+    LeaveCriticalSection(data);
+  });
+  ASSERT_EQ(WaitForSingleObject(held, kWait), WAIT_OBJECT_0);
+  auto product = std::async(std::launch::async, [&] { return VisGetEnhMetaFileHandle(h); });
+  EXPECT_EQ(product.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  SetEvent(release);
+  refresh.join();
+  ASSERT_EQ(product.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  HENHMETAFILE emf = product.get();
+  EXPECT_NE(emf, nullptr);
+  DeleteEnhMetaFile(emf);
+  CloseHandle(held);
+  CloseHandle(release);
 }
 
 TEST_F(GraphProducts, CopyPutsAMetafilePictureOnTheClipboard) {
