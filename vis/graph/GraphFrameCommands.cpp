@@ -11,6 +11,7 @@
 #include <units/Units.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -254,9 +255,36 @@ void k_GraphWin2D::CmDeleteText() {
 }
 
 void k_GraphWin2D::CmEditMarkerLabel() {
-  // Editing the look of a marker label needs the label's text object, which the marker
-  // labels provide; without them there is nothing to edit.
-  if (!CurrentMarker) return;
+  auto* label = dynamic_cast<k_GraphMarkerLabel*>(CurrentMarker);
+  k_Text* t = label ? label->GetLabelText() : nullptr;
+  auto create = GetGraphFrameHooks().CreateTextDialog;
+  if (!t || !create) return;
+  // A dialog of its own, without owner: only the look of the label can change.
+  std::unique_ptr<k_GraphTextDialog> dialog(create(nullptr, GetModule()));
+  if (!dialog) return;
+  char names[4][256] = {};
+  int32_t ids[4];
+  GetAxisCurveNames(names, ids);
+  dialog->SetCurveNames(names, ids);
+  dialog->DialogPos = POINT{LastMousePos[0], LastMousePos[1]};
+  lstrcpynA(dialog->EditText, shown(t->text).c_str(), sizeof dialog->EditText);
+  dialog->TextSize = t->fontSize;
+  dialog->TextAngle = int32_t(t->textOrientation * 0.1);
+  dialog->TextColor = COLORREF(t->textColour);
+  dialog->StyleFlags = t->styleFlags;
+  lstrcpynA(dialog->FaceName, label->GetFontName(), sizeof dialog->FaceName);
+  bool related = t->coordMode > 0;
+  dialog->RelativeTo = related ? 1 : 0;
+  dialog->CurveIndex = (related && t->yAxis ? t->yAxis->kind : 0) - 1;
+  dialog->FixedRelation = 1;
+  dialog->ReadOnlyText = 1;
+  if (dialog->Execute() != IDOK) return;
+  t->ChangeText(t->text.c_str(), dialog->FaceName, dialog->TextSize, dialog->TextAngle * 10,
+                dialog->StyleFlags, int32_t(dialog->TextColor), true);
+  label->SetLabelStyle(dialog->TextSize, int32_t(dialog->TextColor), dialog->StyleFlags);
+  label->SetFontName(dialog->FaceName);
+  queueValue(1201, nullptr, 0, uint16_t(ViewHandle));
+  queueValue(1203, nullptr, 0, uint16_t(ViewHandle));
 }
 
 // ---- range selection switches ----
@@ -271,6 +299,3 @@ void k_GraphWin2D::CmRangeActive() {
 }
 
 void k_GraphWin2D::CmRangeDelete() { ClearRangeSelect(true); }
-
-// The calculation dialog of the add-on library comes with the range-calculation part.
-void k_GraphWin2D::CmRangeCalculate() {}

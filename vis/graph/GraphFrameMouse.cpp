@@ -82,11 +82,6 @@ void k_GraphWin2D::TrackZoomRect(int x, int y) {
   }
 }
 
-LRESULT k_GraphWin2D::EvCalculationDlgClose(WPARAM, LPARAM) {
-  CalculationDlg = nullptr;
-  return 0;
-}
-
 LRESULT k_GraphWin2D::EvGrafikWin(WPARAM message, LPARAM info) {
   auto* mouse = reinterpret_cast<TGraphMouseInfo*>(info);
   if (!mouse || !mouse->point) return 0;

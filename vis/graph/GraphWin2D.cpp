@@ -53,17 +53,7 @@ k_GraphWin2D::k_GraphWin2D(TWindow* parent, bool* willBeClosed, const char* capt
 }
 
 k_GraphWin2D::~k_GraphWin2D() {
-  if (CalculationDlg) {
-    HMODULE addOn = AddOnModule();
-    using DeleteFn = void(WINAPI*)(HWND);
-    auto del = addOn ? reinterpret_cast<DeleteFn>(
-                           reinterpret_cast<void*>(GetProcAddress(addOn, "DeleteCalculationDlg")))
-                     : nullptr;
-    if (del) {
-      del(CalculationDlg);
-      CalculationDlg = nullptr;
-    }
-  }
+  DeleteCalculationDialog();
   DestroyTextDialog();
   ClearGraphObjects();
   if (StatusBar) DestroyStatusBar();

@@ -330,6 +330,11 @@ class PLOTRA_API k_GraphWin2D : public TDecoratedFrame, public TInitGraph, publi
                                  int32_t yAxisId, int32_t value1, int32_t value2, uint8_t flag);
   k_RangeSelectMarker* FindRangeMarker(int32_t handle) const;
   void ClearRangeSelect(bool redraw);
+  // Deletes the add-on's calculation dialog; false when there is none or the add-on cannot.
+  bool DeleteCalculationDialog();
+  // The add-on library (a test may put a stand-in here).
+  using AddOnLoaderFn = HMODULE (*)();
+  static AddOnLoaderFn AddOnLoader;
 
   // --- commands ----------------------------------------------------------------------------
   void CmAxisLogLin();
@@ -375,7 +380,7 @@ class PLOTRA_API k_GraphWin2D : public TDecoratedFrame, public TInitGraph, publi
   TTextGadget* ReadoutGadgets[3] = {};
   TButtonGadget* RangeGadgets[2] = {};
   uint8_t RangeSelectActive = 0;
-  HWND CalculationDlg = nullptr;
+  void* CalculationDlg = nullptr;  // the add-on's calculation dialog
   TTextGadget* SelectionGadgets[3] = {};
   ViewMenuCallback MenuCallback = nullptr;
   uint32_t ViewHandle = 0;

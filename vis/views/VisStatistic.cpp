@@ -77,32 +77,87 @@ bool k_StatisticWin::GetASCIITable(int& count, char**& lines) {
 bool k_StatisticWin::HasPage(TDC&, int page) {
   if (page == 1) {
     m_nPrintPos = 0;
-    m_PrintLines.clear();
+    m_PrintRows.clear();
     int count = 0;
     char** lines = nullptr;
     if (GetASCIITable(count, lines)) {
       for (int i = 0; i < count; ++i) {
+        std::vector<std::string> cells;
         std::string line = lines[i] ? lines[i] : "";
-        std::replace(line.begin(), line.end(), '@', '\t');
-        m_PrintLines.push_back(line);
+        for (size_t start = 0, at;; start = at + 1) {
+          at = line.find('@', start);
+          cells.push_back(
+              line.substr(start, at == std::string::npos ? std::string::npos : at - start));
+          if (at == std::string::npos) break;
+        }
+        m_PrintRows.push_back(std::move(cells));
       }
       if (auto clear = Entry<ClearFn>("StatisticDlgClearASCII")) clear(count, lines);
     }
   }
-  return m_nPrintPos < m_PrintLines.size();
+  return m_nPrintPos < m_PrintRows.size();
 }
 
+namespace {
+
+HFONT tableFont(int height) {
+  K_ZoSSFont face(14);
+  LOGFONTA lf{};
+  lf.lfHeight = height;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynA(lf.lfFaceName, face.GetFaceName(false), LF_FACESIZE);
+  return CreateFontIndirectA(&lf);
+}
+
+// Left edge of every column (and the end of the last) for the font selected in dc:
+// each column as wide as its widest cell and a gap.
+std::vector<int> columnEdges(HDC dc, const std::vector<std::vector<std::string>>& rows) {
+  std::vector<int> widths;
+  SIZE gap{};
+  GetTextExtentPoint32A(dc, "   ", 3, &gap);
+  for (const auto& row : rows)
+    for (size_t c = 0; c < row.size(); ++c) {
+      SIZE size{};
+      GetTextExtentPoint32A(dc, row[c].c_str(), int(row[c].size()), &size);
+      if (widths.size() <= c) widths.resize(c + 1, 0);
+      widths[c] = std::max(widths[c], int(size.cx + gap.cx));
+    }
+  std::vector<int> edges{0};
+  for (int w : widths) edges.push_back(edges.back() + w);
+  return edges;
+}
+
+}  // namespace
+
+// The table in columns as wide as their widest cell; a table wider than the
+// page is printed in a smaller font, so that no column is cut off.
 void k_StatisticWin::PrintPage(TDC& dc, int page, TRect& rect) {
   HDC hdc = dc;
-  int h = PrintViewPageHeader(hdc, page, rect);
-  int slot = 3;
-  const int available = (rect.bottom - rect.top) - 3 * h;
-  while (m_nPrintPos < m_PrintLines.size() && (slot + 1) * h <= available) {
-    const std::string& line = m_PrintLines[m_nPrintPos++];
-    ++slot;
-    const int tabs = 120 * GetDeviceCaps(hdc, LOGPIXELSX) / 96;
-    ::TabbedTextOutA(hdc, rect.left, slot * h, line.c_str(), int(line.size()), 1, &tabs, rect.left);
+  const int h = PrintViewPageHeader(hdc, page, rect);
+  int textHeight = h;
+  HFONT font = tableFont(textHeight);
+  HGDIOBJ old = SelectObject(hdc, font);
+  std::vector<int> edges = columnEdges(hdc, m_PrintRows);
+  const int width = std::max(1, int(rect.right - rect.left));
+  if (edges.back() > width) {
+    textHeight = std::max(1, int(int64_t(textHeight) * width / edges.back()));
+    SelectObject(hdc, old);
+    DeleteObject(font);
+    font = tableFont(textHeight);
+    old = SelectObject(hdc, font);
+    edges = columnEdges(hdc, m_PrintRows);
   }
+  const int available = (rect.bottom - rect.top) - 3 * h;
+  int y = 4 * h;
+  while (m_nPrintPos < m_PrintRows.size() && y + textHeight <= available) {
+    const std::vector<std::string>& row = m_PrintRows[m_nPrintPos++];
+    for (size_t c = 0; c < row.size(); ++c)
+      ::TextOutA(hdc, rect.left + edges[c], y, row[c].c_str(), int(row[c].size()));
+    y += textHeight;
+  }
+  SelectObject(hdc, old);
+  DeleteObject(font);
 }
 
 // ---------------------------------------------------------------------------

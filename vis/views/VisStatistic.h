@@ -28,7 +28,8 @@ class PLOTRA_API k_StatisticWin : public k_AddOnDialogWin {
   bool GetStatisticBesch(k_ZoStatViewBeschFlop* descriptor) { return GetDescriptor(descriptor); }
   bool GetASCIITable(int& count, char**& lines);
 
-  // The statistics table printed below the page header, page by page.
+  // The statistics table printed below the page header, page by page; page 1
+  // takes a fresh copy of the add-on's table.
   bool HasPage(TDC& dc, int page);
   void PrintPage(TDC& dc, int page, TRect& rect);
   bool CopyToClipboard() { return true; }
@@ -38,7 +39,7 @@ class PLOTRA_API k_StatisticWin : public k_AddOnDialogWin {
   void BeforeDialogUse() override;
 
  private:
-  std::vector<std::string> m_PrintLines;
+  std::vector<std::vector<std::string>> m_PrintRows;  // cells of the table's lines
   size_t m_nPrintPos = 0;
 };
 

@@ -1,63 +1,106 @@
-// The second-graph dialog: a child window that draws XY float data as a
-// polyline scaled to its client area (axis ranges from the data unless set).
+// The second-graph dialog: a child window holding one page of the charting
+// library with one graph, in which the XY float data are a red curve between
+// an X and a Y axis. The graph is rebuilt whenever its data, type or axes change.
 #include "plotraadd/PlotraAdd.h"
 
+#include <ChartingHost.h>
+#include <charting/wct32d.h>
+
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
 
+const char* kClassName = "PlotraAddGrafik2";
+constexpr COLORREF kCurveColour = RGB(255, 0, 0);
+constexpr COLORREF kAxisColour = RGB(0, 0, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+// The plot area in fractions of the graph window; the axes' labels lie outside it.
+constexpr double kPlotLeft = 0.12, kPlotTop = 0.08, kPlotRight = 0.95, kPlotBottom = 0.85;
+// Each axis range is the data's range widened by this share on both ends.
+constexpr double kRangeMargin = 0.05;
+constexpr int kPlotTypeLine = 3, kPlotTypeLineAndMarkers = 4;
+
 struct Grafik2Dialog {
   HWND parent = nullptr;
   HWND window = nullptr;
+  WGPageDesc* page = nullptr;
+  WGGraphDesc* graph = nullptr;
   int32_t graphType = 0;
-  std::vector<float> xy;  // pairs
+  bool showX = true, showY = true;
+  std::vector<double> x, y;
+  int dataSet = 0;
+  int xAxis = 0, yAxis = 0, curve = 0;
 };
 
-const char* kClassName = "PlotraAddGrafik2";
+// The range of values, widened by the margin; a single value gets a unit range around it.
+void RangeOf(const std::vector<double>& values, double& low, double& high) {
+  low = high = NAN;
+  for (double v : values) {
+    if (!std::isfinite(v)) continue;
+    low = std::isnan(low) ? v : std::min(low, v);
+    high = std::isnan(high) ? v : std::max(high, v);
+  }
+  if (std::isnan(low)) low = 0, high = 1;
+  double span = high - low;
+  if (span <= 0) span = std::max(1.0, std::fabs(low));
+  low -= kRangeMargin * span;
+  high += kRangeMargin * span;
+}
 
-// Data-to-pixel mapping over the data's bounding box, with a margin of 10 px.
-void Draw(Grafik2Dialog& dlg, HDC dc) {
-  RECT client;
-  GetClientRect(dlg.window, &client);
-  FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  size_t n = dlg.xy.size() / 2;
-  if (n == 0) return;
-  float x0 = dlg.xy[0], x1 = dlg.xy[0], y0 = dlg.xy[1], y1 = dlg.xy[1];
-  for (size_t i = 0; i < n; ++i) {
-    x0 = std::min(x0, dlg.xy[2 * i]);
-    x1 = std::max(x1, dlg.xy[2 * i]);
-    y0 = std::min(y0, dlg.xy[2 * i + 1]);
-    y1 = std::max(y1, dlg.xy[2 * i + 1]);
+void RemoveContent(Grafik2Dialog& dlg) {
+  for (int* id : {&dlg.curve, &dlg.xAxis, &dlg.yAxis}) {
+    if (*id && dlg.graph) WGDeleteObject(dlg.graph, *id);
+    *id = 0;
   }
-  const int margin = 10;
-  double w = std::max(1L, client.right - 2 * margin), h = std::max(1L, client.bottom - 2 * margin);
-  double sx = x1 > x0 ? w / (x1 - x0) : 0, sy = y1 > y0 ? h / (y1 - y0) : 0;
-  std::vector<POINT> points(n);
-  for (size_t i = 0; i < n; ++i) {
-    points[i].x = margin + static_cast<LONG>((dlg.xy[2 * i] - x0) * sx + 0.5);
-    points[i].y = client.bottom - margin - static_cast<LONG>((dlg.xy[2 * i + 1] - y0) * sy + 0.5);
+  if (dlg.dataSet) WGFreeDataSet(dlg.dataSet, 0);
+  dlg.dataSet = 0;
+}
+
+// Axes and curve made anew from the data; the library draws them at its next paint.
+void Rebuild(Grafik2Dialog& dlg) {
+  RemoveContent(dlg);
+  if (!dlg.graph || !dlg.graph->window) return;
+  HDC dc = GetDC(dlg.graph->window);
+  if (!dc) return;
+  double x0, x1, y0, y1;
+  RangeOf(dlg.x, x0, x1);
+  RangeOf(dlg.y, y0, y1);
+  WGSetPlotArea(dlg.graph, dc, kPlotLeft, kPlotTop, kPlotRight, kPlotBottom, 0);
+  WGScalePlotArea(dlg.graph, x0, y0, x1, y1);
+  WGSetXYIntercepts(dlg.graph, x0, y0);
+  WGSetLineStyle(dlg.graph, dc, 0, 1, kAxisColour);
+  dlg.xAxis = WGDrawXAxis(dlg.graph, dc, 0, 0, 0);
+  dlg.yAxis = WGDrawYAxis(dlg.graph, dc, 0, 0, 0);
+  WGLabelAxis(dlg.graph, dc, dlg.xAxis, 0, 0, 0, 0, 0);
+  WGLabelAxis(dlg.graph, dc, dlg.yAxis, 0, 0, 0, 0, 0);
+  WGShowObject(dlg.graph, dlg.xAxis, dlg.showX);
+  WGShowObject(dlg.graph, dlg.yAxis, dlg.showY);
+  if (!dlg.x.empty()) {
+    dlg.dataSet = WGDefineDataSetPtr("Grafik2", dlg.x.data(), dlg.y.data(), int(dlg.x.size()));
+    if (dlg.dataSet) {
+      WGSetLineStyle(dlg.graph, dc, 0, 1, kCurveColour);
+      dlg.curve = WGLineMarkerPlot(dlg.graph, dc, dlg.dataSet, 1, kCurveColour, 5, 1);
+      if (dlg.graphType == kPlotTypeLineAndMarkers) {
+        WGChangePlotType(dlg.graph, dlg.curve, kPlotTypeLineAndMarkers);
+        WGChangeMarkerType(dlg.graph, dlg.curve, 1, 5, 1);
+      }
+    }
   }
-  HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
-  HGDIOBJ old = SelectObject(dc, pen);
-  if (n == 1)
-    SetPixel(dc, points[0].x, points[0].y, RGB(255, 0, 0));
-  else
-    Polyline(dc, points.data(), static_cast<int>(n));
-  SelectObject(dc, old);
-  DeleteObject(pen);
+  ConnectAxes(dlg.graph);
+  ReleaseDC(dlg.graph->window, dc);
+  WGRedrawGraph(dlg.graph, 1);
 }
 
 LRESULT CALLBACK Grafik2Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* dlg = reinterpret_cast<Grafik2Dialog*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window, &ps);
-      if (dlg) Draw(*dlg, dc);
-      EndPaint(window, &ps);
+    case WM_SIZE:
+      // The page fills the dialog; the library places its graph in the page.
+      if (dlg && dlg->page && dlg->page->window)
+        MoveWindow(dlg->page->window, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
       return 0;
-    }
     case WM_ERASEBKGND:
       return 1;
     case WM_CONTEXTMENU:
@@ -70,6 +113,8 @@ LRESULT CALLBACK Grafik2Proc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 Grafik2Dialog* From(PlotraAddDlg handle) { return static_cast<Grafik2Dialog*>(handle); }
 
+HINSTANCE AddOnInstance() { return GetModuleHandleA("PlotraAdd.dll"); }
+
 }  // namespace
 
 PlotraAddDlg CreateGrafik2Dlg(HWND parent) {
@@ -77,21 +122,32 @@ PlotraAddDlg CreateGrafik2Dlg(HWND parent) {
   static bool registered = [] {
     WNDCLASSA wc{};
     wc.lpfnWndProc = Grafik2Proc;
-    wc.hInstance = GetModuleHandleA("PlotraAdd.dll");
+    wc.hInstance = AddOnInstance();
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.lpszClassName = kClassName;
     return RegisterClassA(&wc) != 0;
   }();
   (void)registered;
+  // The charting library once per process, with Plotra's page and graph procedures.
+  if (!ChartingTop()) WGInit(GetModuleHandleA("Plotra.dll"), 0);
   auto* dlg = new Grafik2Dialog;
   dlg->parent = parent;
   dlg->window = CreateWindowExA(0, kClassName, "", WS_CHILD, 0, 0, 100, 100, parent, nullptr,
-                                GetModuleHandleA("PlotraAdd.dll"), nullptr);
-  if (!dlg->window) {
+                                AddOnInstance(), nullptr);
+  if (dlg->window) {
+    SetWindowLongPtrA(dlg->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(dlg));
+    dlg->page = WGCreatePage("Grafik2", dlg->window, AddOnInstance(), "", nullptr, 0, 0, 0,
+                             WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, 0);
+  }
+  if (dlg->page) dlg->graph = WGCreateGraph(dlg->page, nullptr, 0, 0, 1, 1, kWhite, 0, 0);
+  if (dlg->graph) WGChangeGraphBackgnd(dlg->graph, kWhite);
+  if (!dlg->graph) {
+    if (dlg->page) WGClosePage(dlg->page);
+    if (dlg->window) DestroyWindow(dlg->window);
     delete dlg;
     return nullptr;
   }
-  SetWindowLongPtrA(dlg->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(dlg));
+  Rebuild(*dlg);
   return dlg;
 }
 
@@ -131,17 +187,27 @@ BOOL Grafik2DlgRunLayout(PlotraAddDlg, HWND) { return FALSE; }
 BOOL Grafik2DlgSetGraphTyp(PlotraAddDlg handle, int32_t type) {
   if (!handle) return FALSE;
   From(handle)->graphType = type;
+  Rebuild(*From(handle));
   return TRUE;
 }
 
 BOOL Grafik2DlgClearData(PlotraAddDlg handle) {
   if (!handle) return FALSE;
-  From(handle)->xy.clear();
-  InvalidateRect(From(handle)->window, nullptr, TRUE);
+  From(handle)->x.clear();
+  From(handle)->y.clear();
+  Rebuild(*From(handle));
   return TRUE;
 }
 
-BOOL Grafik2DlgShowAxis(PlotraAddDlg handle, int16_t, int32_t) { return handle != nullptr; }
+BOOL Grafik2DlgShowAxis(PlotraAddDlg handle, int16_t axis, int32_t mode) {
+  if (!handle) return FALSE;
+  Grafik2Dialog& dlg = *From(handle);
+  if (axis != 1) dlg.showX = mode != 0;
+  if (axis != 0) dlg.showY = mode != 0;
+  Rebuild(dlg);
+  return TRUE;
+}
+
 BOOL Grafik2DlgSetAxisRange(PlotraAddDlg handle, int32_t, int32_t, int32_t) {
   return handle != nullptr;
 }
@@ -150,14 +216,23 @@ BOOL Grafik2DlgSetXYFloatData(PlotraAddDlg handle, const void* data, int32_t off
   if (!handle || !data || offset != 0) return FALSE;
   auto* record = static_cast<const Grafik2XYFloatData*>(data);
   if (record->count < 0 || record->count > 1000000) return FALSE;
-  From(handle)->xy.assign(record->xy, record->xy + 2 * record->count);
-  InvalidateRect(From(handle)->window, nullptr, TRUE);
+  Grafik2Dialog& dlg = *From(handle);
+  dlg.x.resize(size_t(record->count));
+  dlg.y.resize(size_t(record->count));
+  for (int32_t i = 0; i < record->count; ++i) {
+    dlg.x[size_t(i)] = record->xy[2 * i];
+    dlg.y[size_t(i)] = record->xy[2 * i + 1];
+  }
+  Rebuild(dlg);
   return TRUE;
 }
 
 BOOL DeleteGrafik2Dlg(PlotraAddDlg handle) {
   if (!handle) return FALSE;
-  if (IsWindow(From(handle)->window)) DestroyWindow(From(handle)->window);
-  delete From(handle);
+  Grafik2Dialog* dlg = From(handle);
+  RemoveContent(*dlg);
+  // The page's window goes with the dialog's; the library ends the page on its WM_DESTROY.
+  if (IsWindow(dlg->window)) DestroyWindow(dlg->window);
+  delete dlg;
   return TRUE;
 }

@@ -185,37 +185,91 @@ TEST(PlotraAddStatistic, BadArgumentsAreRefused) {
   EXPECT_FALSE(StatisticDlgClearASCII(3, nullptr));
 }
 
-TEST(PlotraAddGrafik2, XYDataIsDrawnAtItsPoints) {
+// The graph window of the charting library inside the second-graph dialog.
+HWND ChartGraphWindow(HWND dialog) {
+  HWND page = FindWindowExA(dialog, nullptr, "WGPageWindow", nullptr);
+  return page ? FindWindowExA(page, nullptr, "WGGraphWindow", nullptr) : nullptr;
+}
+
+COLORREF WindowPixel(HWND w, int x, int y) {
+  HDC wdc = GetDC(w);
+  HDC mem = CreateCompatibleDC(wdc);
+  HBITMAP bmp = CreateCompatibleBitmap(wdc, 1, 1);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, 1, 1, wdc, x, y, SRCCOPY);
+  COLORREF c = GetPixel(mem, 0, 0);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(w, wdc);
+  return c;
+}
+
+// Where the dialog puts a data point: its plot area spans 0.12 to 0.95 of the graph
+// window's width and 0.08 to 0.85 of its height, over the data's ranges widened by 5 %.
+struct PlotMap {
+  double x0, x1, y0, y1;
+  POINT At(HWND graph, double x, double y) const {
+    RECT r;
+    GetClientRect(graph, &r);
+    double nx = 0.12 + (x - x0) / (x1 - x0) * (0.95 - 0.12);
+    double ny = 0.85 - (y - y0) / (y1 - y0) * (0.85 - 0.08);
+    return POINT{LONG(std::lround(nx * r.right)), LONG(std::lround(ny * r.bottom))};
+  }
+};
+
+// True when the colour is found within two pixels of the point (line rasterisation).
+bool ColourNear(HWND graph, POINT p, COLORREF colour) {
+  RedrawWindow(graph, nullptr, nullptr, RDW_UPDATENOW);
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx)
+      if (WindowPixel(graph, p.x + dx, p.y + dy) == colour) return true;
+  return false;
+}
+
+TEST(PlotraAddGrafik2, XYDataIsDrawnThroughTheChartingLibraryAtItsPoints) {
   HWND parent = MakeParent();
   PlotraAddDlg dlg = CreateGrafik2Dlg(parent);
   ASSERT_NE(dlg, nullptr);
   ASSERT_TRUE(Grafik2DlgSetParentSize(dlg));
   ASSERT_TRUE(ShowGrafik2Dlg(dlg));
-  HWND window = Grafik2DlgGetHWND(dlg);
+  HWND graph = ChartGraphWindow(Grafik2DlgGetHWND(dlg));
+  ASSERT_NE(graph, nullptr);
   RECT client;
-  GetClientRect(window, &client);
-  // A horizontal line at the bottom (y = 0) from x = 0 to x = 10, then up to y = 5.
+  GetClientRect(graph, &client);
+  RECT dialogClient;
+  GetClientRect(Grafik2DlgGetHWND(dlg), &dialogClient);
+  EXPECT_EQ(client.right, dialogClient.right);  // the graph fills the dialog
+  EXPECT_EQ(client.bottom, dialogClient.bottom);
+
+  // A horizontal line from (0, 0) to (10, 0), then up to (10, 5).
   struct {
     int32_t count;
     float xy[6];
   } record{3, {0, 0, 10, 0, 10, 5}};
   EXPECT_FALSE(Grafik2DlgSetXYFloatData(dlg, &record, 4, 0));  // offsets are refused
   ASSERT_TRUE(Grafik2DlgSetXYFloatData(dlg, &record, 0, 0));
-  UpdateWindow(window);
+  const PlotMap map{-0.5, 10.5, -0.25, 5.25};
+  const COLORREF red = RGB(255, 0, 0), white = RGB(255, 255, 255);
+  EXPECT_TRUE(ColourNear(graph, map.At(graph, 5, 0), red));
+  EXPECT_TRUE(ColourNear(graph, map.At(graph, 10, 2.5), red));
+  EXPECT_FALSE(ColourNear(graph, map.At(graph, 5, 2.5), red));
+  EXPECT_TRUE(ColourNear(graph, map.At(graph, 5, 2.5), white));
 
-  HDC dc = GetDC(window);
-  const LONG bottom = client.bottom - 10, right = client.right - 10;
-  EXPECT_EQ(GetPixel(dc, client.right / 2, bottom), RGB(255, 0, 0));
-  EXPECT_EQ(GetPixel(dc, right, client.bottom / 2), RGB(255, 0, 0));
-  EXPECT_EQ(GetPixel(dc, client.right / 2, client.bottom / 2), RGB(255, 255, 255));
-  ReleaseDC(window, dc);
+  // Another record rescales the graph to its own ranges.
+  struct {
+    int32_t count;
+    float xy[4];
+  } diagonal{2, {100, 1000, 200, 2000}};
+  ASSERT_TRUE(Grafik2DlgSetXYFloatData(dlg, &diagonal, 0, 0));
+  const PlotMap second{95, 205, 950, 2050};
+  EXPECT_TRUE(ColourNear(graph, second.At(graph, 150, 1500), red));
+  EXPECT_FALSE(ColourNear(graph, map.At(graph, 5, 0), red));
 
   ASSERT_TRUE(Grafik2DlgClearData(dlg));
-  UpdateWindow(window);
-  dc = GetDC(window);
-  EXPECT_EQ(GetPixel(dc, client.right / 2, bottom), RGB(255, 255, 255));
-  ReleaseDC(window, dc);
+  EXPECT_FALSE(ColourNear(graph, second.At(graph, 150, 1500), red));
   EXPECT_TRUE(DeleteGrafik2Dlg(dlg));
+  EXPECT_FALSE(IsWindow(graph));
   DestroyWindow(parent);
 }
 

@@ -115,11 +115,27 @@ class ExportFrame : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     WGInit(GetModuleHandleA(nullptr), 0);
+    // Frames live in a host window, as in a multi-view window.
+    HINSTANCE inst = GetModuleHandleA(nullptr);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = inst;
+    wc.lpszClassName = "ExportFrameHost";
+    RegisterClassA(&wc);
+    hostWindow = CreateWindowExA(0, wc.lpszClassName, "Host",
+                                 WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 820, 640,
+                                 nullptr, nullptr, inst, nullptr);
+    host = new TWindow(hostWindow);
     k_GraphWin2D::SaveDialogRunner = answerDialog;
   }
 
+  static void TearDownTestSuite() {
+    delete host;
+    DestroyWindow(hostWindow);
+  }
+
   void SetUp() override {
-    frame = std::make_unique<k_GraphWin2D>(nullptr, &willBeClosed, "Export", 4, nullptr);
+    frame = std::make_unique<k_GraphWin2D>(host, &willBeClosed, "Export", 4, nullptr);
     std::vector<double> xs, ys;
     for (int i = 0; i <= 20; ++i) xs.push_back(i), ys.push_back(i * i);
     for (auto* v : {&xs, &ys}) {
@@ -147,11 +163,16 @@ class ExportFrame : public ::testing::Test {
     pump(2);
   }
 
+  static HWND hostWindow;
+  static TWindow* host;
   bool willBeClosed = false;
   std::unique_ptr<k_GraphWin2D> frame;
   std::vector<HGLOBAL> blocks;
   std::string folder;
 };
+
+HWND ExportFrame::hostWindow = nullptr;
+TWindow* ExportFrame::host = nullptr;
 
 TEST_F(ExportFrame, FileTypeFollowsTheExtensionTyped) {
   testing_ui::MessageBoxWatcher boxes;

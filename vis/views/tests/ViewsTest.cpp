@@ -10,11 +10,15 @@
 #include "VisMulti.h"
 #include "VisStatistic.h"
 
+#include <descriptors/TableDescriptor.h>
 #include <norax/ZoNoraxMan.h>
 #include "LibrarySettings.h"
 
 #include <owl/clipboard.h>
 #include <owl/dc.h>
+#include <owl/printer.h>
+#include <testing/MessageBoxWatcher.h>
+#include <testing/PdfPrinter.h>
 #include <testing/UiDriver.h>
 
 #include <gtest/gtest.h>
@@ -22,7 +26,11 @@
 #include <shlobj.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -279,37 +287,142 @@ TEST(StatisticView, TableOfTheAddOnPrintsAndRightsGateThePopup) {
   EXPECT_TRUE(VisClose(h));
 }
 
-// A pixel of the second graph's add-on window, read once it has painted.
-COLORREF grafik2Pixel(uint16_t h, int x, int y) {
-  HWND window = nullptr;
-  {
-    ViewAccess access(h);
-    auto* view = dynamic_cast<k_VisGrafik2*>(access.View());
-    if (view && view->Frame()) window = view->Frame()->DialogWindow();
-  }
-  if (!window) return CLR_INVALID;
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  HDC dc = GetDC(window);
-  COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(window, dc);
+// The text of the PDF the printer made for a document whose name holds title
+// (pdftotext, a Linux program, run through the shell); empty when none came.
+std::string printedText(const std::string& title) {
+  const char* pdfDir = std::getenv("KANDOR_PDF_DIR");
+  std::string folder = std::string("Z:") + pdfDir;
+  for (char& c : folder)
+    if (c == '/') c = '\\';
+  std::string pdf;
+  bool found = testing_ui::waitUntil(
+      [&] {
+        WIN32_FIND_DATAA fd;
+        HANDLE f = FindFirstFileA((folder + "\\*" + title + "*.pdf").c_str(), &fd);
+        if (f == INVALID_HANDLE_VALUE) return false;
+        FindClose(f);
+        if (fd.nFileSizeLow == 0) return false;
+        pdf = folder + "\\" + fd.cFileName;
+        return true;
+      },
+      60000);
+  if (!found) return "";
+  Sleep(500);  // the backend may still be writing
+  // Wine does not wait for a Linux process: the text gets its name once complete.
+  std::string unixPdf = std::string(pdfDir) + "/" + pdf.substr(folder.size() + 1);
+  std::string cmdline = "Z:\\bin\\sh -c \"pdftotext -layout '" + unixPdf + "' '" + unixPdf +
+                        ".part' && mv '" + unixPdf + ".part' '" + unixPdf + ".txt'\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(nullptr, cmdline.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi))
+    return "";
+  WaitForSingleObject(pi.hProcess, 30000);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  std::string text;
+  testing_ui::waitUntil([&] {
+    std::ifstream in(pdf + ".txt", std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return !text.empty();
+  });
+  DeleteFileA((pdf + ".txt").c_str());
+  DeleteFileA(pdf.c_str());
+  return text;
+}
+
+TEST(StatisticView, PrintoutOnThePdfPrinterHoldsTheTable) {
+  const char* pdfDir = std::getenv("KANDOR_PDF_DIR");
+  TPrinter printer;
+  KANDOR_NEED_PDF_PRINTER(!printer.GetDevice().empty() && pdfDir && *pdfDir);
+  ZoNoraxMan& norax = *Norax(0);
+  uint16_t app = norax.CreateMeasApp("printed statistics");
+  ZoChannelId time(7, 0);
+  uint16_t channel = norax.AddChannel(app, time);
+  const std::vector<float> values = {1.5f, 2.5f, 3.5f, 8.5f};
+  norax.AddSegment(app, 0);
+  norax.AppendValues(app, channel, 0, values.data(), long(values.size()));
+
+  std::string title = "StatPrint" + std::to_string(GetCurrentProcessId());
+  uint16_t h = VisCreate(kStatistic, &app, 1, 0, title.c_str(), false);
+  ASSERT_NE(h, 0);
+  k_ZoStatViewBeschFlop descriptor;
+  descriptor.m_StatColumns[0].m_Channel = time;
+  ASSERT_TRUE(VisSetDefinition(h, &descriptor, true, false));
+  ASSERT_TRUE(VisRun(h, false, false));
+  ASSERT_TRUE(testing_ui::waitUntil([&] {
+    int32_t rows = 0;
+    char** table = nullptr;
+    bool ok = VisGetASCIITable(h, &rows, &table) && rows == 2;
+    if (table) VisClearASCIITable(rows, table);
+    return ok;
+  }));
+  ASSERT_TRUE(VisPrint(h, &printer));
+  std::string text = printedText(title);
+  ASSERT_FALSE(text.empty()) << "no PDF for " << title;
+  // The whole heading and the whole row, each cell after the one before it:
+  // count 4, mean 4, sample deviation sqrt(29 / 3), minimum 1.5, maximum 8.5.
+  EXPECT_NE(text.find("Page: 1"), std::string::npos) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("Data\\s+Channel\\s+Unit\\s+Segment\\s+Count\\s+"
+                                                 "Mean\\s+Std. deviation\\s+Minimum\\s+Maximum")))
+      << text;
+  EXPECT_TRUE(std::regex_search(
+      text, std::regex("7/0/0\\s+s\\s+1\\s+4\\s+4\\s+3\\.10913\\s+1\\.5\\s+8\\.5\\s")))
+      << text;
+  EXPECT_TRUE(VisClose(h));
+  norax.CloseMeasApp(app);
+}
+
+// The charting library's graph window inside the second graph's add-on dialog.
+HWND grafik2Graph(uint16_t h) {
+  ViewAccess access(h);
+  auto* view = dynamic_cast<k_VisGrafik2*>(access.View());
+  HWND dialog = view && view->Frame() ? view->Frame()->DialogWindow() : nullptr;
+  HWND page = dialog ? FindWindowExA(dialog, nullptr, "WGPageWindow", nullptr) : nullptr;
+  return page ? FindWindowExA(page, nullptr, "WGGraphWindow", nullptr) : nullptr;
+}
+
+COLORREF windowPixel(HWND w, int x, int y) {
+  HDC wdc = GetDC(w);
+  HDC mem = CreateCompatibleDC(wdc);
+  HBITMAP bmp = CreateCompatibleBitmap(wdc, 1, 1);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, 1, 1, wdc, x, y, SRCCOPY);
+  COLORREF c = GetPixel(mem, 0, 0);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(w, wdc);
   return c;
+}
+
+// Whether red is drawn within two pixels of the data point (x, y): the add-on's plot
+// area spans 0.12 to 0.95 of the graph's width and 0.08 to 0.85 of its height, over the
+// data's ranges widened by 5 % (here x -0.5 to 10.5, y -0.25 to 5.25).
+bool redAt(HWND graph, double x, double y) {
+  RECT r;
+  GetClientRect(graph, &r);
+  RedrawWindow(graph, nullptr, nullptr, RDW_UPDATENOW);
+  const int px = int(std::lround((0.12 + (x + 0.5) / 11.0 * 0.83) * r.right));
+  const int py = int(std::lround((0.85 - (y + 0.25) / 5.5 * 0.77) * r.bottom));
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx)
+      if (windowPixel(graph, px + dx, py + dy) == RGB(255, 0, 0)) return true;
+  return false;
 }
 
 TEST(Grafik2View, ValueCodesFeedTheGraphAndShortValuesAreRefused) {
   uint16_t h = VisCreate(128, nullptr, 0, 0, "second graph", false);
   ASSERT_NE(h, 0);
   ASSERT_TRUE(VisRun(h, true, false));
-  HWND dialog = nullptr;
+  HWND graph = nullptr;
   ASSERT_TRUE(testing_ui::waitUntil([&] {
-    ViewAccess access(h);
-    auto* view = dynamic_cast<k_VisGrafik2*>(access.View());
-    dialog = view && view->Frame() ? view->Frame()->DialogWindow() : nullptr;
-    return dialog && IsWindowVisible(dialog);
+    graph = grafik2Graph(h);
+    return graph && IsWindowVisible(graph);
   }));
-  RECT client;
-  GetClientRect(dialog, &client);
-  const int midX = client.right / 2, bottom = client.bottom - 10;
-  const COLORREF red = RGB(255, 0, 0), white = RGB(255, 255, 255);
 
   // A line along the bottom from (0, 0) to (10, 0), then up to (10, 5).
   struct {
@@ -319,27 +432,27 @@ TEST(Grafik2View, ValueCodesFeedTheGraphAndShortValuesAreRefused) {
   const struct {
     uint16_t code;
     uint32_t size;
-    COLORREF expected;  // at the middle of the bottom line afterwards
+    bool drawn;  // the middle of the bottom line afterwards
   } cases[] = {
-      {1464, 4, white},              // count without its points: refused
-      {1464, 4 + 8 * 2, white},      // fewer points than the count: refused
-      {1460, 2, white},              // short graph type: refused
-      {1470, 0, white},              // no axis value: refused
-      {1471, 0, white},              // no axis byte: refused
-      {1465, sizeof record, white},  // no such command
-      {1464, sizeof record, red},
-      {1461, 0, white},
-      {1462, sizeof record, red},
+      {1464, 4, false},              // count without its points: refused
+      {1464, 4 + 8 * 2, false},      // fewer points than the count: refused
+      {1460, 2, false},              // short graph type: refused
+      {1470, 0, false},              // no axis value: refused
+      {1471, 0, false},              // no axis byte: refused
+      {1465, sizeof record, false},  // no such command
+      {1464, sizeof record, true},
+      {1461, 0, false},
+      {1462, sizeof record, true},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> value(c.size + 1);
     std::memcpy(value.data(), &record, std::min<size_t>(c.size, sizeof record));
     VisSetValue(h, c.code, c.size ? value.data() : nullptr, c.size, true);
-    EXPECT_TRUE(testing_ui::waitUntil([&] { return grafik2Pixel(h, midX, bottom) == c.expected; }))
+    EXPECT_TRUE(testing_ui::waitUntil([&] { return redAt(graph, 5, 0) == c.drawn; }))
         << "code " << c.code << " size " << c.size;
   }
-  EXPECT_EQ(grafik2Pixel(h, client.right - 10, client.bottom / 2), red);
-  EXPECT_EQ(grafik2Pixel(h, midX, client.bottom / 2), white);
+  EXPECT_TRUE(redAt(graph, 10, 2.5));
+  EXPECT_FALSE(redAt(graph, 5, 2.5));
   EXPECT_TRUE(VisClose(h));
 }
 
@@ -363,6 +476,71 @@ TEST(TemporaryViews, StatisticTableOfANewViewLeavesTheDescriptorAlone) {
   VisClearASCIITable(rows, lines);
   EXPECT_EQ(descriptor.m_Colors[3], 0x123456);
   EXPECT_EQ(descriptor.m_StatColumns[0].m_Channel, torque);
+
+  // A descriptor of another kind is refused with the message, as a host would pass one.
+  testing_ui::MessageBoxWatcher boxes(IDOK);
+  k_ZoGraphBeschFlop graph;
+  auto* wrong = static_cast<k_ZoStatViewBeschFlop*>(static_cast<k_ZoVisDataFlop*>(&graph));
+  EXPECT_FALSE(VisGetASCIIFromNewStatistic(&app, 1, wrong, &rows, &lines));
+  ASSERT_TRUE(boxes.waitFor(1));
+  EXPECT_EQ(boxes.seen()[0].text, "keine VisStatDefinition !!!!!!!!");
+  EXPECT_EQ(boxes.seen()[0].caption, "VisGetASCIIFromNewStatistic");
+  norax.CloseMeasApp(app);
+}
+
+std::vector<std::string> asciiOf(uint16_t h) {
+  int32_t rows = 0;
+  char** lines = nullptr;
+  std::vector<std::string> out;
+  if (!VisGetASCIITable(h, &rows, &lines)) return out;
+  out.assign(lines, lines + rows);
+  VisClearASCIITable(rows, lines);
+  return out;
+}
+
+TEST(TemporaryViews, TableOfANewViewEqualsTheTableViewsExport) {
+  ZoNoraxMan& norax = *Norax(0);
+  uint16_t app = norax.CreateMeasApp("temporary table");
+  ZoChannelId time(7, 0, 4), temperature(4, 0, 4);
+  uint16_t c1 = norax.AddChannel(app, time), c2 = norax.AddChannel(app, temperature);
+  for (long s = 0; s < 2; ++s) {
+    norax.AddSegment(app, 0);
+    const std::vector<float> t = {1.0f + s, 2.0f + s, 3.0f + s}, k = {293.15f, 300.0f, 310.5f};
+    norax.AppendValues(app, c1, s, t.data(), long(t.size()));
+    norax.AppendValues(app, c2, s, k.data(), long(k.size() - size_t(s)));
+  }
+  k_ZoTabBeschFlop descriptor;
+  for (const ZoChannelId& id : {time, temperature}) {
+    k_Column column;
+    column.m_Channel = id;
+    column.SetStyle(0, 3, 0, false);
+    descriptor.InsertColumn(column);
+  }
+  k_ZoTabBeschFlop before;
+  before.Copy(&descriptor);
+
+  // The table view the host would open itself.
+  uint16_t h = VisCreate(2, &app, 1, 0, "table", false);
+  ASSERT_NE(h, 0);
+  ASSERT_TRUE(VisSetDefinition(h, &descriptor, true, false));
+  ASSERT_TRUE(VisRun(h, false, false));
+  std::vector<std::string> expected;
+  ASSERT_TRUE(testing_ui::waitUntil([&] {
+    expected = asciiOf(h);
+    return expected.size() == 1 + 6;  // heading and every point of both segments
+  }));
+  EXPECT_TRUE(VisClose(h));
+
+  int32_t rows = 0;
+  char** lines = nullptr;
+  ASSERT_TRUE(VisGetASCIIFromNewTable(&app, 1, &descriptor, &rows, &lines));
+  EXPECT_EQ(std::vector<std::string>(lines, lines + rows), expected);
+  VisClearASCIITable(rows, lines);
+  EXPECT_EQ(descriptor.m_Columns.entries(), before.m_Columns.entries());
+  EXPECT_TRUE(descriptor.m_Columns[1].m_Channel == before.m_Columns[1].m_Channel);
+  EXPECT_EQ(descriptor.m_Kind, before.m_Kind);
+
+  EXPECT_FALSE(VisGetASCIIFromNewTable(&app, 1, nullptr, &rows, &lines));
   norax.CloseMeasApp(app);
 }
 

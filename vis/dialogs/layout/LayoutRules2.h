@@ -1,0 +1,108 @@
+// What the grid, legend, marker, template and table layout pages show and
+// store, as functions without a window, so the pages stay thin over them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class k_ZoTabBeschFlop;
+
+namespace PageRules {
+
+// Graph rights bits of the Grid + Graph, Legend + Text and Marker pages.
+constexpr uint32_t RightGridGraph = 0x100;
+constexpr uint32_t RightLegendText = 0x200;
+
+// A typed number: the text as a decimal integer, 0 when it is not one.
+int ParseInteger(const char* text);
+int Clamp(int value, int low, int high);
+
+// ---- Grid + Graph ----
+// The Y grid selector shows the axis of a stored value (none for 0).
+int YGridAxis(int32_t stored);
+// "Y enable" ticked: the chosen axis, Y1 when none is chosen yet, so that
+// ticking the box always switches a grid on.
+int32_t YGridEnabled(int selectorAxis);
+// Cleared: off, keeping the axis.
+int32_t YGridDisabled(int selectorAxis);
+constexpr int MarginMin = 0, MarginMax = 100;
+// A plot-area fraction as the whole percent its field shows.
+int MarginPercent(float fraction);
+// The fraction stored for a percent (typed or from the arrows), within 0..100.
+float MarginFraction(int percent);
+
+// ---- Legend + Text ----
+// One range for typed values and arrows.
+constexpr int LegendNumberMin = 1, LegendNumberMax = 99;
+int LegendNumber(int value);
+
+}  // namespace PageRules
+
+namespace PageRules {
+// ---- Templates ----
+// Rights bits of the Templates page (graph or table mask, by the descriptor's kind).
+constexpr uint32_t RightTemplates = 0x10, RightTemplateSave = 0x1000, RightTemplateDelete = 0x2000,
+                   RightTemplateOpen = 0x4000;
+// ".gds" for graph layouts (type 1), ".tds" for any other.
+const char* TemplateExtension(int layoutType);
+// The template folder: the registry's value when there is one, else the
+// library's folder; always ending in a backslash.
+std::string TemplateFolder(const std::string& libraryFolder, const char* registryValue);
+// The template names of a folder (file names without extension), sorted.
+std::vector<std::string> TemplateNames(const std::string& folder, int layoutType);
+}  // namespace PageRules
+
+namespace PageRules {
+// ---- Table pages: rights bits of the table mask ----
+constexpr uint32_t RightTableColumns = 0x20, RightTableSegFilter = 0x40, RightTableGeneral = 0x80,
+                   RightTableSegments = 0x10000, RightTableFilter = 0x20000;
+}  // namespace PageRules
+
+class k_FileDef;
+
+namespace PageRules {
+// ---- Table Segments+Filter ----
+// Segments shown for a file: its count, the default 20 for a file without
+// segments (or none at all), never more than the exclusion set's 1024 bits.
+constexpr int DefaultSegmentCount = 20;
+constexpr int MaxTableSegments = 1024;
+int TableSegmentsShown(long segmentCount);
+// Lengthens the file's segment-filter list to `count` elements (never shortens it).
+void GrowSegFilters(k_FileDef& file, int count);
+// The filter a file node (segment -1) or a segment node shows.
+struct TableFilterView {
+  bool modeMixed = true;  // no combo item selected
+  uint32_t mode = 0;
+  int step = 0;  // 0 when the steps differ or there is none
+};
+TableFilterView ShowTableFilter(const k_FileDef& file, int segment);
+// One range for typed steps and arrows.
+constexpr int TableStepMin = 1, TableStepMax = 1000;
+// Stores into every element (segment -1) or the segment's, keeping the rest of each filter.
+void StoreTableFilterStep(k_FileDef& file, int segment, int step);
+void StoreTableFilterMode(k_FileDef& file, int segment, uint32_t mode);
+}  // namespace PageRules
+
+class ZoMarker;
+
+namespace PageRules {
+// ---- Marker page ----
+constexpr uint32_t RightMarkers = 0x400, RightMarkerStyle = 0x100000, RightMarkerValues = 0x200000,
+                   RightMarkerShow = 0x400000, RightMarkerRemove = 0x800000;
+// The controls a marker type uses; `known` is false for any other type.
+struct MarkerControls {
+  bool known = false;
+  bool text = false, line = false, lineStyle = false, symbol = false, textPosition = false,
+       xValue = false, yValue = false;
+};
+MarkerControls MarkerControlsOf(uint16_t type);
+// The text-position codes a type offers, in list order.
+std::vector<int> TextPositionsOf(uint16_t type);
+// The language key of a text-position code (empty for an unknown one).
+const char* TextPositionKey(int code);
+// True when the page's copy differs from the stored marker in anything the page writes.
+bool MarkerChanged(const ZoMarker& copy, const ZoMarker& stored);
+// Writes what the page edits from the copy into the stored marker.
+void WriteMarker(const ZoMarker& copy, ZoMarker& stored);
+}  // namespace PageRules

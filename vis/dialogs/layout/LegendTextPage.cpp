@@ -1,0 +1,225 @@
+#include "LegendTextPage.h"
+
+#include "ColorControl.h"
+#include "LayoutColorDialog.h"
+#include "LayoutPages.h"
+#include "LayoutRules2.h"
+#include "LayoutSheet.h"
+#include "LibrarySettings.h"
+#include "RadioGroup.h"
+
+#include <descriptors/GraphDescriptor.h>
+#include <language/Language.h>
+#include <owl/validate.h>
+
+DEFINE_RESPONSE_TABLE1(k_NDlgLgTx, TPropertyPage)
+EV_BN_CLICKED(k_NDlgLgTx::IdShowLegend, EvShowLegend),
+    EV_BN_CLICKED(k_NDlgLgTx::IdBorder, EvBorder),
+    EV_BN_CLICKED(k_NDlgLgTx::IdTransparent, EvTransparent),
+    EV_BN_CLICKED(k_NDlgLgTx::IdBorderColorButton, CmBorderColor),
+    EV_BN_CLICKED(k_NDlgLgTx::IdBackgroundColorButton, CmBackgroundColor),
+    EV_REGISTERED(TRadioGroup::MessageName, EvRadioGroup),
+    EV_EN_KILLFOCUS(k_NDlgLgTx::IdLegendSize, EvLegendSizeKill),
+    EV_EN_KILLFOCUS(k_NDlgLgTx::IdBorderWidth, EvBorderWidthKill),
+    EV_EN_KILLFOCUS(k_NDlgLgTx::IdTextSize, EvTextSizeKill),
+    EV_UDN_DELTAPOS(k_NDlgLgTx::IdLegendSizeUpDown, EvLegendSizeDelta),
+    EV_UDN_DELTAPOS(k_NDlgLgTx::IdBorderWidthUpDown, EvBorderWidthDelta),
+    EV_UDN_DELTAPOS(k_NDlgLgTx::IdTextSizeUpDown, EvTextSizeDelta), END_RESPONSE_TABLE;
+
+namespace {
+
+// One table of custom colours for every Legend + Text page while the library is loaded.
+COLORREF* CustomColors() {
+  static COLORREF table[16];
+  static bool filled = (LayoutColorDialog::FillStandardColors(table), true);
+  (void)filled;
+  return table;
+}
+
+TPropertyPage* NewLegendTextPage(k_VisDlgPropertySheet* sheet, k_ZoVisDataFlop* result,
+                                 k_ZoVisDataFlop* working, uint16_t*, int) {
+  return new k_NDlgLgTx(sheet, static_cast<k_ZoGraphBeschFlop*>(result),
+                        static_cast<k_ZoGraphBeschFlop*>(working));
+}
+
+const bool g_registered =
+    LayoutPages::Register(LayoutPages::KindGraph, LayoutPages::LegendText, NewLegendTextPage);
+
+constexpr int kEditIds[] = {k_NDlgLgTx::IdLegendSize, k_NDlgLgTx::IdBorderWidth,
+                            k_NDlgLgTx::IdTextSize};
+constexpr int kUpDownIds[] = {k_NDlgLgTx::IdLegendSizeUpDown, k_NDlgLgTx::IdBorderWidthUpDown,
+                              k_NDlgLgTx::IdTextSizeUpDown};
+
+}  // namespace
+
+k_NDlgLgTx::k_NDlgLgTx(TPropertySheet* sheet, k_ZoGraphBeschFlop* result,
+                       k_ZoGraphBeschFlop* working)
+    : TPropertyPage(sheet, TemplateId, LangGetText("Legend + Text", 1)),
+      K_ZoSSFont(15),
+      m_pResult(result),
+      m_pWorking(working) {
+  m_pShowLegend = new TCheckBox(this, IdShowLegend);
+  m_pBorder = new TCheckBox(this, IdBorder);
+  m_pTransparent = new TCheckBox(this, IdTransparent);
+  m_pBorderColor = new k_ColorControl(this, IdBorderColor);
+  m_pBackgroundColor = new k_ColorControl(this, IdBackgroundColor);
+  for (int n = 0; n < NumberCount; ++n) {
+    m_pNumber[n] = new TEdit(this, kEditIds[n], 4);
+    m_pNumber[n]->SetValidator(
+        new TRangeValidator(PageRules::LegendNumberMin, PageRules::LegendNumberMax));
+    m_pUpDown[n] = new TUpDown(this, kUpDownIds[n], m_pNumber[n]);
+  }
+  m_pScale = new TRadioGroup(this, IdScaleGroup);
+  m_pScale->AddButton(IdProportional, 8);
+  m_pScale->AddButton(IdFixed, 10);
+}
+
+k_NDlgLgTx::~k_NDlgLgTx() = default;
+
+bool k_NDlgLgTx::EvInitDialog(HWND focus) {
+  bool result = TPropertyPage::EvInitDialog(focus);
+  if (!(RightsGraph & PageRules::RightLegendText)) {
+    ::EnableWindow(GetHandle(), FALSE);
+    for (int id : {IdProportional, IdFixed, IdBorderColorButton, IdBackgroundColorButton,
+                   IdShowLegend, IdBorder, IdTransparent})
+      ::EnableWindow(GetDlgItem(id), FALSE);
+    for (int n = 0; n < NumberCount; ++n) {
+      ::EnableWindow(GetDlgItem(kEditIds[n]), FALSE);
+      ::EnableWindow(GetDlgItem(kUpDownIds[n]), FALSE);
+    }
+  }
+  SetChildFonts(this);
+  static const struct {
+    int id;
+    const char* text;
+  } texts[] = {{IdLegendGroup, "Legend"},
+               {IdShowLegend, "Enable"},
+               {IdLegendSizeLabel, "Font size"},
+               {IdBorderGroup, "Border"},
+               {IdBorder, "Enable"},
+               {IdBorderWidthLabel, "Line width"},
+               {IdBorderColorButton, "Color"},
+               {IdBackgroundGroup, "Background"},
+               {IdTransparent, "Transparent"},
+               {IdBackgroundColorButton, "Color"},
+               {IdScaleGroup, "Text"},
+               {IdTextSizeLabel, "Font size"},
+               {IdScaleLabel, "Text scale mode"},
+               {IdProportional, "Proportional"},
+               {IdFixed, "Fixed"}};
+  for (const auto& t : texts) ::SetDlgItemTextA(GetHandle(), t.id, LangGetText(t.text, 1));
+  ShowValues();
+  return result;
+}
+
+int k_NDlgLgTx::SetActive(TPshNotify& notify) {
+  int result = TPropertyPage::SetActive(notify);
+  ShowValues();
+  return result;
+}
+
+int k_NDlgLgTx::Value(Number which) const {
+  switch (which) {
+    case LegendSize:
+      return m_pWorking->m_nLegendFontSize;
+    case BorderWidth:
+      return m_pWorking->m_nLegendBorderWidth;
+    default:
+      return m_pWorking->m_nTextFontSize;
+  }
+}
+
+void k_NDlgLgTx::Store(Number which, int value) {
+  Changed();
+  value = PageRules::LegendNumber(value);
+  switch (which) {
+    case LegendSize:
+      m_pWorking->m_nLegendFontSize = value;
+      break;
+    case BorderWidth:
+      m_pWorking->m_nLegendBorderWidth = value;
+      break;
+    default:
+      m_pWorking->m_nTextFontSize = uint16_t(value);
+      break;
+  }
+}
+
+void k_NDlgLgTx::ShowValues() {
+  const k_ZoGraphBeschFlop& w = *m_pWorking;
+  m_pShowLegend->SetCheck(w.m_bShowLegend ? BST_CHECKED : BST_UNCHECKED);
+  m_pBorder->SetCheck(w.m_bLegendBorder ? BST_CHECKED : BST_UNCHECKED);
+  m_pTransparent->SetCheck(w.m_bLegendTransparent ? BST_CHECKED : BST_UNCHECKED);
+  m_pBorderColor->SetColor(TColor(COLORREF(w.m_LegendBorderColor)));
+  m_pBackgroundColor->SetColor(TColor(COLORREF(w.m_LegendBkColor)));
+  for (int n = 0; n < NumberCount; ++n) {
+    m_pUpDown[n]->SetBase(10);
+    m_pUpDown[n]->SetRange(PageRules::LegendNumberMin, PageRules::LegendNumberMax);
+    m_pUpDown[n]->SetPos(Value(Number(n)));
+    char text[16];
+    wsprintfA(text, "%d", Value(Number(n)));
+    m_pNumber[n]->SetText(text);
+  }
+  m_pScale->SetValue(unsigned(w.m_nTextScaleMode));
+}
+
+void k_NDlgLgTx::Changed() {
+  if (GetSheet()) GetSheet()->PageChanged(*this);
+}
+
+void k_NDlgLgTx::EvShowLegend() {
+  Changed();
+  m_pWorking->m_bShowLegend = m_pShowLegend->IsChecked();
+}
+
+void k_NDlgLgTx::EvBorder() {
+  Changed();
+  m_pWorking->m_bLegendBorder = m_pBorder->IsChecked();
+}
+
+void k_NDlgLgTx::EvTransparent() {
+  Changed();
+  m_pWorking->m_bLegendTransparent = m_pTransparent->IsChecked();
+}
+
+LRESULT k_NDlgLgTx::EvRadioGroup(WPARAM w, LPARAM) {
+  if (LOWORD(w) != IdScaleGroup) return 0;
+  int32_t mode = int32_t(m_pScale->GetValue());
+  if (mode == 0 || mode == m_pWorking->m_nTextScaleMode) return 0;
+  Changed();
+  m_pWorking->m_nTextScaleMode = mode;
+  return 0;
+}
+
+void k_NDlgLgTx::StoreText(Number which) {
+  char text[9] = {};
+  m_pNumber[which]->GetText(text, sizeof text);
+  Store(which, PageRules::ParseInteger(text));
+  // The field shows what was stored, so it never holds a refused value.
+  m_pUpDown[which]->SetPos(Value(which));
+  wsprintfA(text, "%d", Value(which));
+  m_pNumber[which]->SetText(text);
+}
+
+bool k_NDlgLgTx::StoreStep(Number which, NMUPDOWN& change) {
+  Store(which, change.iPos + change.iDelta);
+  return false;  // the up-down moves
+}
+
+void k_NDlgLgTx::ChooseInto(int32_t& value, k_ColorControl* field) {
+  COLORREF color = COLORREF(value);
+  if (!LayoutColorDialog::Choose(GetHandle(), color, CustomColors())) return;
+  Changed();
+  value = int32_t(color);
+  field->SetColor(TColor(color));
+}
+
+void k_NDlgLgTx::CmBorderColor() { ChooseInto(m_pWorking->m_LegendBorderColor, m_pBorderColor); }
+void k_NDlgLgTx::CmBackgroundColor() {
+  ChooseInto(m_pWorking->m_LegendBkColor, m_pBackgroundColor);
+}
+
+int k_NDlgLgTx::Apply(TPshNotify& notify) {
+  *m_pResult = *m_pWorking;
+  return TPropertyPage::Apply(notify);
+}
