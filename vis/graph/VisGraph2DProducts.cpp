@@ -58,8 +58,8 @@ bool prepareCurrentProduct(k_VisGraph2D& view) {
 
 TMetaFilePict* k_VisGraph2D::GetMetaFilePtr() {
   if (!m_pVisObjekt) return nullptr;
-  GraphDataLock lock(*this);
   {
+    GraphDataLock lock(*this);  // released before the box below
     GraphFontSizes sizes(GraphData());
     TemporaryGraph temp(*this, kExportCaption);
     BuildForExport(*this, temp, sizes, false);
