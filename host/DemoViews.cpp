@@ -65,11 +65,15 @@ bool CollectPdf(const std::string& title, const std::string& folder, const std::
   std::string pdfFolder = std::string("Z:") + dir;
   for (char& c : pdfFolder)
     if (c == '/') c = '\\';
+  // The printer writes the job title into the file name with its blanks as underscores.
+  std::string pattern = title;
+  for (char& c : pattern)
+    if (c == ' ') c = '?';
   std::string found;
   const bool made = WaitFor(
       [&] {
         WIN32_FIND_DATAA fd;
-        HANDLE f = FindFirstFileA((pdfFolder + "\\*" + title + "*.pdf").c_str(), &fd);
+        HANDLE f = FindFirstFileA((pdfFolder + "\\*" + pattern + "*.pdf").c_str(), &fd);
         if (f == INVALID_HANDLE_VALUE) return false;
         FindClose(f);
         if (fd.nFileSizeLow == 0) return false;
