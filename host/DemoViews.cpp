@@ -263,8 +263,11 @@ bool GraphView(const std::string& folder, const GraphPlan& plan, RunData& run) {
     VISSetCurveSegments(curve, uint16_t(plan.segment + 1));
     VISSetCurveQuantity(curve, 1, plan.x, 0, kMeasuredClass);
     VISSetCurveQuantity(curve, 2, plan.ys[i], 0, kMeasuredClass);
-    VISSetCurveAxisNumber(curve, 2, int32_t(i));
+    VISSetCurveAxisNumber(curve, 1, 1);  // axes count from 1
+    VISSetCurveAxisNumber(curve, 2, int32_t(i) + 1);
     VISSetCurveStyle(curve, colors[i % 3], 1, 1);
+    // The graph draws each file with the curve's style for that file.
+    VISSetCurveDefaultDependToFile(curve, colors[i % 3], colors[i % 3], 1, 0);
     VISInsertCurve(descriptor, curve);
     VISDeleteCurve(curve);
   }

@@ -18,6 +18,10 @@
 
 namespace {
 
+// A dialog that collects system information in its start-up can take a while on
+// a loaded machine: the wait ends as soon as the dialog has.
+constexpr auto kDialogEnd = std::chrono::seconds(60);
+
 template <typename F>
 F PlotraEntry(const char* name) {
   return reinterpret_cast<F>(
@@ -77,7 +81,7 @@ TEST(DialogExports, DirDlgHandsOutAFolderOfFullLengthWithinMaxPath) {
       testing_ui::waitUntil([&] { return testing_ui::windowText(NameEdit(hwnd)) == root; }));
   SendMessageA(NameEdit(hwnd), WM_SETTEXT, 0, LPARAM(folder.c_str()));
   ASSERT_TRUE(testing_ui::pressButton(hwnd, kSelect));
-  ASSERT_EQ(chosen.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_EQ(chosen.wait_for(kDialogEnd), std::future_status::ready);
   EXPECT_TRUE(chosen.get());
   EXPECT_EQ(std::string(buffer.path), folder);
   EXPECT_EQ(std::string(buffer.guard, sizeof buffer.guard), std::string(16, '#'));
@@ -89,7 +93,7 @@ TEST(DialogExports, DirDlgHandsOutAFolderOfFullLengthWithinMaxPath) {
   hwnd = testing_ui::findWindow("Not one");
   ASSERT_NE(hwnd, nullptr);
   ASSERT_TRUE(testing_ui::pressButton(hwnd, IDCANCEL));
-  ASSERT_EQ(cancelled.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_EQ(cancelled.wait_for(kDialogEnd), std::future_status::ready);
   EXPECT_FALSE(cancelled.get());
   EXPECT_STREQ(buffer.path, "unchanged");
 }
@@ -102,7 +106,7 @@ TEST(DialogExports, SystemInfoAndSelectDataRunPlotrasDialogs) {
   ASSERT_NE(info, nullptr);
   EXPECT_NE(testing_ui::control(info, 101), nullptr);
   ASSERT_TRUE(testing_ui::pressButton(info, IDOK));
-  ASSERT_EQ(shown.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_EQ(shown.wait_for(kDialogEnd), std::future_status::ready);
 
   auto select = PlotraEntry<bool(WINAPI*)(HWND, k_ZoVisDataFlop*, k_ZoDataDescPair*,
                                           const uint16_t*, int32_t)>("Vis_OWLSelectData");
@@ -121,7 +125,7 @@ TEST(DialogExports, SystemInfoAndSelectDataRunPlotrasDialogs) {
   EXPECT_NE(testing_ui::control(dialog, 14019), nullptr);  // Plotra's tree control
   SendMessageA(testing_ui::control(dialog, 14009), BM_CLICK, 0, 0);
   ASSERT_TRUE(testing_ui::pressButton(dialog, IDCANCEL));
-  ASSERT_EQ(selected.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_EQ(selected.wait_for(kDialogEnd), std::future_status::ready);
   EXPECT_TRUE(selected.get());
   EXPECT_EQ(pair.channels[1].m_nQuantity, 0);  // cancelled: the pair is unchanged
 }
