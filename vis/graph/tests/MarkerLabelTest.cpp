@@ -344,6 +344,16 @@ TEST_F(StoredLabelFrame, LabelTextsByType) {
   }
 }
 
+TEST_F(StoredLabelFrame, OnALogarithmicYAxisTheTextStandsAtTheCornerWithoutFrame) {
+  frame->SetAxisScaling(1, 1, 20, 1, 0, 0, 1, 1, 0, 1, 100, 1);
+  k_ExtendedZoMarker* m = add(0, 52, 1.5, 20, "");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->label, " 1.500\n 20.00");
+  EXPECT_FALSE(m->showFrame);
+  EXPECT_TRUE(m->IsTextAtPoint());
+  EXPECT_EQ(m->justification, 8);
+}
+
 TEST_F(StoredLabelFrame, LabelPositionByType) {
   struct {
     int type, given, want;
