@@ -445,6 +445,25 @@ TEST_F(AxesPageTest, WithoutTheAxesRightThePageIsShownDisabled) {
   EXPECT_EQ(Count(kY1), 2);  // shown all the same
 }
 
+TEST_F(AxesPageTest, AUnitChosenFromTheContextMenuUpdatesEveryView) {
+  Open();
+  EXPECT_FALSE(DlgIsUpdateAll(slot));
+  // The menu of the Y1 list: its selected entry, or entry 0, gives the quantity.
+  POINT at = Centre(List(kY1));
+  ::PostMessageA(page, WM_CONTEXTMENU, WPARAM(List(kY1)), MAKELPARAM(at.x, at.y));
+  ASSERT_NE(testing_ui::findWindow("", "#32768"), nullptr);
+  ::EndMenu();
+  ::PostMessageA(page, WM_COMMAND, 8000, 0);  // "Unit ..."
+  HWND dialog = testing_ui::findWindow("Select unit");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(testing_ui::controlText(dialog, 101), "Viscosity");  // "Eta (D)" comes first
+  int before = UnitGetCurrentUnit(17);
+  ::SendDlgItemMessageA(dialog, 102, LB_SETCURSEL, before == 0 ? 1 : 0, 0);
+  testing_ui::pressButton(dialog, IDOK);
+  EXPECT_TRUE(testing_ui::waitUntil([&] { return DlgIsUpdateAll(slot); }));
+  UnitSetCurrentUnit(17, before);
+}
+
 // A graph view opens its layout sheet on its own descriptor; what OK returns
 // is what the view shows from then on.
 TEST(AxesPageOfAGraphView, OkGoesBackIntoTheViewsDescriptor) {
