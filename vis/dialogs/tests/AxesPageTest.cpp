@@ -345,6 +345,11 @@ TEST_F(AxesPageTest, DragsAQuantityToY2AndBackAndRemovesItOutside) {
   EXPECT_EQ(Drag(kQuantities, time, List(kX)), DL_STOPCURSOR);
   EXPECT_EQ(Count(kX), 2);
   EXPECT_TRUE(Checked(kXButton));
+  // The X entry dropped onto Y1 is a move from X: a curve of it is added and, with
+  // the removal of its X quantity, unassigned again; the entry leaves the X list.
+  Drag(kX, Find(kX, "Time"), List(kY1));
+  EXPECT_EQ(Texts(kX), (std::vector<std::string>{"D"}));
+  EXPECT_EQ(Texts(kY1), (std::vector<std::string>{"Eta (D)", "Tau (D)"}));
   // A drag from an empty axis list is refused.
   EXPECT_EQ(DragNotify(List(1709), DL_BEGINDRAG, Centre(List(1709))), FALSE);
 
