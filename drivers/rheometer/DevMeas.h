@@ -79,6 +79,7 @@ class DevMeas : public DevBase, public JobDevice {
     bool Fit(double* first, double* second, int order);
     bool Fit(float* first, float* second, int order);
     int Count() const { return m_count; }
+    double LastX() const { return m_count > 0 ? m_x[m_count - 1] : 0.0; }
     int Capacity() const { return m_capacity; }
     float Spacing() const { return m_spacing; }
 

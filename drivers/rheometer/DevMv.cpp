@@ -65,10 +65,9 @@ static void ConstructDevMv(DevMv& self, DeviceDescriptor* d, float*& shared) {
     d->deviceFlags |= kDevOscRawData;
     Put<float>(*d, kDefaultExpansion, 1.1e-6f);
   }
-  // Without a "ComWait" setting the rheometer pauses 10 ms after each exchange:
-  // the speed taken from the angle at low speed needs angle readings that lie
-  // apart in time (the creep reading fails with no pause).
-  if (driverlib::ComWait() == DriverBuild().comWaitDefault) driverlib::SetComWait(10);
+  // No pause after the exchanges unless "ComWait" asks for one: the speed taken
+  // from the angle spaces its readings by the instrument's angle time, not by
+  // the spacing of the exchanges (see DeriveValues).
 }
 
 DevMv::DevMv(DeviceDescriptor* descriptor) : DevMeas(descriptor) {

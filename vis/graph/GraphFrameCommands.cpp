@@ -133,9 +133,15 @@ void k_GraphWin2D::CmAddText(bool fromClipboard) {
   TextDialog->TextColor = 0;
   TextDialog->RelativeTo = 0;
   TextDialog->CurveIndex = FirstYAxisId() - 1;
-  int result = TextDialog->Execute();
+  k_GraphTextDialog* running = TextDialog;
+  TextDialogRunning = 1;
+  int result = running->Execute();
+  TextDialogRunning = 0;
   k_GraphTextDialog* dialog = TextDialog;
-  if (!dialog) return;  // the frame closed meanwhile
+  if (!dialog) {  // ended by the frame meanwhile: deleted here, after its modal loop
+    delete running;
+    return;
+  }
   bool added = false;
   if (result == IDOK) {
     if (strnlen(dialog->EditText, sizeof dialog->EditText) > kMaxTextChars) {
@@ -192,9 +198,15 @@ void k_GraphWin2D::CmEditText() {
   TextDialog->RelativeTo = related ? 1 : 0;
   TextDialog->CurveIndex = (related && t->yAxis ? t->yAxis->kind : 0) - 1;
   TextDialog->FixedRelation = t->tag == 1 ? 1 : 0;
-  int result = TextDialog->Execute();
+  k_GraphTextDialog* running = TextDialog;
+  TextDialogRunning = 1;
+  int result = running->Execute();
+  TextDialogRunning = 0;
   k_GraphTextDialog* dialog = TextDialog;
-  if (!dialog) return;
+  if (!dialog) {  // ended by the frame meanwhile: deleted here, after its modal loop
+    delete running;
+    return;
+  }
   TextDialog = nullptr;
   if (result == IDOK && strnlen(dialog->EditText, sizeof dialog->EditText) > kMaxTextChars) {
     tooLong();

@@ -130,7 +130,8 @@ bool k_GraphWin2D::DestroyTextDialog() {
     k_GraphTextDialog* dialog = TextDialog;
     TextDialog = nullptr;
     dialog->Destroy(IDCANCEL);
-    delete dialog;
+    // A dialog still in its modal loop is deleted by the command that runs it.
+    if (!TextDialogRunning) delete dialog;
   }
   return true;
 }

@@ -413,6 +413,7 @@ class PLOTRA_API k_GraphWin2D : public TDecoratedFrame, public TInitGraph, publi
   std::unique_ptr<K_ZoSSFont> DialogFont;
   HMENU RangeMenu = nullptr;
   k_GraphTextDialog* TextDialog = nullptr;
+  uint8_t TextDialogRunning = 0;  // TextDialog is inside its modal loop
   int32_t WindowRect[4] = {0, 0, 1000, 1000};
   TWindow* ParentWindow = nullptr;
   HMENU MainMenu = nullptr;

@@ -70,8 +70,9 @@ void k_GraphWin2D::CmRangeCalculate() {
 }
 
 bool k_GraphWin2D::DeleteCalculationDialog() {
+  if (!CalculationDlg) return false;
   HMODULE addOn = AddOnLoader ? AddOnLoader() : nullptr;
-  if (!addOn || !CalculationDlg) return false;
+  if (!addOn) return false;
   auto del = entry<DeleteFn>(addOn, "DeleteCalculationDlg");
   if (!del) return false;
   del(CalculationDlg);

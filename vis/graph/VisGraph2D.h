@@ -175,7 +175,7 @@ class PLOTRA_API k_VisGraph2D : public k_VisBaseObject {
   char m_szTitle[500] = {};
   HGLOBAL m_hCurveNames = nullptr;
   char* m_pCurveNames = nullptr;
-  int32_t m_nTitleFontSize = 0;
+  int32_t m_nTitleFontSize = 12;  // the default text scale mode's size until the first build
   t_VisObjectPtrRWGOrderedVector m_ObjList{64};
   t_VisObjectPtrRWGOrderedVector m_KeptObjList{64};
   bool m_bInInitVis = false;

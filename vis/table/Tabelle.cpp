@@ -300,8 +300,9 @@ bool Tabelle::handleRegistered(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& 
       std::string caption = LangGetText("Table layout", 1);
       // On its own thread when this is the worker, so the views go on meanwhile.
       ShowLibraryMessageBox(text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_SETFOREGROUND);
-    } else if (m_pMenuCallback) {
-      m_pMenuCallback(handle, uint32_t(lParam));
+    } else {
+      // The layout command opens the table's layout sheet.
+      VisOptionsDialog(handle, 0);
     }
     result = 0;
   } else if (msg == m.colQuan) {

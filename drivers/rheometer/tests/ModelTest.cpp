@@ -42,6 +42,7 @@ class Exposed : public Model {
   t_corrdataset& Working() { return this->m_oscSet; }
   bool Acquisition() const { return this->m_acquisition != 0; }
   void SetAcq(bool on) { this->m_acquisition = on ? 1 : 0; }
+  void SetRegressionOrder(uint16_t order) { this->m_regressionOrder = order; }
   std::string LastError() {
     ZoError* e = this->GetError(1);
     std::string s = e ? std::string(e->GetOperation()) + "/" + std::to_string(e->GetNumber()) : "";
@@ -589,4 +590,38 @@ TEST_F(ModelTest, EvaluationOfABlock) {
   ASSERT_TRUE(d.EvaluateOscillation(M, phi, static_cast<float>(delta)));
   EXPECT_TRUE(w.checkFlags & 0x1);
   EXPECT_TRUE(std::isnan(w.storage));
+}
+
+// Creep at low speed: the speed is the slope of the angle over the
+// instrument's angle time, which counts in 10 ms steps. However fast or slow
+// the readings follow each other, the speed comes out right; a restarted
+// angle clock gives no wrong speed either.
+TEST_F(ModelTest, SpeedFromTheAngleDoesNotDependOnTheReadingRate) {
+  const double speed = 0.02;  // rad/s
+  const struct {
+    double readingEvery;  // s between two angle readings
+    double restartAt;     // s: the angle clock restarts (0: never)
+  } cases[] = {{0.002, 0.0}, {0.007, 0.0}, {0.12, 0.0}, {0.003, 1.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "a reading every " << c.readingEvery << " s");
+    descriptor.optionFlags |= kOptLowRpm;
+    Exposed<Mv61> d(&descriptor);
+    d.SetRegressionOrder(1);
+    const uint32_t state = rstate::kControlledStress;
+    double clockStart = 0.0;
+    int checked = 0;
+    for (double t = 0.0; t < 3.0; t += c.readingEvery) {
+      if (c.restartAt > 0.0 && clockStart == 0.0 && t >= c.restartAt) clockStart = t;
+      // Angle in whole pulses (10^6 a turn), time in whole 10 ms steps.
+      const double pulse = 2e-6 * 3.14159265358979;
+      const float angle = static_cast<float>(std::floor(speed * t / pulse) * pulse);
+      const float angleTime = static_cast<float>(std::floor((t - clockStart) * 100.0) * 0.01);
+      float derived = 0.0f, torque = 0.0f, acceleration = 0.0f;
+      if (!d.DeriveValues(state, &derived, &torque, angleTime, angle, &acceleration)) continue;
+      if (t < 1.0) continue;  // the fit fills first
+      ++checked;
+      ASSERT_NEAR(derived, speed, speed * 0.03) << "at " << t << " s";
+    }
+    EXPECT_GT(checked, 5);
+  }
 }

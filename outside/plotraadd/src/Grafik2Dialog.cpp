@@ -3,7 +3,8 @@
 // an X and a Y axis. The graph is rebuilt whenever its data, type or axes change.
 #include "plotraadd/PlotraAdd.h"
 
-#include <ChartingHost.h>
+#include "PlotraServices.h"
+
 #include <charting/wct32d.h>
 
 #include <algorithm>
@@ -128,18 +129,19 @@ PlotraAddDlg CreateGrafik2Dlg(HWND parent) {
     return RegisterClassA(&wc) != 0;
   }();
   (void)registered;
-  // The charting library once per process, with Plotra's page and graph procedures.
-  if (!ChartingTop()) WGInit(GetModuleHandleA("Plotra.dll"), 0);
+  // The charting library as Plotra set it up, with its page and graph procedures.
+  WGTopDesc* top = PlotraChartingTop();
+  if (!top) return nullptr;
   auto* dlg = new Grafik2Dialog;
   dlg->parent = parent;
   dlg->window = CreateWindowExA(0, kClassName, "", WS_CHILD, 0, 0, 100, 100, parent, nullptr,
                                 AddOnInstance(), nullptr);
   if (dlg->window) {
     SetWindowLongPtrA(dlg->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(dlg));
-    dlg->page = WGCreatePage("Grafik2", dlg->window, AddOnInstance(), "", nullptr, 0, 0, 0,
-                             WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, 0);
+    dlg->page = InitPage("Grafik2", dlg->window, "", 0, 0, 0, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, 0,
+                         nullptr);
   }
-  if (dlg->page) dlg->graph = WGCreateGraph(dlg->page, nullptr, 0, 0, 1, 1, kWhite, 0, 0);
+  if (dlg->page) dlg->graph = InitGraph(top, dlg->page, 0, 0, 1, 1, kWhite, 0, 0, nullptr);
   if (dlg->graph) WGChangeGraphBackgnd(dlg->graph, kWhite);
   if (!dlg->graph) {
     if (dlg->page) WGClosePage(dlg->page);

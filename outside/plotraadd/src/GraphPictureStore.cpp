@@ -1,6 +1,7 @@
 #include "GraphPictureStore.h"
 
-#include <PictureRecord.h>
+#include "PlotraServices.h"
+
 #include <norax/ZoNoraxMan.h>
 
 #include <cstdio>
@@ -11,8 +12,9 @@ namespace {
 
 constexpr uint16_t kPictureQuantity = 65;
 constexpr uint32_t kPictureClass = 4;
-constexpr uint8_t kGraphQualifier = 1;  // the picture series uses 0
-constexpr uint16_t kPictureBlockClass = 1160;
+constexpr uint8_t kGraphQualifier = 1;         // the picture series uses 0
+constexpr uint16_t kPictureBlockClass = 1160;  // Plotra's picture block
+constexpr int32_t kPictureBMP = 4;
 const char kChannelName[] = "Graph picture";
 
 // Earlier valid pictures of the same size are marked invalid (their bytes
@@ -22,7 +24,8 @@ void RetireSameSize(ZoNoraxMan& norax, uint16_t app, uint16_t channel, uint16_t 
   std::unique_ptr<ZoDataBlockBase> block(norax.GetData(app, channel, ZoRange()));
   if (!block) return;
   const unsigned long count = block->GetEntryCount();
-  t_picture* records = count ? block->GetRecordArray() : nullptr;
+  const auto* records =
+      reinterpret_cast<const PictureEntry*>(count ? block->GetRecordArray() : nullptr);
   if (!records) return;
   const double none = ZoNoValueDouble();
   for (unsigned long i = 0; i < count; ++i)
@@ -84,14 +87,16 @@ bool StoreGraphPicture(uint16_t app, const std::vector<uint8_t>& bmp, int32_t wi
   RetireSameSize(*norax, app, channel, segment, width, height);
   norax->CloseSegment(app, segment);
 
-  t_picture record;
+  PictureEntry record;
   record.valid = 1;
   record.format = kPictureBMP;
   record.width = width;
   record.height = height;
   std::snprintf(record.text, sizeof record.text, "Graph %dx%d", int(width), int(height));
-  record.SetData(bmp.data(), uint32_t(bmp.size()));
-  bool stored = norax->AppendPictures(app, channel, 0, &record, 1);
+  std::vector<uint8_t> bytes(bmp);
+  record.size = uint32_t(bytes.size());
+  record.data = bytes.data();
+  bool stored = norax->AppendPictures(app, channel, 0, reinterpret_cast<t_picture*>(&record), 1);
   if (stored) norax->SetModified(app);
   return stored;
 }

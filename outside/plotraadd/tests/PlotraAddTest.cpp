@@ -137,7 +137,9 @@ TEST(PlotraAddStatistic, FiguresAreInTheUsersUnits) {
   HWND parent = MakeParent();
   for (const Case& c : cases) {
     const int previous = UnitGetCurrentUnit(c.quantity);
-    if (c.unit >= 0) ASSERT_TRUE(UnitSetCurrentUnit(c.quantity, c.unit));
+    if (c.unit >= 0) {
+      ASSERT_TRUE(UnitSetCurrentUnit(c.quantity, c.unit));
+    }
     uint16_t app = norax->CreateMeasApp("units");
     ZoChannelId id(c.quantity, 0);
     uint16_t channel = norax->AddChannel(app, id);

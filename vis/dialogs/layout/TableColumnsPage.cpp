@@ -9,7 +9,6 @@
 #include <descriptors/TableDescriptor.h>
 #include <language/Language.h>
 #include <owl/gdiobject.h>
-#include <owl/validate.h>
 #include <units/Units.h>
 
 #include <cstdio>
@@ -50,14 +49,13 @@ k_DlgTabelle::k_DlgTabelle(TPropertySheet* sheet, k_ZoTabBeschFlop* result,
   m_pScroll = new TScrollBar(this, IdScroll);
   for (int s = 0; s < Slots; ++s) {
     m_pFormat[s] = new TComboBox(this, IdFormat + s);
+    // No validators: an empty slot's empty field must not keep the page from
+    // being left; the entries keep digits and fixed count within range instead.
     m_pDigits[s] = new TEdit(this, IdDigits + s, 3);
-    m_pDigits[s]->SetValidator(
-        new TRangeValidator(TableColumnEntries::MinDigits, TableColumnEntries::MaxDigits));
     m_pColumns[s] = new k_ZoChanDragList(this, IdColumn + s, false);
     m_pExample[s] = new TStatic(this, IdExample + s);
   }
   m_pFixed = new TEdit(this, IdFixed, 3);
-  m_pFixed->SetValidator(new TRangeValidator(0, TableColumnEntries::MaxEntries));
   m_pQuantities = new k_ZoChanDragList(this, IdQuantities, true);
   m_pGroups = new TComboBox(this, IdGroups);
 }

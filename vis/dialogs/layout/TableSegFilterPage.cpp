@@ -325,6 +325,8 @@ void k_DlgTabSubFilter::EvStepKillFocus() {
   char text[9] = {};
   m_pStep->GetText(text, sizeof text);
   StoreStep(PageRules::ParseInteger(text));
+  // The field shows what was stored, so it never holds a refused value.
+  ShowFilter();
 }
 
 bool k_DlgTabSubFilter::EvStepDelta(NMUPDOWN& change) {

@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 #include <testing/MessageBoxWatcher.h>
+#include <testing/PdfPrinter.h>
 #include <testing/UiDriver.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -260,6 +264,41 @@ TEST_F(ExportFrame, DialogOpensInTheUsersDataFolder) {
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
   frame->EvCommand(CM_SAVE_EMF, nullptr, 0);
   EXPECT_EQ(g_dialog.initialDir, "");
+}
+
+// "Print graph only" without the set-up and options dialogs: one page at the PDF printer.
+TEST_F(ExportFrame, PrintGraphDirectSendsOnePage) {
+  const char* pdfDir = std::getenv("KANDOR_PDF_DIR");
+  KANDOR_NEED_PDF_PRINTER(pdfDir && *pdfDir);
+  WGPageDesc* page = frame->Page->GetPageHandle();
+  char title[64];
+  std::snprintf(title, sizeof title, "graphonly%lu", GetTickCount());
+  lstrcpynA(page->title, title, sizeof page->title);
+  frame->PrintGraph(false, false, true);
+  std::string dir = std::string("Z:") + pdfDir;
+  std::replace(dir.begin(), dir.end(), '/', '\\');
+  std::string found, pdf;
+  ASSERT_TRUE(testing_ui::waitUntil(
+      [&] {
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA((dir + "\\*" + title + "*.pdf").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        found = dir + "\\" + fd.cFileName;
+        FindClose(h);
+        return true;
+      },
+      30000));
+  ASSERT_TRUE(testing_ui::waitUntil([&] {
+    std::ifstream f(found, std::ios::binary);
+    pdf.assign((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return pdf.find("%%EOF") != std::string::npos;
+  }));
+  size_t pages = 0;
+  for (const char* key : {"/Type /Page", "/Type/Page"})
+    for (size_t p = pdf.find(key); p != std::string::npos; p = pdf.find(key, p + 1))
+      if (p + std::strlen(key) >= pdf.size() || pdf[p + std::strlen(key)] != 's') ++pages;
+  EXPECT_EQ(pages, 1u);
+  DeleteFileA(found.c_str());
 }
 
 }  // namespace

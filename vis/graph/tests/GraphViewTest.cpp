@@ -374,8 +374,9 @@ TEST_F(GraphView, RefusedCurveGetsNoLegendEntry) {
   });
 }
 
-// 31 files and 59 slots are drawn; 32 files or 60 slots draw no curve, show
-// their box, and read no values.
+// 31 files and 59 slots are drawn; 32 files or 60 slots draw no curve, read
+// no values and show their box, which does not hold up the worker: the build
+// has finished before anyone answers it.
 TEST_F(GraphView, FileAndSlotLimits) {
   struct Case {
     int files, curves;
@@ -386,20 +387,13 @@ TEST_F(GraphView, FileAndSlotLimits) {
       {1, 59, nullptr},
       {6, 10, "Max-Curve-Number is passed over"},
   };
-  testing_ui::MessageBoxWatcher boxes;
   for (const Case& c : cases) {
     std::vector<uint16_t> files;
     for (int f = 0; f < c.files; ++f) files.push_back(smallFile("f" + std::to_string(f)));
     k_ZoGraphBeschFlop d;
     axes(d, 1);
     for (int k = 0; k < c.curves; ++k) d.InsertCurve(curve(kTime, kTemperature, 1));
-    boxes.clear();
     uint16_t h = open(files, d);
-    if (c.box) {
-      ASSERT_TRUE(boxes.waitFor(1)) << c.files << "x" << c.curves;
-      EXPECT_EQ(boxes.seen()[0].text, c.box);
-      EXPECT_EQ(boxes.seen()[0].caption, "");
-    }
     withGraph(h, [&](k_VisGraph2D& view, k_GraphWin2D& frame) {
       const size_t slots = size_t(c.files * c.curves);
       EXPECT_EQ(curvesOf(frame).size(), c.box ? 0u : slots) << c.files << "x" << c.curves;
@@ -407,7 +401,14 @@ TEST_F(GraphView, FileAndSlotLimits) {
       for (size_t s = 0; s < slots; ++s) loaded += view.m_pXData[s].GetCount() > 0;
       EXPECT_EQ(loaded, c.box ? 0 : int(slots)) << c.files << "x" << c.curves;
     });
-    if (!c.box) EXPECT_TRUE(boxes.seen().empty());
+    testing_ui::MessageBoxWatcher boxes;
+    if (c.box) {
+      ASSERT_TRUE(boxes.waitFor(1)) << c.files << "x" << c.curves;
+      EXPECT_EQ(boxes.seen()[0].text, c.box);
+      EXPECT_EQ(boxes.seen()[0].caption, "");
+    } else {
+      EXPECT_TRUE(boxes.seen().empty()) << c.files << "x" << c.curves;
+    }
     VisClose(h);
     views.pop_back();
   }
@@ -500,6 +501,38 @@ TEST_F(GraphView, AxisTitles) {
     EXPECT_EQ(frame.CurveList, nullptr);
     EXPECT_STREQ(view.m_szXAxisText[0], LangGetText("none", 1));
   });
+}
+
+// The version line is made even when it is off (a blank), two points larger
+// when the version text has a line break; an empty title shows two blanks.
+TEST_F(GraphView, VersionLineAndEmptyTitle) {
+  const std::string savedVersion = VersionText;
+  VersionText = "Kandor 4.2\nlab 3";
+  uint16_t first = smallFile("first");
+  struct Case {
+    bool shown;
+    const char* text;
+  } cases[] = {{true, "Kandor 4.2\nlab 3"}, {false, " "}};
+  for (const Case& c : cases) {
+    k_ZoGraphBeschFlop d;
+    axes(d, 1);
+    d.InsertCurve(curve(kTime, kTemperature, 1));
+    d.m_bShowVersionLine = c.shown;
+    d.m_nTextScaleMode = 8;
+    uint16_t h = open({first}, d);
+    withGraph(h, [&](k_VisGraph2D&, k_GraphWin2D& frame) {
+      std::vector<std::string> texts = textsOf(frame);
+      ASSERT_EQ(texts.size(), 2u);
+      EXPECT_EQ(texts[0], c.text);
+      EXPECT_EQ(texts[1], "  ");
+      auto* version =
+          static_cast<k_Text*>(static_cast<k_GrafikObjekt*>(frame.GetTextObjects()->object));
+      EXPECT_EQ(version->fontSize, 14);
+    });
+    VisClose(h);
+    views.pop_back();
+  }
+  VersionText = savedVersion;
 }
 
 // Texts moved or edited in the window go back into both descriptors: the

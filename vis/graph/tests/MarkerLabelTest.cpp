@@ -13,7 +13,9 @@
 #include <units/Units.h>
 #include <testing/UiDriver.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -276,6 +278,35 @@ TEST_F(LabelFrame, DeletedLabelWritesItsStyleAndFontBackIntoTheOverlay) {
   k_ExtendedMarker label(&plain);
   EXPECT_EQ(label.fontName, DefaultMarkerFace());
   EXPECT_FALSE(label.fontName.empty());
+}
+
+// "Edit" of the marker popup: the text dialog changes only the look of the label.
+TEST_F(LabelFrame, EditingALabelChangesItsLookNotItsText) {
+  ASSERT_TRUE(frame->AddMarker(&overlay, 4, 30, 0, 1, "peak", 10, 0, 0));
+  open();
+  k_ExtendedMarker* m = marker();
+  ASSERT_NE(m, nullptr);
+  frame->CurrentMarker = m;
+  bool readOnly = false;
+  std::string shown;
+  auto user = std::async(std::launch::async, [&] {
+    HWND dialog = testing_ui::findWindow("Text", "#32770");
+    if (!dialog) return;
+    HWND text = GetDlgItem(dialog, 7142);
+    readOnly = (GetWindowLongA(text, GWL_STYLE) & ES_READONLY) != 0;
+    shown = testing_ui::windowText(text);
+    testing_ui::setControlText(dialog, 7144, "18");
+    SendMessageA(GetDlgItem(dialog, 7154), BM_SETCHECK, BST_CHECKED, 0);
+    testing_ui::pressButton(dialog, IDOK);
+  });
+  frame->EvCommand(CM_EDIT_MARKER_LABEL, nullptr, 0);
+  ASSERT_EQ(user.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_TRUE(readOnly);
+  EXPECT_EQ(shown, " peak ");
+  EXPECT_EQ(m->text->text, " peak ");
+  EXPECT_EQ(m->fontSize, 18);
+  EXPECT_EQ(m->text->fontSize, 18);
+  EXPECT_EQ(m->styleFlags & 1, 1);
 }
 
 constexpr uint16_t kTime = 7, kTemperature = 4;

@@ -1,0 +1,136 @@
+// Refresh of a running measurement in a big graph: a view of 10^6 points
+// whose file grows by 10^3 points between refreshes. Each refresh should read
+// only the new points; the reference is the data update of the same view,
+// which empties the arrays and reads all of them again.
+//
+// Run by hand: scripts/wine-session wine bin/graphview_refresh_bench.exe
+#include "ChartingHost.h"
+#include "GrafikDaten.h"
+#include "GraphWin2D.h"
+#include "VisGraph2D.h"
+
+#include <descriptors/GraphDescriptor.h>
+#include <norax/ZoNoraxMan.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr long kPoints = 1000000;
+constexpr long kAppend = 1000;
+constexpr int kRounds = 15;
+constexpr int kFullReads = 5;
+
+double now() {
+  LARGE_INTEGER c, f;
+  QueryPerformanceCounter(&c);
+  QueryPerformanceFrequency(&f);
+  return double(c.QuadPart) / double(f.QuadPart);
+}
+
+void pump() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  WGInit(GetModuleHandleA("Plotra.dll"), 0);
+  ZoNoraxMan& norax = *Norax(0);
+  const uint16_t app = norax.CreateMeasApp("C:\\bench\\refresh.mes");
+  const uint16_t time = norax.AddChannel(app, ZoChannelId(7, 0, 4));
+  const uint16_t stress = norax.AddChannel(app, ZoChannelId(2, 0, 4));
+  const long segment = norax.AddSegment(app, 0);
+  long written = 0;
+  auto append = [&](long n) {
+    std::vector<float> t(static_cast<size_t>(n)), s(static_cast<size_t>(n));
+    for (long i = 0; i < n; ++i) {
+      t[size_t(i)] = float(written + i) * 0.01f;
+      s[size_t(i)] = float((written + i) % 997);
+    }
+    norax.AppendValues(app, time, segment, t.data(), n);
+    norax.AppendValues(app, stress, segment, s.data(), n);
+    written += n;
+  };
+  append(kPoints);
+
+  k_ZoGraphBeschFlop d;
+  d.m_nNumXAxes = 1;
+  d.m_nNumYAxes = 1;
+  k_Curve c;
+  c.m_XChannel = ZoChannelId(7, 0, 4);
+  c.m_YChannel = ZoChannelId(2, 0, 4);
+  c.m_nXAxis = 1;
+  c.m_nYAxis = 1;
+  c.m_nSegment = 1;
+  d.m_Curves.insert(c);
+
+  auto* list = new uint16_t[2]{1, norax.DuplicateHandle(app)};
+  auto* view = new k_VisGraph2D(list, nullptr, nullptr, 97, "Refresh bench");
+  view->CopyData(&d);
+  double t0 = now();
+  view->ShowObjekt();
+  pump();
+  const double open = now() - t0;
+
+  auto shown = [&] {
+    k_Kurve* curve = view->GraphWin() ? view->GraphWin()->FindCurve(0) : nullptr;
+    return curve && curve->GetData() ? long(curve->GetData()->GetCount()) : -1L;
+  };
+  if (shown() != kPoints) {
+    std::printf("the view shows %ld points instead of %ld\n", shown(), kPoints);
+    return 1;
+  }
+
+  std::vector<double> refresh, idle, full;
+  for (int round = 0; round < kRounds; ++round) {
+    append(kAppend);
+    t0 = now();
+    view->ReconnectData();
+    refresh.push_back(now() - t0);
+    pump();
+    if (shown() != written) {
+      std::printf("after a refresh the view shows %ld points instead of %ld\n", shown(), written);
+      return 1;
+    }
+    t0 = now();
+    view->ReconnectData();  // nothing arrived
+    idle.push_back(now() - t0);
+  }
+  for (int round = 0; round < kFullReads; ++round) {
+    t0 = now();
+    view->UpdateData();
+    full.push_back(now() - t0);
+    pump();
+  }
+  if (shown() != written) {
+    std::printf("after the data update the view shows %ld points instead of %ld\n", shown(),
+                written);
+    return 1;
+  }
+
+  const double r = median(refresh), i = median(idle), f = median(full);
+  std::printf("view of %ld points opened (build and first show): %.1f ms\n", kPoints, open * 1e3);
+  std::printf("refresh appending %ld points: median %.2f ms over %d rounds\n", kAppend, r * 1e3,
+              kRounds);
+  std::printf("refresh with nothing new: median %.2f ms\n", i * 1e3);
+  std::printf("data update reading all %ld points again: median %.1f ms\n", written, f * 1e3);
+  std::printf("ratio refresh / full re-read: %.3f\n", r / f);
+  delete view;
+  pump();
+  norax.CloseMeasApp(app);
+  return 0;
+}
