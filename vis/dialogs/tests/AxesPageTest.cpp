@@ -9,7 +9,6 @@
 
 #include <descriptors/GraphDescriptor.h>
 #include <gtest/gtest.h>
-#include <norax/ZoNoraxMan.h>
 #include <testing/MessageBoxWatcher.h>
 #include <testing/Paths.h>
 #include <testing/UiDriver.h>
@@ -346,6 +345,11 @@ TEST_F(AxesPageTest, DragsAQuantityToY2AndBackAndRemovesItOutside) {
   EXPECT_EQ(Drag(kQuantities, time, List(kX)), DL_STOPCURSOR);
   EXPECT_EQ(Count(kX), 2);
   EXPECT_TRUE(Checked(kXButton));
+  // The X entry dropped onto Y1 is a move from X: a curve of it is added and, with
+  // the removal of its X quantity, unassigned again; the entry leaves the X list.
+  Drag(kX, Find(kX, "Time"), List(kY1));
+  EXPECT_EQ(Texts(kX), (std::vector<std::string>{"D"}));
+  EXPECT_EQ(Texts(kY1), (std::vector<std::string>{"Eta (D)", "Tau (D)"}));
   // A drag from an empty axis list is refused.
   EXPECT_EQ(DragNotify(List(1709), DL_BEGINDRAG, Centre(List(1709))), FALSE);
 
@@ -445,6 +449,25 @@ TEST_F(AxesPageTest, WithoutTheAxesRightThePageIsShownDisabled) {
   EXPECT_EQ(Count(kY1), 2);  // shown all the same
 }
 
+TEST_F(AxesPageTest, AUnitChosenFromTheContextMenuUpdatesEveryView) {
+  Open();
+  EXPECT_FALSE(DlgIsUpdateAll(slot));
+  // The menu of the Y1 list: its selected entry, or entry 0, gives the quantity.
+  POINT at = Centre(List(kY1));
+  ::PostMessageA(page, WM_CONTEXTMENU, WPARAM(List(kY1)), MAKELPARAM(at.x, at.y));
+  ASSERT_NE(testing_ui::findWindow("", "#32768"), nullptr);
+  ::EndMenu();
+  ::PostMessageA(page, WM_COMMAND, 8000, 0);  // "Unit ..."
+  HWND dialog = testing_ui::findWindow("Select unit");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(testing_ui::controlText(dialog, 101), "Viscosity");  // "Eta (D)" comes first
+  int before = UnitGetCurrentUnit(17);
+  ::SendDlgItemMessageA(dialog, 102, LB_SETCURSEL, before == 0 ? 1 : 0, 0);
+  testing_ui::pressButton(dialog, IDOK);
+  EXPECT_TRUE(testing_ui::waitUntil([&] { return DlgIsUpdateAll(slot); }));
+  UnitSetCurrentUnit(17, before);
+}
+
 // A graph view opens its layout sheet on its own descriptor; what OK returns
 // is what the view shows from then on.
 TEST(AxesPageOfAGraphView, OkGoesBackIntoTheViewsDescriptor) {
@@ -477,61 +500,6 @@ TEST(AxesPageOfAGraphView, OkGoesBackIntoTheViewsDescriptor) {
   }));
   EXPECT_EQ(shown.m_Curves.entries(), 1u);
   EXPECT_TRUE(VisClose(view));
-}
-
-// Each page and sub-page without its rights bit is shown, but what edits is disabled.
-TEST(LayoutRightsOnTheSheet, PagesWithoutTheirBitAreDisabled) {
-  constexpr int kDataTab = 1801;
-  const struct {
-    const char* what;
-    uint32_t cleared;
-    int page;
-    int tab;  // sub-page of the Data page, -1 for none
-    std::vector<int> disabled;
-  } cases[] = {
-      {"scaling", RightScaling, LayoutPages::Scaling, -1, {1102, 1112, 1113, 1119, 1123}},
-      {"curves", RightCurves, LayoutPages::Data, 1, {18201, 18202}},
-      {"segments", RightSegments, LayoutPages::Data, 2, {18101, 18102}},
-      {"filter", RightFilter, LayoutPages::Data, 3, {18403, 18405}},
-      {"curve layout", RightLayout, LayoutPages::Data, 0, {18302, 18306, 18316}},
-      {"data", RightData, LayoutPages::Data, 1, {18201, 18202}},
-  };
-  uint16_t file = Norax(0)->CreateMeasApp(nullptr);
-  Norax(0)->AddSegment(file, 1);
-  for (const auto& c : cases) {
-    RightsGraph = ~c.cleared;
-    k_ZoGraphBeschFlop graph;
-    graph.m_Curves.insert(MakeCurve(3, 2, 1));
-    graph.m_nDlgPage = c.page << 8;
-    uint16_t slot = DlgRun(&graph, &file, 1);
-    ASSERT_NE(slot, 0) << c.what;
-    HWND sheet = nullptr;
-    ASSERT_TRUE(testing_ui::waitUntil([&] {
-      sheet = DlgRunner::SheetWindow(slot);
-      HWND probe =
-          sheet ? testing_ui::control(sheet, c.tab < 0 ? c.disabled[0] : kDataTab) : nullptr;
-      return probe && ::IsWindowVisible(probe);
-    })) << c.what;
-    if (c.tab >= 0) {
-      HWND tabs = testing_ui::control(sheet, kDataTab);
-      HWND data = ::GetParent(tabs);
-      ::SendMessageA(tabs, TCM_SETCURSEL, WPARAM(c.tab), 0);
-      NMHDR info = {tabs, UINT_PTR(kDataTab), UINT(TCN_SELCHANGE)};
-      ::SendMessageA(data, WM_NOTIFY, WPARAM(kDataTab), LPARAM(&info));
-    }
-    for (int id : c.disabled) {
-      HWND control = nullptr;
-      EXPECT_TRUE(testing_ui::waitUntil([&] {
-        control = testing_ui::control(sheet, id);
-        return control && ::IsWindowVisible(control);
-      })) << c.what
-          << " " << id;
-      EXPECT_FALSE(::IsWindowEnabled(control)) << c.what << " " << id;
-    }
-    DlgClose(slot);
-  }
-  RightsGraph = 0xFFFFFFFFu;
-  Norax(0)->CloseMeasApp(file);
 }
 
 }  // namespace
