@@ -5,6 +5,7 @@
 //     BUILD_DIR=<build> scripts/wine-session wine <build>/bin/rheometer_poll_bench.exe
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,10 @@ struct Result {
   // reply's last at the simulator, and from there to the next command.
   double answerMs = 0;
   double turnaroundMs = 0;
+  // The spread of the turn-around: what the driver costs between two
+  // exchanges (median) and what the machine's scheduling adds (the tail).
+  double turnaroundMedianMs = 0;
+  double turnaroundP90Ms = 0;
 };
 
 Result Run(HMODULE lib, int lineBaud, double seconds) {
@@ -69,6 +74,7 @@ Result Run(HMODULE lib, int lineBaud, double seconds) {
   });
   long samples = 0;
   const long long bytesBefore = sim.LineBytes();
+  const int64_t windowStart = sim::Now100ns();
   const DWORD start = GetTickCount();
   while (GetTickCount() - start < static_cast<DWORD>(seconds * 1000)) {
     DevGetDataRecord r{};
@@ -78,20 +84,25 @@ Result Run(HMODULE lib, int lineBaud, double seconds) {
   }
   const double elapsed = (GetTickCount() - start) * 0.001;
   const long long bytes = sim.LineBytes() - bytesBefore;
+  const int64_t windowEnd = sim::Now100ns();
   stop = true;
   poll.join();
   const std::vector<sim::Exchange> exchanges = sim.Exchanges();
-  double answer = 0, turnaround = 0;
-  int answered = 0, followed = 0;
+  // Only the exchanges of the measured time: not the set-up before it.
+  double answer = 0;
+  int answered = 0;
+  std::vector<double> turnarounds;
   for (size_t i = 0; i < exchanges.size(); ++i) {
-    if (exchanges[i].replyEnd == 0) continue;
-    answer += (exchanges[i].replyEnd - exchanges[i].commandStart) * 1e-4;
+    const sim::Exchange& e = exchanges[i];
+    if (e.replyEnd == 0 || e.commandStart < windowStart || e.replyEnd > windowEnd) continue;
+    answer += (e.replyEnd - e.commandStart) * 1e-4;
     ++answered;
-    if (i + 1 < exchanges.size()) {
-      turnaround += (exchanges[i + 1].commandStart - exchanges[i].replyEnd) * 1e-4;
-      ++followed;
-    }
+    if (i + 1 < exchanges.size() && exchanges[i + 1].commandStart <= windowEnd)
+      turnarounds.push_back((exchanges[i + 1].commandStart - e.replyEnd) * 1e-4);
   }
+  double turnaround = 0;
+  for (double t : turnarounds) turnaround += t;
+  std::sort(turnarounds.begin(), turnarounds.end());
   sim.SetLineBaud(0);
   motorStop(device);
   exitDev(device);
@@ -101,7 +112,11 @@ Result Run(HMODULE lib, int lineBaud, double seconds) {
   r.samplesPerSecond = samples / elapsed;
   r.bytesPerSample = samples ? static_cast<double>(bytes) / samples : 0;
   r.answerMs = answered ? answer / answered : 0;
-  r.turnaroundMs = followed ? turnaround / followed : 0;
+  if (!turnarounds.empty()) {
+    r.turnaroundMs = turnaround / turnarounds.size();
+    r.turnaroundMedianMs = turnarounds[turnarounds.size() / 2];
+    r.turnaroundP90Ms = turnarounds[turnarounds.size() * 9 / 10];
+  }
   return r;
 }
 
@@ -134,8 +149,8 @@ int main(int argc, char** argv) {
     printf("%-40s %7.2f samples/s, %6.1f bytes/sample, line carries %6.2f samples/s, ratio %.3f\n",
            run.name, r.samplesPerSecond, r.bytesPerSample, lineSamples,
            r.samplesPerSecond / lineSamples);
-    printf("%-40s per exchange: answer %.2f ms, turn-around %.2f ms\n", "", r.answerMs,
-           r.turnaroundMs);
+    printf("%-40s per exchange: answer %.2f ms, turn-around %.2f ms (median %.2f, 90%% %.2f)\n", "",
+           r.answerMs, r.turnaroundMs, r.turnaroundMedianMs, r.turnaroundP90Ms);
   }
   return 0;
 }
