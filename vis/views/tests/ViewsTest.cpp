@@ -2,6 +2,7 @@
 // VisCreate, fed through VisSetValue, placed with VisSetWndDim, closed with
 // VisClose; what they show is read back from their windows, their printout
 // and their clipboard picture.
+#include "TPlotra.h"
 #include "ViewTable.h"
 #include "VisExports.h"
 #include "TemporaryViews.h"
@@ -10,12 +11,15 @@
 #include "VisMulti.h"
 #include "VisStatistic.h"
 
+#include <descriptors/GraphDescriptor.h>
 #include <descriptors/TableDescriptor.h>
+#include <norax/ZoMarker.h>
 #include <norax/ZoNoraxMan.h>
 #include "LibrarySettings.h"
 
 #include <owl/clipboard.h>
 #include <owl/dc.h>
+#include <owl/metafile.h>
 #include <owl/printer.h>
 #include <testing/MessageBoxWatcher.h>
 #include <testing/PdfPrinter.h>
@@ -542,6 +546,86 @@ TEST(TemporaryViews, TableOfANewViewEqualsTheTableViewsExport) {
 
   EXPECT_FALSE(VisGetASCIIFromNewTable(&app, 1, nullptr, &rows, &lines));
   norax.CloseMeasApp(app);
+}
+
+// Whether a graph view of these data hands out its current metafile and its
+// enhanced metafile, asked directly; null when the build has no graph view.
+bool graphViewGivesPictures(uint16_t app, k_ZoGraphBeschFlop& descriptor) {
+  uint16_t probe = VisCreate(1, &app, 1, 0, "probe", false);
+  if (!probe) return false;
+  VisSetDefinition(probe, &descriptor, true, false);
+  VisRun(probe, true, true);
+  TMetaFilePict* current = Manager->GetCurrentMetaFilePtr(probe);
+  HENHMETAFILE enhanced = Manager->GetEnhMetaFile(probe);
+  bool gives = current && current->GetHandle() && enhanced;
+  if (enhanced) DeleteEnhMetaFile(enhanced);
+  VisClose(probe);
+  return gives;
+}
+
+TEST(TemporaryViews, MetafilesOfANewGraphAreTheCallersAndLeaveTheDescriptorAlone) {
+  ZoNoraxMan& norax = *Norax(0);
+  uint16_t app = norax.CreateMeasApp("temporary graph");
+  ZoChannelId time(7, 0, 4), temperature(4, 0, 4);
+  uint16_t c1 = norax.AddChannel(app, time), c2 = norax.AddChannel(app, temperature);
+  norax.AddSegment(app, 0);
+  const std::vector<float> t = {1, 2, 3, 4}, k = {293.15f, 300, 305, 310};
+  norax.AppendValues(app, c1, 0, t.data(), long(t.size()));
+  norax.AppendValues(app, c2, 0, k.data(), long(k.size()));
+  k_ZoGraphBeschFlop descriptor;
+  k_Curve curve;
+  curve.SetQuantity(1, 7, 0, 4);
+  curve.SetQuantity(2, 4, 0, 4);
+  descriptor.m_Curves.insert(curve);
+  descriptor.m_GrafColor = 0x123456;
+  descriptor.m_GrafWinColor = 0x654321;
+  const bool pictures = graphViewGivesPictures(app, descriptor);
+
+  // The first free view handle, to see that the exports leave no view behind.
+  uint16_t firstFree = VisCreate(4, nullptr, 0, 0, "", false);
+  ASSERT_NE(firstFree, 0);
+  VisClose(firstFree);
+
+  TMetaFilePict* picture = nullptr;
+  EXPECT_EQ(VisGetMetaFileFromNewGraphic(&app, 1, nullptr, &picture), nullptr);
+  for (bool marked : {false, true}) {
+    SCOPED_TRACE(marked ? "with a graph marker" : "without markers");
+    if (marked) {
+      // With a graph marker the graph is painted off the visible screen first.
+      ZoMarker marker;
+      marker.SetType(1);
+      marker.SetVisible(true);
+      ASSERT_NE(norax.AddMarker(app, marker), 0u);
+    }
+    picture = reinterpret_cast<TMetaFilePict*>(1);
+    HMETAFILE plain = VisGetMetaFileFromNewGraphic(&app, 1, &descriptor, &picture);
+    HENHMETAFILE enhanced = VisGetEnhMetaFileFromNewGraphic(&app, 1, &descriptor);
+    EXPECT_EQ(descriptor.m_GrafColor, 0x123456);  // the white backgrounds went on a copy
+    EXPECT_EQ(descriptor.m_GrafWinColor, 0x654321);
+    uint16_t next = VisCreate(4, nullptr, 0, 0, "", false);
+    EXPECT_EQ(next, firstFree);
+    VisClose(next);
+    if (!pictures) {
+      // Without a picture of the graph view there is none to hand out.
+      EXPECT_EQ(plain, nullptr);
+      EXPECT_EQ(picture, nullptr);
+      EXPECT_EQ(enhanced, nullptr);
+      continue;
+    }
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetHandle(), plain);
+    EXPECT_GT(GetMetaFileBitsEx(plain, 0, nullptr), sizeof(METAHEADER));
+    EXPECT_TRUE(VISDeleteMetaFilePict(picture));  // releases the caller's metafile with it
+    EXPECT_EQ(GetMetaFileBitsEx(plain, 0, nullptr), 0u);
+    ASSERT_NE(enhanced, nullptr);
+    ENHMETAHEADER header{};
+    ASSERT_TRUE(GetEnhMetaFileHeader(enhanced, sizeof header, &header));
+    EXPECT_GT(header.nRecords, 2u);
+    DeleteEnhMetaFile(enhanced);
+  }
+  norax.CloseMeasApp(app);
+  if (!pictures) GTEST_SKIP() << "the graph view hands out no metafile in this build";
 }
 
 TEST(TemporaryViews, ShortcutOnDesktopAndMetafilePicturesHeldUntilDeleted) {
