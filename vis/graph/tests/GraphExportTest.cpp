@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <testing/MessageBoxWatcher.h>
+#include <testing/Paths.h>
 #include <testing/PdfPrinter.h>
 #include <testing/UiDriver.h>
 
@@ -32,6 +33,15 @@ void pump(int rounds = 4) {
     Sleep(round ? 10 : 0);
   }
 }
+
+// This program's own temporary folder: other test programs running at the same
+// time make temporary files of the same kind in the shared one.
+const bool kPrivateTemp = [] {
+  const std::string folder = testing_paths::scratchFolder("graph_export_temp");
+  SetEnvironmentVariableA("TMP", folder.c_str());
+  SetEnvironmentVariableA("TEMP", folder.c_str());
+  return true;
+}();
 
 std::string tempFolder() {
   char folder[MAX_PATH] = {};
