@@ -160,6 +160,15 @@ bool RoundByScaleMode(int16_t mode, double& min, double& max, double& step, doub
 }
 
 void k_GraphWin2D::AutoScaleAll() {
+  // Before the first paint the axes have no charting objects and their ranges cannot be set:
+  // the build scales them once they exist.
+  bool built = !AxisPairList;
+  for (auto* n = AxisPairList; n && !built; n = n->next) {
+    auto* pair = static_cast<k_AchsenPaar*>(n->object);
+    built = pair && pair->GetXAxis()->GetHandle() != 0;
+  }
+  AutoScalePending = !built;
+  if (!built) return;
   if (CurveList) {
     for (auto* n = CurveList; n; n = n->next)
       if (n->object) AutoScaleCurve(static_cast<k_Kurve*>(n->object));

@@ -123,6 +123,10 @@ bool k_Kurve::Plot(bool fill_, bool spline_) {
     objectId =
         WGLineMarkerPlot(graph, dc, data->GetHandle(), 1, markerColour, markerSize, markerParam);
     if (objectId) {
+      // The curve goes through its own axes: matching by range alone would give every curve the
+      // last of several Y axes that happen to show the same range when the graph is built.
+      if (xAxis && yAxis && xAxis->GetHandle() && yAxis->GetHandle())
+        WGConnectCurveAxes(graph, objectId, xAxis->GetHandle(), yAxis->GetHandle());
       bool a = WGChangeMarkerType(graph, objectId, markerType, markerSize, markerParam) != 0;
       bool b = WGChangeLineStyle(graph, objectId, line.lineStyle, 0) != 0;
       bool c = WGChangeObjFill(graph, objectId, fill) != 0;

@@ -107,6 +107,7 @@ bool k_GraphWin2D::InitGraphObjects(WGGraphDesc* graph, HDC dc) {
   if ((MarkerList || FileMarkerList) && HWindow)
     ::PostMessageA(HWindow, RegisterWindowMessageA("WM_EndPaint"), 0, 0);
   ResetRangeSelect();
+  if (AutoScalePending && AxisPairList) AutoScaleAll();
   if (!StatusBarEnabled && m_pGraph && CrossHairOn) {
     CrossHairOn = 0;
     m_pGraph->HideCrossHair();

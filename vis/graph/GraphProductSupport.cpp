@@ -99,6 +99,9 @@ void TemporaryGraph::Paint() {
   if (graph && graph->GetGraphHandle())
     if (HWND window = WGGetGraphWindow(graph->GetGraphHandle()))
       SendMessageA(window, WM_PAINT, 0, 0);
+  // The objects exist now: an autoscale asked for before this first paint is applied (the
+  // product is drawn from the objects, not from the window).
+  if (frame->AutoScalePending) frame->AutoScaleAxes();
 }
 
 void ApplyExportFrameSettings(const k_ZoGraphBeschFlop& d, k_GraphWin2D& frame) {

@@ -127,6 +127,9 @@ class PLOTRA_API k_GraphWin2D : public TDecoratedFrame, public TInitGraph, publi
   uint8_t KeepHidden = 0;
   // Set on temporary graphs: AddDataMarker makes nothing.
   uint8_t NoStoredMarkers = 0;
+  // An autoscale was asked for before the graph's objects were built (they are made on its first
+  // paint); the build applies it.
+  uint8_t AutoScalePending = 0;
 
   // --- window ------------------------------------------------------------------------------
   int Open() override;

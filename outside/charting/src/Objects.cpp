@@ -477,6 +477,16 @@ int WINAPI WGLineMarkerPlot(WGGraphDesc* graph, HDC dc, int dataSet, int mode, i
   return o->id;
 }
 
+int WINAPI WGConnectCurveAxes(WGGraphDesc* graph, int id, int xAxis, int yAxis) {
+  ChartObject* o = findObject(graph, id);
+  ChartObject* x = findObject(graph, xAxis);
+  ChartObject* y = findObject(graph, yAxis);
+  if (!o || o->type != WG_CURVE || !x || x->type != WG_XAXIS || !y || y->type != WG_YAXIS) return 0;
+  o->xAxis = xAxis;
+  o->yAxis = yAxis;
+  return 1;
+}
+
 int WINAPI WGChangePlotType(WGGraphDesc* graph, int id, int type) {
   ChartObject* o = findObject(graph, id);
   if (!isCurve(o) || (type != 3 && type != 4)) return 0;

@@ -217,6 +217,22 @@ TEST(Objects, LifecycleOfEveryKind) {
   testhost::Pump();
 }
 
+// A curve is bound only to an X axis and a Y axis of its graph; anything else is refused.
+TEST(Objects, CurveAxesBinding) {
+  Scene* s = scene();
+  WGGraphDesc* g = s->w.graph;
+  const struct {
+    int id, x, y, result;
+  } cases[] = {
+      {s->curve, s->xAxis, s->yAxis, 1}, {s->curve, s->yAxis, s->xAxis, 0},
+      {s->curve, s->xAxis, 9999, 0},     {s->text, s->xAxis, s->yAxis, 0},
+      {0, s->xAxis, s->yAxis, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WGConnectCurveAxes(g, c.id, c.x, c.y), c.result) << c.id << " " << c.x << " " << c.y;
+  EXPECT_EQ(WGConnectCurveAxes(nullptr, s->curve, s->xAxis, s->yAxis), 0);
+}
+
 TEST(DataSets, IdsAndBlocks) {
   const double x[] = {1, 2, 3}, y[] = {4, 5, 6};
   int a = WGDefineDataSetPtr("a", x, y, 3);

@@ -554,4 +554,94 @@ TEST(FramePlacement, PerMilleInAParentAndParentSized) {
   DestroyWindow(parentWindow);
 }
 
+// The colour of a window's pixel as the screen shows it.
+COLORREF screenPixel(HWND window, int x, int y) {
+  HDC wdc = GetDC(window);
+  HDC mem = CreateCompatibleDC(wdc);
+  HBITMAP bmp = CreateCompatibleBitmap(wdc, 1, 1);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, 1, 1, wdc, x, y, SRCCOPY);
+  COLORREF c = GetPixel(mem, 0, 0);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(window, wdc);
+  return c;
+}
+
+bool colourNear(HWND window, POINT p, COLORREF colour) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (screenPixel(window, p.x + dx, p.y + dy) == colour) return true;
+  return false;
+}
+
+// Two logarithmic Y axes that start with the same range and are scaled automatically, as a flow
+// curve shows stress and viscosity; the autoscale is asked for before the window exists, as a
+// view does when it opens.
+TEST(FrameTwoYAxes, EachCurveSitsWhereItsOwnAxisSays) {
+  WGInit(GetModuleHandleA(nullptr), 0);
+  HINSTANCE inst = GetModuleHandleA(nullptr);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = inst;
+  wc.lpszClassName = "FrameTwoAxesHost";
+  RegisterClassA(&wc);
+  HWND hostWindow = CreateWindowExA(0, "FrameTwoAxesHost", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                    0, 0, 820, 640, nullptr, nullptr, inst, nullptr);
+  TWindow host(hostWindow);
+  bool closed = false;
+  auto frame = std::make_unique<k_GraphWin2D>(&host, &closed, "Two axes", 8, nullptr);
+  const COLORREF red = RGB(0xC0, 0, 0), blue = RGB(0, 0, 0xC0);
+  std::vector<double> xs{1, 2, 5, 10, 20, 50, 100, 200, 500, 1000}, stress, viscosity;
+  for (double x : xs) stress.push_back(100 * x), viscosity.push_back(10 / x);
+  std::vector<HGLOBAL> blocks{doubles(xs), doubles(stress), doubles(xs), doubles(viscosity)};
+  ASSERT_TRUE(frame->CreateAxisPair(1, 0, 1, 10, 0, 0, 1, 1, 10, 0));
+  ASSERT_TRUE(frame->AddYAxis(0, 2, 1, 10, 1));
+  frame->SetAxisScaling(0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 10, 1);
+  frame->SetAxisScaling(1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 10, 1);
+  frame->SetAxisScaling(2, 1, 1, 1, 0, 0, 1, 1, 1, 1, 10, 1);
+  ASSERT_TRUE(frame->AddCurve(blocks[0], blocks[1], 10, nullptr, 0, 0, 1, 0, 0));
+  ASSERT_TRUE(frame->AddCurve(blocks[2], blocks[3], 10, nullptr, 0, 0, 2, 1, 0));
+  frame->SetCurveStyle(0, 1, 1, 8, int32_t(red), int32_t(red), 5, 1);
+  frame->SetCurveStyle(1, 1, 1, 8, int32_t(blue), int32_t(blue), 5, 1);
+  frame->AutoScaleAll();
+  EXPECT_EQ(frame->AutoScalePending, 1);
+
+  ASSERT_EQ(frame->Open(), 1);
+  ASSERT_TRUE(testing_ui::waitUntil([&] {
+    pump(1);
+    return frame->m_pGraph && frame->m_pGraph->GetGraphHandle() && !frame->AutoScalePending;
+  }));
+  pump();
+  const struct {
+    int axis;
+    double min, max;
+  } ranges[] = {{0, 1, 1000}, {1, 100, 1e5}, {2, 0.01, 10}};
+  for (const auto& r : ranges) {
+    double mn = 0, mx = 0, ic = 0;
+    ASSERT_TRUE(frame->FindAxis(r.axis)->GetRange(mn, mx, ic)) << "axis " << r.axis;
+    EXPECT_NEAR(mn, r.min, r.min * 1e-9) << "axis " << r.axis;
+    EXPECT_NEAR(mx, r.max, r.max * 1e-9) << "axis " << r.axis;
+  }
+  HWND graphWindow = frame->m_pGraph->GetGraphWindow();
+  const struct {
+    int curve;
+    const std::vector<double>& ys;
+    COLORREF colour;
+  } curves[] = {{0, stress, red}, {1, viscosity, blue}};
+  for (const auto& c : curves)
+    for (size_t i = 0; i < xs.size(); ++i) {
+      double x = xs[i], y = c.ys[i];
+      ASSERT_TRUE(frame->m_pGraph->ValueToDevice(x, y, frame->FindCurve(c.curve)));
+      POINT p{LONG(std::lround(x)), LONG(std::lround(y))};
+      EXPECT_TRUE(colourNear(graphWindow, p, c.colour))
+          << "curve " << c.curve << " point " << xs[i] << " at " << p.x << "," << p.y;
+    }
+  frame->Destroy();
+  frame.reset();
+  for (HGLOBAL h : blocks) GlobalFree(h);
+  DestroyWindow(hostWindow);
+}
+
 }  // namespace

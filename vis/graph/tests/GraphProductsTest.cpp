@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <future>
 #include <thread>
@@ -83,6 +84,7 @@ struct Drawing {
   struct Line {
     size_t points;
     COLORREF colour;
+    std::vector<POINT> at = {};  // the points of enhanced-metafile polylines
   };
   std::vector<Line> polylines;
   std::vector<std::string> texts;
@@ -134,12 +136,20 @@ int CALLBACK readEmfRecord(HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, LPA
       if (i < st.pens.size() && st.pens[i] != CLR_INVALID) st.pen = st.pens[i];
       break;
     }
-    case EMR_POLYLINE:
-      st.out->polylines.push_back({reinterpret_cast<const EMRPOLYLINE*>(rec)->cptl, st.pen});
+    case EMR_POLYLINE: {
+      auto* r = reinterpret_cast<const EMRPOLYLINE*>(rec);
+      Drawing::Line line{r->cptl, st.pen};
+      for (DWORD i = 0; i < r->cptl; ++i) line.at.push_back(POINT{r->aptl[i].x, r->aptl[i].y});
+      st.out->polylines.push_back(line);
       break;
-    case EMR_POLYLINE16:
-      st.out->polylines.push_back({reinterpret_cast<const EMRPOLYLINE16*>(rec)->cpts, st.pen});
+    }
+    case EMR_POLYLINE16: {
+      auto* r = reinterpret_cast<const EMRPOLYLINE16*>(rec);
+      Drawing::Line line{r->cpts, st.pen};
+      for (DWORD i = 0; i < r->cpts; ++i) line.at.push_back(POINT{r->apts[i].x, r->apts[i].y});
+      st.out->polylines.push_back(line);
       break;
+    }
     case EMR_EXTTEXTOUTW: {
       auto* r = reinterpret_cast<const EMREXTTEXTOUTW*>(rec);
       const auto* chars = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(rec) +
@@ -542,8 +552,9 @@ class GraphProducts : public ::testing::Test {
     apps.push_back(app);
     return app;
   }
-  uint16_t open(std::vector<uint16_t> files, const char* title, bool show = true) {
-    k_ZoGraphBeschFlop d = graphLayout();
+  uint16_t open(std::vector<uint16_t> files, const char* title, bool show = true,
+                const k_ZoGraphBeschFlop* layout = nullptr) {
+    k_ZoGraphBeschFlop d = layout ? *layout : graphLayout();
     uint16_t h = VisCreate(kGraph, files.data(), int32_t(files.size()), 0, title, false);
     EXPECT_NE(h, 0);
     if (!h) return 0;
@@ -598,6 +609,42 @@ TEST_F(GraphProducts, SavedEnhancedAndStandardFilesHoldTheCurve) {
   ASSERT_NE(wmf, nullptr);
   EXPECT_EQ(readWmf(wmf).polylinesOf(kPoints, 0), 1u);
   DeleteMetaFile(wmf);
+}
+
+TEST_F(GraphProducts, MetafileOfAutomaticLogAxesHoldsTheCurveWhereTheAxesPutIt) {
+  // Both axes logarithmic and automatic with a range that does not hold the data: the product's
+  // own graph must be scaled after its objects exist, as the window on the screen is.
+  k_ZoGraphBeschFlop d = graphLayout();
+  d.SetAxis(1, 0, kTime, 1, 0, 1, 0.0, 1.0, 0, true);
+  d.SetAxis(2, 0, kTemperature, 1, 0, 1, 0.0, 1.0, 0, true);
+  uint16_t h = open({measurement("log.mes")}, "log axes", true, &d);
+  std::string path = dosPath(testing_paths::scratchFolder("graph_products_log")) + "\\log_axes.emf";
+  withGraph(h, [&](k_VisGraph2D& v) { EXPECT_TRUE(v.SaveGraphFile(path.c_str(), 1453)); });
+  HENHMETAFILE emf = GetEnhMetaFileA(path.c_str());
+  ASSERT_NE(emf, nullptr);
+  Drawing e = readEmf(emf);
+  DeleteEnhMetaFile(emf);
+  const Drawing::Line* curve = nullptr;
+  for (const Drawing::Line& l : e.polylines)
+    if (l.colour == kRed && l.at.size() == kPoints) curve = &l;
+  ASSERT_NE(curve, nullptr);
+  // On logarithmic axes a point's position is linear in the logarithm of its value: placed by
+  // the first and the last point, every other point lies where its logarithm says.
+  const double times[kPoints] = {1, 2, 3, 4, 5, 6};
+  // The temperatures are shown in the current unit, degrees Celsius.
+  double temps[kPoints] = {300, 320, 310, 340, 330, 360};
+  for (double& t : temps) t -= 273.15;
+  const POINT first = curve->at.front(), last = curve->at.back();
+  ASSERT_GT(last.x - first.x, 20) << "the curve has no width";
+  ASSERT_GT(first.y - last.y, 3) << "the curve has no height";
+  for (size_t i = 0; i < kPoints; ++i) {
+    double fx = std::log(times[i] / times[0]) / std::log(times[kPoints - 1] / times[0]);
+    double fy = std::log(temps[i] / temps[0]) / std::log(temps[kPoints - 1] / temps[0]);
+    EXPECT_NEAR(curve->at[i].x, first.x + fx * (last.x - first.x), 1.5) << "point " << i;
+    EXPECT_NEAR(curve->at[i].y, first.y + fy * (last.y - first.y), 1.5) << "point " << i;
+  }
+  // The axes were rounded to whole decades round the data (time 1..10, temperature 10..100).
+  EXPECT_TRUE(e.hasText("100")) << "no decade label";
 }
 
 TEST_F(GraphProducts, BitmapCodeDrawsTheSmallRedPicture) {

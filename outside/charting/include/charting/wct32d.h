@@ -319,6 +319,9 @@ int WINAPI WGGetDataSetArrays(int id, HGLOBAL* x, HGLOBAL* y, int* count, int* r
 int WINAPI WGLineMarkerPlot(WGGraphDesc* graph, HDC dc, int dataSet, int mode, int32_t markerColour,
                             int markerSize, int markerParam);
 int WINAPI WGChangePlotType(WGGraphDesc* graph, int id, int type);
+// Binds a curve to the X and Y axis it is drawn through. Without it a curve takes the axes whose
+// ranges match its scaling, which is ambiguous when two axes show the same range.
+int WINAPI WGConnectCurveAxes(WGGraphDesc* graph, int id, int xAxis, int yAxis);
 int WINAPI WGChangeMarkerType(WGGraphDesc* graph, int id, int type, int size, int param);
 int WINAPI WGChangeMarkerColor(WGGraphDesc* graph, int id, int32_t colour);
 int32_t WINAPI WGGetMarkerColor(WGGraphDesc* graph, int id);
