@@ -41,11 +41,7 @@ bool TAxisPopUpDlg::EvInitDialog(HWND focus) {
   ::SetDlgItemTextA(h, IDCANCEL, LangGetText("Cancel", 1));
   ::SendMessageA(edit->GetHandle(), EM_LIMITTEXT, kEditLimit - 1, 0);
   edit->SetText(FormatValue(Value, ValueFormat).c_str());
-  RECT r;
-  ::GetWindowRect(h, &r);
-  POINT at = ClampToScreen(DialogPos, r.right - r.left, r.bottom - r.top);
-  ::SetWindowPos(h, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  DialogPos = at;
+  DialogPos = PlaceOnScreen(h, DialogPos);
   return result;
 }
 

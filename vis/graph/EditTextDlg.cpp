@@ -58,6 +58,14 @@ POINT ClampToScreen(POINT pos, int width, int height) {
   return pos;
 }
 
+POINT PlaceOnScreen(HWND window, POINT pos) {
+  RECT r;
+  ::GetWindowRect(window, &r);
+  POINT at = ClampToScreen(pos, r.right - r.left, r.bottom - r.top);
+  ::SetWindowPos(window, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return at;
+}
+
 TEditTextDlg::TEditTextDlg(TWindow* parent, int templateId)
     : TDialog(parent, TResId(templateId), LibraryModule),
       dialogFont(std::make_unique<K_ZoSSFont>(14)) {
@@ -187,11 +195,7 @@ bool TEditTextDlg::EvInitDialog(HWND focus) {
   rebuildPreview();
   if (TFont* f = dialogFont->GetFont(false))
     ::SendMessageA(curves->GetHandle(), WM_SETFONT, WPARAM(HFONT(*f)), TRUE);
-  RECT r;
-  ::GetWindowRect(h, &r);
-  POINT at = ClampToScreen(DialogPos, r.right - r.left, r.bottom - r.top);
-  ::SetWindowPos(h, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  DialogPos = at;
+  DialogPos = PlaceOnScreen(h, DialogPos);
   return result;
 }
 

@@ -94,3 +94,6 @@ class PLOTRA_API TEditTextDlg : public TDialog, public k_GraphTextDialog {
 // Moves a window of this size so that it lies on the screen: flush with the right edge, and 20
 // pixels above the bottom edge when it would pass it.
 PLOTRA_API POINT ClampToScreen(POINT pos, int width, int height);
+// Moves the dialog `window` to `pos`, kept on the screen as ClampToScreen does; returns where it
+// went.
+PLOTRA_API POINT PlaceOnScreen(HWND window, POINT pos);

@@ -41,8 +41,7 @@ std::string DefaultMarkerFace() {
   return face ? face : "";
 }
 
-k_ExtendedMarker::k_ExtendedMarker(k_VisObjectMarker* o)
-    : owner(o), tip(new k_Point3D(0, 0)), anchor(new k_Point3D(0, 0)) {
+k_ExtendedMarker::k_ExtendedMarker(k_VisObjectMarker* o) : owner(o) {
   const char* face = owner ? owner->GetFontName() : nullptr;
   fontName = face && *face ? face : DefaultMarkerFace();
 }
@@ -56,18 +55,10 @@ k_ExtendedMarker::~k_ExtendedMarker() {
     owner->SetLineDef(def);
     owner->SetFontName(fontName.c_str());
   }
-  delete tip;
-  delete anchor;
-  delete frame;
-  delete arrow;
-  delete text;
 }
 
 void k_ExtendedMarker::SetAnchor(double x, double y, k_Achse* xa, k_Achse* ya, const char*) {
-  tip->Set(float(x), float(y));
-  anchor->Set(float(x), float(y));
-  anchorX = x, anchorY = y;
-  xAxis = xa, yAxis = ya;
+  setAnchorPoint(x, y, xa, ya);
 }
 
 void k_ExtendedMarker::SetLabelStyle(int32_t size, int32_t c, int32_t flags) {
@@ -115,53 +106,6 @@ void k_ExtendedMarker::Attach(k_Graph* go, WGGraphDesc* g, HDC d) {
   text->Create(g, d);
 }
 
-int k_ExtendedMarker::xHandle() const { return xAxis ? xAxis->GetHandle() : 0; }
-int k_ExtendedMarker::yHandle() const { return yAxis ? yAxis->GetHandle() : 0; }
-
-void k_ExtendedMarker::GetLabelRect(RECT& r) const {
-  r = RECT{0, 0, 0, 0};
-  if (!graph || !frame || !frameSize) return;
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  WGPhysicalUnitsToDevicePixels(graph, xHandle(), yHandle(), frame->x, frame->y, &x1, &y1);
-  WGPhysicalUnitsToDevicePixels(graph, xHandle(), yHandle(), frame->x + frameSize->x,
-                                frame->y + frameSize->y, &x2, &y2);
-  r = RECT{x1, y2, x2, y1};
-}
-
-bool k_ExtendedMarker::HitTest(const POINT& p) {
-  RECT r;
-  GetLabelRect(r);
-  if (!(r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom)) return false;
-  BeginDrag(&p);
-  return true;
-}
-
-void k_ExtendedMarker::BeginDrag(const POINT* p) {
-  if (!anchorVisible || !frame) return;
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  frame->GetDeviceRect(x1, y1, x2, y2);
-  boxWidth = std::abs(x2 - x1);
-  boxHeight = std::abs(y2 - y1);
-  if (p) {
-    centreX = p->x, centreY = p->y;
-    grabX = p->x - x1, grabY = p->y - y1;
-  } else {
-    centreX = centreY = grabX = grabY = 0;
-  }
-}
-
-void k_ExtendedMarker::GetDragRect(int& ox, int& oy, int& w, int& h) const {
-  ox = grabX, oy = grabY, w = boxWidth, h = boxHeight;
-}
-
-bool k_ExtendedMarker::axisRanges(double& xMin, double& xMax, double& yMin, double& yMax) const {
-  double ic = 0;
-  xMin = xMax = yMin = yMax = 0;
-  if (!graph) return false;
-  bool ok = WGGetAxisRange(graph, xHandle(), &xMin, &xMax, &ic) != 0;
-  return WGGetAxisRange(graph, yHandle(), &yMin, &yMax, &ic) != 0 && ok;
-}
-
 k_Point3D k_ExtendedMarker::DefaultLabelPosition() const {
   double xMin, xMax, yMin, yMax;
   axisRanges(xMin, xMax, yMin, yMax);
@@ -194,34 +138,6 @@ k_Point3D k_ExtendedMarker::DefaultLabelPosition() const {
   return k_Point3D(float(x), float(y));
 }
 
-k_Point3D k_ExtendedMarker::ArrowStartPoint(const k_Point3D& c) const {
-  float w = frameSize ? frameSize->x : 0, h = frameSize ? frameSize->y : 0;
-  const k_Point3D corners[4] = {k_Point3D(c.x, c.y), k_Point3D(c.x + w, c.y),
-                                k_Point3D(c.x, c.y + h), k_Point3D(c.x + w, c.y + h)};
-  k_Point3D best = corners[0];
-  float bestLength = (corners[0] - *anchor).Length();
-  for (int i = 1; i < 4; ++i) {
-    float length = (corners[i] - *anchor).Length();
-    if (length < bestLength) best = corners[i], bestLength = length;
-  }
-  return best;
-}
-
-bool k_ExtendedMarker::IsAnchorInRange() const {
-  double xMin, xMax, yMin, yMax;
-  if (!axisRanges(xMin, xMax, yMin, yMax)) return false;
-  return xMin <= anchorX && anchorX <= xMax && yMin <= anchorY && anchorY <= yMax;
-}
-
-bool k_ExtendedMarker::IsLabelOnGraph(const k_Point3D& c) const {
-  if (!graph) return false;
-  double left = 0, top = 0, right = 0, lower = 0;
-  WGNormalizedUnitsToPhysicalUnits(graph, xHandle(), yHandle(), 0.0, 0.0, &left, &top);
-  WGNormalizedUnitsToPhysicalUnits(graph, xHandle(), yHandle(), 1.0, 1.0, &right, &lower);
-  float w = frameSize ? frameSize->x : 0, h = frameSize ? frameSize->y : 0;
-  return left <= c.x + w && c.x <= right && lower <= c.y + h && c.y <= top;
-}
-
 void k_ExtendedMarker::place(const k_Point3D& corner) {
   frame->SetCoords(corner.x, corner.y, true);
   k_Point3D start = ArrowStartPoint(corner);
@@ -249,17 +165,7 @@ void k_ExtendedMarker::Arrange(const POINT* p) {
     if (owner) owner->SetGrafikPos(int(vx), int(vy));
     positionSet = true;
   }
-  if (boxWidth != 0 && boxHeight != 0 && graphObject) graphObject->EndMoveRect();
-  double cx = 0, cy = 0;
-  WGDevicePixelsToPhysicalUnits(graph, xa, ya, centreX, centreY, &cx, &cy);
-  k_Point3D extent;
-  text->GetExtent(extent);
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  WGNormalizedUnitsToPhysicalUnits(graph, xa, ya, 0.0, 0.0, &x0, &y0);
-  WGNormalizedUnitsToPhysicalUnits(graph, xa, ya, extent.x, extent.y, &x1, &y1);
-  frameSize->Set(float(std::fabs(x1 - x0)), float(std::fabs(y1 - y0)));
-  k_Point3D corner(float(cx - std::fabs(frameSize->x * 0.5)),
-                   float(cy - std::fabs(frameSize->y * 0.5)));
+  k_Point3D corner = fitFrameAroundCentre();
   if (!positionSet) corner = DefaultLabelPosition();
   place(corner);
   onGraph = IsLabelOnGraph(corner);

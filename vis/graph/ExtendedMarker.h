@@ -7,6 +7,7 @@
 
 #include "../core/PlotraExport.h"
 #include "GraphLabelHooks.h"
+#include "MarkerLabelGeometry.h"
 #include "PointValues.h"
 
 #include <string>
@@ -24,7 +25,7 @@ class k_VisObjectMarker;
 // blank that ends the label, or a position at or past the end, gets no break.
 PLOTRA_API std::string WrapMarkerLabel(std::string label, bool breakWithoutBlank);
 
-class PLOTRA_API k_ExtendedMarker : public k_GraphMarkerLabel {
+class PLOTRA_API k_ExtendedMarker : public k_GraphMarkerLabel, public k_MarkerLabelGeometry {
  public:
   // owner: the overlay it draws; not owned, may be null.
   explicit k_ExtendedMarker(k_VisObjectMarker* owner);
@@ -43,59 +44,30 @@ class PLOTRA_API k_ExtendedMarker : public k_GraphMarkerLabel {
   void CreateFrame() override;
   void CreateText(const char* info) override;
   void Attach(k_Graph* graphObject, WGGraphDesc* graph, HDC dc) override;
-  void BeginDrag(const POINT* point) override;
+  void BeginDrag(const POINT* point) override { beginLabelDrag(point); }
   void Arrange(const POINT* point) override;
-  bool HitTest(const POINT& point) override;
+  bool HitTest(const POINT& point) override { return hitLabel(point); }
   void ResetLabelPosition() override;
-  void GetDragRect(int& offsetX, int& offsetY, int& width, int& height) const override;
+  void GetDragRect(int& offsetX, int& offsetY, int& width, int& height) const override {
+    getLabelDragRect(offsetX, offsetY, width, height);
+  }
 
   void SetPlacement(int32_t p) { placement = p; }
-  // The box in device pixels of the graph window.
-  void GetLabelRect(RECT& r) const;
   // Corner of the box (axis units) where it stands when it has no place of its own.
   k_Point3D DefaultLabelPosition() const;
-  // The corner of the box at `corner` nearest to the marker point; the earlier one on a tie.
-  k_Point3D ArrowStartPoint(const k_Point3D& corner) const;
-  bool IsAnchorInRange() const;
-  bool IsLabelOnGraph(const k_Point3D& corner) const;
 
   k_VisObjectMarker* owner;
-  k_Text* text = nullptr;
-  k_Arrow* arrow = nullptr;
-  k_Rectangle* frame = nullptr;
-  int32_t grabX = 0, grabY = 0;
-  int32_t boxWidth = 0, boxHeight = 0;
-  bool anchorVisible = true;
   bool showText = true, showFrame = true, showArrow = true;
   int32_t justification = 0;
   bool movable = true;
-  bool positionSet = false;
-  bool onGraph = true;
-  k_Graph* graphObject = nullptr;
-  WGGraphDesc* graph = nullptr;
-  HDC dc = nullptr;
-  k_Point3D* tip;
-  k_Point3D* arrowVector = nullptr;
-  k_Point3D* frameSize = nullptr;
-  k_Point3D* textOffset = nullptr;
-  k_Point3D* anchor;
-  double anchorX = 0, anchorY = 0;
-  k_Achse* xAxis = nullptr;
-  k_Achse* yAxis = nullptr;
   int32_t fontSize = 0;
   int32_t colour = 0;
   int32_t styleFlags = 0;
   int32_t placement = 0;
-  int32_t centreX = 0, centreY = 0;
-  std::string label;
-  std::string fontName;
 
  private:
   // Frame, arrow end and text for the box corner (axis units).
   void place(const k_Point3D& corner);
-  bool axisRanges(double& xMin, double& xMax, double& yMin, double& yMax) const;
-  int xHandle() const;
-  int yHandle() const;
 };
 
 // The symbol face of the 14-point dialog font: the face of a label whose owner names none.

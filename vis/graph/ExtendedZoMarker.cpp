@@ -30,8 +30,7 @@ std::string format(const char* fmt, double v) {
 }
 }  // namespace
 
-k_ExtendedZoMarker::k_ExtendedZoMarker(k_VisObjectMarkerExtended* o)
-    : owner(o), tip(new k_Point3D(0, 0)), anchor(new k_Point3D(0, 0)) {
+k_ExtendedZoMarker::k_ExtendedZoMarker(k_VisObjectMarkerExtended* o) : owner(o) {
   showFrame = true;
   movable = false;
   const char* face = owner ? owner->GetFontName() : nullptr;
@@ -53,29 +52,18 @@ k_ExtendedZoMarker::~k_ExtendedZoMarker() {
     owner->SetLineDef(def);
     owner->SetFontName(fontName.c_str());
   }
-  delete tip;
-  delete anchor;
-  delete frame;
-  delete arrow;
   delete arrow2;
-  delete text;
   delete dataPolyline;
   delete valuesPolyline;
 }
 
 int32_t k_ExtendedZoMarker::GetSpecialType() const { return owner ? owner->GetSpecialType() : 0; }
 
-int k_ExtendedZoMarker::xHandle() const { return xAxis ? xAxis->GetHandle() : 0; }
-int k_ExtendedZoMarker::yHandle() const { return yAxis ? yAxis->GetHandle() : 0; }
-
 bool k_ExtendedZoMarker::IsLogarithmicY() const { return yAxis && yAxis->scaleType == 1; }
 
 void k_ExtendedZoMarker::SetAnchor(double x, double y, k_Achse* xa, k_Achse* ya, const char*,
                                    int32_t channel) {
-  tip->Set(float(x), float(y));
-  anchor->Set(float(x), float(y));
-  anchorX = x, anchorY = y;
-  xAxis = xa, yAxis = ya;
+  setAnchorPoint(x, y, xa, ya);
   int32_t type = GetSpecialType();
   if (type >= kPointSymbol && type <= kPointWithValues) {
     xValues.assign(3, x);
@@ -190,32 +178,12 @@ void k_ExtendedZoMarker::CreateObjects(const char* info) {
 
   delete dataPolyline;
   dataPolyline = nullptr;
-  if (type >= kPointSymbol && type <= kPointWithValues) {
-    int32_t n = int32_t(std::min(xValues.size(), yValues.size()));
-    auto* data = new k_Daten("Data", xValues.data(), yValues.data(), n);
-    dataPolyline = new k_Polyline(data, xAxis, yAxis, "Polyline", 0, -1);
-    dataPolyline->markerType = symbolType;
-    dataPolyline->markerParam = 0;
-    dataPolyline->markerSize = symbolSize;
-    dataPolyline->markerColour = symbolColour;
-    dataPolyline->line.lineColour = symbolColour;
-    dataPolyline->line.lineStyle = 0;
-    dataPolyline->line.lineWidth = 1;
-  }
+  if (type >= kPointSymbol && type <= kPointWithValues)
+    dataPolyline = valuesLine(symbolColour, 0, 1);
   delete valuesPolyline;
   valuesPolyline = nullptr;
-  if (type == kChannelValues && !xValues.empty() && !yValues.empty()) {
-    int32_t n = int32_t(std::min(xValues.size(), yValues.size()));
-    auto* data = new k_Daten("Data", xValues.data(), yValues.data(), n);
-    valuesPolyline = new k_Polyline(data, xAxis, yAxis, "Polyline", 0, -1);
-    valuesPolyline->markerType = symbolType;
-    valuesPolyline->markerParam = 0;
-    valuesPolyline->markerSize = symbolSize;
-    valuesPolyline->markerColour = symbolColour;
-    valuesPolyline->line.lineColour = lineColour;
-    valuesPolyline->line.lineStyle = lineStyle;
-    valuesPolyline->line.lineWidth = lineWidth;
-  }
+  if (type == kChannelValues && !xValues.empty() && !yValues.empty())
+    valuesPolyline = valuesLine(lineColour, lineStyle, lineWidth);
 
   switch (type) {
     case 100:
@@ -237,6 +205,20 @@ void k_ExtendedZoMarker::CreateObjects(const char* info) {
   if (logY) showFrame = false;
 }
 
+k_Polyline* k_ExtendedZoMarker::valuesLine(int32_t colour, int32_t style, int32_t width) const {
+  int32_t n = int32_t(std::min(xValues.size(), yValues.size()));
+  auto* data = new k_Daten("Data", xValues.data(), yValues.data(), n);
+  auto* line = new k_Polyline(data, xAxis, yAxis, "Polyline", 0, -1);
+  line->markerType = symbolType;
+  line->markerParam = 0;
+  line->markerSize = symbolSize;
+  line->markerColour = symbolColour;
+  line->line.lineColour = colour;
+  line->line.lineStyle = style;
+  line->line.lineWidth = width;
+  return line;
+}
+
 void k_ExtendedZoMarker::Attach(k_Graph* go, WGGraphDesc* g, HDC d) {
   graphObject = go, graph = g, dc = d;
   if (!arrow || !arrow2 || !frame || !text) return;
@@ -253,50 +235,6 @@ void k_ExtendedZoMarker::Attach(k_Graph* go, WGGraphDesc* g, HDC d) {
   text->Create(g, d);
   if (dataPolyline) dataPolyline->Create(g, d);
   if (valuesPolyline) valuesPolyline->Create(g, d);
-}
-
-void k_ExtendedZoMarker::GetLabelRect(RECT& r) const {
-  r = RECT{0, 0, 0, 0};
-  if (!graph || !frame || !frameSize) return;
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  WGPhysicalUnitsToDevicePixels(graph, xHandle(), yHandle(), frame->x, frame->y, &x1, &y1);
-  WGPhysicalUnitsToDevicePixels(graph, xHandle(), yHandle(), frame->x + frameSize->x,
-                                frame->y + frameSize->y, &x2, &y2);
-  r = RECT{x1, y2, x2, y1};
-}
-
-bool k_ExtendedZoMarker::HitTest(const POINT& p) {
-  RECT r;
-  GetLabelRect(r);
-  if (!(r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom)) return false;
-  BeginDrag(&p);
-  return true;
-}
-
-void k_ExtendedZoMarker::BeginDrag(const POINT* p) {
-  if (!anchorVisible || !frame) return;
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  frame->GetDeviceRect(x1, y1, x2, y2);
-  boxWidth = std::abs(x2 - x1);
-  boxHeight = std::abs(y2 - y1);
-  if (p) {
-    centreX = p->x, centreY = p->y;
-    grabX = p->x - x1, grabY = p->y - y1;
-  } else {
-    centreX = centreY = grabX = grabY = 0;
-  }
-}
-
-void k_ExtendedZoMarker::GetDragRect(int& ox, int& oy, int& w, int& h) const {
-  ox = grabX, oy = grabY, w = boxWidth, h = boxHeight;
-}
-
-bool k_ExtendedZoMarker::axisRanges(double& xMin, double& xMax, double& yMin, double& yMax) const {
-  double ic = 0;
-  xMin = xMax = yMin = yMax = 0;
-  if (!graph) return false;
-  bool ok = WGGetAxisRange(graph, xHandle(), &xMin, &xMax, &ic) != 0;
-  return WGGetAxisRange(graph, yHandle(), &yMin, &yMax, &ic) != 0 && ok;
 }
 
 bool k_ExtendedZoMarker::xHasTickLabels() const {
@@ -352,34 +290,6 @@ void k_ExtendedZoMarker::DefaultLabelPosition(k_Point3D& corner, double& x2, dou
   corner = k_Point3D(float(cx), float(cy));
 }
 
-k_Point3D k_ExtendedZoMarker::ArrowStartPoint(const k_Point3D& c) const {
-  float w = frameSize ? frameSize->x : 0, h = frameSize ? frameSize->y : 0;
-  const k_Point3D corners[4] = {k_Point3D(c.x, c.y), k_Point3D(c.x + w, c.y),
-                                k_Point3D(c.x, c.y + h), k_Point3D(c.x + w, c.y + h)};
-  k_Point3D best = corners[0];
-  float bestLength = (corners[0] - *anchor).Length();
-  for (int i = 1; i < 4; ++i) {
-    float length = (corners[i] - *anchor).Length();
-    if (length < bestLength) best = corners[i], bestLength = length;
-  }
-  return best;
-}
-
-bool k_ExtendedZoMarker::IsAnchorInRange() const {
-  double xMin, xMax, yMin, yMax;
-  if (!axisRanges(xMin, xMax, yMin, yMax)) return false;
-  return xMin <= anchorX && anchorX <= xMax && yMin <= anchorY && anchorY <= yMax;
-}
-
-bool k_ExtendedZoMarker::IsLabelOnGraph(const k_Point3D& c) const {
-  if (!graph) return false;
-  double left = 0, top = 0, right = 0, lower = 0;
-  WGNormalizedUnitsToPhysicalUnits(graph, xHandle(), yHandle(), 0.0, 0.0, &left, &top);
-  WGNormalizedUnitsToPhysicalUnits(graph, xHandle(), yHandle(), 1.0, 1.0, &right, &lower);
-  float w = frameSize ? frameSize->x : 0, h = frameSize ? frameSize->y : 0;
-  return left <= c.x + w && c.x <= right && lower <= c.y + h && c.y <= top;
-}
-
 void k_ExtendedZoMarker::place(const k_Point3D& corner, double x2, double y2) {
   const bool atPoint = IsTextAtPoint();
   frame->SetCoords(corner.x, corner.y, true);
@@ -400,17 +310,7 @@ void k_ExtendedZoMarker::Arrange(const POINT*) {
   double cx0 = positionSet ? double(gx) : anchorX + frameSize->x;
   double cy0 = positionSet ? double(gy) : anchorY + frameSize->y;
   WGPhysicalUnitsToDevicePixels(graph, xa, ya, cx0, cy0, &centreX, &centreY);
-  if (boxWidth != 0 && boxHeight != 0 && graphObject) graphObject->EndMoveRect();
-  double cx = 0, cy = 0;
-  WGDevicePixelsToPhysicalUnits(graph, xa, ya, centreX, centreY, &cx, &cy);
-  k_Point3D extent;
-  text->GetExtent(extent);
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  WGNormalizedUnitsToPhysicalUnits(graph, xa, ya, 0.0, 0.0, &x0, &y0);
-  WGNormalizedUnitsToPhysicalUnits(graph, xa, ya, extent.x, extent.y, &x1, &y1);
-  frameSize->Set(float(std::fabs(x1 - x0)), float(std::fabs(y1 - y0)));
-  k_Point3D corner(float(cx - std::fabs(frameSize->x * 0.5)),
-                   float(cy - std::fabs(frameSize->y * 0.5)));
+  k_Point3D corner = fitFrameAroundCentre();
   double x2 = corner.x, y2 = corner.y;
   if (!positionSet) DefaultLabelPosition(corner, x2, y2);
   place(corner, x2, y2);

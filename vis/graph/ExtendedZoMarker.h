@@ -7,6 +7,7 @@
 
 #include "../core/PlotraExport.h"
 #include "GraphLabelHooks.h"
+#include "MarkerLabelGeometry.h"
 #include "PointValues.h"
 
 #include <string>
@@ -20,7 +21,7 @@ class k_Graph;
 class k_Achse;
 class k_VisObjectMarkerExtended;
 
-class PLOTRA_API k_ExtendedZoMarker : public k_DataMarkerLabel {
+class PLOTRA_API k_ExtendedZoMarker : public k_DataMarkerLabel, public k_MarkerLabelGeometry {
  public:
   // owner: the overlay it draws; not owned, may be null.
   explicit k_ExtendedZoMarker(k_VisObjectMarkerExtended* owner);
@@ -38,11 +39,13 @@ class PLOTRA_API k_ExtendedZoMarker : public k_DataMarkerLabel {
   void CreateObjects(const char* info) override;
   int32_t GetSpecialType() const override;
   void Attach(k_Graph* graphObject, WGGraphDesc* graph, HDC dc) override;
-  void BeginDrag(const POINT* point) override;
+  void BeginDrag(const POINT* point) override { beginLabelDrag(point); }
   void Arrange(const POINT* point) override;
-  bool HitTest(const POINT& point) override;
+  bool HitTest(const POINT& point) override { return hitLabel(point); }
   void ResetLabelPosition() override;
-  void GetDragRect(int& offsetX, int& offsetY, int& width, int& height) const override;
+  void GetDragRect(int& offsetX, int& offsetY, int& width, int& height) const override {
+    getLabelDragRect(offsetX, offsetY, width, height);
+  }
 
   void SetLabelPosition(int32_t position);
   void UpdateJustification();
@@ -50,21 +53,14 @@ class PLOTRA_API k_ExtendedZoMarker : public k_DataMarkerLabel {
   void SetLabelStyle(int32_t fontSize, int32_t textColour, int32_t lineColour, int32_t styleFlags);
   void SetFontName(const char* face) { fontName = face ? face : ""; }
   const char* GetFontName() const { return fontName.c_str(); }
-  void GetLabelRect(RECT& r) const;
   // Box corner (in/out: starts as the current corner) and the second arrow's end (x2, y2).
   void DefaultLabelPosition(k_Point3D& corner, double& x2, double& y2);
-  k_Point3D ArrowStartPoint(const k_Point3D& corner) const;
-  bool IsAnchorInRange() const;
-  bool IsLabelOnGraph(const k_Point3D& corner) const;
   bool IsLogarithmicY() const;
 
   k_VisObjectMarkerExtended* owner;
   uint16_t dataHandle = 0;
   uint32_t markerId = 0;
-  k_Text* text = nullptr;
-  k_Arrow* arrow = nullptr;
   k_Arrow* arrow2 = nullptr;
-  k_Rectangle* frame = nullptr;
   k_Polyline* dataPolyline = nullptr;
   k_Polyline* valuesPolyline = nullptr;
   bool showArrow = true;
@@ -83,30 +79,11 @@ class PLOTRA_API k_ExtendedZoMarker : public k_DataMarkerLabel {
   int32_t symbolType = 0;
   int32_t labelPosition = 0;
   int32_t justification = 6;
-  int32_t grabX = 0, grabY = 0, boxWidth = 0, boxHeight = 0;
-  bool anchorVisible = true;
-  bool positionSet = false;
-  bool onGraph = true;
-  k_Graph* graphObject = nullptr;
-  WGGraphDesc* graph = nullptr;
-  HDC dc = nullptr;
-  k_Point3D* tip;
-  k_Point3D* arrowVector = nullptr;
-  k_Point3D* frameSize = nullptr;
-  k_Point3D* textOffset = nullptr;
-  k_Point3D* anchor;
-  double anchorX = 0, anchorY = 0;
-  k_Achse* xAxis = nullptr;
-  k_Achse* yAxis = nullptr;
-  int32_t centreX = 0, centreY = 0;
-  std::string label;
-  std::string fontName;
 
  private:
   void fillValues(int32_t channel);
   void place(const k_Point3D& corner, double x2, double y2);
-  bool axisRanges(double& xMin, double& xMax, double& yMin, double& yMax) const;
+  // The marker's values as a polyline with the symbol settings and the given line.
+  k_Polyline* valuesLine(int32_t colour, int32_t style, int32_t width) const;
   bool xHasTickLabels() const;
-  int xHandle() const;
-  int yHandle() const;
 };

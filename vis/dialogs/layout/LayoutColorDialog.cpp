@@ -1,6 +1,9 @@
 #include "LayoutColorDialog.h"
 
+#include "ColorControl.h"
+
 #include <commdlg.h>
+#include <owl/propsheet.h>
 
 namespace LayoutColorDialog {
 
@@ -21,6 +24,15 @@ bool Choose(HWND owner, COLORREF& color, COLORREF* customColors) {
   if (!::ChooseColorA(&cc)) return false;
   color = cc.rgbResult;
   return true;
+}
+
+void ChooseInto(TPropertyPage& page, int32_t& value, k_ColorControl* field,
+                COLORREF* customColors) {
+  COLORREF color = COLORREF(value);
+  if (!Choose(page.GetHandle(), color, customColors)) return;
+  if (page.GetSheet()) page.GetSheet()->PageChanged(page);
+  value = int32_t(color);
+  field->SetColor(TColor(color));
 }
 
 }  // namespace LayoutColorDialog

@@ -28,14 +28,6 @@ EV_BN_CLICKED(k_NDlgLgTx::IdShowLegend, EvShowLegend),
 
 namespace {
 
-// One table of custom colours for every Legend + Text page while the library is loaded.
-COLORREF* CustomColors() {
-  static COLORREF table[16];
-  static bool filled = (LayoutColorDialog::FillStandardColors(table), true);
-  (void)filled;
-  return table;
-}
-
 TPropertyPage* NewLegendTextPage(k_VisDlgPropertySheet* sheet, k_ZoVisDataFlop* result,
                                  k_ZoVisDataFlop* working, uint16_t*, int) {
   return new k_NDlgLgTx(sheet, static_cast<k_ZoGraphBeschFlop*>(result),
@@ -207,11 +199,8 @@ bool k_NDlgLgTx::StoreStep(Number which, NMUPDOWN& change) {
 }
 
 void k_NDlgLgTx::ChooseInto(int32_t& value, k_ColorControl* field) {
-  COLORREF color = COLORREF(value);
-  if (!LayoutColorDialog::Choose(GetHandle(), color, CustomColors())) return;
-  Changed();
-  value = int32_t(color);
-  field->SetColor(TColor(color));
+  LayoutColorDialog::ChooseInto(*this, value, field,
+                                LayoutColorDialog::CustomColorsOf<k_NDlgLgTx>());
 }
 
 void k_NDlgLgTx::CmBorderColor() { ChooseInto(m_pWorking->m_LegendBorderColor, m_pBorderColor); }

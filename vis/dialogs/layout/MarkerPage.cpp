@@ -409,31 +409,24 @@ LRESULT k_NDlgMarker::EvCommand(uint id, HWND hWndCtl, uint notifyCode) {
         ShowControls(record);
       }
       return 0;
+    // The buttons, and the list's menu commands of the same name.
     case IdShowAll:
     case CmShowAll:
-      if (notifyCode == BN_CLICKED || !hWndCtl) SetVisibleMarks(true, false);
-      return 0;
     case IdHideAll:
     case CmHideAll:
-      if (notifyCode == BN_CLICKED || !hWndCtl) SetVisibleMarks(false, false);
+      if (notifyCode == BN_CLICKED || !hWndCtl)
+        SetVisibleMarks(id == IdShowAll || id == CmShowAll, false);
       return 0;
     case CmShowFile:
-      SetVisibleMarks(true, true);
-      return 0;
     case CmHideFile:
-      SetVisibleMarks(false, true);
+      SetVisibleMarks(id == CmShowFile, true);
       return 0;
     case CmRemoveAll:
-      SetRemovedMarks(true, false);
-      return 0;
     case CmRemoveFile:
-      SetRemovedMarks(true, true);
-      return 0;
     case CmRestoreAll:
-      SetRemovedMarks(false, false);
-      return 0;
     case CmRestoreFile:
-      SetRemovedMarks(false, true);
+      SetRemovedMarks(id == CmRemoveAll || id == CmRemoveFile,
+                      id == CmRemoveFile || id == CmRestoreFile);
       return 0;
     case IdTextSize:
     case IdLineWidth:

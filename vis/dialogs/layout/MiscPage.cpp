@@ -31,14 +31,6 @@ EV_BN_CLICKED(k_NDlgMisc::IdXGrid, EvXGrid), EV_BN_CLICKED(k_NDlgMisc::IdXMinor,
 
 namespace {
 
-// One table of custom colours for every Grid + Graph page while the library is loaded.
-COLORREF* CustomColors() {
-  static COLORREF table[16];
-  static bool filled = (LayoutColorDialog::FillStandardColors(table), true);
-  (void)filled;
-  return table;
-}
-
 TPropertyPage* NewMiscPage(k_VisDlgPropertySheet* sheet, k_ZoVisDataFlop* result,
                            k_ZoVisDataFlop* working, uint16_t*, int) {
   return new k_NDlgMisc(sheet, static_cast<k_ZoGraphBeschFlop*>(result),
@@ -229,11 +221,8 @@ bool k_NDlgMisc::StoreMarginStep(int side, NMUPDOWN& change) {
 }
 
 void k_NDlgMisc::ChooseInto(int32_t& value, k_ColorControl* field) {
-  COLORREF color = COLORREF(value);
-  if (!LayoutColorDialog::Choose(GetHandle(), color, CustomColors())) return;
-  Changed();
-  value = int32_t(color);
-  field->SetColor(TColor(color));
+  LayoutColorDialog::ChooseInto(*this, value, field,
+                                LayoutColorDialog::CustomColorsOf<k_NDlgMisc>());
 }
 
 void k_NDlgMisc::CmXColor() { ChooseInto(m_pWorking->m_GridXColor, m_pXColor); }

@@ -17,15 +17,6 @@ EV_BN_CLICKED(k_DlgGenTabelle::IdHeaderButton, CmHeaderColor),
 
 namespace {
 
-// One table of custom colours for every General page while the library is
-// loaded, so a colour defined once is offered again in a later table sheet.
-COLORREF* CustomColors() {
-  static COLORREF table[16];
-  static bool filled = (LayoutColorDialog::FillStandardColors(table), true);
-  (void)filled;
-  return table;
-}
-
 TPropertyPage* NewGeneralPage(k_VisDlgPropertySheet* sheet, k_ZoVisDataFlop* result,
                               k_ZoVisDataFlop* working, uint16_t*, int) {
   return new k_DlgGenTabelle(sheet, static_cast<k_ZoTabBeschFlop*>(result),
@@ -82,11 +73,8 @@ bool k_DlgGenTabelle::EvInitDialog(HWND focus) {
 }
 
 void k_DlgGenTabelle::ChooseInto(int32_t& value, k_ColorControl* field) {
-  COLORREF color = COLORREF(value);
-  if (!LayoutColorDialog::Choose(GetHandle(), color, CustomColors())) return;
-  if (GetSheet()) GetSheet()->PageChanged(*this);
-  value = int32_t(color);
-  field->SetColor(TColor(color));
+  LayoutColorDialog::ChooseInto(*this, value, field,
+                                LayoutColorDialog::CustomColorsOf<k_DlgGenTabelle>());
 }
 
 void k_DlgGenTabelle::CmHeaderColor() { ChooseInto(m_pWorking->m_TabFixColor, m_pHeaderColor); }

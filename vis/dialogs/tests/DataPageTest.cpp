@@ -3,6 +3,7 @@
 // the descriptor only on OK. Also the marker test that adds the Marker page.
 #include "DlgRunner.h"
 #include "LayoutPages.h"
+#include "SheetTestDriver.h"
 
 #include <descriptors/GraphDescriptor.h>
 #include <gtest/gtest.h>
@@ -85,30 +86,9 @@ class DataPageTest : public ::testing::Test {
   }
   void Select(HTREEITEM item) { ::SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(item)); }
   // Switches the tab as a click would: the change and its notification.
-  HWND ShowTab(int tab, int subPageId) {
-    HWND tabs = ::GetDlgItem(page, kTab);
-    ::SendMessageA(tabs, TCM_SETCURSEL, WPARAM(tab), 0);
-    NMHDR info = {tabs, UINT_PTR(kTab), UINT(TCN_SELCHANGE)};
-    ::SendMessageA(page, WM_NOTIFY, WPARAM(kTab), LPARAM(&info));
-    HWND sub = nullptr;
-    testing_ui::waitUntil([&] {
-      HWND c = testing_ui::control(page, subPageId);
-      sub = c ? ::GetParent(c) : nullptr;
-      return sub && ::IsWindowVisible(sub);
-    });
-    return sub;
-  }
-  void Command(HWND dialog, int id, int code) {
-    ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, code), LPARAM(::GetDlgItem(dialog, id)));
-  }
-  bool Ok(k_ZoGraphBeschFlop& target) {
-    testing_ui::pressButton(DlgRunner::SheetWindow(slot), IDOK);
-    int16_t r = -1;
-    testing_ui::waitUntil([&] { return (r = DlgIsFinished(slot)) != -1; });
-    bool taken = r == 1 && DlgGetData(slot, &target);
-    if (taken) slot = 0;
-    return taken;
-  }
+  HWND ShowTab(int tab, int subPageId) { return sheet_test::showTab(page, kTab, tab, subPageId); }
+  void Command(HWND dialog, int id, int code) { sheet_test::command(dialog, id, code); }
+  bool Ok(k_ZoGraphBeschFlop& target) { return sheet_test::pressOk(slot, target); }
 
   uint16_t handles[2] = {};
   k_ZoGraphBeschFlop graph;

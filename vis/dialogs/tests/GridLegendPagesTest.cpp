@@ -5,6 +5,7 @@
 #include "LayoutPages.h"
 #include "LayoutRules2.h"
 #include "LibrarySettings.h"
+#include "SheetTestDriver.h"
 
 #include <descriptors/GraphDescriptor.h>
 #include <gtest/gtest.h>
@@ -46,11 +47,7 @@ class GraphPageTest : public ::testing::Test {
     graph.m_nDlgPage = tab << 8;
     slot = DlgRun(&graph, nullptr, 0);
     ASSERT_NE(slot, 0);
-    ASSERT_TRUE(testing_ui::waitUntil([&] {
-      HWND sheet = DlgRunner::SheetWindow(slot);
-      HWND c = sheet ? testing_ui::control(sheet, anyControl) : nullptr;
-      return c && (page = ::GetParent(c)) != nullptr && ::IsWindowVisible(page);
-    }));
+    ASSERT_TRUE(sheet_test::waitForPage(slot, anyControl, page));
   }
   void TearDown() override {
     if (slot) DlgClose(slot);
@@ -76,14 +73,7 @@ class GraphPageTest : public ::testing::Test {
   }
   // Waits until the posted radio-group message has been handled.
   void Settle() { ::SendMessageA(page, WM_NULL, 0, 0); }
-  bool Ok(k_ZoGraphBeschFlop& target) {
-    testing_ui::pressButton(DlgRunner::SheetWindow(slot), IDOK);
-    int16_t r = -1;
-    testing_ui::waitUntil([&] { return (r = DlgIsFinished(slot)) != -1; });
-    bool taken = r == 1 && DlgGetData(slot, &target);
-    if (taken) slot = 0;
-    return taken;
-  }
+  bool Ok(k_ZoGraphBeschFlop& target) { return sheet_test::pressOk(slot, target); }
   // Sets the colour dialog's red, green and blue fields and confirms it.
   bool AnswerColorDialog(int r, int g, int b) {
     HWND dialog = testing_ui::findWindow("Color", "#32770");

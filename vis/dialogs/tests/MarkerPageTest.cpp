@@ -191,6 +191,28 @@ TEST_F(MarkerPageTest, ListsDataSetsAndGraphMarkersAndShowsEachTypesControls) {
   EXPECT_TRUE(Visible(1527));
 }
 
+// The Show all / Hide all buttons and the list menu's commands (no control window) set the
+// marks they name; the selected removable marker shows each result.
+TEST_F(MarkerPageTest, ShowHideRemoveAndRestoreCommandsSetTheirMarks) {
+  Open();
+  const struct {
+    int id;
+    bool fromButton;
+    int checkBox;
+    bool checked;
+  } steps[] = {
+      {1528, true, kShow, false},    {1527, true, kShow, true},     {8012, false, kShow, false},
+      {8011, false, kShow, true},    {8013, false, kShow, false},   {8010, false, kShow, true},
+      {8015, false, kRemove, true},  {8016, false, kRemove, false}, {8014, false, kRemove, true},
+      {8017, false, kRemove, false},
+  };
+  for (const auto& s : steps) {
+    HWND control = s.fromButton ? ::GetDlgItem(page, s.id) : nullptr;
+    ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(s.id, BN_CLICKED), LPARAM(control));
+    EXPECT_EQ(::IsDlgButtonChecked(page, s.checkBox) == BST_CHECKED, s.checked) << s.id;
+  }
+}
+
 TEST_F(MarkerPageTest, EditsAndARemovalReachTheDataSetOnOkAndItsFile) {
   Open();
   // Type 1: line width, text position and the X value in the current unit.

@@ -11,6 +11,7 @@
 #include "ViewTable.h"
 #include "VisExports.h"
 #include "VisTab.h"
+#include "SheetTestDriver.h"
 
 #include <descriptors/TableDescriptor.h>
 #include <gtest/gtest.h>
@@ -161,11 +162,7 @@ class TableSheetTest : public ::testing::Test {
     table.m_nDlgPage = tab << 8;
     slot = DlgRun(&table, files.empty() ? nullptr : files.data(), int(files.size()));
     ASSERT_NE(slot, 0);
-    ASSERT_TRUE(testing_ui::waitUntil([&] {
-      HWND sheet = DlgRunner::SheetWindow(slot);
-      HWND c = sheet ? testing_ui::control(sheet, anyControl) : nullptr;
-      return c && (page = ::GetParent(c)) != nullptr && ::IsWindowVisible(page);
-    }));
+    ASSERT_TRUE(sheet_test::waitForPage(slot, anyControl, page));
   }
   void TearDown() override {
     if (slot) DlgClose(slot);
@@ -173,9 +170,7 @@ class TableSheetTest : public ::testing::Test {
     for (uint16_t h : apps) Norax(0)->CloseMeasApp(h);
   }
   HWND Sheet() { return DlgRunner::SheetWindow(slot); }
-  void Command(HWND dialog, int id, int code) {
-    ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, code), LPARAM(::GetDlgItem(dialog, id)));
-  }
+  void Command(HWND dialog, int id, int code) { sheet_test::command(dialog, id, code); }
   // Changes the sheet's page as a tab click does; returns the new page.
   HWND ShowPage(int tab, int anyControl) {
     PropSheet_SetCurSel(Sheet(), nullptr, tab);
@@ -187,14 +182,7 @@ class TableSheetTest : public ::testing::Test {
     });
     return shown;
   }
-  bool Ok(k_ZoTabBeschFlop& target) {
-    testing_ui::pressButton(Sheet(), IDOK);
-    int16_t r = -1;
-    testing_ui::waitUntil([&] { return (r = DlgIsFinished(slot)) != -1; });
-    bool taken = r == 1 && DlgGetData(slot, &target);
-    if (taken) slot = 0;
-    return taken;
-  }
+  bool Ok(k_ZoTabBeschFlop& target) { return sheet_test::pressOk(slot, target); }
 
   k_ZoTabBeschFlop table;
   std::vector<uint16_t> apps;
@@ -341,19 +329,7 @@ class SegFilterPageTest : public TableSheetTest {
     ::SendMessageA(::GetDlgItem(page, kTree), TVM_GETITEMA, 0, LPARAM(&tv));
     return buffer;
   }
-  HWND ShowTab(int tab, int subControl) {
-    HWND tabs = ::GetDlgItem(page, kTab);
-    ::SendMessageA(tabs, TCM_SETCURSEL, WPARAM(tab), 0);
-    NMHDR info = {tabs, UINT_PTR(kTab), UINT(TCN_SELCHANGE)};
-    ::SendMessageA(page, WM_NOTIFY, WPARAM(kTab), LPARAM(&info));
-    HWND sub = nullptr;
-    testing_ui::waitUntil([&] {
-      HWND c = testing_ui::control(page, subControl);
-      sub = c ? ::GetParent(c) : nullptr;
-      return sub && ::IsWindowVisible(sub);
-    });
-    return sub;
-  }
+  HWND ShowTab(int tab, int subControl) { return sheet_test::showTab(page, kTab, tab, subControl); }
 };
 
 TEST_F(SegFilterPageTest, WithoutFilesTwentySegmentsOfOneFile) {

@@ -5,6 +5,7 @@
 #include "graph/ChartingHost.h"
 #include "graph/GrafikDaten.h"
 #include "graph/GraphWin2D.h"
+#include "GraphTestWindows.h"
 
 #include <gtest/gtest.h>
 #include <testing/MessageBoxWatcher.h>
@@ -23,16 +24,7 @@
 
 namespace {
 
-void pump(int rounds = 4) {
-  MSG m;
-  for (int round = 0; round < rounds; ++round) {
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageA(&m);
-    }
-    Sleep(round ? 10 : 0);
-  }
-}
+void pump(int rounds = 4) { graph_test::pumpMessages(rounds, 10); }
 
 // This program's own temporary folder: other test programs running at the same
 // time make temporary files of the same kind in the shared one.
@@ -130,15 +122,7 @@ class ExportFrame : public ::testing::Test {
   static void SetUpTestSuite() {
     WGInit(GetModuleHandleA(nullptr), 0);
     // Frames live in a host window, as in a multi-view window.
-    HINSTANCE inst = GetModuleHandleA(nullptr);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = inst;
-    wc.lpszClassName = "ExportFrameHost";
-    RegisterClassA(&wc);
-    hostWindow = CreateWindowExA(0, wc.lpszClassName, "Host",
-                                 WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 820, 640,
-                                 nullptr, nullptr, inst, nullptr);
+    hostWindow = graph_test::createHostWindow("ExportFrameHost");
     host = new TWindow(hostWindow);
     k_GraphWin2D::SaveDialogRunner = answerDialog;
   }

@@ -7,6 +7,7 @@
 #include "graph/GrafikShapes.h"
 #include "graph/GraphFrameMenus.h"
 #include "graph/GraphWin2D.h"
+#include "GraphTestWindows.h"
 
 #include <descriptors/GraphDescriptor.h>
 #include <gtest/gtest.h>
@@ -40,16 +41,7 @@ int recordCommand(uint16_t, uint32_t command) {
   return 1;
 }
 
-void pump(int rounds = 6) {
-  MSG m;
-  for (int round = 0; round < rounds; ++round) {
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageA(&m);
-    }
-    Sleep(round ? 15 : 0);
-  }
-}
+void pump(int rounds = 6) { graph_test::pumpMessages(rounds, 15); }
 
 // A marker label that only counts what the frame asks of it.
 struct FakeLabel : k_GraphMarkerLabel {
@@ -106,15 +98,7 @@ class Frame : public ::testing::Test {
     hooks.CreateTextDialog = makeTextDialog;
     hooks.RunAxisPopUp = cancelPopUp;
     SetGraphFrameHooks(hooks);
-    HINSTANCE inst = GetModuleHandleA(nullptr);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = inst;
-    wc.lpszClassName = "FrameTestHost";
-    RegisterClassA(&wc);
-    hostWindow = CreateWindowExA(0, "FrameTestHost", "Host",
-                                 WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 820, 640,
-                                 nullptr, nullptr, inst, nullptr);
+    hostWindow = graph_test::createHostWindow("FrameTestHost");
     host = new TWindow(hostWindow);
   }
 
@@ -171,8 +155,7 @@ class Frame : public ::testing::Test {
   void mouse(UINT message, POINT p) {
     // A context menu that opens is closed again, as a user pressing Escape would.
     UINT_PTR guard = message == WM_RBUTTONDOWN ? SetTimer(nullptr, 0, 300, endMenu) : 0;
-    PostMessageA(graphWindow, message, message == WM_MOUSEMOVE ? 0 : MK_LBUTTON,
-                 MAKELPARAM(p.x, p.y));
+    graph_test::postMouse(graphWindow, message, p);
     pump(2);
     if (guard) KillTimer(nullptr, guard);
   }

@@ -1,5 +1,7 @@
 #include "GraphTestScene.h"
 
+#include "GraphTestWindows.h"
+
 #include <cstring>
 
 namespace {
@@ -70,16 +72,7 @@ GraphTestScene::~GraphTestScene() {
   g_scene = nullptr;
 }
 
-void GraphTestScene::pump() {
-  MSG m;
-  for (int round = 0; round < 5; ++round) {
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageA(&m);
-    }
-    Sleep(round ? 20 : 0);
-  }
-}
+void GraphTestScene::pump() { graph_test::pumpMessages(5, 20); }
 
 bool GraphTestScene::InitGraphObjects(WGGraphDesc* g, HDC dc) {
   ++initCalls;

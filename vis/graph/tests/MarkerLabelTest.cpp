@@ -7,6 +7,7 @@
 #include "graph/GrafikShapes.h"
 #include "graph/GraphWin2D.h"
 #include "graph/VisObject.h"
+#include "GraphTestWindows.h"
 
 #include <gtest/gtest.h>
 #include <norax/ZoNoraxMan.h>
@@ -23,16 +24,7 @@
 
 namespace {
 
-void pump(int rounds = 4) {
-  MSG m;
-  for (int round = 0; round < rounds; ++round) {
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageA(&m);
-    }
-    Sleep(round ? 10 : 0);
-  }
-}
+void pump(int rounds = 4) { graph_test::pumpMessages(rounds, 10); }
 
 HGLOBAL doubles(const std::vector<double>& v) {
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, v.size() * sizeof(double));
@@ -79,15 +71,7 @@ class LabelFrame : public ::testing::Test {
     WGInit(GetModuleHandleA(nullptr), 0);
     RestoreLibraryGraphFrameHooks();
     k_GraphWin2D::ValueSink = [](uint16_t, uint16_t, void*, uint32_t) { return true; };
-    HINSTANCE inst = GetModuleHandleA(nullptr);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = inst;
-    wc.lpszClassName = "LabelTestHost";
-    RegisterClassA(&wc);
-    hostWindow = CreateWindowExA(0, "LabelTestHost", "Host",
-                                 WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 820, 640,
-                                 nullptr, nullptr, inst, nullptr);
+    hostWindow = graph_test::createHostWindow("LabelTestHost");
     host = new TWindow(hostWindow);
   }
 
@@ -148,8 +132,7 @@ class LabelFrame : public ::testing::Test {
   }
 
   void mouse(UINT message, POINT p) {
-    PostMessageA(graphWindow, message, message == WM_MOUSEMOVE ? 0 : MK_LBUTTON,
-                 MAKELPARAM(p.x, p.y));
+    graph_test::postMouse(graphWindow, message, p);
     pump(2);
   }
 

@@ -5,6 +5,7 @@
 #include "graph/ChartingHost.h"
 #include "graph/GrafikDaten.h"
 #include "graph/GraphWin2D.h"
+#include "GraphTestWindows.h"
 
 #include <gtest/gtest.h>
 #include <testing/MessageBoxWatcher.h>
@@ -17,16 +18,7 @@
 
 namespace {
 
-void pump(int rounds = 4) {
-  MSG m;
-  for (int round = 0; round < rounds; ++round) {
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageA(&m);
-    }
-    Sleep(round ? 10 : 0);
-  }
-}
+void pump(int rounds = 4) { graph_test::pumpMessages(rounds, 10); }
 
 HMODULE noAddOn() { return nullptr; }
 
@@ -42,15 +34,7 @@ class RangeFrame : public ::testing::Test {
   static void SetUpTestSuite() {
     WGInit(GetModuleHandleA(nullptr), 0);
     // Frames live in a host window, as in a multi-view window.
-    HINSTANCE inst = GetModuleHandleA(nullptr);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = inst;
-    wc.lpszClassName = "RangeFrameHost";
-    RegisterClassA(&wc);
-    hostWindow = CreateWindowExA(0, wc.lpszClassName, "Host",
-                                 WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 820, 640,
-                                 nullptr, nullptr, inst, nullptr);
+    hostWindow = graph_test::createHostWindow("RangeFrameHost");
     host = new TWindow(hostWindow);
     k_GraphWin2D::ValueSink = [](uint16_t, uint16_t, void*, uint32_t) { return true; };
   }
@@ -98,8 +82,7 @@ class RangeFrame : public ::testing::Test {
   }
 
   void mouse(UINT message, POINT p) {
-    PostMessageA(graphWindow, message, message == WM_MOUSEMOVE ? 0 : MK_LBUTTON,
-                 MAKELPARAM(p.x, p.y));
+    graph_test::postMouse(graphWindow, message, p);
     pump(2);
   }
 
