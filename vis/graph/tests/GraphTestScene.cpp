@@ -49,7 +49,11 @@ GraphTestScene::GraphTestScene() {
   frameObject = std::make_unique<TWindow>(frame);
   page = std::make_unique<k_Page>(frameObject.get(), "00000001", "Graph test page", nullptr, 10);
   page->Create(this);
-  pump();
+  // The graph's objects come with its first paint, which a loaded machine may
+  // bring late: wait for it rather than for a fixed time.
+  const ULONGLONG start = GetTickCount64();
+  do pump();
+  while (initCalls == 0 && GetTickCount64() - start < 20000);
   graph = page->GetGraph();
 }
 
