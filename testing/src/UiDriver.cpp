@@ -122,6 +122,20 @@ std::string className(HWND hwnd) {
   return std::string(buf, n > 0 ? n : 0);
 }
 
+COLORREF windowPixel(HWND window, int x, int y) {
+  HDC wdc = GetDC(window);
+  HDC mem = CreateCompatibleDC(wdc);
+  HBITMAP bmp = CreateCompatibleBitmap(wdc, 1, 1);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, 1, 1, wdc, x, y, SRCCOPY);
+  COLORREF c = GetPixel(mem, 0, 0);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(window, wdc);
+  return c;
+}
+
 bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
   const DWORD start = GetTickCount();
   while (!condition()) {

@@ -3,6 +3,7 @@
 
 #include <charting/ScaleMap.h>
 #include <gtest/gtest.h>
+#include <testing/UiDriver.h>
 
 #include <algorithm>
 #include <cmath>
@@ -60,20 +61,6 @@ Scene* scene() {
     return s;
   }();
   return s;
-}
-
-COLORREF windowPixel(HWND w, int x, int y) {
-  HDC wdc = GetDC(w);
-  HDC mem = CreateCompatibleDC(wdc);
-  HBITMAP bmp = CreateCompatibleBitmap(wdc, 1, 1);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, 1, 1, wdc, x, y, SRCCOPY);
-  COLORREF c = GetPixel(mem, 0, 0);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(w, wdc);
-  return c;
 }
 
 std::string tempPath(const std::string& name) {
@@ -269,14 +256,14 @@ TEST(Window, CurveAndGapAtKnownPixels) {
     int px = 0, py = 0;
     ASSERT_TRUE(WGPhysicalUnitsToDevicePixels(g, s->xAxis, s->yAxis, v, v / 10, &px, &py));
     bool found = false;
-    for (int d = -1; d <= 1 && !found; ++d) found = windowPixel(gw, px, py + d) == kRed;
+    for (int d = -1; d <= 1 && !found; ++d) found = testing_ui::windowPixel(gw, px, py + d) == kRed;
     EXPECT_TRUE(found) << v;
   }
   int px = 0, py = 0;
   ASSERT_TRUE(WGPhysicalUnitsToDevicePixels(g, s->xAxis, s->yAxis, 15, 9, &px, &py));
-  EXPECT_EQ(windowPixel(gw, px, py), RGB(0, 128, 0));  // the gap curve before its NaN
+  EXPECT_EQ(testing_ui::windowPixel(gw, px, py), RGB(0, 128, 0));  // the gap curve before its NaN
   ASSERT_TRUE(WGPhysicalUnitsToDevicePixels(g, s->xAxis, s->yAxis, 30, 9, &px, &py));
-  EXPECT_NE(windowPixel(gw, px, py), RGB(0, 128, 0));  // no line across the NaN
+  EXPECT_NE(testing_ui::windowPixel(gw, px, py), RGB(0, 128, 0));  // no line across the NaN
   // Conversions both ways agree with each other.
   double vx = 0, vy = 0;
   ASSERT_TRUE(WGDevicePixelsToPhysicalUnits(g, s->xAxis, s->yAxis, px, py, &vx, &vy));
@@ -390,7 +377,7 @@ TEST(Exports, MillionPointsReducedOnScreenExactInMetafile) {
   std::vector<double> x(n), y(n);
   for (int i = 0; i < n; ++i) {
     x[i] = i;
-    y[i] = std::sin(i * 0.0005) + ((i * 7919) % 101) * 0.001;
+    y[i] = std::sin(i * 0.0005) + ((int64_t(i) * 7919) % 101) * 0.001;
   }
   int set = WGDefineDataSetPtr("million", x.data(), y.data(), n);
   Window w;

@@ -10,6 +10,7 @@
 #include <units/Units.h>
 
 #include <gtest/gtest.h>
+#include <testing/UiDriver.h>
 
 #include <cmath>
 #include <cstdio>
@@ -193,20 +194,6 @@ HWND ChartGraphWindow(HWND dialog) {
   return page ? FindWindowExA(page, nullptr, "WGGraphWindow", nullptr) : nullptr;
 }
 
-COLORREF WindowPixel(HWND w, int x, int y) {
-  HDC wdc = GetDC(w);
-  HDC mem = CreateCompatibleDC(wdc);
-  HBITMAP bmp = CreateCompatibleBitmap(wdc, 1, 1);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, 1, 1, wdc, x, y, SRCCOPY);
-  COLORREF c = GetPixel(mem, 0, 0);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(w, wdc);
-  return c;
-}
-
 // Where the dialog puts a data point: its plot area spans 0.12 to 0.95 of the graph
 // window's width and 0.08 to 0.85 of its height, over the data's ranges widened by 5 %.
 struct PlotMap {
@@ -225,7 +212,7 @@ bool ColourNear(HWND graph, POINT p, COLORREF colour) {
   RedrawWindow(graph, nullptr, nullptr, RDW_UPDATENOW);
   for (int dy = -2; dy <= 2; ++dy)
     for (int dx = -2; dx <= 2; ++dx)
-      if (WindowPixel(graph, p.x + dx, p.y + dy) == colour) return true;
+      if (testing_ui::windowPixel(graph, p.x + dx, p.y + dy) == colour) return true;
   return false;
 }
 

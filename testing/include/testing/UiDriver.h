@@ -28,6 +28,9 @@ bool setControlText(HWND parent, int id, const std::string& text);
 // Posts the BN_CLICKED command of button `id` to its parent, as a click would.
 bool pressButton(HWND parent, int id);
 std::string className(HWND hwnd);
+// The colour of a window's pixel as the screen shows it (read through a copy, so it works
+// for windows whose device context cannot be read back directly).
+COLORREF windowPixel(HWND window, int x, int y);
 
 // Polls `condition` until it holds; false after the time-out. Use it after pressButton: the
 // press is posted, and a message sent afterwards is handled before it.

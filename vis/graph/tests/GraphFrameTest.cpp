@@ -537,25 +537,10 @@ TEST(FramePlacement, PerMilleInAParentAndParentSized) {
   DestroyWindow(parentWindow);
 }
 
-// The colour of a window's pixel as the screen shows it.
-COLORREF screenPixel(HWND window, int x, int y) {
-  HDC wdc = GetDC(window);
-  HDC mem = CreateCompatibleDC(wdc);
-  HBITMAP bmp = CreateCompatibleBitmap(wdc, 1, 1);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, 1, 1, wdc, x, y, SRCCOPY);
-  COLORREF c = GetPixel(mem, 0, 0);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(window, wdc);
-  return c;
-}
-
 bool colourNear(HWND window, POINT p, COLORREF colour) {
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx)
-      if (screenPixel(window, p.x + dx, p.y + dy) == colour) return true;
+      if (testing_ui::windowPixel(window, p.x + dx, p.y + dy) == colour) return true;
   return false;
 }
 

@@ -2,6 +2,8 @@
 
 #include "GraphTestWindows.h"
 
+#include <testing/UiDriver.h>
+
 #include <cstring>
 
 namespace {
@@ -155,18 +157,7 @@ bool GraphTestScene::InitGraphObjects(WGGraphDesc* g, HDC dc) {
 }
 
 COLORREF GraphTestScene::pixel(int x, int y) const {
-  HWND w = graph->GetGraphWindow();
-  HDC wdc = GetDC(w);
-  HDC mem = CreateCompatibleDC(wdc);
-  HBITMAP bmp = CreateCompatibleBitmap(wdc, 1, 1);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, 1, 1, wdc, x, y, SRCCOPY);
-  COLORREF c = GetPixel(mem, 0, 0);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(w, wdc);
-  return c;
+  return testing_ui::windowPixel(graph->GetGraphWindow(), x, y);
 }
 
 bool GraphTestScene::pixelNear(int x, int y, COLORREF colour, int radius) const {

@@ -389,20 +389,6 @@ HWND grafik2Graph(uint16_t h) {
   return page ? FindWindowExA(page, nullptr, "WGGraphWindow", nullptr) : nullptr;
 }
 
-COLORREF windowPixel(HWND w, int x, int y) {
-  HDC wdc = GetDC(w);
-  HDC mem = CreateCompatibleDC(wdc);
-  HBITMAP bmp = CreateCompatibleBitmap(wdc, 1, 1);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, 1, 1, wdc, x, y, SRCCOPY);
-  COLORREF c = GetPixel(mem, 0, 0);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(w, wdc);
-  return c;
-}
-
 // Whether red is drawn within two pixels of the data point (x, y): the add-on's plot
 // area spans 0.12 to 0.95 of the graph's width and 0.08 to 0.85 of its height, over the
 // data's ranges widened by 5 % (here x -0.5 to 10.5, y -0.25 to 5.25).
@@ -414,7 +400,7 @@ bool redAt(HWND graph, double x, double y) {
   const int py = int(std::lround((0.85 - (y + 0.25) / 5.5 * 0.77) * r.bottom));
   for (int dy = -2; dy <= 2; ++dy)
     for (int dx = -2; dx <= 2; ++dx)
-      if (windowPixel(graph, px + dx, py + dy) == RGB(255, 0, 0)) return true;
+      if (testing_ui::windowPixel(graph, px + dx, py + dy) == RGB(255, 0, 0)) return true;
   return false;
 }
 
