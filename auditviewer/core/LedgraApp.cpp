@@ -10,7 +10,7 @@ const char kMainCaption[] = "Zolan Audit Trail Viewer";
 CLedgraApp* LedgraApp() { return static_cast<CLedgraApp*>(AfxGetApp()); }
 
 namespace {
-// The Part of the command line the framework reads: the document becomes the data source.
+// The part of the command line the framework reads: the document becomes the data source.
 class LedgraCommandLineInfo : public CCommandLineInfo {};
 }  // namespace
 
