@@ -32,6 +32,20 @@ std::string shown(const std::string& text) {
 HWND parentWindowOf(const k_GraphWin2D& f) {
   return f.ParentWindow ? f.ParentWindow->GetHandle() : f.GetHandle();
 }
+// The text dialog starts from what a text object shows: its text, look and relation.
+void fillFromText(k_GraphTextDialog& d, const k_Text& t, const char* face, POINT at) {
+  d.DialogPos = at;
+  lstrcpynA(d.EditText, shown(t.text).c_str(), sizeof d.EditText);
+  d.TextSize = t.fontSize;
+  d.TextAngle = int32_t(t.textOrientation * 0.1);
+  d.TextColor = COLORREF(t.textColour);
+  d.StyleFlags = t.styleFlags;
+  lstrcpynA(d.FaceName, face, sizeof d.FaceName);
+  const bool related = t.coordMode > 0;
+  d.RelativeTo = related ? 1 : 0;
+  d.CurveIndex = (related && t.yAxis ? t.yAxis->kind : 0) - 1;
+}
+
 }  // namespace
 
 namespace {
@@ -187,16 +201,8 @@ void k_GraphWin2D::CmEditText() {
   int32_t ids[4];
   GetAxisCurveNames(names, ids);
   TextDialog->SetCurveNames(names, ids);
-  TextDialog->DialogPos = POINT{LastMousePos[0], LastMousePos[1]};
-  lstrcpynA(TextDialog->EditText, shown(t->text).c_str(), sizeof TextDialog->EditText);
-  TextDialog->TextSize = t->fontSize;
-  TextDialog->TextAngle = int32_t(t->textOrientation * 0.1);
-  TextDialog->TextColor = COLORREF(t->textColour);
-  TextDialog->StyleFlags = t->styleFlags;
-  lstrcpynA(TextDialog->FaceName, t->faceName, sizeof TextDialog->FaceName);
-  bool related = t->coordMode > 0;
-  TextDialog->RelativeTo = related ? 1 : 0;
-  TextDialog->CurveIndex = (related && t->yAxis ? t->yAxis->kind : 0) - 1;
+  fillFromText(*TextDialog, *t, t->faceName, POINT{LastMousePos[0], LastMousePos[1]});
+  const bool related = t->coordMode > 0;
   TextDialog->FixedRelation = t->tag == 1 ? 1 : 0;
   k_GraphTextDialog* running = TextDialog;
   TextDialogRunning = 1;
@@ -278,16 +284,7 @@ void k_GraphWin2D::CmEditMarkerLabel() {
   int32_t ids[4];
   GetAxisCurveNames(names, ids);
   dialog->SetCurveNames(names, ids);
-  dialog->DialogPos = POINT{LastMousePos[0], LastMousePos[1]};
-  lstrcpynA(dialog->EditText, shown(t->text).c_str(), sizeof dialog->EditText);
-  dialog->TextSize = t->fontSize;
-  dialog->TextAngle = int32_t(t->textOrientation * 0.1);
-  dialog->TextColor = COLORREF(t->textColour);
-  dialog->StyleFlags = t->styleFlags;
-  lstrcpynA(dialog->FaceName, label->GetFontName(), sizeof dialog->FaceName);
-  bool related = t->coordMode > 0;
-  dialog->RelativeTo = related ? 1 : 0;
-  dialog->CurveIndex = (related && t->yAxis ? t->yAxis->kind : 0) - 1;
+  fillFromText(*dialog, *t, label->GetFontName(), POINT{LastMousePos[0], LastMousePos[1]});
   dialog->FixedRelation = 1;
   dialog->ReadOnlyText = 1;
   if (dialog->Execute() != IDOK) return;
