@@ -55,6 +55,10 @@ constexpr float kOscTorque = 1e-3f;  // N m amplitude
 constexpr unsigned short kQStress = 2, kQRate = 3, kQTemperature = 4, kQTime = 7, kQOmega = 13,
                          kQViscosity = 17, kQStorage = 18, kQLoss = 19, kQLossFactor = 22;
 constexpr unsigned int kMeasuredClass = 4;
+// Stored-marker type of a point (x and y) labelled with its text, and the
+// colour the label is drawn in.
+constexpr uint16_t kPointMarker = 51;
+constexpr uint32_t kMarkerColour = 0xC000C0;  // magenta
 
 // The remote table of a device on its own serial line: no master devices and
 // no host values; the shared record (entry 0) is all zeros (configuration 0,
@@ -192,9 +196,20 @@ class Poller {
 };
 
 // The next data set answering every bit of `w0` and `w1`; false when none came in time.
+// A short wait that serves this thread's messages meanwhile, as the
+// application's main thread does while it measures.
+void PumpingPause(DWORD ms) {
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
 bool NextData(Driver& d, DevHandle device, DevGetDataRecord& r, uint32_t w0, uint32_t w1,
               DWORD timeoutMs) {
-  for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(2)) {
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; PumpingPause(2)) {
     std::memset(&r, 0, sizeof r);
     r.request[0] = w0;
     r.request[1] = w1;
@@ -273,9 +288,8 @@ bool BringToTemperature(OvenDriver& oven, DevHandle device, sim::OvenSimulator& 
 // three data sets taken once the rotor runs at the set speed; the shear rate
 // stored is the one measured.
 bool FlowCurve(RheometerDriver& d, DevHandle device, OvenDriver& oven, DevHandle ovenDevice,
-               Store& store, RunData& run) {
+               Store& store, RunData& run, const RunWatcher& watcher) {
   constexpr int kPoints = 20;
-  run.trueViscosity = kSampleTorquePerSpeed * kStressPerTorque / kShearRatePerSpeed;
   const DWORD start = GetTickCount();
   for (int i = 0; i < kPoints; ++i) {
     const double rate = std::pow(10.0, 3.0 * i / (kPoints - 1));
@@ -327,8 +341,41 @@ bool FlowCurve(RheometerDriver& d, DevHandle device, OvenDriver& oven, DevHandle
     }
     std::printf("     %2d  shear rate %8.3f 1/s  stress %9.4f Pa  viscosity %.5f Pa s  T %.2f C\n",
                 i + 1, shearRate, stress, viscosity, kelvin - kKelvin);
+    if (watcher.flowPointStored) watcher.flowPointStored(run, i + 1, kPoints);
   }
   d.MotorStop(device);
+  return true;
+}
+
+// A point marker on the viscosity curve at the ramp's middle point, stored in
+// the measurement application; its text, the label the graph shows beside
+// it, gives the viscosity there and its error against the sample's truth.
+bool MarkRampMiddle(Store& store, RunData& run) {
+  if (run.viscosity.empty()) return false;
+  const size_t middle = run.viscosity.size() / 2;
+  // Short enough for one line of the graph's label.
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f Pa s, %+.1f %%", run.viscosity[middle],
+                100 * (run.viscosity[middle] / run.trueViscosity - 1));
+  ZoMarker marker;
+  marker.SetType(kPointMarker);
+  marker.SetName("Middle of the ramp");
+  marker.SetText(text);
+  marker.SetXChannel(ZoChannelId(kQRate, 0, kMeasuredClass));
+  marker.AddYChannel(ZoChannelId(kQViscosity, 0, kMeasuredClass));
+  const float y = run.viscosity[middle];
+  marker.AddRow(run.shearRate[middle], &y);
+  marker.SetTextSize(12);
+  for (int which : {ZoMarker::TextColor, ZoMarker::LineColor, ZoMarker::SymbolColor})
+    marker.SetLabelValue(which, int32_t(kMarkerColour));
+  if (!store.man->AddMarker(store.app, marker)) {
+    std::printf("   storing the marker failed\n");
+    return false;
+  }
+  run.markerText = text;
+  run.markerPoint = int(middle) + 1;
+  std::printf("   marker \"%s\" stored at point %d, %.1f 1/s\n", text, run.markerPoint,
+              run.shearRate[middle]);
   return true;
 }
 
@@ -411,7 +458,8 @@ bool FrequencySweep(RheometerDriver& d, DevHandle device, sim::RheometerSimulato
 
 }  // namespace
 
-bool RunInstruments(const Ports& ports, const std::string& folder, RunData& run) {
+bool RunInstruments(const Ports& ports, const std::string& folder, RunData& run,
+                    const RunWatcher& watcher) {
   const int rheoCom = ComNumber(ports.rheometerHost), ovenCom = ComNumber(ports.ovenHost);
   if (rheoCom <= 0 || ovenCom <= 0) {
     std::printf("   not serial ports: %s, %s\n", ports.rheometerHost.c_str(),
@@ -429,6 +477,8 @@ bool RunInstruments(const Ports& ports, const std::string& folder, RunData& run)
     return false;
   }
   run.measApp = store.app;
+  run.trueViscosity = kSampleTorquePerSpeed * kStressPerTorque / kShearRatePerSpeed;
+  if (watcher.flowSegmentReady) watcher.flowSegmentReady(run);
 
   // The oven starts with the sample a little cool.
   sim::OvenConfig ovenConfig;
@@ -476,7 +526,8 @@ bool RunInstruments(const Ports& ports, const std::string& folder, RunData& run)
     if (ok) {
       Poller rheoPoll(rheometer, device);
       std::printf("   -- flow curve, 1 to 1000 1/s, 20 points\n");
-      ok = FlowCurve(rheometer, device, oven, ovenDevice, store, run);
+      ok = FlowCurve(rheometer, device, oven, ovenDevice, store, run, watcher) &&
+           MarkRampMiddle(store, run);
       if (ok) {
         std::printf("   -- frequency sweep, controlled stress\n");
         ok = FrequencySweep(rheometer, device, instrument, oven, ovenDevice, store, run);

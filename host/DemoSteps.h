@@ -2,6 +2,8 @@
 // returns true when everything in it worked.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,20 +37,49 @@ struct RunData {
   double sampleCelsius = 0;           // the oven's reading once the sample was at 25 degrees C
   double startCelsius = 0;            // the sample before the oven started
   unsigned short measApp = 0;         // the measurement application holding both segments
+  uint16_t flowCurveView = 0;         // the flow-curve graph, open while the ramp runs
+  int pointsAtMidRunPicture = 0;      // flow-curve points stored when the mid-run picture was taken
+  std::string markerText;             // the label of the marker stored on the flow curve
+  int markerPoint = 0;                // the flow-curve point it marks, from 1
+  bool liveViewFailed = false;        // the flow-curve graph failed while the ramp ran
   std::string measurementFile;        // where it was saved
   std::vector<std::string> products;  // files written into the output folder
   std::vector<std::string> skipped;   // steps left out, with the reason
 };
 
+// What the views hear of the run while it measures. Either may be empty. The
+// measurement goes on whatever the views do; they note their own failures.
+struct RunWatcher {
+  // The measurement application and its flow-curve segment exist, still empty.
+  std::function<void(RunData&)> flowSegmentReady;
+  // A flow-curve point was stored; `stored` of the ramp's `total` points are
+  // in the segment now.
+  std::function<void(RunData&, int stored, int total)> flowPointStored;
+};
+
 // Brings the sample to 25 degrees C through the oven driver, runs the flow
 // curve and the frequency sweep through the rheometer driver against their
 // simulators and stores every data set in a measurement application saved in
-// `folder`.
-bool RunInstruments(const Ports& ports, const std::string& folder, RunData& run);
+// `folder`, with a marker on the flow-curve point nearest the sample's true
+// viscosity.
+bool RunInstruments(const Ports& ports, const std::string& folder, RunData& run,
+                    const RunWatcher& watcher = {});
+
+// The flow-curve graph opened on the still empty segment, so that the view
+// library's periodic refresh draws the curve while the ramp stores its points.
+void OpenLiveFlowCurve(RunData& run);
+
+// Closes the flow-curve graph when the run ends without showing its views.
+void CloseLiveFlowCurve(RunData& run);
+
+// Halfway through the ramp (`stored` of `total` points): the flow-curve window
+// as it is drawn now, written to `folder` as flow_curve_during_run.png.
+void PictureDuringRun(const std::string& folder, RunData& run, int stored, int total);
 
 // The views of the run through the view library: a table of both segments
 // (ASCII export, layout file, printout, screenshot) and, where the library
-// makes them, graph views of the flow curve and the sweep.
+// makes them, graph views of the flow curve (the one opened during the run,
+// when there is one) and the sweep. Closes every view it shows.
 bool RunViews(const std::string& folder, RunData& run);
 
 // The summary file: what ran, measured against the samples' truth, file names.

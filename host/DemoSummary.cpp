@@ -37,6 +37,20 @@ bool WriteSummary(const std::string& folder, const RunData& run, int failures,
                   run.shearRate.size(), run.shearRate.front(), run.shearRate.back(),
                   run.trueViscosity, 100 * WorstRelativeError(run.viscosity, truth));
     s += line;
+    if (run.pointsAtMidRunPicture > 0) {
+      std::snprintf(line, sizeof line,
+                    "  flow_curve_during_run.png: the graph while the ramp ran, %d of %zu points"
+                    " stored\n",
+                    run.pointsAtMidRunPicture, run.shearRate.size());
+      s += line;
+    }
+    if (run.markerPoint > 0) {
+      std::snprintf(
+          line, sizeof line,
+          "  marker \"%s\" on point %d (%.4g 1/s): viscosity there, error against the truth\n",
+          run.markerText.c_str(), run.markerPoint, run.shearRate[size_t(run.markerPoint - 1)]);
+      s += line;
+    }
   }
   if (!run.omega.empty()) {
     std::snprintf(line, sizeof line,

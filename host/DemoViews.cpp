@@ -232,22 +232,55 @@ bool TableView(const std::string& folder, RunData& run) {
   return ok;
 }
 
+// How an axis scales: automatic, a fixed range, or a range that grows only
+// when the data leave it.
+struct AxisScale {
+  int32_t mode = 1;  // 0 fixed, 1 automatic, 3 semi-automatic
+  double min = 0.0, max = 1.0;
+};
+constexpr AxisScale kAutomatic{};
+
 struct GraphPlan {
   const char* base;
   const char* title;
   unsigned short x;
   std::vector<unsigned short> ys;  // one curve and one Y axis each
   long segment;
+  AxisScale xScale = kAutomatic;
+  std::vector<AxisScale> yScales = {};  // by Y axis; automatic where missing
+  std::string text = {};                // a free text in the graph, none when empty
 };
 
-bool GraphView(const std::string& folder, const GraphPlan& plan, RunData& run) {
-  const std::string title = std::string(plan.title) + " " + std::to_string(GetCurrentProcessId());
-  const uint16_t view = VisCreate(kGraphView, &run.measApp, 1, 0, title.c_str(), false);
-  if (!view) {
-    run.skipped.push_back(std::string(plan.base) + ": the view library makes no graph view yet");
-    std::printf("   the view library makes no graph view: %s left out\n", plan.base);
-    return true;
-  }
+constexpr int32_t kCurveColours[] = {0x0000C0, 0xC00000, 0x008000};
+// Free texts: dark green, in the plot's empty lower right part (window fractions from the top
+// left).
+constexpr int32_t kTextColour = 0x006000;
+constexpr float kTextX = 0.3f, kTextY = 0.76f;
+// The flow curve's view refreshes this often (ms) while the ramp runs.
+constexpr int32_t kLiveRefreshMs = 200;
+
+// The flow curve in a frame set in advance (log-log, 1 to 1000 1/s), so the
+// curve is seen growing into it while the ramp runs. The X range is fixed: a
+// first point measured a hair below 1 1/s would otherwise widen it by a
+// decade. The Y axes still widen for data outside them.
+GraphPlan FlowCurvePlan(const RunData& run) {
+  char text[96];
+  std::snprintf(text, sizeof text, "Newtonian sample at 25 C, true viscosity %.3f Pa s",
+                run.trueViscosity);
+  return {"demo_flow_curve",
+          "Flow curve",
+          kQRate,
+          {kQStress, kQViscosity},
+          0,
+          {0, 1.0, 1000.0},
+          {{3, 0.1, 1000.0}, {3, 0.1, 1.0}},
+          text};
+}
+
+GraphPlan SweepPlan() { return {"demo_sweep", "Frequency sweep", kQOmega, {kQStorage, kQLoss}, 1}; }
+
+// The graph descriptor of a plan; the caller deletes it (VISDeleteZoGraphBeschFlop).
+k_ZoGraphBeschFlop* GraphDescriptor(const GraphPlan& plan) {
   k_ZoGraphBeschFlop* descriptor = VISCreateZoGraphBeschFlop();
   VISSetGraphTitle(descriptor, plan.title);
   VISSetDefaultPlotArea(descriptor);
@@ -255,32 +288,95 @@ bool GraphView(const std::string& folder, const GraphPlan& plan, RunData& run) {
   VISSetDefaultLegend(descriptor);
   VISSetNumberOfAxis(descriptor, 1, 1);
   VISSetNumberOfAxis(descriptor, 2, int32_t(plan.ys.size()));
-  VISSetAxis(descriptor, 1, 0, plan.x, 1, 0, 1, 0.0, 1.0, 0, true);  // logarithmic, automatic
-  const int32_t colors[] = {0x0000C0, 0xC00000, 0x008000};
+  VISSetAxis(descriptor, 1, 0, plan.x, 1, 0, plan.xScale.mode, plan.xScale.min, plan.xScale.max, 0,
+             true);  // logarithmic
   for (size_t i = 0; i < plan.ys.size(); ++i) {
-    VISSetAxis(descriptor, 2, int32_t(i), plan.ys[i], 1, 0, 1, 0.0, 1.0, colors[i % 3], true);
+    const int32_t colour = kCurveColours[i % 3];
+    const AxisScale scale = i < plan.yScales.size() ? plan.yScales[i] : kAutomatic;
+    VISSetAxis(descriptor, 2, int32_t(i), plan.ys[i], 1, 0, scale.mode, scale.min, scale.max,
+               colour, true);
     k_Curve* curve = VISCreateCurve();
     VISSetCurveSegments(curve, uint16_t(plan.segment + 1));
     VISSetCurveQuantity(curve, 1, plan.x, 0, kMeasuredClass);
     VISSetCurveQuantity(curve, 2, plan.ys[i], 0, kMeasuredClass);
     VISSetCurveAxisNumber(curve, 1, 1);  // axes count from 1
     VISSetCurveAxisNumber(curve, 2, int32_t(i) + 1);
-    VISSetCurveStyle(curve, colors[i % 3], 1, 1);
+    VISSetCurveStyle(curve, colour, 1, 1);
     // The graph draws each file with the curve's style for that file.
-    VISSetCurveDefaultDependToFile(curve, colors[i % 3], colors[i % 3], 1, 0);
+    VISSetCurveDefaultDependToFile(curve, colour, colour, 1, 0);
     VISInsertCurve(descriptor, curve);
     VISDeleteCurve(curve);
   }
-  bool ok = VisSetDefinition(view, descriptor, true, false) && VisRun(view, true, false);
+  if (!plan.text.empty()) {
+    // The first text definition styles the title (as the graph draws it
+    // without one); the free texts follow it.
+    k_TextDef title;
+    title.m_FontName = "Arial";
+    title.m_nFontSize = 14;
+    descriptor->m_Texts.insert(title);
+    k_TextDef text;
+    text.m_Text = plan.text.c_str();
+    text.m_FontName = "Arial";
+    text.m_nFontSize = 12;
+    text.m_TextColor = kTextColour;
+    text.m_X = kTextX;
+    text.m_Y = kTextY;
+    descriptor->m_Texts.insert(text);
+  }
+  return descriptor;
+}
+
+std::string GraphCaption(const GraphPlan& plan) {
+  return std::string(plan.title) + " " + std::to_string(GetCurrentProcessId());
+}
+
+// A graph view of the plan, shown; 0 when the library makes no graph view
+// (noted as left out) or the view cannot show it (`failed` set).
+uint16_t OpenGraph(const GraphPlan& plan, RunData& run, bool& failed) {
+  failed = false;
+  const uint16_t view =
+      VisCreate(kGraphView, &run.measApp, 1, 0, GraphCaption(plan).c_str(), false);
+  if (!view) {
+    run.skipped.push_back(std::string(plan.base) + ": the view library makes no graph view yet");
+    std::printf("   the view library makes no graph view: %s left out\n", plan.base);
+    return 0;
+  }
+  k_ZoGraphBeschFlop* descriptor = GraphDescriptor(plan);
+  const bool ok = VisSetDefinition(view, descriptor, true, false) && VisRun(view, true, false);
+  VISDeleteZoGraphBeschFlop(descriptor);
   VisSetWndDim(view, 40, 40, 1040, 740);
-  ok = ok && VisSetGraficDefinitionToFile((folder + "\\" + plan.base + ".gds").c_str(), descriptor);
+  if (!ok) {
+    std::printf("   the graph view did not take the %s layout\n", plan.base);
+    VisClose(view);
+    failed = true;
+    return 0;
+  }
+  return view;
+}
+
+// The products of an open graph view: layout, pictures, window, printout. Closes the view.
+bool GraphProducts(uint16_t view, const std::string& folder, const GraphPlan& plan, RunData& run) {
+  k_ZoGraphBeschFlop* descriptor = GraphDescriptor(plan);
+  bool ok = VisSetGraficDefinitionToFile((folder + "\\" + plan.base + ".gds").c_str(), descriptor);
+  VISDeleteZoGraphBeschFlop(descriptor);
   if (ok) run.products.push_back(std::string(plan.base) + ".gds");
   ok = ok && Pictures(view, folder, plan.base, run);
   ok = ok && Screenshot(view, folder, std::string(plan.base) + "_window.png", run);
-  ok = ok && Print(view, title, folder, std::string(plan.base) + ".pdf", run);
+  ok = ok && Print(view, GraphCaption(plan), folder, std::string(plan.base) + ".pdf", run);
   VisClose(view);
-  VISDeleteZoGraphBeschFlop(descriptor);
   return ok;
+}
+
+bool GraphView(const std::string& folder, const GraphPlan& plan, RunData& run) {
+  bool failed = false;
+  const uint16_t view = OpenGraph(plan, run, failed);
+  if (!view) return !failed;
+  return GraphProducts(view, folder, plan, run);
+}
+
+// Waits `ms` serving this thread's messages: the view's refresh has its time.
+void PumpFor(DWORD ms) {
+  WaitFor([] { return false; }, ms);
 }
 
 }  // namespace
@@ -294,13 +390,55 @@ bool RunViews(const std::string& folder, RunData& run) {
   for (unsigned short q : {kQStress, kQRate, kQTemperature, kQTime, kQOmega, kQViscosity, kQStorage,
                            kQLoss, kQLossFactor})
     UnitSetCurrentUnit(q, 0);
-  bool ok = TableView(folder, run);
-  ok = GraphView(folder, {"demo_flow_curve", "Flow curve", kQRate, {kQStress, kQViscosity}, 0},
-                 run) &&
-       ok;
-  ok = GraphView(folder, {"demo_sweep", "Frequency sweep", kQOmega, {kQStorage, kQLoss}, 1}, run) &&
-       ok;
+  bool ok = TableView(folder, run) && !run.liveViewFailed;
+  if (run.flowCurveView) {
+    // The graph that watched the ramp, with the marker stored after it: the
+    // data update reads it; the redraw queued behind it returns when both ran.
+    VisSetValue(run.flowCurveView, 1205, nullptr, 0, false);
+    VisSetValue(run.flowCurveView, 1413, nullptr, 0, true);
+    ok = GraphProducts(run.flowCurveView, folder, FlowCurvePlan(run), run) && ok;
+    run.flowCurveView = 0;
+  } else if (!run.liveViewFailed) {
+    ok = GraphView(folder, FlowCurvePlan(run), run) && ok;
+  }
+  ok = GraphView(folder, SweepPlan(), run) && ok;
   return ok;
+}
+
+void OpenLiveFlowCurve(RunData& run) {
+  if (!run.measApp) return;
+  // SI units, as in the views after the run.
+  for (unsigned short q : {kQStress, kQRate, kQViscosity}) UnitSetCurrentUnit(q, 0);
+  bool failed = false;
+  run.flowCurveView = OpenGraph(FlowCurvePlan(run), run, failed);
+  if (!run.flowCurveView) {
+    run.liveViewFailed = failed;
+    return;
+  }
+  // Refreshed often and redrawn whenever points come in.
+  uint8_t redraw = 1;
+  if (!VisSetResolution(run.flowCurveView, kLiveRefreshMs) ||
+      !VisSetValue(run.flowCurveView, 1412, &redraw, 1, true)) {
+    std::printf("   the flow-curve graph does not take its refresh settings\n");
+    run.liveViewFailed = true;
+  }
+  std::printf("   the flow-curve graph is open and refreshes every %d ms\n", int(kLiveRefreshMs));
+}
+
+void CloseLiveFlowCurve(RunData& run) {
+  if (run.flowCurveView) VisClose(run.flowCurveView);
+  run.flowCurveView = 0;
+}
+
+void PictureDuringRun(const std::string& folder, RunData& run, int stored, int total) {
+  if (!run.flowCurveView || stored != total / 2) return;
+  // Two refresh periods: the view reads the new points by itself.
+  PumpFor(2 * kLiveRefreshMs);
+  if (!Screenshot(run.flowCurveView, folder, "flow_curve_during_run.png", run)) {
+    run.liveViewFailed = true;
+    return;
+  }
+  run.pointsAtMidRunPicture = stored;
 }
 
 }  // namespace demo

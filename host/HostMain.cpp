@@ -5,7 +5,8 @@
 //   2. a graph descriptor saved and loaded back by the view library,
 //   3. the measurement run: the oven driver brings the sample to 25 degrees C,
 //      the rheometer driver runs a flow curve and a frequency sweep, all data
-//      sets stored in a measurement application and saved,
+//      sets stored in a measurement application and saved; the flow-curve
+//      graph is open from the start and draws the curve as the points come,
 //   4. the views of the run: table, graphs, exports, printouts, screenshots,
 //   5. the summary file.
 //
@@ -88,13 +89,21 @@ int main(int argc, char** argv) {
   int failures = 0;
   failures += !Step("Measurement application", [&] { return demo::RunMeasurement(folder); });
   failures += !Step("Graph descriptor file", [&] { return demo::RunDescriptors(folder); });
+  // The flow-curve graph opens on the empty segment and is drawn while the ramp runs.
+  demo::RunWatcher watcher;
+  watcher.flowSegmentReady = [](demo::RunData& r) { demo::OpenLiveFlowCurve(r); };
+  watcher.flowPointStored = [&](demo::RunData& r, int stored, int total) {
+    demo::PictureDuringRun(folder, r, stored, total);
+  };
   const bool measured = Step("Measurement run against the simulated oven and rheometer",
-                             [&] { return demo::RunInstruments(ports, folder, run); });
+                             [&] { return demo::RunInstruments(ports, folder, run, watcher); });
   failures += !measured;
-  if (measured)
+  if (measured) {
     failures += !Step("Views of the run", [&] { return demo::RunViews(folder, run); });
-  else
+  } else {
+    demo::CloseLiveFlowCurve(run);
     run.skipped.push_back("views: no measurement to show");
+  }
   if (!demo::WriteSummary(folder, run, failures, g_steps)) {
     std::printf("writing the summary failed\n");
     ++failures;

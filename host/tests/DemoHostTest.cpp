@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -353,6 +354,90 @@ TEST_F(DemoRun, GraphPicturesShowTheCurves) {
     EXPECT_NE(GetFileAttributesA((*folder + "\\" + base + ".emf").c_str()), INVALID_FILE_ATTRIBUTES)
         << base;
   }
+}
+
+// Pixels of the two curve colours (stress red, viscosity blue) in columns
+// [from, to) given as shares of the picture's width.
+size_t CurvePixels(const Picture& p, double from, double to) {
+  size_t n = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = int(from * p.width); x < int(to * p.width); ++x) {
+      const uint32_t c = p.At(x, y);
+      n += c == 0xC00000 || c == 0x0000C0;
+    }
+  return n;
+}
+
+size_t PixelsOf(const Picture& p, uint32_t colour) {
+  size_t n = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) n += p.At(x, y) == colour;
+  return n;
+}
+
+constexpr uint32_t kMarkerColour = 0xC000C0;
+
+TEST_F(DemoRun, TheFlowCurveGrowsInItsWindowWhileTheRampRuns) {
+  if (!Made("flow_curve_during_run.png")) GTEST_SKIP() << "no graph view:\n" << *summary;
+  EXPECT_TRUE(Has(*summary, "the graph while the ramp ran, 10 of 20 points stored")) << *summary;
+  Picture during, after;
+  ASSERT_TRUE(ReadPicture(*folder + "\\flow_curve_during_run.png", during));
+  ASSERT_TRUE(ReadPicture(*folder + "\\demo_flow_curve_window.png", after));
+  ASSERT_EQ(during.width, after.width);
+  ASSERT_EQ(during.height, after.height);
+  // The X axis is fixed at 1 to 1000 1/s over the plot's 20 % to 80 % of the
+  // window: the first ten points (up to about 30 1/s) lie left of 50 %, the
+  // last five (above 300 1/s) right of 65 %.
+  const size_t leftDuring = CurvePixels(during, 0.21, 0.45),
+               leftAfter = CurvePixels(after, 0.21, 0.45);
+  EXPECT_GT(leftDuring, 300u) << "the curve is missing from the picture taken during the run";
+  EXPECT_GT(leftAfter, 300u);
+  EXPECT_EQ(CurvePixels(during, 0.65, 0.79), 0u) << "points drawn before they were measured";
+  EXPECT_GT(CurvePixels(after, 0.65, 0.79), 200u) << "the last points are missing";
+  EXPECT_LT(CurvePixels(during, 0.0, 1.0), CurvePixels(after, 0.0, 1.0));
+  // The marker is stored after the ramp: only the final window shows it.
+  EXPECT_EQ(PixelsOf(during, kMarkerColour), 0u);
+}
+
+TEST_F(DemoRun, TheFlowCurveShowsItsTextAndTheStoredMarker) {
+  if (!Made("demo_flow_curve.emf")) GTEST_SKIP() << "no graph view:\n" << *summary;
+  // The free text, as the metafile's text records hold it (UTF-16).
+  const std::string text = "Newtonian sample at 25 C, true viscosity 0.250 Pa s";
+  std::string wide;
+  for (char c : text) wide += std::string{c, '\0'};
+  EXPECT_TRUE(Has(ReadFile(*folder + "\\demo_flow_curve.emf"), wide));
+  // The marker is stored with the measurement, on the ramp's middle point,
+  // labelled with the viscosity there and its error against the truth.
+  ZoNoraxMan& man = *Norax(0);
+  const unsigned short app = man.LoadMeasApp((*folder + "\\demo_run.nrx").c_str());
+  ASSERT_NE(app, 0);
+  ASSERT_EQ(man.GetMarkerCount(app), 1);
+  const unsigned char handle = man.OpenMarker(app, 0);
+  ASSERT_NE(handle, 0);
+  ASSERT_TRUE(man.LockMarker(app, handle));
+  const ZoMarker marker = *man.GetMarker(app, handle);
+  man.UnlockMarker(app, handle);
+  man.CloseMarker(app, handle);
+  const std::vector<double> rate = Stored(man, app, kQRate, 0),
+                            viscosity = Stored(man, app, kQViscosity, 0);
+  man.CloseMeasApp(app);
+  EXPECT_EQ(marker.GetType(), 51);
+  EXPECT_EQ(marker.GetXChannel().m_nQuantity, kQRate);
+  ASSERT_EQ(marker.GetYChannelCount(), 1);
+  EXPECT_EQ(marker.GetYChannel(0).m_nQuantity, kQViscosity);
+  ASSERT_EQ(marker.GetRowCount(), 1);
+  ASSERT_EQ(viscosity.size(), 20u);
+  EXPECT_FLOAT_EQ(marker.GetXEntry(0), float(rate[10]));
+  EXPECT_FLOAT_EQ(marker.GetYEntry(0, 0), float(viscosity[10]));
+  char label[32];
+  std::snprintf(label, sizeof label, "%.4f Pa s, %+.1f %%", viscosity[10],
+                100 * (viscosity[10] / 0.25 - 1));
+  EXPECT_STREQ(static_cast<const char*>(marker.GetText()), label);
+  EXPECT_TRUE(Has(*summary, std::string("marker \"") + label + "\" on point 11")) << *summary;
+  // The window draws its label and symbol in the marker's colour.
+  Picture window;
+  ASSERT_TRUE(ReadPicture(*folder + "\\demo_flow_curve_window.png", window));
+  EXPECT_GT(PixelsOf(window, kMarkerColour), 100u);
 }
 
 TEST_F(DemoRun, PrintoutsHoldTheRunsPages) {
