@@ -404,11 +404,13 @@ bool FrequencySweep(RheometerDriver& d, DevHandle device, sim::RheometerSimulato
 
   store.sweepSegment = store.man->AddSegment(store.app, 2, "Frequency sweep");
   if (store.sweepSegment < 0) return false;
-  // 0.5 to 8 Hz: one period of the slowest point takes 2 s.
-  const double hertz[] = {0.5, 1.0, 2.0, 4.0, 8.0};
+  // 1 to 100 rad/s, two points a decade around the sample's crossover at
+  // 10 rad/s. Each point takes one period of real time, 6.3 s at 1 rad/s;
+  // 0.1 rad/s would take 63 s alone, more than the whole run may.
+  const double angularFrequencies[] = {1.0, 3.16227766, 10.0, 31.6227766, 100.0};
   const DWORD start = GetTickCount();
-  for (double f : hertz) {
-    const double omega = 2 * kPi * f;
+  for (double omega : angularFrequencies) {
+    const double f = omega / (2 * kPi);
     double storage = 0, loss = 0;
     MaxwellModuli(omega, storage, loss);
     instrument.SetModuli(storage, loss);

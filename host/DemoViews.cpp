@@ -45,6 +45,22 @@ bool WaitFor(F done, DWORD ms = kViewWaitMs) {
   return done();
 }
 
+// A word that names this run's print jobs and nothing else: the printer's
+// output folder is shared and keeps its files, and Wine hands out the same
+// small process ids again in every session, so the id alone would find an
+// earlier run's printout.
+const std::string& RunToken() {
+  static const std::string token = [] {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    char text[40];
+    std::snprintf(text, sizeof text, "%lu-%08lx%08lx", GetCurrentProcessId(), now.dwHighDateTime,
+                  now.dwLowDateTime);
+    return std::string(text);
+  }();
+  return token;
+}
+
 int AsciiRows(uint16_t view) {
   int32_t rows = 0;
   char** table = nullptr;
@@ -204,7 +220,7 @@ bool TableView(const std::string& folder, RunData& run) {
   for (unsigned short q : {kQTime, kQTemperature, kQRate, kQStress, kQViscosity, kQOmega, kQStorage,
                            kQLoss, kQLossFactor})
     descriptor.InsertColumn(Column(q));
-  const std::string title = "DemoTable" + std::to_string(GetCurrentProcessId());
+  const std::string title = "DemoTable " + RunToken();
   const uint16_t view = VisCreate(kTableView, &run.measApp, 1, 0, title.c_str(), false);
   if (!view) {
     run.skipped.push_back("table view: the view library makes no table view");
@@ -327,7 +343,7 @@ k_ZoGraphBeschFlop* GraphDescriptor(const GraphPlan& plan) {
 }
 
 std::string GraphCaption(const GraphPlan& plan) {
-  return std::string(plan.title) + " " + std::to_string(GetCurrentProcessId());
+  return std::string(plan.title) + " " + RunToken();
 }
 
 // A graph view of the plan, shown; 0 when the library makes no graph view

@@ -79,11 +79,22 @@ HostRun RunHost(const std::string& arguments, const std::string& log) {
   return run;
 }
 
-// A fresh, empty output folder per run.
+// A fresh, empty output folder per run. Wine gives the same process ids in
+// every session, so an earlier run's folder is emptied first: nothing it left
+// can pass for a product of this run.
 std::string OutputFolder(const char* name) {
   static const std::string scratch = testing_paths::scratchFolder("demo_host");
   const std::string folder = scratch + "\\" + std::to_string(GetCurrentProcessId()) + "_" + name;
   CreateDirectoryA(folder.c_str(), nullptr);
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        DeleteFileA((folder + "\\" + found.cFileName).c_str());
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+  }
   return folder;
 }
 
@@ -448,7 +459,7 @@ TEST_F(DemoRun, PrintoutsHoldTheRunsPages) {
   EXPECT_FALSE(Has(text, "Page: 2")) << "25 rows fit one page\n" << text;
   EXPECT_TRUE(Has(text, "demo_run.nrx")) << text;
   // The last row of the sweep: its angular velocity as the table shows it.
-  EXPECT_TRUE(std::regex_search(text, std::regex("5\\.026[0-9]*e\\+01"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("1\\.0000[0-9]*e\\+02"))) << text;
   DeleteFileA((*folder + "\\demo_table.pdf.txt").c_str());
 }
 
