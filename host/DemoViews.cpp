@@ -293,7 +293,17 @@ GraphPlan FlowCurvePlan(const RunData& run) {
           text};
 }
 
-GraphPlan SweepPlan() { return {"demo_sweep", "Frequency sweep", kQOmega, {kQStorage, kQLoss}, 1}; }
+// G' and G'' on axes of one range, so their crossing is where the two
+// curves cross; the range widens for moduli outside it.
+GraphPlan SweepPlan() {
+  return {"demo_sweep",
+          "Frequency sweep",
+          kQOmega,
+          {kQStorage, kQLoss},
+          1,
+          kAutomatic,
+          {{3, 10.0, 10000.0}, {3, 10.0, 10000.0}}};
+}
 
 // The graph descriptor of a plan; the caller deletes it (VISDeleteZoGraphBeschFlop).
 k_ZoGraphBeschFlop* GraphDescriptor(const GraphPlan& plan) {
