@@ -1,7 +1,9 @@
 // KandorHost.exe started as a user starts it, against the simulated oven and
 // rheometer; its products are read back from the output folder: the saved
 // measurement against the simulated samples' truth, the table's ASCII export
-// against the stored values, the pictures, the printouts and the summary.
+// against the stored values, the pictures (among them the flow curve taken
+// halfway through the ramp, and its text and stored marker), the printouts
+// and the summary.
 #include <gtest/gtest.h>
 #include <testing/PdfPrinter.h>
 #include <norax/ZoNoraxMan.h>
@@ -280,6 +282,9 @@ TEST_F(DemoRun, TheSavedMeasurementHoldsTheSamplesTruth) {
                             loss = Stored(man, app, kQLoss, 1),
                             tanDelta = Stored(man, app, kQLossFactor, 1);
   ASSERT_GE(omega.size(), 3u);
+  // Over 1 to 100 rad/s, around the crossover at 10 rad/s.
+  EXPECT_NEAR(omega.front(), 1.0, 1e-4);
+  EXPECT_NEAR(omega.back(), 100.0, 1e-2);
   ASSERT_EQ(storage.size(), omega.size());
   ASSERT_EQ(loss.size(), omega.size());
   ASSERT_EQ(tanDelta.size(), omega.size());
