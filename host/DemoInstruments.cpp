@@ -195,7 +195,6 @@ class Poller {
   std::thread m_thread;
 };
 
-// The next data set answering every bit of `w0` and `w1`; false when none came in time.
 // A short wait that serves this thread's messages meanwhile, as the
 // application's main thread does while it measures.
 void PumpingPause(DWORD ms) {
@@ -207,6 +206,7 @@ void PumpingPause(DWORD ms) {
   }
 }
 
+// The next data set answering every bit of `w0` and `w1`; false when none came in time.
 bool NextData(Driver& d, DevHandle device, DevGetDataRecord& r, uint32_t w0, uint32_t w1,
               DWORD timeoutMs) {
   for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; PumpingPause(2)) {

@@ -268,8 +268,8 @@ struct GraphPlan {
 };
 
 constexpr int32_t kCurveColours[] = {0x0000C0, 0xC00000, 0x008000};
-// Free texts: dark green, in the plot's empty lower right part (window fractions from the top
-// left).
+// Free texts: dark green, low in the plot below the stress curve (window
+// fractions from the top left).
 constexpr int32_t kTextColour = 0x006000;
 constexpr float kTextX = 0.3f, kTextY = 0.76f;
 // The flow curve's view refreshes this often (ms) while the ramp runs.
@@ -447,6 +447,7 @@ void OpenLiveFlowCurve(RunData& run) {
       !VisSetValue(run.flowCurveView, 1412, &redraw, 1, true)) {
     std::printf("   the flow-curve graph does not take its refresh settings\n");
     run.liveViewFailed = true;
+    return;
   }
   std::printf("   the flow-curve graph is open and refreshes every %d ms\n", int(kLiveRefreshMs));
 }
