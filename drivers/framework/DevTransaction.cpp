@@ -129,7 +129,9 @@ uint32_t DevBase::ReceiveStep(char* reply, uint16_t capacity, DWORD* received, D
       if (m_logFlag) devlog::WriteOverrun();
       overrun = true;
     }
-    DWORD want = 1;
+    // A text reply is taken as far as it has come; what follows its
+    // terminator goes back to the port.
+    DWORD want = m_receiveMode == 'A' ? room - *received : 1;
     if (m_receiveMode == 'B') {
       DWORD target = m_receiveLength > 0 ? static_cast<DWORD>(m_receiveLength) : 0;
       want = target > *received ? target - *received : 0;
@@ -148,14 +150,21 @@ uint32_t DevBase::ReceiveStep(char* reply, uint16_t capacity, DWORD* received, D
     *received += got;
 
     switch (m_receiveMode) {
-      case 'A':
-        if (terminatorLength && *received >= terminatorLength &&
-            memcmp(reply + *received - terminatorLength, m_receiveTerminator, terminatorLength) ==
-                0) {
-          reply[*received - terminatorLength] = '\0';
+      case 'A': {
+        if (!terminatorLength) break;
+        const DWORD before = *received - got;
+        DWORD from = before >= terminatorLength ? before - terminatorLength + 1 : 0;
+        for (; from + terminatorLength <= *received; ++from) {
+          if (memcmp(reply + from, m_receiveTerminator, terminatorLength) != 0) continue;
+          const DWORD end = from + static_cast<DWORD>(terminatorLength);
+          m_port.Unread(*received - end);
+          memset(reply + from, 0, *received - from);
+          *received = end;
           result = 0;
+          break;
         }
         break;
+      }
       case 'B':
         if (static_cast<int32_t>(*received) == m_receiveLength) result = 0;
         break;

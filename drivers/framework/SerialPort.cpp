@@ -1,6 +1,7 @@
 #include "SerialPort.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "DriverRecords.h"
 
@@ -41,6 +42,7 @@ void SerialPort::Close() {
   CloseHandle(m_handle);
   m_handle = INVALID_HANDLE_VALUE;
   m_haveSaved = false;
+  m_heldErrors = 0;
 }
 
 bool SerialPort::SetLineParameters(uint32_t baud, uint8_t byteSize, uint16_t stopBits, char parity,
@@ -146,6 +148,7 @@ bool SerialPort::ApplyTimeouts(DWORD writeTimeout) {
 bool SerialPort::Purge(Direction direction) {
   if (!IsOpen()) return false;
   if (direction == kTransmit) return PurgeComm(m_handle, PURGE_TXCLEAR | PURGE_TXABORT) != FALSE;
+  DropAhead();
   bool result = PurgeComm(m_handle, PURGE_RXCLEAR | PURGE_RXABORT) != FALSE;
   if (m_handshake & kFlowRtsCts) EscapeCommFunction(m_handle, SETRTS);
   if (QueueCount(1) > 0) EscapeCommFunction(m_handle, CLRBREAK);
@@ -161,9 +164,29 @@ DWORD SerialPort::Write(const void* data, DWORD count) {
 
 DWORD SerialPort::Read(void* data, DWORD count) {
   if (!IsOpen() || count == 0) return 0;
-  DWORD read = 0;
-  if (!ReadFile(m_handle, data, count, &read, nullptr)) return 0;
-  return read;
+  if (AheadCount() == 0) {
+    DropAhead();
+    DWORD errors = 0;
+    COMSTAT status{};
+    DWORD waiting = count;  // when the queue cannot be asked, read as asked
+    if (ClearCommError(m_handle, &errors, &status)) {
+      m_heldErrors |= errors;
+      if (status.cbInQue == 0) return 0;
+      // Exactly what waits: under Wine a read that gets less than it asked
+      // for asks the server for the port's time-outs.
+      waiting = status.cbInQue;
+    }
+    constexpr DWORD kMostAtOnce = 4096;
+    m_ahead.resize(waiting < kMostAtOnce ? waiting : kMostAtOnce);
+    DWORD read = 0;
+    if (!ReadFile(m_handle, m_ahead.data(), static_cast<DWORD>(m_ahead.size()), &read, nullptr))
+      read = 0;
+    m_ahead.resize(read);
+  }
+  const DWORD given = count < AheadCount() ? count : AheadCount();
+  memcpy(data, m_ahead.data() + m_aheadNext, given);
+  m_aheadNext += given;
+  return given;
 }
 
 void SerialPort::DrainOutput(DWORD limitMs) {
@@ -176,6 +199,9 @@ DWORD SerialPort::PendingErrors(bool* overrun, COMSTAT* status) {
   COMSTAT local{};
   if (overrun) *overrun = false;
   if (!IsOpen() || !ClearCommError(m_handle, &errors, status ? status : &local)) return 0;
+  errors |= m_heldErrors;
+  m_heldErrors = 0;
+  if (status) status->cbInQue += AheadCount();
   if (overrun) *overrun = (errors & (CE_OVERRUN | CE_RXOVER)) != 0;
   return errors;
 }
@@ -185,8 +211,8 @@ int SerialPort::QueueCount(int direction) {
   DWORD errors = 0;
   COMSTAT status{};
   if (!ClearCommError(m_handle, &errors, &status)) return 0;
-  if (errors & (CE_OVERRUN | CE_RXOVER)) return -1;
-  return static_cast<int>(direction == 0 ? status.cbInQue : status.cbOutQue);
+  if ((errors | m_heldErrors) & (CE_OVERRUN | CE_RXOVER)) return -1;
+  return static_cast<int>(direction == 0 ? status.cbInQue + AheadCount() : status.cbOutQue);
 }
 
 uint8_t SerialPort::LineStatus() {
@@ -194,6 +220,7 @@ uint8_t SerialPort::LineStatus() {
   DWORD errors = 0;
   COMSTAT status{};
   ClearCommError(m_handle, &errors, &status);
+  errors |= m_heldErrors;
   uint8_t line = 0;
   if (errors & CE_BREAK) line |= 0x10;
   if (errors & CE_FRAME) line |= 0x08;

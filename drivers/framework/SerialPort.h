@@ -1,11 +1,18 @@
 // One RS-232 port of the operating system ("COMn"), opened for exclusive use,
 // read without blocking (the transaction engine measures its own per-byte
 // deadline) and restored to its previous settings when closed.
+//
+// Reads take whatever the input queue holds in one system call and hand it
+// out as asked; bytes beyond the request stay buffered here, count as
+// waiting input and go with a receive purge, just as in the system's queue.
+// An empty queue is found by asking for its length: under Wine a read of an
+// empty port is a round trip to the server, the length query is not.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 struct ComStateRecord;
 
@@ -40,6 +47,9 @@ class SerialPort {
   DWORD Write(const void* data, DWORD count);
   // Non-blocking read of up to `count` bytes; returns how many were read.
   DWORD Read(void* data, DWORD count);
+  // Gives the last `count` bytes of the latest read back: the next read
+  // returns them first.
+  void Unread(DWORD count) { m_aheadNext -= count < m_aheadNext ? count : m_aheadNext; }
   // Waits until the output queue is empty (bounded by `limitMs`).
   void DrainOutput(DWORD limitMs);
 
@@ -60,4 +70,15 @@ class SerialPort {
   bool m_haveSaved = false;
   uint8_t m_handshake = 0;
   DWORD m_inputQueue = 4096;
+  // Input read ahead of the caller, from m_aheadNext on; and the errors
+  // that the queue query behind a read cleared, for PendingErrors.
+  std::vector<char> m_ahead;
+  size_t m_aheadNext = 0;
+  DWORD m_heldErrors = 0;
+
+  DWORD AheadCount() const { return static_cast<DWORD>(m_ahead.size() - m_aheadNext); }
+  void DropAhead() {
+    m_ahead.clear();
+    m_aheadNext = 0;
+  }
 };

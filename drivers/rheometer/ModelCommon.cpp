@@ -2,6 +2,7 @@
 // Init frame, the evaluation and the table-based torque/current conversion.
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "Locks.h"
 #include "Models.h"
@@ -23,48 +24,23 @@ float Lookup(const float* table, float frequency) {
 
 }  // namespace
 
-bool CommonLimit(int32_t type, float* lower, float* upper) {
-  float lo, hi;
-  switch (type) {
-    case 2:
-      lo = 0.01047f, hi = 52.36f;
-      break;
-    case 3:
-      lo = 0.1f, hi = 500.0f;
-      break;
-    case 8:
-      lo = 3e-5f, hi = 35.0f;
-      break;
-    case 9:
-      lo = 0.0f, hi = 1.5f;
-      break;
-    case 10:
-      lo = 273.15f, hi = 338.15f;
-      break;
-    case 11:
-      lo = 0.0f, hi = 1.7f;
-      break;
-    case 16:
-      lo = 0.00075f, hi = 0.065535f;
-      break;
-    case 17:
-      lo = 999.0f, hi = 10.0f;
-      break;
-    case 18:
-      lo = 4.0f, hi = 200.0f;
-      break;
-    case 21:
-      lo = 1e-4f, hi = 100.1f;
-      break;
-    case 22:
-      lo = 73.1f, hi = 73.1f;
-      break;
-    default:
-      return false;
+bool LimitFromTable(const ModelLimit* table, size_t count, int32_t type, float* lower,
+                    float* upper) {
+  for (size_t i = 0; i < count; ++i) {
+    if (table[i].type != type) continue;
+    if (lower) *lower = table[i].lower;
+    if (upper) *upper = table[i].upper;
+    return true;
   }
-  if (lower) *lower = lo;
-  if (upper) *upper = hi;
-  return true;
+  return false;
+}
+
+bool CommonLimit(int32_t type, float* lower, float* upper) {
+  static const ModelLimit kLimits[] = {
+      {2, 0.01047f, 52.36f},  {3, 0.1f, 500.0f},   {8, 3e-5f, 35.0f},         {9, 0.0f, 1.5f},
+      {10, 273.15f, 338.15f}, {11, 0.0f, 1.7f},    {16, 0.00075f, 0.065535f}, {17, 999.0f, 10.0f},
+      {18, 4.0f, 200.0f},     {21, 1e-4f, 100.1f}, {22, 73.1f, 73.1f}};
+  return LimitFromTable(kLimits, std::size(kLimits), type, lower, upper);
 }
 
 float DevMvModel::GetFrequencyCorrection(float frequency) {

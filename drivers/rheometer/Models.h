@@ -90,5 +90,13 @@ class Mv30 : public DevMvModel {
   bool InitSequence() override;
 };
 
+// One row of a model's limit table: the lower and upper limit of a type.
+struct ModelLimit {
+  int32_t type;
+  float lower, upper;
+};
+// The row of `type` in the table; false when the table has none.
+bool LimitFromTable(const ModelLimit* table, size_t count, int32_t type, float* lower,
+                    float* upper);
 // Limits shared by the models (types 2, 3, 8 to 11, 16 to 18, 21, 22).
 bool CommonLimit(int32_t type, float* lower, float* upper);

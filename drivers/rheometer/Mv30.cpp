@@ -1,5 +1,6 @@
 // Mv30: the third instrument (module 3 above 6.9).
 #include <cmath>
+#include <iterator>
 
 #include "Models.h"
 
@@ -40,24 +41,8 @@ bool Mv30::InitSequence() {
 }
 
 bool Mv30::GetLimit(int32_t type, float* lower, float* upper) {
-  float lo, hi;
-  switch (type) {
-    case 1:
-      lo = 3350.0f, hi = 17000.0f;
-      break;
-    case 4:
-      lo = 5e-6f, hi = 0.05f;
-      break;
-    case 5:
-      lo = 0.0f, hi = 0.0501f;
-      break;
-    case 6:
-      lo = 1e-6f, hi = 0.05f;
-      break;
-    default:
-      return CommonLimit(type, lower, upper);
-  }
-  if (lower) *lower = lo;
-  if (upper) *upper = hi;
-  return true;
+  static const ModelLimit kLimits[] = {
+      {1, 3350.0f, 17000.0f}, {4, 5e-6f, 0.05f}, {5, 0.0f, 0.0501f}, {6, 1e-6f, 0.05f}};
+  return LimitFromTable(kLimits, std::size(kLimits), type, lower, upper) ||
+         CommonLimit(type, lower, upper);
 }

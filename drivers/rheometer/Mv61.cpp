@@ -1,5 +1,6 @@
 // Mv61: the 1 Ncm instrument (module 1 up to version 2.9, module 3 below 3.0).
 #include <cmath>
+#include <iterator>
 
 #include "Models.h"
 #include "Numerics.h"
@@ -49,26 +50,14 @@ bool Mv61::InitSequence() {
 }
 
 bool Mv61::GetLimit(int32_t type, float* lower, float* upper) {
-  float lo, hi;
-  switch (type) {
-    case 1:
-      lo = 67000.0f, hi = m_moduleNumbers[3] > 30 ? 340000.0f : 212224.0f;
-      break;
-    case 4:
-      lo = 2e-7f, hi = 0.01f;
-      break;
-    case 5:
-      lo = 0.0f, hi = 0.02f;
-      break;
-    case 6:
-      lo = 1e-6f, hi = 0.01f;
-      break;
-    default:
-      return CommonLimit(type, lower, upper);
+  if (type == 1) {
+    if (lower) *lower = 67000.0f;
+    if (upper) *upper = m_moduleNumbers[3] > 30 ? 340000.0f : 212224.0f;
+    return true;
   }
-  if (lower) *lower = lo;
-  if (upper) *upper = hi;
-  return true;
+  static const ModelLimit kLimits[] = {{4, 2e-7f, 0.01f}, {5, 0.0f, 0.02f}, {6, 1e-6f, 0.01f}};
+  return LimitFromTable(kLimits, std::size(kLimits), type, lower, upper) ||
+         CommonLimit(type, lower, upper);
 }
 
 int32_t Mv61::TorqueToCurrent(float torque) {

@@ -1,5 +1,6 @@
 // Mv65: the 5 Ncm instrument (module 1 above 2.9, module 3 from 3.0 to 6.9).
 #include <cmath>
+#include <iterator>
 
 #include "Models.h"
 
@@ -33,24 +34,8 @@ bool Mv65::InitSequence() {
 }
 
 bool Mv65::GetLimit(int32_t type, float* lower, float* upper) {
-  float lo, hi;
-  switch (type) {
-    case 1:
-      lo = 67000.0f, hi = 340000.0f;
-      break;
-    case 4:
-      lo = 2e-7f, hi = 0.05f;
-      break;
-    case 5:
-      lo = 0.0f, hi = 0.0501f;
-      break;
-    case 6:
-      lo = 1e-6f, hi = 0.05f;
-      break;
-    default:
-      return CommonLimit(type, lower, upper);
-  }
-  if (lower) *lower = lo;
-  if (upper) *upper = hi;
-  return true;
+  static const ModelLimit kLimits[] = {
+      {1, 67000.0f, 340000.0f}, {4, 2e-7f, 0.05f}, {5, 0.0f, 0.0501f}, {6, 1e-6f, 0.05f}};
+  return LimitFromTable(kLimits, std::size(kLimits), type, lower, upper) ||
+         CommonLimit(type, lower, upper);
 }

@@ -135,14 +135,20 @@ void SerialSimulator::Run() {
     COMSTAT status{};
     status.cbInQue = MAXDWORD;  // stays when the port cannot tell
     ClearCommError(m_port, &errors, &status);
-    if (status.cbInQue == 0 || !ReadFile(m_port, buffer, sizeof buffer, &read, nullptr) ||
-        read == 0) {
+    // A command's time on the line counts from when its first byte is seen
+    // waiting, not from when the read of it returns.
+    const int64_t seen = Now100ns();
+    // Exactly what waits, at most a buffer: under Wine a read that gets less
+    // than it asked for costs a round trip to the server.
+    const DWORD ask = status.cbInQue < sizeof buffer ? status.cbInQue : sizeof buffer;
+    if (ask == 0 || !ReadFile(m_port, buffer, ask, &read, nullptr) || read == 0) {
       Sleep(GetTickCount() - lastByte < kBusyMs ? 0 : 1);
       continue;
     }
     lastByte = GetTickCount();
     for (DWORD i = 0; i < read; ++i) {
-      if (pending.empty() && start == 0) start = Now100ns();
+      if (pending.empty() && start == 0)
+        start = i == 0 && status.cbInQue != MAXDWORD ? seen : Now100ns();
       if (buffer[i] == '\r') {
         Respond(pending, start);
         pending.clear();
@@ -215,17 +221,16 @@ void SerialSimulator::Respond(const std::string& command, int64_t start) {
   // A reply written at once is logged as it is handed to the port: the
   // driver may act on it at once, and a test that looks at the log right
   // after the driver's call must find the exchange there.
+  // Waiters are woken only after the write, which is what they wait for.
   const bool atOnce = bytes.empty() || byteDelay == 0;
   auto log = [&] {
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_exchanges.push_back({command, start, bytes.empty() ? 0 : Now100ns(), bytes});
-    }
-    m_changed.notify_all();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_exchanges.push_back({command, start, bytes.empty() ? 0 : Now100ns(), bytes});
   };
   if (atOnce) log();
   if (!bytes.empty()) Write(bytes, byteDelay);
   if (!atOnce) log();
+  m_changed.notify_all();
 }
 
 void SerialSimulator::Write(const std::string& bytes, DWORD byteDelay) {

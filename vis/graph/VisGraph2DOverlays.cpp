@@ -235,32 +235,26 @@ bool k_VisGraph2D::DrawFunctionObject(k_ZoGraphBeschFlop* d, int k) {
   const double xStep = StepAcross(r.xMin, r.xMax, n, xLog);
   const double yStep = StepAcross(r.yMin, r.yMax, n, yLog);
 
+  // The function's argument runs over one axis in n steps; each value it
+  // gives pairs with the argument, on the other axis.
   int32_t stored = 0;
-  if (object->CheckFlag(VisFlagFunctionOfX)) {
-    double x = r.xMin;
+  auto sweep = [&](double from, double step, bool log, bool argumentIsX) {
+    stored = 0;
+    double argument = from;
     for (int i = 0; i <= n; ++i) {
-      double y = 0;
-      if (object->GetData(x, &y)) {
-        xs->Data()[stored] = x;
-        ys->Data()[stored] = y;
+      double value = 0;
+      if (object->GetData(argument, &value)) {
+        xs->Data()[stored] = argumentIsX ? argument : value;
+        ys->Data()[stored] = argumentIsX ? value : argument;
         ++stored;
       }
-      if (!Advance(x, xStep, xLog)) break;
+      if (!Advance(argument, step, log)) break;
     }
-  }
+  };
+  if (object->CheckFlag(VisFlagFunctionOfX)) sweep(r.xMin, xStep, xLog, true);
   if (object->CheckFlag(VisFlagFunctionOfY)) {
     if (xs->Resize(n + 1) < 0 || ys->Resize(n + 1) < 0) return false;
-    stored = 0;
-    double y = r.yMin;
-    for (int i = 0; i <= n; ++i) {
-      double x = 0;
-      if (object->GetData(y, &x)) {
-        xs->Data()[stored] = x;
-        ys->Data()[stored] = y;
-        ++stored;
-      }
-      if (!Advance(y, yStep, yLog)) break;
-    }
+    sweep(r.yMin, yStep, yLog, false);
   }
   xs->Resize(stored);
   ys->Resize(stored);

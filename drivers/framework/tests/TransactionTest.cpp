@@ -110,6 +110,26 @@ TEST_F(FrameworkTest, ReceiveModesShapeTheReply) {
   EXPECT_EQ(d->checks, 3);
 }
 
+// A reply is read as far as it has come in one go; what follows its
+// terminator still waits in the port, and the next exchange drops it.
+TEST_F(FrameworkTest, BytesAfterTheTerminatorStayWaitingUntilTheNextExchange) {
+  instrument->On("R TWO", "ONE\rTWO");
+  instrument->On("R ZC", "ZC 1234");
+  TestDevice* d = Open();
+  ASSERT_TRUE(d);
+  char reply[64];
+  EXPECT_TRUE(d->Communicate("R TWO", reply, sizeof reply, "Two", 0));
+  EXPECT_STREQ(reply, "ONE");
+  EXPECT_EQ(std::string(reply, reply + sizeof reply).find("TWO"), std::string::npos);
+  ComStateRecord com{};
+  ASSERT_TRUE(DevGetComState(handle, &com));
+  EXPECT_EQ(com.inputCount, 4);  // "TWO\r"
+  EXPECT_TRUE(d->Communicate("R ZC", reply, sizeof reply, "GetZC", 0));
+  EXPECT_STREQ(reply, "ZC 1234");
+  ASSERT_TRUE(DevGetComState(handle, &com));
+  EXPECT_EQ(com.inputCount, 0);
+}
+
 TEST_F(FrameworkTest, FaultsOnTheWire) {
   struct Case {
     sim::Fault fault;
