@@ -26,6 +26,9 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/run-test-under-win
 # (scripts/run-test-under-wine --gtest): exit code 0 and a GoogleTest summary with at least one
 # test run; a program whose every test skipped reports skipped (77). Tests of modules left out
 # by KANDOR_MODULES are not registered.
+# LOCKS: serial_pair_<i> for a virtual serial pair; pdf_printer for every program that prints
+# through the spooler (Wine numbers spool files per process, so two programs printing at once in
+# one prefix open the same spool file and one of them fails with a sharing violation).
 function(kandor_add_test name)
   cmake_parse_arguments(T "NO_MAIN" "TIMEOUT" "SOURCES;LIBS;LOCKS;ARGS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
