@@ -416,10 +416,12 @@ bool RunViews(const std::string& folder, RunData& run) {
   for (unsigned short q : {kQStress, kQRate, kQTemperature, kQTime, kQOmega, kQViscosity, kQStorage,
                            kQLoss, kQLossFactor})
     UnitSetCurrentUnit(q, 0);
-  bool ok = TableView(folder, run) && !run.liveViewFailed;
+  // The graph that watched the ramp makes its products first, while no
+  // later window of the run can cover it on the screen.
+  bool ok = !run.liveViewFailed;
   if (run.flowCurveView) {
-    // The graph that watched the ramp, with the marker stored after it: the
-    // data update reads it; the redraw queued behind it returns when both ran.
+    // With the marker stored after the ramp: the data update reads it; the
+    // redraw queued behind it returns when both ran.
     VisSetValue(run.flowCurveView, 1205, nullptr, 0, false);
     VisSetValue(run.flowCurveView, 1413, nullptr, 0, true);
     ok = GraphProducts(run.flowCurveView, folder, FlowCurvePlan(run), run) && ok;
@@ -427,6 +429,7 @@ bool RunViews(const std::string& folder, RunData& run) {
   } else if (!run.liveViewFailed) {
     ok = GraphView(folder, FlowCurvePlan(run), run) && ok;
   }
+  ok = TableView(folder, run) && ok;
   ok = GraphView(folder, SweepPlan(), run) && ok;
   return ok;
 }

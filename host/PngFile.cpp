@@ -113,10 +113,13 @@ bool WriteWindowPng(void* window, const std::string& path) {
     for (size_t i = 1; uniform && i < size_t(width) * height; ++i)
       uniform = (pixels[i] & 0xFFFFFF) == (pixels[0] & 0xFFFFFF);
     if (!ok || uniform) {
-      // A window that does not print itself: the screen where it is shown, brought to the front.
-      SetForegroundWindow(hwnd);
+      // A window that does not print itself: what it shows, read back through
+      // its own window DC (under Wine its own surface, whatever covers it on
+      // the screen).
       RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-      ok = BitBlt(dc, 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != 0;
+      HDC windowDc = GetWindowDC(hwnd);
+      ok = windowDc && BitBlt(dc, 0, 0, width, height, windowDc, 0, 0, SRCCOPY) != 0;
+      if (windowDc) ReleaseDC(hwnd, windowDc);
       GdiFlush();
     }
     std::vector<uint8_t> rgb(size_t(width) * height * 3);
