@@ -186,6 +186,18 @@ void DrawObjectLine(k_VisGraph2D& view, k_VisObject& object, Mem<double>& x, Mem
   }
 }
 
+// Object k of the descriptor as an `Object`, with its two arrays and its axes
+// (counted from 1); null when it is another kind or has no arrays or axes.
+template <class Object>
+Object* OverlayObject(k_VisGraph2D& view, k_ZoGraphBeschFlop* d, int k, Mem<double>*& x,
+                      Mem<double>*& y, int32_t& xAxis, int32_t& yAxis) {
+  auto* object = d ? dynamic_cast<Object*>(d->m_VisObjects.at(size_t(k))) : nullptr;
+  if (!object || !view.m_pGraphWin || !ObjectArrays(view, k, x, y)) return nullptr;
+  xAxis = yAxis = 0;
+  view.FindObjectAxes(d, k, xAxis, yAxis);
+  return xAxis > 0 && yAxis > 0 ? object : nullptr;
+}
+
 template <class T>
 bool CopyWidened(Mem<double>& target, const T* values, unsigned long n) {
   if (n > 0x7FFFFFFFul || target.Resize(int32_t(n)) < 0) return false;
@@ -196,12 +208,10 @@ bool CopyWidened(Mem<double>& target, const T* values, unsigned long n) {
 }  // namespace
 
 bool k_VisGraph2D::DrawArrayPairObject(k_ZoGraphBeschFlop* d, int k) {
-  auto* object = d ? dynamic_cast<k_VisObjectArrayPair*>(d->m_VisObjects.at(size_t(k))) : nullptr;
   Mem<double>*x = nullptr, *y = nullptr;
-  if (!object || !m_pGraphWin || !ObjectArrays(*this, k, x, y)) return false;
   int32_t xAxis = 0, yAxis = 0;
-  FindObjectAxes(d, k, xAxis, yAxis);
-  if (xAxis <= 0 || yAxis <= 0) return false;
+  auto* object = OverlayObject<k_VisObjectArrayPair>(*this, d, k, x, y, xAxis, yAxis);
+  if (!object) return false;
   unsigned long n = 0;
   bool copied = false;
   if (object->CheckFlag(VisFlagFloatData)) {
@@ -219,14 +229,12 @@ bool k_VisGraph2D::DrawArrayPairObject(k_ZoGraphBeschFlop* d, int k) {
 }
 
 bool k_VisGraph2D::DrawFunctionObject(k_ZoGraphBeschFlop* d, int k) {
-  auto* object = d ? dynamic_cast<k_VisObjectFunction*>(d->m_VisObjects.at(size_t(k))) : nullptr;
   Mem<double>*xs = nullptr, *ys = nullptr;
-  if (!object || !m_pGraphWin || !ObjectArrays(*this, k, xs, ys)) return false;
+  int32_t xAxis = 0, yAxis = 0;
+  auto* object = OverlayObject<k_VisObjectFunction>(*this, d, k, xs, ys, xAxis, yAxis);
+  if (!object) return false;
   const int n = object->GetFknCallCount();
   if (n <= 0 || n == INT32_MAX) return false;  // no sweep without steps; n + 1 points must fit
-  int32_t xAxis = 0, yAxis = 0;
-  FindObjectAxes(d, k, xAxis, yAxis);
-  if (xAxis <= 0 || yAxis <= 0) return false;
   Range r;
   if (!m_pGraphWin->GetAxisRange(xAxis - 1, yAxis, r.xMin, r.xMax, r.yMin, r.yMax)) return false;
   if (xs->Resize(n + 1) < 0 || ys->Resize(n + 1) < 0) return false;
@@ -263,12 +271,10 @@ bool k_VisGraph2D::DrawFunctionObject(k_ZoGraphBeschFlop* d, int k) {
 }
 
 bool k_VisGraph2D::DrawMarkerObject(k_ZoGraphBeschFlop* d, int k) {
-  auto* object = d ? dynamic_cast<k_VisObjectMarker*>(d->m_VisObjects.at(size_t(k))) : nullptr;
   Mem<double>*xs = nullptr, *ys = nullptr;
-  if (!object || !m_pGraphWin || !ObjectArrays(*this, k, xs, ys)) return false;
   int32_t xAxis = 0, yAxis = 0;
-  FindObjectAxes(d, k, xAxis, yAxis);
-  if (xAxis <= 0 || yAxis <= 0) return false;
+  auto* object = OverlayObject<k_VisObjectMarker>(*this, d, k, xs, ys, xAxis, yAxis);
+  if (!object) return false;
   Range r;
   m_pGraphWin->GetAxisRange(xAxis - 1, yAxis, r.xMin, r.xMax, r.yMin, r.yMax);
   if (xs->Resize(3) < 0 || ys->Resize(3) < 0) return false;
