@@ -577,33 +577,10 @@ TEST(Printing, PageReachesThePdfPrinter) {
   lstrcpynA(s->w.page->title, title, sizeof s->w.page->title);
   WGSetPrintOptions(0, 0, 0, 1, 0, 0, 0, 0, 0);
   ASSERT_TRUE(WGPrintPage(s->w.page));
-  std::string dir = std::string("Z:") + pdfDir;
-  std::replace(dir.begin(), dir.end(), '/', '\\');
-  std::string found;
-  for (int i = 0; i < 300 && found.empty(); ++i) {
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((dir + "\\*" + title + "*.pdf").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-      found = dir + "\\" + fd.cFileName;
-      FindClose(h);
-    } else {
-      Sleep(100);
-    }
-  }
-  ASSERT_FALSE(found.empty()) << "no PDF named after " << title << " in " << dir;
-  std::string pdf;
-  for (int i = 0; i < 50; ++i) {  // cups-pdf may still be writing
-    std::ifstream f(found, std::ios::binary);
-    pdf.assign((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (pdf.find("%%EOF") != std::string::npos) break;
-    Sleep(100);
-  }
-  size_t pages = 0;
-  for (const char* key : {"/Type /Page", "/Type/Page"}) {
-    size_t len = strlen(key);
-    for (size_t p = pdf.find(key); p != std::string::npos; p = pdf.find(key, p + 1))
-      if (p + len >= pdf.size() || pdf[p + len] != 's') ++pages;
-  }
+  const std::string found = testing_pdf::WaitForPdf(title, 30000);
+  ASSERT_FALSE(found.empty()) << "no PDF named after " << title;
+  const std::string pdf = testing_pdf::ReadPdf(found);
+  const size_t pages = testing_pdf::PageCount(pdf);
   EXPECT_EQ(pages, 1u);
   EXPECT_NE(pdf.find("/Font"), std::string::npos);  // texts were drawn
   EXPECT_GT(pdf.size(), 3000u);

@@ -269,29 +269,9 @@ TEST_F(ExportFrame, PrintGraphDirectSendsOnePage) {
   std::snprintf(title, sizeof title, "graphonly%lu", GetTickCount());
   lstrcpynA(page->title, title, sizeof page->title);
   frame->PrintGraph(false, false, true);
-  std::string dir = std::string("Z:") + pdfDir;
-  std::replace(dir.begin(), dir.end(), '/', '\\');
-  std::string found, pdf;
-  ASSERT_TRUE(testing_ui::waitUntil(
-      [&] {
-        WIN32_FIND_DATAA fd;
-        HANDLE h = FindFirstFileA((dir + "\\*" + title + "*.pdf").c_str(), &fd);
-        if (h == INVALID_HANDLE_VALUE) return false;
-        found = dir + "\\" + fd.cFileName;
-        FindClose(h);
-        return true;
-      },
-      30000));
-  ASSERT_TRUE(testing_ui::waitUntil([&] {
-    std::ifstream f(found, std::ios::binary);
-    pdf.assign((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return pdf.find("%%EOF") != std::string::npos;
-  }));
-  size_t pages = 0;
-  for (const char* key : {"/Type /Page", "/Type/Page"})
-    for (size_t p = pdf.find(key); p != std::string::npos; p = pdf.find(key, p + 1))
-      if (p + std::strlen(key) >= pdf.size() || pdf[p + std::strlen(key)] != 's') ++pages;
-  EXPECT_EQ(pages, 1u);
+  const std::string found = testing_pdf::WaitForPdf(title, 30000);
+  ASSERT_FALSE(found.empty()) << "no PDF named after " << title;
+  EXPECT_EQ(testing_pdf::PageCount(testing_pdf::ReadPdf(found)), 1u);
   DeleteFileA(found.c_str());
 }
 

@@ -819,19 +819,9 @@ TEST_F(GraphProducts, PrintsOnePageWithTheFileTextsBelowTheGraph) {
   const auto fonts = fontSizes(h);
   ASSERT_TRUE(VisPrint(h, &printer));
 
-  std::string folder = dosPath(pdfDir);
-  std::string name;
-  ASSERT_TRUE(testing_ui::waitUntil(
-      [&] {
-        WIN32_FIND_DATAA fd;
-        HANDLE f = FindFirstFileA((folder + "\\*" + title + "*.pdf").c_str(), &fd);
-        if (f == INVALID_HANDLE_VALUE) return false;
-        FindClose(f);
-        name = fd.cFileName;
-        return fd.nFileSizeLow > 0;
-      },
-      60000));
-  Sleep(500);  // the backend may still be writing
+  const std::string found = testing_pdf::WaitForPdf(title);
+  ASSERT_FALSE(found.empty()) << "no PDF named after " << title;
+  const std::string name = found.substr(found.find_last_of('\\') + 1);
   std::string pdf = std::string(pdfDir) + "/" + name;
   ASSERT_TRUE(runUnix("pdftotext -layout '" + pdf + "' '" + pdf + ".part' && mv '" + pdf +
                           ".part' '" + pdf + ".txt'",

@@ -224,29 +224,10 @@ TEST_F(GraphWindow, PagePrintsToThePdfPrinter) {
   snprintf(title, sizeof title, "visgraphprint%lu", GetTickCount());
   lstrcpynA(page->title, title, sizeof page->title);
   ASSERT_TRUE(WGPrintPage(page));
-  std::string dir = std::string("Z:") + pdfDir;
-  std::replace(dir.begin(), dir.end(), '/', '\\');
-  std::string found, pdf;
-  for (int i = 0; i < 300 && found.empty(); ++i) {
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((dir + "\\*" + title + "*.pdf").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) {
-      Sleep(100);
-      continue;
-    }
-    found = dir + "\\" + fd.cFileName;
-    FindClose(h);
-  }
+  const std::string found = testing_pdf::WaitForPdf(title, 30000);
   ASSERT_FALSE(found.empty());
-  for (int i = 0; i < 50 && pdf.find("%%EOF") == std::string::npos; ++i) {
-    std::ifstream f(found, std::ios::binary);
-    pdf.assign((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (pdf.find("%%EOF") == std::string::npos) Sleep(100);
-  }
-  size_t pages = 0;
-  for (const char* key : {"/Type /Page", "/Type/Page"})
-    for (size_t p = pdf.find(key); p != std::string::npos; p = pdf.find(key, p + 1))
-      if (p + strlen(key) >= pdf.size() || pdf[p + strlen(key)] != 's') ++pages;
+  const std::string pdf = testing_pdf::ReadPdf(found);
+  const size_t pages = testing_pdf::PageCount(pdf);
   EXPECT_EQ(pages, 1u);
   EXPECT_NE(pdf.find("/Font"), std::string::npos);
   if (pages == 1) DeleteFileA(found.c_str());

@@ -588,42 +588,10 @@ TEST_F(TableView, PrintsEveryRowOfAThousand) {
   uint16_t h = open({app}, descriptor, title.c_str());
   ASSERT_TRUE(VisPrint(h, &printer));
 
-  std::string folder = std::string("Z:") + pdfDir;
-  for (char& c : folder)
-    if (c == '/') c = '\\';
-  std::string pdf;
-  ASSERT_TRUE(testing_ui::waitUntil(
-      [&] {
-        WIN32_FIND_DATAA fd;
-        HANDLE f = FindFirstFileA((folder + "\\*" + title + "*.pdf").c_str(), &fd);
-        if (f == INVALID_HANDLE_VALUE) return false;
-        FindClose(f);
-        if (fd.nFileSizeLow == 0) return false;
-        pdf = folder + "\\" + fd.cFileName;
-        return true;
-      },
-      60000));
-  Sleep(500);  // the backend may still be writing
-  // pdftotext is a Linux program, started through the shell by its Unix path.
-  // Wine does not wait for a Linux process, so the text appears under its
-  // name only once it is complete.
-  std::string unixPdf = std::string(pdfDir) + "/" + pdf.substr(folder.size() + 1);
-  std::string cmdline = "Z:\\bin\\sh -c \"pdftotext -layout '" + unixPdf + "' '" + unixPdf +
-                        ".part' && mv '" + unixPdf + ".part' '" + unixPdf + ".txt'\"";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  ASSERT_TRUE(CreateProcessA(nullptr, cmdline.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &si, &pi))
-      << GetLastError();
-  WaitForSingleObject(pi.hProcess, 30000);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  std::string text;
-  ASSERT_TRUE(testing_ui::waitUntil([&] {
-    text = readText(pdf + ".txt");
-    return !text.empty();
-  }));
+  const std::string pdf = testing_pdf::WaitForPdf(title);
+  ASSERT_FALSE(pdf.empty()) << "no PDF named after " << title;
+  const std::string text = testing_pdf::PdfText(pdf);
+  ASSERT_FALSE(text.empty());
   // Row labels "segment - point"; the PDF's hyphen comes back as a soft hyphen.
   std::vector<bool> printed(1001, false);
   const std::regex label("^\\s*1\\s*-\\s*(\\d+)\\s");
@@ -637,7 +605,6 @@ TEST_F(TableView, PrintsEveryRowOfAThousand) {
   EXPECT_NE(text.find("Page: 1"), std::string::npos);
   EXPECT_NE(text.find("Page: 2"), std::string::npos);  // a thousand rows take more than one page
   EXPECT_NE(text.find("thousand.mes"), std::string::npos);
-  DeleteFileA((pdf + ".txt").c_str());
   DeleteFileA(pdf.c_str());
 }
 

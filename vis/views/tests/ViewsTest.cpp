@@ -291,49 +291,12 @@ TEST(StatisticView, TableOfTheAddOnPrintsAndRightsGateThePopup) {
   EXPECT_TRUE(VisClose(h));
 }
 
-// The text of the PDF the printer made for a document whose name holds title
-// (pdftotext, a Linux program, run through the shell); empty when none came.
+// The text of the PDF the printer made for a document whose name holds title;
+// empty when none came.
 std::string printedText(const std::string& title) {
-  const char* pdfDir = std::getenv("KANDOR_PDF_DIR");
-  std::string folder = std::string("Z:") + pdfDir;
-  for (char& c : folder)
-    if (c == '/') c = '\\';
-  std::string pdf;
-  bool found = testing_ui::waitUntil(
-      [&] {
-        WIN32_FIND_DATAA fd;
-        HANDLE f = FindFirstFileA((folder + "\\*" + title + "*.pdf").c_str(), &fd);
-        if (f == INVALID_HANDLE_VALUE) return false;
-        FindClose(f);
-        if (fd.nFileSizeLow == 0) return false;
-        pdf = folder + "\\" + fd.cFileName;
-        return true;
-      },
-      60000);
-  if (!found) return "";
-  Sleep(500);  // the backend may still be writing
-  // Wine does not wait for a Linux process: the text gets its name once complete.
-  std::string unixPdf = std::string(pdfDir) + "/" + pdf.substr(folder.size() + 1);
-  std::string cmdline = "Z:\\bin\\sh -c \"pdftotext -layout '" + unixPdf + "' '" + unixPdf +
-                        ".part' && mv '" + unixPdf + ".part' '" + unixPdf + ".txt'\"";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(nullptr, cmdline.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                      &pi))
-    return "";
-  WaitForSingleObject(pi.hProcess, 30000);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  std::string text;
-  testing_ui::waitUntil([&] {
-    std::ifstream in(pdf + ".txt", std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return !text.empty();
-  });
-  DeleteFileA((pdf + ".txt").c_str());
+  const std::string pdf = testing_pdf::WaitForPdf(title);
+  if (pdf.empty()) return "";
+  const std::string text = testing_pdf::PdfText(pdf);
   DeleteFileA(pdf.c_str());
   return text;
 }
