@@ -5,9 +5,9 @@
 // halfway through the ramp, and its text and stored marker), the printouts
 // and the summary.
 #include <gtest/gtest.h>
-#include <testing/PdfPrinter.h>
 #include <norax/ZoNoraxMan.h>
 #include <testing/Paths.h>
+#include <testing/PdfPrinter.h>
 #include <testing/SerialPairs.h>
 #include <windows.h>
 
@@ -180,31 +180,6 @@ std::vector<double> Numbers(const std::string& line) {
   for (std::sregex_iterator i(line.begin(), line.end(), number), end; i != end; ++i)
     out.push_back(std::atof(i->str().c_str()));
   return out;
-}
-
-// The text of a PDF through pdftotext, a Linux program started through the shell.
-std::string PdfText(const std::string& pdf) {
-  std::string unix = pdf.substr(2);  // "Z:\..." -> "/..."
-  for (char& c : unix)
-    if (c == '\\') c = '/';
-  const std::string cmdline = "Z:\\bin\\sh -c \"pdftotext -layout '" + unix + "' '" + unix +
-                              ".part' && mv '" + unix + ".part' '" + unix + ".txt'\"";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  std::string command = cmdline;
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                      &pi))
-    return {};
-  WaitForSingleObject(pi.hProcess, 30000);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  // Wine does not wait for a Linux process: the text appears once it is complete.
-  std::string text;
-  for (const DWORD start = GetTickCount(); text.empty() && GetTickCount() - start < 20000;
-       Sleep(50))
-    text = ReadFile(pdf + ".txt");
-  return text;
 }
 
 class DemoRun : public ::testing::Test {
@@ -458,7 +433,7 @@ TEST_F(DemoRun, TheFlowCurveShowsItsTextAndTheStoredMarker) {
 
 TEST_F(DemoRun, PrintoutsHoldTheRunsPages) {
   KANDOR_NEED_PDF_PRINTER(Made("demo_table.pdf"));
-  const std::string text = PdfText(*folder + "\\demo_table.pdf");
+  const std::string text = testing_pdf::PdfText(*folder + "\\demo_table.pdf");
   ASSERT_FALSE(text.empty());
   EXPECT_TRUE(Has(text, "Page: 1")) << text;
   EXPECT_FALSE(Has(text, "Page: 2")) << "25 rows fit one page\n" << text;
