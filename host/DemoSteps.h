@@ -60,8 +60,7 @@ struct RunWatcher {
 // Brings the sample to 25 degrees C through the oven driver, runs the flow
 // curve and the frequency sweep through the rheometer driver against their
 // simulators and stores every data set in a measurement application saved in
-// `folder`, with a marker on the flow-curve point nearest the sample's true
-// viscosity.
+// `folder`, with a marker on the flow curve's middle point.
 bool RunInstruments(const Ports& ports, const std::string& folder, RunData& run,
                     const RunWatcher& watcher = {});
 
