@@ -195,21 +195,10 @@ class Poller {
   std::thread m_thread;
 };
 
-// A short wait that serves this thread's messages meanwhile, as the
-// application's main thread does while it measures.
-void PumpingPause(DWORD ms) {
-  MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
-
 // The next data set answering every bit of `w0` and `w1`; false when none came in time.
 bool NextData(Driver& d, DevHandle device, DevGetDataRecord& r, uint32_t w0, uint32_t w1,
               DWORD timeoutMs) {
-  for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; PumpingPause(2)) {
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; PumpMessagesFor(2)) {
     std::memset(&r, 0, sizeof r);
     r.request[0] = w0;
     r.request[1] = w1;
@@ -459,6 +448,19 @@ bool FrequencySweep(RheometerDriver& d, DevHandle device, sim::RheometerSimulato
 }
 
 }  // namespace
+
+void PumpMessagesFor(unsigned long ms) {
+  for (const DWORD start = GetTickCount();;) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    const DWORD spent = GetTickCount() - start;
+    if (spent >= ms) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - spent, QS_ALLINPUT);
+  }
+}
 
 bool RunInstruments(const Ports& ports, const std::string& folder, RunData& run,
                     const RunWatcher& watcher) {

@@ -85,7 +85,11 @@ bool RunViews(const std::string& folder, RunData& run);
 bool WriteSummary(const std::string& folder, const RunData& run, int failures,
                   const std::vector<std::string>& steps);
 
-// Writes a window's picture (as the screen shows it) to a PNG file.
+// Waits `ms`, serving this thread's messages meanwhile, as the application's
+// main thread does while it measures (the views it shows keep drawing).
+void PumpMessagesFor(unsigned long ms);
+
+// Writes a window's picture (as it shows it) to a PNG file.
 bool WriteWindowPng(void* window, const std::string& path);
 
 }  // namespace demo

@@ -400,11 +400,6 @@ bool GraphView(const std::string& folder, const GraphPlan& plan, RunData& run) {
   return GraphProducts(view, folder, plan, run);
 }
 
-// Waits `ms` serving this thread's messages: the view's refresh has its time.
-void PumpFor(DWORD ms) {
-  WaitFor([] { return false; }, ms);
-}
-
 }  // namespace
 
 bool RunViews(const std::string& folder, RunData& run) {
@@ -463,7 +458,7 @@ void CloseLiveFlowCurve(RunData& run) {
 void PictureDuringRun(const std::string& folder, RunData& run, int stored, int total) {
   if (!run.flowCurveView || stored != total / 2) return;
   // Two refresh periods: the view reads the new points by itself.
-  PumpFor(2 * kLiveRefreshMs);
+  PumpMessagesFor(2 * kLiveRefreshMs);
   if (!Screenshot(run.flowCurveView, folder, "flow_curve_during_run.png", run)) {
     run.liveViewFailed = true;
     return;
