@@ -79,8 +79,12 @@ void setPicker(HWND dialog, int id, int y, int m, int d) {
 }
 
 void check(HWND dialog, int id, bool on) {
-  SendMessageA(testing_ui::control(dialog, id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
-  testing_ui::pressButton(dialog, id);  // BN_CLICKED, as a click sends
+  HWND box = testing_ui::control(dialog, id);
+  SendMessageA(box, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+  // BN_CLICKED, as a click sends it; sent, not posted, so that it has been
+  // handled when this returns (a message sent afterwards would overtake a
+  // posted one).
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(box));
 }
 
 }  // namespace
