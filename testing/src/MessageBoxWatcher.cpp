@@ -1,6 +1,7 @@
 #include "testing/MessageBoxWatcher.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "testing/UiDriver.h"
 
@@ -14,6 +15,18 @@ constexpr int kBoxIconId = 0x0440;
 struct Scan {
   std::vector<HWND> boxes;
 };
+
+// The text of a box's window, or false while its thread does not answer in time (a busy machine):
+// the box is then read again on a later scan rather than recorded with an empty text.
+bool readText(HWND hwnd, std::string& text) {
+  char buf[4096] = {};
+  DWORD_PTR len = 0;
+  if (!SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf),
+                           SMTO_ABORTIFHUNG, 2000, &len))
+    return false;
+  text.assign(buf, strnlen(buf, sizeof buf));
+  return true;
+}
 
 BOOL CALLBACK collect(HWND hwnd, LPARAM lp) {
   DWORD pid = 0;
@@ -54,10 +67,10 @@ void MessageBoxWatcher::run() {
         pending_.push_back(hwnd);
         continue;
       }
-      pending_.erase(std::find(pending_.begin(), pending_.end(), hwnd));
       MessageBoxRecord rec;
-      rec.caption = windowText(hwnd);
-      rec.text = windowText(GetDlgItem(hwnd, kBoxTextId));
+      if (!readText(hwnd, rec.caption) || !readText(GetDlgItem(hwnd, kBoxTextId), rec.text))
+        continue;
+      pending_.erase(std::find(pending_.begin(), pending_.end(), hwnd));
       int id = answer_;
       if (!GetDlgItem(hwnd, id)) id = GetDlgItem(hwnd, IDOK) ? IDOK : IDCANCEL;
       PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
