@@ -92,13 +92,9 @@ bool ReadRgbStrips(TIFF* tif, uint32_t w, uint32_t h, CWinBmp& bmp) {
       return false;
     for (uint32_t r = 0; r < rows; ++r) {
       const uint8_t* in = strip.data() + size_t(r) * size_t(line);
-      uint8_t* out = bmp.GetLine(int(top + r));
-      for (uint32_t x = 0; x < w; ++x, in += 3, out += 4) {
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = in[0];
-        out[3] = 0xFF;
-      }
+      auto* out = reinterpret_cast<uint32_t*>(bmp.GetLine(int(top + r)));
+      for (uint32_t x = 0; x < w; ++x, in += 3)
+        out[x] = 0xFF000000u | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
     }
   }
   return true;

@@ -28,12 +28,13 @@ namespace {
 
 COLORREF Gradient(int x, int y) { return RGB(x & 255, y & 255, (x ^ y) & 255); }
 
-// Milliseconds of one run of the command; negative when it failed.
-double TimedRun(const std::string& command) {
+// Milliseconds from the start of a run of the command to its end; negative
+// when it failed (unless any exit code will do).
+double TimedRun(const std::string& command, bool anyExitCode = false) {
   const auto start = Clock::now();
   const int code = fx::Run(command, 120000);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  return code == 0 ? ms : -1;
+  return code == 0 || (anyExitCode && code != -1) ? ms : -1;
 }
 
 double Median(std::vector<double> v) {
@@ -69,6 +70,9 @@ struct Comparison {
   std::string ours;
   std::string tool;
   const char* toolName;
+  // Runs that do no work (usage or version text): the process start alone.
+  std::string oursIdle;
+  std::string toolIdle;
 };
 
 }  // namespace
@@ -91,11 +95,11 @@ int main(int argc, char** argv) {
   const Comparison comparisons[] = {
       {"TIFF LZW 2048x2048", tool + " tiff " + Quoted(tif) + " " + Quoted(ourOut),
        Quoted(tiffcp) + " -c none " + Quoted(tif) + " " + Quoted(bin + "\\kandor_bench_tool.tif"),
-       "tiffcp"},
+       "tiffcp", tool, Quoted(tiffcp) + " -h"},
       {"JPEG 2048x2048", tool + " jpeg " + Quoted(jpg) + " " + Quoted(ourOut),
        Quoted(djpeg) + " -bmp -outfile " + Quoted(bin + "\\kandor_bench_tool.bmp") + " " +
            Quoted(jpg),
-       "djpeg"},
+       "djpeg", tool, Quoted(djpeg) + " -version"},
   };
 
   std::printf("runs %d (after one warm-up run of each side), medians\n", runs);
@@ -106,18 +110,25 @@ int main(int argc, char** argv) {
       ++failures;
       continue;
     }
-    std::vector<double> ours, reference;
+    std::vector<double> ours, reference, oursIdle, toolIdle;
     for (int i = 0; i < runs; ++i) {
       ours.push_back(TimedRun(c.ours));
       reference.push_back(TimedRun(c.tool));
+      oursIdle.push_back(TimedRun(c.oursIdle, true));
+      toolIdle.push_back(TimedRun(c.toolIdle, true));
     }
     if (std::string(c.name).rfind("TIFF", 0) == 0 && !SameGradient(ourOut))
       std::printf("%s: our output does not show the picture\n", c.name), ++failures;
+    std::printf("%s: ours %s ms, %s %s ms; process start alone: ours %s ms, %s %s ms\n", c.name,
+                Times(ours).c_str(), c.toolName, Times(reference).c_str(), Times(oursIdle).c_str(),
+                c.toolName, Times(toolIdle).c_str());
     const double a = Median(ours), b = Median(reference);
-    std::printf("%s: ours %s ms, %s %s ms\n", c.name, Times(ours).c_str(), c.toolName,
-                Times(reference).c_str());
     std::printf("%s: ours %.1f ms, %s %.1f ms, ratio %.2f\n", c.name, a, c.toolName, b,
                 a > 0 && b > 0 ? a / b : 0.0);
+    // The same without the process starts (each side's idle median taken off).
+    const double aw = a - Median(oursIdle), bw = b - Median(toolIdle);
+    std::printf("%s without process start: ours %.1f ms, %s %.1f ms, ratio %.2f\n", c.name, aw,
+                c.toolName, bw, aw > 0 && bw > 0 ? aw / bw : 0.0);
   }
   for (const char* name : {"kandor_bench.tif", "kandor_bench.jpg", "kandor_bench_ours.bmp",
                            "kandor_bench_tool.tif", "kandor_bench_tool.bmp"})

@@ -4,25 +4,32 @@
 //   picture_decode_tool tiff|jpeg <picture> <bmp>
 #include <imaging/Decoders.h>
 
+#include <windows.h>
+
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: picture_decode_tool tiff|jpeg <picture> <bmp>\n");
     return 2;
   }
-  FILE* in = std::fopen(argv[2], "rb");
-  if (!in) return 1;
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[1 << 16];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  std::fclose(in);
+  // The picture mapped into memory, as tiffcp reads its input.
+  HANDLE file =
+      CreateFileA(argv[2], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 1;
+  LARGE_INTEGER size = {};
+  HANDLE mapping = GetFileSizeEx(file, &size) && size.QuadPart > 0
+                       ? CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr)
+                       : nullptr;
+  const void* view = mapping ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0) : nullptr;
+  if (!view) return 1;
+  const CMemSource source(view, size_t(size.QuadPart));
   CWinBmp bmp;
-  const CMemSource source(bytes.data(), bytes.size());
   const bool decoded = std::strcmp(argv[1], "jpeg") == 0 ? CJPEGDecoder().MakeBmp(source, bmp)
                                                          : CTIFFDecoder().MakeBmp(source, bmp);
+  UnmapViewOfFile(view);
+  CloseHandle(mapping);
+  CloseHandle(file);
   return decoded && bmp.SaveAsBmp(argv[3]) ? 0 : 1;
 }
