@@ -3,8 +3,9 @@
 //   TIFF: picture_decode_tool tiff (the picture kit, BMP out) against
 //         tiffcp -c none (the same libtiff build, uncompressed TIFF out);
 //   JPEG: picture_decode_tool jpeg against djpeg -bmp (the same libjpeg).
-// Every side is a Windows process started the same way under Wine, so each
-// run counts one process start on both sides. One warm-up run each, then
+// Every side is a Windows process started the same way under Wine, each
+// importing only kernel32 and msvcrt, so each run counts one process start
+// on both sides (the starts alone, a run without work, are printed too). One warm-up run each, then
 // the runs alternate; the medians are compared (ours / tool; below 1 is
 // faster). Not a test: run by hand under the Wine session,
 //   scripts/wine-session wine build/bin/picture_decode_bench.exe [runs]
@@ -125,10 +126,6 @@ int main(int argc, char** argv) {
     const double a = Median(ours), b = Median(reference);
     std::printf("%s: ours %.1f ms, %s %.1f ms, ratio %.2f\n", c.name, a, c.toolName, b,
                 a > 0 && b > 0 ? a / b : 0.0);
-    // The same without the process starts (each side's idle median taken off).
-    const double aw = a - Median(oursIdle), bw = b - Median(toolIdle);
-    std::printf("%s without process start: ours %.1f ms, %s %.1f ms, ratio %.2f\n", c.name, aw,
-                c.toolName, bw, aw > 0 && bw > 0 ? aw / bw : 0.0);
   }
   for (const char* name : {"kandor_bench.tif", "kandor_bench.jpg", "kandor_bench_ours.bmp",
                            "kandor_bench_tool.tif", "kandor_bench_tool.bmp"})
