@@ -30,12 +30,34 @@ namespace {
 COLORREF Gradient(int x, int y) { return RGB(x & 255, y & 255, (x ^ y) & 255); }
 
 // Milliseconds from the start of a run of the command to its end; negative
-// when it failed (unless any exit code will do).
+// when it failed (unless any exit code will do). What the program prints
+// goes nowhere, on both sides.
 double TimedRun(const std::string& command, bool anyExitCode = false) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE nowhere = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = nowhere;
+  si.hStdError = nowhere;
+  PROCESS_INFORMATION pi = {};
+  std::vector<char> line(command.begin(), command.end());
+  line.push_back(0);
   const auto start = Clock::now();
-  const int code = fx::Run(command, 120000);
+  DWORD code = DWORD(-1);
+  if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    if (WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0)
+      GetExitCodeProcess(pi.hProcess, &code);
+    else
+      TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  return code == 0 || (anyExitCode && code != -1) ? ms : -1;
+  if (nowhere != INVALID_HANDLE_VALUE) CloseHandle(nowhere);
+  return code == 0 || (anyExitCode && code != DWORD(-1)) ? ms : -1;
 }
 
 double Median(std::vector<double> v) {
