@@ -2,7 +2,9 @@
 #include "Calvex.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -150,18 +152,25 @@ bool Calvex::GetVersion(uint16_t module, void* result) {
   const char* p = strchr(text, ':');
   if (!p || !number) return true;
   std::string rest(p + 1);
-  auto token = [&rest](char end, long* value) {
+  // Each part must be a number a version can have: "-7" or a part whose
+  // product leaves 32 bits is no version at all.
+  bool valid = true;
+  auto token = [&rest, &valid](char end, int64_t* value) {
     if (rest.empty()) return false;
     size_t stop = rest.find(end);
     std::string part = rest.substr(0, stop);
     rest = stop == std::string::npos ? std::string() : rest.substr(stop + 1);
-    *value = strtol(part.c_str(), nullptr, 10);
+    const long long v = strtoll(part.c_str(), nullptr, 10);
+    if (v < 0 || v > INT32_MAX) valid = false;
+    *value = v < 0 || v > INT32_MAX ? 0 : v;
     return true;
   };
-  long major = 0, minor = 0, patch = 0;
-  if (token('.', &major)) *number += static_cast<int>(major * 100000);
-  if (token('.', &minor)) *number += static_cast<int>(minor * 1000);
-  if (token('-', &patch)) *number += static_cast<int>(patch);
+  int64_t total = 0, major = 0, minor = 0, patch = 0;
+  if (token('.', &major)) total += major * 100000;
+  if (token('.', &minor)) total += minor * 1000;
+  if (token('-', &patch)) total += patch;
+  if (!valid || total > INT32_MAX) return false;
+  *number = static_cast<int>(total);
   return true;
 }
 
@@ -241,8 +250,8 @@ bool Calvex::GetLimit(int32_t type, float* lower, float* upper) {
     return true;
   }
   if (type == 12 || type == 15) {
-    *lower = -150.0f + kCelsiusZero;
-    *upper = 600.0f + kCelsiusZero;
+    *lower = kLowestCelsius + kCelsiusZero;
+    *upper = kHighestCelsius + kCelsiusZero;
     return true;
   }
   return false;

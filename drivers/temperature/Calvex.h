@@ -9,6 +9,10 @@
 
 class Calvex : public DevTemp {
  public:
+  // The controller's temperature range (degC); a reading outside it is no reading.
+  static constexpr float kLowestCelsius = -150.0f;
+  static constexpr float kHighestCelsius = 600.0f;
+
   explicit Calvex(DeviceDescriptor* descriptor);
   Calvex(DeviceDescriptor* descriptor, uint16_t channel);
   ~Calvex() override;

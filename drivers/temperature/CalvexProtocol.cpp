@@ -11,6 +11,7 @@
 //   --> "C AT"                 <-- "AT 99.8 120.0 101.5 98.7"
 //   --> "C WS 9.000000e+02"    <-- "F112"                 0x20210015
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,13 +46,24 @@ constexpr ErrorMapping kDeviceErrors[] = {
     {148, 148, 0x20110094},
 };
 
-// The value of a numeric reply (from its third character); false when none.
-bool ReplyValue(const char* reply, float* value) {
+// A reading the controller can give: "nan", "inf" or 1e39 are none.
+bool IsTemperature(double celsius) {
+  return std::isfinite(celsius) && celsius >= Calvex::kLowestCelsius &&
+         celsius <= Calvex::kHighestCelsius;
+}
+
+// The `count` temperatures (degC) of a numeric reply, from its third
+// character on; false when one is missing or no temperature.
+bool ReplyTemperatures(const char* reply, float* values, int count) {
   if (strnlen(reply, 3) < 3) return false;
-  char* end = nullptr;
-  double v = strtod(reply + 2, &end);
-  if (end == reply + 2) return false;
-  *value = static_cast<float>(v);
+  const char* at = reply + 2;
+  for (int i = 0; i < count; ++i) {
+    char* end = nullptr;
+    const double v = strtod(at, &end);
+    if (end == at || !IsTemperature(v)) return false;
+    values[i] = static_cast<float>(v);
+    at = end;
+  }
   return true;
 }
 
@@ -98,11 +110,10 @@ bool Calvex::ReadAllTemps(float* current, float* tank, float* radiation, float* 
   bool ok;
   int read = 0;
   if (m_remoteChannel && !m_master) {
-    ok = Send("GetTemp", reply, sizeof reply, "C IT") && ReplyValue(reply, &values[0]);
+    ok = Send("GetTemp", reply, sizeof reply, "C IT") && ReplyTemperatures(reply, values, 1);
     read = 1;
   } else {
-    ok = Send("GetAllTemps", reply, sizeof reply, "C AT") && strnlen(reply, 3) >= 3 &&
-         sscanf(reply + 2, "%f %f %f %f", &values[0], &values[1], &values[2], &values[3]) == 4;
+    ok = Send("GetAllTemps", reply, sizeof reply, "C AT") && ReplyTemperatures(reply, values, 4);
     read = 4;
   }
   if (!ok) return false;
@@ -110,7 +121,8 @@ bool Calvex::ReadAllTemps(float* current, float* tank, float* radiation, float* 
   // The set point the controller works with (a ramp moves it).
   char setReply[256] = {};
   float set = 0.0f;
-  if (Send("GetLastSetTemp", setReply, sizeof setReply, "C ST") && ReplyValue(setReply, &set))
+  if (Send("GetLastSetTemp", setReply, sizeof setReply, "C ST") &&
+      ReplyTemperatures(setReply, &set, 1))
     m_lastSetTemp = set + kCelsiusZero;
 
   // Outputs that were not read stay -500.

@@ -31,7 +31,11 @@ bool CAVIFile::AddFrame(const BITMAPINFOHEADER* frame) {
     return false;
   m_nWidth = frame->biWidth;
   m_nHeight = frame->biHeight;
-  const LONG formatSize = LONG(frame->biSize + 4 * frame->biClrUsed);
+  // A 40-byte header of a bit-field bitmap is followed by its three colour
+  // masks: they belong to the stream's format, and the pixels start after them.
+  const DWORD masks =
+      frame->biCompression == BI_BITFIELDS && frame->biSize == sizeof(BITMAPINFOHEADER) ? 12 : 0;
+  const LONG formatSize = LONG(frame->biSize + masks + 4 * frame->biClrUsed);
   if (!m_pFile) {
     if (AVIFileOpenA(&m_pFile, m_szPath, OF_WRITE | OF_CREATE, nullptr) != AVIERR_OK) {
       m_pFile = nullptr;

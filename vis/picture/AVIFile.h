@@ -23,7 +23,8 @@ class PLOTRA_API CAVIFile {
   CAVIFile(const CAVIFile&) = delete;
   CAVIFile& operator=(const CAVIFile&) = delete;
 
-  // Appends one frame (header, biClrUsed colour entries, pixel bits).
+  // Appends one frame (header, the colour masks of a 40-byte bit-field
+  // header, biClrUsed colour entries, pixel bits).
   virtual bool AddFrame(const BITMAPINFOHEADER* frame);
   virtual bool IsOK() const { return m_bOk; }
   long FramesWritten() const { return m_nFrames; }

@@ -6,11 +6,32 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
 
 // The block's swap file: created empty in the temporary folder, open for
-// the life of the last block that may name it, then deleted.
+// the life of the last block that may name it, then deleted. Every open swap
+// file is listed by name, so that a block given records that name another
+// block's swap file can keep that file alive too.
 class PictureSwapFile {
  public:
+  static std::shared_ptr<PictureSwapFile> Create() {
+    auto file = std::make_shared<PictureSwapFile>();
+    if (file->name[0]) {
+      std::lock_guard<std::mutex> guard(ListLock());
+      List()[Key(file->name)] = file;
+    }
+    return file;
+  }
+  // The open swap file of that name; none when `path` names no swap file.
+  static std::shared_ptr<PictureSwapFile> Find(const char* path) {
+    if (!path || !path[0]) return nullptr;
+    std::lock_guard<std::mutex> guard(ListLock());
+    auto it = List().find(Key(path));
+    return it == List().end() ? nullptr : it->second.lock();
+  }
+
   PictureSwapFile() {
     char folder[MAX_PATH + 1] = {};
     DWORD n = GetTempPathA(MAX_PATH, folder);
@@ -24,12 +45,13 @@ class PictureSwapFile {
     if (handle == INVALID_HANDLE_VALUE) error = GetLastError();
   }
   ~PictureSwapFile() {
-    if (handle != INVALID_HANDLE_VALUE) {
-      CloseHandle(handle);
-      DeleteFileA(name);
-    } else if (name[0]) {
-      DeleteFileA(name);
+    if (name[0]) {
+      std::lock_guard<std::mutex> guard(ListLock());
+      auto it = List().find(Key(name));
+      if (it != List().end() && it->second.expired()) List().erase(it);
     }
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    if (name[0]) DeleteFileA(name);
   }
   // Appends the bytes at the end; their offset, or false.
   bool Append(const uint8_t* bytes, uint32_t count, uint32_t& at) {
@@ -47,6 +69,22 @@ class PictureSwapFile {
   char name[MAX_PATH] = {};
   HANDLE handle = INVALID_HANDLE_VALUE;
   DWORD error = 0;
+
+ private:
+  static std::string Key(const char* path) {
+    std::string key(path);
+    CharLowerBuffA(key.data(), DWORD(key.size()));
+    return key;
+  }
+  // Never destroyed: blocks may still be destroyed while the library unloads.
+  static std::mutex& ListLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+  }
+  static std::map<std::string, std::weak_ptr<PictureSwapFile>>& List() {
+    static auto* list = new std::map<std::string, std::weak_ptr<PictureSwapFile>>;
+    return *list;
+  }
 };
 
 namespace {
@@ -100,7 +138,7 @@ void t_pictureRWGVector::adopt(t_picture* array, unsigned long n) {
 
 // ---- block ----
 
-pictureZoDataBlock::pictureZoDataBlock() : m_pSwap(std::make_shared<PictureSwapFile>()) {
+pictureZoDataBlock::pictureZoDataBlock() : m_pSwap(PictureSwapFile::Create()) {
   if (m_pSwap->handle == INVALID_HANDLE_VALUE) {
     char text[64];
     std::snprintf(text, sizeof text, "Konstruktor-Error: %i", int(m_pSwap->error));
@@ -116,13 +154,18 @@ RWCollectable* pictureZoDataBlock::copy() const {
   auto* block = new pictureZoDataBlock();
   static_cast<ZoDataBlockBase&>(*block) = *this;
   auto& self = const_cast<pictureZoDataBlock&>(*this);
+  // The measurement file may be replaced and owned files deleted while the
+  // copy lives: it reads only swap files and bytes of its own. The bytes in
+  // other files move to this block's swap file once, for every later copy.
+  self.SwapOutFileBytes();
   const unsigned long n = m_Records.length();
   block->m_Records.resize(n);
-  for (unsigned long i = 0; i < n; ++i)
+  for (unsigned long i = 0; i < n; ++i) {
     AssignKeepingOwnership(block->m_Records[i], self.m_Records[i]);
+    block->KeepBytesReadable(block->m_Records[i]);
+  }
   AssignKeepingOwnership(block->m_Current, self.m_Current);
-  block->m_Borrowed = m_Borrowed;
-  block->m_Borrowed.push_back(m_pSwap);
+  block->KeepBytesReadable(block->m_Current);
   return block;
 }
 
@@ -178,8 +221,7 @@ void pictureZoDataBlock::restoreGuts(RWFile& file) {
       r.pixelWidth = pw;
       r.pixelHeight = ph;
       r.extra = version == 2 ? 0.0f : extra;
-      std::memcpy(r.text, text, sizeof r.text);
-      r.text[sizeof r.text - 1] = 0;  // readers treat it as a C string
+      std::memcpy(r.text, text, sizeof r.text);  // all 44 bytes, as the writer stores them
     }
     const long at = file.CurOffset();
     if (at < 0 || size > file.RemainingBytes() || !file.SeekTo(at + long(size))) {
@@ -195,8 +237,10 @@ void pictureZoDataBlock::restoreGuts(RWFile& file) {
     r.offset = uint32_t(at);
     std::snprintf(r.path, sizeof r.path, "%s", name);
   }
-  // The base's pending entries are part of the records: more than there are is damage.
-  if (base.Pending() > count) {
+  // Pending entries would be left out of the count written back while the
+  // base part keeps them, so every save would lose records: no block of
+  // ours has any.
+  if (base.Pending() != 0) {
     file.SetError();
     return;
   }
@@ -271,7 +315,10 @@ bool pictureZoDataBlock::AppendPictures(t_picture* records, unsigned long count)
   if (!records) return true;
   const unsigned long start = GetEntryCount();
   m_Records.resize(start + count);
-  for (unsigned long i = 0; i < count; ++i) m_Records[start + i] = records[i];
+  for (unsigned long i = 0; i < count; ++i) {
+    m_Records[start + i] = records[i];
+    KeepSwapFile(m_Records[start + i].path);
+  }
   SetStatus(kAppended, 1);
   return true;
 }
@@ -289,11 +336,22 @@ unsigned long pictureZoDataBlock::GetEntryCount() const {
 t_picture* pictureZoDataBlock::GetRecordArray() {
   delete[] m_pArrayCopy;
   m_pArrayCopy = nullptr;
+  // The array's records go into other blocks (GetData joins segments), which
+  // must read them as a copy does: from swap files, which those blocks keep
+  // open, or from memory.
+  SwapOutFileBytes();
   const unsigned long n = GetEntryCount();
   m_nArrayCopy = n;
   if (!n) return nullptr;
   m_pArrayCopy = new t_picture[n];
-  for (unsigned long i = 0; i < n; ++i) AssignKeepingOwnership(m_pArrayCopy[i], m_Records[i]);
+  std::vector<uint8_t> bytes;
+  for (unsigned long i = 0; i < n; ++i) {
+    t_picture& r = m_pArrayCopy[i];
+    AssignKeepingOwnership(r, m_Records[i]);
+    if (!r.data && r.size && r.path[0] && !PictureSwapFile::Find(r.path) &&
+        ReadPictureBytes(r, bytes))
+      r.SetData(bytes.data(), uint32_t(bytes.size()));
+  }
   return m_pArrayCopy;
 }
 
@@ -343,28 +401,59 @@ bool pictureZoDataBlock::ReadPictureBytes(const t_picture& r, std::vector<uint8_
   return ok;
 }
 
+bool pictureZoDataBlock::MoveToSwapFile(t_picture& r, std::vector<uint8_t>& bytes) {
+  if (!r.data && lstrcmpiA(r.path, m_pSwap->name) == 0) return true;  // already there
+  if (!r.data) {
+    if (!ReadPictureBytes(r, bytes)) return false;
+    r.SetData(bytes.data(), uint32_t(bytes.size()));
+  }
+  if (!r.data) return false;
+  uint32_t at = 0;
+  if (!m_pSwap->Append(r.data, r.size, at)) return false;
+  // A file the record owned is no longer needed once its bytes are in the
+  // swap file; delete it now, as the record would have on destruction.
+  if (r.OwnsFile() && r.path[0] && lstrcmpiA(r.path, m_pSwap->name) != 0) DeleteFileA(r.path);
+  r.offset = at;
+  std::snprintf(r.path, sizeof r.path, "%s", m_pSwap->name);
+  r.flags &= ~t_picture::kOwnsFile;
+  delete[] r.data;
+  r.data = nullptr;
+  return true;
+}
+
 bool pictureZoDataBlock::SwapOut() {
   std::vector<uint8_t> bytes;
-  for (unsigned long i = 0; i < GetEntryCount(); ++i) {
-    t_picture& r = m_Records[i];
-    if (!r.data && lstrcmpiA(r.path, m_pSwap->name) == 0) continue;  // already there
-    if (!r.data) {
-      if (!ReadPictureBytes(r, bytes)) continue;
-      r.SetData(bytes.data(), uint32_t(bytes.size()));
-    }
-    if (!r.data) continue;
-    uint32_t at = 0;
-    if (!m_pSwap->Append(r.data, r.size, at)) continue;
-    // A file the record owned is no longer needed once its bytes are in the
-    // swap file; delete it now, as the record would have on destruction.
-    if (r.OwnsFile() && r.path[0] && lstrcmpiA(r.path, m_pSwap->name) != 0) DeleteFileA(r.path);
-    r.offset = at;
-    std::snprintf(r.path, sizeof r.path, "%s", m_pSwap->name);
-    r.flags &= ~t_picture::kOwnsFile;
-    delete[] r.data;
-    r.data = nullptr;
-  }
+  for (unsigned long i = 0; i < GetEntryCount(); ++i) MoveToSwapFile(m_Records[i], bytes);
   return true;
+}
+
+void pictureZoDataBlock::SwapOutFileBytes() {
+  std::vector<uint8_t> bytes;
+  for (unsigned long i = 0; i < m_Records.length(); ++i) {
+    t_picture& r = m_Records[i];
+    if (!r.data && r.size && r.path[0] && !r.OwnsFile() && !PictureSwapFile::Find(r.path))
+      MoveToSwapFile(r, bytes);
+  }
+}
+
+void pictureZoDataBlock::KeepSwapFile(const char* path) {
+  std::shared_ptr<PictureSwapFile> file = PictureSwapFile::Find(path);
+  if (!file || file == m_pSwap) return;
+  for (const auto& kept : m_Borrowed)
+    if (kept == file) return;
+  m_Borrowed.push_back(std::move(file));
+}
+
+void pictureZoDataBlock::KeepBytesReadable(t_picture& r) {
+  if (r.data || !r.size || !r.path[0]) return;
+  if (PictureSwapFile::Find(r.path)) {
+    KeepSwapFile(r.path);
+    return;
+  }
+  // A file the source owns: this block takes a copy of the bytes (in its
+  // swap file, else in memory); the file stays the source's.
+  std::vector<uint8_t> bytes;
+  MoveToSwapFile(r, bytes);
 }
 
 t_picture& pictureZoDataBlock::GetPicture(unsigned long index) {

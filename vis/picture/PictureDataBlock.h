@@ -63,8 +63,9 @@ class PLOTRA_API pictureZoDataBlock : public ZoDataBlockBase {
   RWClassID isA() const override;
   RWspace binaryStoreSize() const override;
   // A damaged block (count or sizes beyond the bytes there are, a bad
-  // version or base part) sets the file's error state and leaves the block
-  // as it was.
+  // version or base part, pending entries) sets the file's error state and
+  // leaves the block as it was. The text keeps all 44 bytes: it need not end
+  // in a NUL.
   void restoreGuts(RWFile& file) override;
   void restoreGuts(RWvistream& stream) override;
   // A record whose bytes cannot be read is written as an empty picture
@@ -101,9 +102,22 @@ class PLOTRA_API pictureZoDataBlock : public ZoDataBlockBase {
   static bool ReadPictureBytes(const t_picture& record, std::vector<uint8_t>& bytes);
 
  private:
+  // Moves the record's bytes (from memory or its file) to the end of the
+  // swap file; false when they stay where they are.
+  bool MoveToSwapFile(t_picture& record, std::vector<uint8_t>& bytes);
+  // Moves the bytes of every record that reads them from a file other than
+  // a swap file and does not own it (the measurement file, a file the host
+  // keeps) to the swap file.
+  void SwapOutFileBytes();
+  // Keeps the swap file that `path` names open while this block lives.
+  void KeepSwapFile(const char* path);
+  // A record of a copy: keeps the swap file it names open, or takes its bytes
+  // into this block's swap file (or memory).
+  void KeepBytesReadable(t_picture& record);
+
   t_pictureRWGVector m_Records;
   std::shared_ptr<PictureSwapFile> m_pSwap;
-  // Swap files of the blocks this one was copied from, which its records may still name.
+  // Swap files of other blocks that records of this one name.
   std::vector<std::shared_ptr<PictureSwapFile>> m_Borrowed;
   t_picture m_Current;
   t_picture* m_pArrayCopy = nullptr;

@@ -4,6 +4,7 @@
 #include "MakePic.h"
 #include "PictureDataBlock.h"
 #include "VideoSlider.h"
+#include "WorkerMessageBox.h"
 
 #include <language/Language.h>
 #include <norax/ZoNoraxMan.h>
@@ -31,6 +32,9 @@ ZoChannelId PictureChannel() { return ZoChannelId(65, 0, 4); }
 ZoChannelId TimeChannel() { return ZoChannelId(7, 4, 4); }
 
 bool IsNoValue(float v) { return ZoIsNoValueFloat(&v); }
+
+// Pixels; far beyond any screen, well inside GDI's coordinate range.
+constexpr double kLongestScaleBar = 32767.0;
 
 void CALLBACK PlaybackTick(UINT timerId, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
   // Runs on the timer's own thread: touch no window, only post.
@@ -251,7 +255,10 @@ void TPictureDlgClient::DrawScaleBar() {
   const t_picture& r = m_pPictures->Record(m_nCurrent);
   const TRect area = PictureArea();
   const double p = r.pixelWidth > 0 ? r.pixelWidth : 3.59e-7;
-  const int length = int(50.0 / (p * 1000000.0));
+  const double bar = 50.0 / (p * 1000000.0);
+  // A pixel width of almost nothing gives a bar no window can show (and no int can hold).
+  if (!(bar <= kLongestScaleBar)) return;
+  const int length = int(bar);
   const int x1 = area.right - 5, y = area.bottom - 10;
   HDC dc = ::GetDC(HWindow);
   HPEN pen = CreatePen(PS_SOLID, 2, RGB(0x80, 0xC0, 0xFF));
@@ -505,8 +512,9 @@ bool TPictureDlgClient::MayDelete() {
   std::string text;
   if (signedFile) text += std::string(LangGetText("Signed file", 1)) + "!\n";
   text += LangGetText("Delete", 1);
-  ::MessageBoxA(nullptr, text.c_str(), LangGetText("Access denied", 1),
-                MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+  // The view runs on the worker: a modal box here would stop every other view.
+  ShowLibraryMessageBox(text.c_str(), LangGetText("Access denied", 1),
+                        MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
   return false;
 }
 

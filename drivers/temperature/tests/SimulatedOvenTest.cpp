@@ -119,6 +119,8 @@ TEST_F(SimulatedOven, OpensOnlyAControllerOfItsType) {
       {"TP:XRT 1.0", "OK:2.10.3-1", false},  // a foreign controller
       {"TP:VEK 4.2", "ER:2.10.3-1", false},  // a version reply not starting with O or U
       {"TP:VEK 4.2", "UP:3", true},
+      {"TP:VEK 4.2", "UP:-7", false},           // no version is negative
+      {"TP:VEK 4.2", "OK:2.199999999", false},  // beyond a 32-bit version number
   };
   for (const auto& c : cases) {
     sim::OvenConfig config;
@@ -300,6 +302,88 @@ TEST_F(SimulatedOven, ErrorRepliesBecomeTheDriversCodes) {
     EXPECT_FALSE(Oven().SetTemp(device, 350.0f)) << c.number;
     EXPECT_EQ(Oven().GetError(device), c.code) << c.number;
   }
+}
+
+// A controller answering from a table, so that a test can give any reply.
+class ScriptedOven : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Oven().module);
+    const testing_serial::SerialPair pair = testing_serial::serialPair(kPair);
+    controller = std::make_unique<sim::ScriptedInstrument>(pair.deviceB());
+    controller->On("R TP", "TP:VEK 4.2");
+    controller->On("R VE", "OK:2.10.3-1");
+    controller->SetDefaultReply("OK");
+    ASSERT_TRUE(controller->Start());
+    Oven().SetRemoteFunctions(&host.table());
+    host.sharedArray = record;
+    descriptor =
+        testing_devices::DescriptorBuilder().name("Oven 1").comPort(pair.portA).baud(9600).build();
+    device = Oven().OpenQuiet(descriptor.get());
+    ASSERT_TRUE(device);
+    ASSERT_TRUE(Oven().Init(device, 0));
+  }
+  void TearDown() override {
+    if (device) {
+      Oven().Exit(device);
+      Oven().Close(device);
+    }
+    controller.reset();
+  }
+  // Runs the supervisor until it has polled the controller once.
+  bool PollOnce() {
+    controller->ClearLog();
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(20)) {
+      Oven().Supervisor(device);
+      if (Contains(controller->Commands(), "C AT")) return true;
+    }
+    return false;
+  }
+
+  std::unique_ptr<sim::ScriptedInstrument> controller;
+  testing_devices::RecordingRemoteTable host;
+  std::unique_ptr<testing_devices::TestDescriptor> descriptor;
+  alignas(8) uint8_t record[60] = {};
+  DevHandle device = nullptr;
+};
+
+// A reply that is no temperature the controller can give ("nan", "inf", a
+// value beyond float or outside -150 to 600 degC) is a failed reading: the
+// values read before stay.
+TEST_F(ScriptedOven, RepliesThatAreNoTemperatureKeepThePreviousValues) {
+  controller->On("C AT", "AT 30.0 31.0 32.0 33.0");
+  controller->On("C ST", "ST 40.0");
+  ASSERT_TRUE(PollOnce());
+  float current = 0, set = 0;
+  ASSERT_TRUE(Oven().GetTemp(device, &current, 0));
+  ASSERT_TRUE(Oven().GetLastSetTemp(device, &set));
+  EXPECT_FLOAT_EQ(current, 303.15f);
+  EXPECT_FLOAT_EQ(set, 313.15f);
+
+  const char* bad[] = {"nan", "inf", "-inf", "1e39", "-1e39", "600.5", "-150.5", "x"};
+  for (const char* value : bad) {
+    controller->On("C AT", std::string("AT ") + value + " 31.0 32.0 33.0");
+    controller->On("C ST", std::string("ST ") + value);
+    ASSERT_TRUE(PollOnce()) << value;
+    ASSERT_TRUE(Oven().GetTemp(device, &current, 0)) << value;
+    ASSERT_TRUE(Oven().GetLastSetTemp(device, &set)) << value;
+    EXPECT_FLOAT_EQ(current, 303.15f) << value;
+    EXPECT_FLOAT_EQ(set, 313.15f) << value;
+    // Another sensor's value is checked as well.
+    controller->On("C AT", std::string("AT 30.0 31.0 ") + value + " 33.0");
+    ASSERT_TRUE(PollOnce()) << value;
+    ASSERT_TRUE(Oven().GetTemp(device, &current, 0));
+    EXPECT_FLOAT_EQ(current, 303.15f) << value;
+  }
+
+  // The range's ends are readings.
+  controller->On("C AT", "AT 600.0 -150.0 32.0 33.0");
+  controller->On("C ST", "ST -150.0");
+  ASSERT_TRUE(PollOnce());
+  ASSERT_TRUE(Oven().GetTemp(device, &current, 0));
+  ASSERT_TRUE(Oven().GetLastSetTemp(device, &set));
+  EXPECT_FLOAT_EQ(current, 873.15f);
+  EXPECT_FLOAT_EQ(set, 123.15f);
 }
 
 TEST_F(SimulatedOven, EveryWaitIsBoundedWhenTheLineMisbehaves) {

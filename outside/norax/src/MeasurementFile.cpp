@@ -102,10 +102,14 @@ bool WriteAll(DataSet& data, RWFile& file) {
   return !file.Error() && file.Flush();
 }
 
-bool ReadBlock(RWFile& file, std::unique_ptr<ZoDataBlockBase>& block, FileFailure& failure) {
+bool ReadBlock(RWFile& file, unsigned short channelClass, std::unique_ptr<ZoDataBlockBase>& block,
+               FileFailure& failure) {
   unsigned short classId = 0;
   if (!file.Read(classId)) return Fail(failure, ZoNoraxFileCorrupt, "truncated block record");
   if (classId == 0) return true;
+  // Readers take a channel's blocks to be of the channel's class.
+  if (classId != channelClass)
+    return Fail(failure, ZoNoraxFileCorrupt, "block of another class than its channel");
   unsigned int length = 0;
   if (!file.Read(length) || length > file.RemainingBytes())
     return Fail(failure, ZoNoraxFileCorrupt, "block length beyond the end of the file");
@@ -161,7 +165,7 @@ bool ReadAll(RWFile& file, DataSet& data, FileFailure& failure) {
       return Fail(failure, ZoNoraxFileCorrupt, "truncated channel");
     c.blocks.resize(segments);
     for (auto& block : c.blocks)
-      if (!ReadBlock(file, block, failure)) return false;
+      if (!ReadBlock(file, c.blockClass, block, failure)) return false;
   }
   unsigned int nextId = 0, markers = 0;
   if (!file.Read(nextId) || !file.Read(markers) || markers > file.RemainingBytes() / 40)

@@ -2,6 +2,7 @@
 #include "TempFile.h"
 
 #include <rw/rwfile.h>
+#include <testing/Paths.h>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,37 @@ TEST(MeasurementFile, UnknownBlockClassesSurviveLoadAndSave) {
 }
 
 }  // namespace
+
+// A channel declared as pictures (class 1160) whose two blocks are of class
+// 1170: readers would take them for pictures and find none. Such a file is
+// refused; with the blocks of the channel's class it reads.
+TEST(MeasurementFile, BlocksOfAnotherClassThanTheirChannelAreRefused) {
+  ZoNoraxMan& man = *Norax(0);
+  const std::vector<unsigned char> foreign = [] {
+    std::ifstream in(
+        testing_paths::sourcePath("outside/norax/tests/fixtures/picture_channel_foreign_block.nrx"),
+        std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+  }();
+  ASSERT_FALSE(foreign.empty());
+  TempFile file("foreign");
+  file.Write(foreign);
+  EXPECT_EQ(man.LoadMeasApp(file.c_str()), 0);
+  EXPECT_EQ(LastErrorNumber(man), ZoNoraxFileCorrupt);
+
+  std::vector<unsigned char> same = foreign;
+  const unsigned char foreignClass[2] = {1170 & 0xFF, 1170 >> 8};
+  int blocks = 0;
+  for (auto at = same.begin();
+       (at = std::search(at, same.end(), foreignClass, foreignClass + 2)) != same.end(); ++blocks)
+    *at++ = 1160 & 0xFF;
+  ASSERT_EQ(blocks, 2);
+  file.Write(same);
+  const unsigned short app = man.LoadMeasApp(file.c_str());
+  ASSERT_NE(app, 0);
+  EXPECT_EQ(man.GetChannelType(app, 1), 1160);
+  man.CloseMeasApp(app);
+}
 
 namespace {
 

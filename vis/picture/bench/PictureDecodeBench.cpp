@@ -1,18 +1,26 @@
-// Decode and draw of a 2048 x 2048 TIFF (LZW) and JPEG through the picture
-// codec layer, against the libraries' own command-line tools writing a raw
-// bitmap from the same files (djpeg -bmp; tiffcp -c none, when found).
-// Not a test: run by hand under the Wine session,
-//   scripts/wine-session wine build/bin/picture_decode_bench.exe [rounds]
-// and read the ratios it prints (ours / tool; below 1 is faster).
-#include "MakePic.h"
+// Decoding a 2048 x 2048 TIFF (LZW) and JPEG and writing the picture out,
+// ours against the libraries' own command-line tools on the same files:
+//   TIFF: picture_decode_tool tiff (the picture kit, BMP out) against
+//         tiffcp -c none (the same libtiff build, uncompressed TIFF out);
+//   JPEG: picture_decode_tool jpeg against djpeg -bmp (the same libjpeg).
+// Every side is a Windows process started the same way under Wine, each
+// importing only kernel32 and msvcrt, so each run counts one process start
+// on both sides (the starts alone, a run without work, are printed too). One warm-up run each, then
+// the runs alternate; the medians are compared (ours / tool; below 1 is
+// faster). Not a test: run by hand under the Wine session,
+//   scripts/wine-session wine build/bin/picture_decode_bench.exe [runs]
 #include "PictureFixtures.h"
+
+#include <imaging/Decoders.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace fx = picture_fixtures;
 using Clock = std::chrono::steady_clock;
@@ -21,92 +29,128 @@ namespace {
 
 COLORREF Gradient(int x, int y) { return RGB(x & 255, y & 255, (x ^ y) & 255); }
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
-
-// Mean seconds of decoding and drawing the picture into a 2048 x 2048 DIB section.
-double OurDecodeAndDraw(const std::vector<uint8_t>& bytes, int32_t format, int rounds,
-                        HWND window) {
-  HDC screen = GetDC(window);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP target = CreateCompatibleBitmap(screen, 2048, 2048);
-  HGDIOBJ old = SelectObject(dc, target);
+// Milliseconds from the start of a run of the command to its end; negative
+// when it failed (unless any exit code will do). What the program prints
+// goes nowhere, on both sides.
+double TimedRun(const std::string& command, bool anyExitCode = false) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE nowhere = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = nowhere;
+  si.hStdError = nowhere;
+  PROCESS_INFORMATION pi = {};
+  std::vector<char> line(command.begin(), command.end());
+  line.push_back(0);
   const auto start = Clock::now();
-  for (int i = 0; i < rounds; ++i)
-    CMakePic().Draw(window, dc, bytes.data(), uint32_t(bytes.size()), format, 2, false);
-  const double s = Seconds(start, Clock::now()) / rounds;
-  SelectObject(dc, old);
-  DeleteObject(target);
-  DeleteDC(dc);
-  ReleaseDC(window, screen);
-  return s;
-}
-
-// A Windows tool, started `rounds` times (each start includes Wine's process start).
-double WindowsTool(const std::string& command, int rounds) {
-  const auto start = Clock::now();
-  for (int i = 0; i < rounds; ++i)
-    if (fx::Run(command) != 0) return -1;
-  return Seconds(start, Clock::now()) / rounds;
-}
-
-// A Linux tool: Wine cannot wait for it, so a shell times the loop itself and
-// leaves the nanoseconds in a file.
-double LinuxTool(const std::string& command, int rounds, const std::string& folder) {
-  const std::string out = folder + "\\tool_time.txt";
-  DeleteFileA(out.c_str());
-  const std::string script =
-      "s=$(date +%s%N); i=0; while [ $i -lt " + std::to_string(rounds) + " ]; do " + command +
-      " || exit 1; i=$((i+1)); done; e=$(date +%s%N); echo $((e-s)) > '" + fx::UnixPath(out) + "'";
-  fx::Run("/bin/sh -c \"" + script + "\"");
-  for (int waited = 0; waited < 120000; waited += 100) {
-    std::vector<uint8_t> text = fx::ReadFile(out);
-    if (!text.empty() && text.back() == '\n')
-      return std::atof(std::string(text.begin(), text.end()).c_str()) / 1e9 / rounds;
-    Sleep(100);
+  DWORD code = DWORD(-1);
+  if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    if (WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0)
+      GetExitCodeProcess(pi.hProcess, &code);
+    else
+      TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
   }
-  return -1;
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  if (nowhere != INVALID_HANDLE_VALUE) CloseHandle(nowhere);
+  return code == 0 || (anyExitCode && code != DWORD(-1)) ? ms : -1;
 }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1 : v[v.size() / 2];
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string Times(const std::vector<double>& v) {
+  std::string text;
+  char one[32];
+  for (double ms : v) {
+    std::snprintf(one, sizeof one, "%s%.1f", text.empty() ? "" : " ", ms);
+    text += one;
+  }
+  return text;
+}
+
+// Our output shows the picture that went in.
+bool SameGradient(const std::string& bmpPath) {
+  const std::vector<uint8_t> bytes = fx::ReadFile(bmpPath);
+  CWinBmp bmp;
+  if (!CBmpDecoder().MakeBmp(CMemSource(bytes.data(), bytes.size()), bmp)) return false;
+  for (int y = 0; y < 2048; y += 97)
+    for (int x = 0; x < 2048; x += 89)
+      if (bmp.GetPixel(x, y) != Gradient(x, y)) return false;
+  return bmp.GetWidth() == 2048 && bmp.GetHeight() == 2048;
+}
+
+struct Comparison {
+  const char* name;
+  std::string ours;
+  std::string tool;
+  const char* toolName;
+  // Runs that do no work (usage or version text): the process start alone.
+  std::string oursIdle;
+  std::string toolIdle;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
-  // Files next to the program, in the build tree, which both sides reach.
+  const int runs = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 3;
+  // Files next to the programs, in the build tree.
   char self[MAX_PATH];
   GetModuleFileNameA(nullptr, self, MAX_PATH);
   std::string bin = self;
   bin = bin.substr(0, bin.find_last_of('\\'));
-  const std::string folder = bin + "\\";
-  const std::string tif = folder + "kandor_bench.tif";
-  const std::string jpg = folder + "kandor_bench.jpg";
-  const std::vector<uint8_t> tiffBytes = fx::Tiff(2048, 2048, 5, Gradient);
-  const std::vector<uint8_t> jpegBytes = fx::Jpeg(2048, 2048, Gradient, 90);
-  fx::WriteFile(tif, tiffBytes);
-  fx::WriteFile(jpg, jpegBytes);
-  HWND window = CreateWindowA("STATIC", "bench", WS_POPUP, 0, 0, 2048, 2048, nullptr, nullptr,
-                              nullptr, nullptr);
+  const std::string tif = bin + "\\kandor_bench.tif", jpg = bin + "\\kandor_bench.jpg";
+  const std::string ourOut = bin + "\\kandor_bench_ours.bmp";
+  fx::WriteFile(tif, fx::Tiff(2048, 2048, 5, Gradient));
+  fx::WriteFile(jpg, fx::Jpeg(2048, 2048, Gradient, 90));
 
-  const double ourTiff = OurDecodeAndDraw(tiffBytes, kPictureTIFF, rounds, window);
-  const double ourJpeg = OurDecodeAndDraw(jpegBytes, kPictureJPEG, rounds, window);
-
+  const std::string tool = Quoted(bin + "\\picture_decode_tool.exe");
+  const std::string tiffcp = bin + "\\tiffcp.exe";
   const std::string djpeg = bin + "\\..\\..\\.deps\\prefix\\bin\\djpeg.exe";
-  const double toolJpeg = WindowsTool(
-      "\"" + djpeg + "\" -bmp -outfile \"" + folder + "kandor_bench_out.bmp\" \"" + jpg + "\"",
-      rounds);
-  const double toolTiff = LinuxTool("tiffcp -c none '" + fx::UnixPath(tif) + "' '" +
-                                        fx::UnixPath(folder + "kandor_bench_out.tif") + "'",
-                                    rounds, bin);
+  const Comparison comparisons[] = {
+      {"TIFF LZW 2048x2048", tool + " tiff " + Quoted(tif) + " " + Quoted(ourOut),
+       Quoted(tiffcp) + " -c none " + Quoted(tif) + " " + Quoted(bin + "\\kandor_bench_tool.tif"),
+       "tiffcp", tool, Quoted(tiffcp) + " -h"},
+      {"JPEG 2048x2048", tool + " jpeg " + Quoted(jpg) + " " + Quoted(ourOut),
+       Quoted(djpeg) + " -bmp -outfile " + Quoted(bin + "\\kandor_bench_tool.bmp") + " " +
+           Quoted(jpg),
+       "djpeg", tool, Quoted(djpeg) + " -version"},
+  };
 
-  std::printf("rounds %d\n", rounds);
-  std::printf("TIFF LZW 2048x2048: ours %.1f ms, tiffcp %.1f ms, ratio %.2f\n", ourTiff * 1000,
-              toolTiff * 1000, toolTiff > 0 ? ourTiff / toolTiff : 0.0);
-  std::printf("JPEG 2048x2048:     ours %.1f ms, djpeg %.1f ms, ratio %.2f\n", ourJpeg * 1000,
-              toolJpeg * 1000, toolJpeg > 0 ? ourJpeg / toolJpeg : 0.0);
-  DestroyWindow(window);
-  for (const char* name : {"kandor_bench.tif", "kandor_bench.jpg", "kandor_bench_out.bmp",
-                           "kandor_bench_out.tif", "tool_time.txt"})
-    DeleteFileA((folder + name).c_str());
-  return 0;
+  std::printf("runs %d (after one warm-up run of each side), medians\n", runs);
+  int failures = 0;
+  for (const Comparison& c : comparisons) {
+    if (TimedRun(c.ours) < 0 || TimedRun(c.tool) < 0) {
+      std::printf("%s: a side failed to run (%s)\n", c.name, c.toolName);
+      ++failures;
+      continue;
+    }
+    std::vector<double> ours, reference, oursIdle, toolIdle;
+    for (int i = 0; i < runs; ++i) {
+      ours.push_back(TimedRun(c.ours));
+      reference.push_back(TimedRun(c.tool));
+      oursIdle.push_back(TimedRun(c.oursIdle, true));
+      toolIdle.push_back(TimedRun(c.toolIdle, true));
+    }
+    if (std::string(c.name).rfind("TIFF", 0) == 0 && !SameGradient(ourOut))
+      std::printf("%s: our output does not show the picture\n", c.name), ++failures;
+    std::printf("%s: ours %s ms, %s %s ms; process start alone: ours %s ms, %s %s ms\n", c.name,
+                Times(ours).c_str(), c.toolName, Times(reference).c_str(), Times(oursIdle).c_str(),
+                c.toolName, Times(toolIdle).c_str());
+    const double a = Median(ours), b = Median(reference);
+    std::printf("%s: ours %.1f ms, %s %.1f ms, ratio %.2f\n", c.name, a, c.toolName, b,
+                a > 0 && b > 0 ? a / b : 0.0);
+  }
+  for (const char* name : {"kandor_bench.tif", "kandor_bench.jpg", "kandor_bench_ours.bmp",
+                           "kandor_bench_tool.tif", "kandor_bench_tool.bmp"})
+    DeleteFileA((bin + "\\" + name).c_str());
+  return failures ? 1 : 0;
 }

@@ -169,7 +169,7 @@ TEST_F(PictureBlock, ReadsEveryRecordVersionLazilyFromTheFile) {
   const t_picture& b = block->Record(1);
   EXPECT_EQ(b.pixelHeight, 2e-6f);
   EXPECT_EQ(b.extra, 0.0f);
-  EXPECT_EQ(std::string(b.text), std::string(43, 'x')) << "44 bytes kept, ending in a NUL";
+  EXPECT_EQ(std::string(b.text, sizeof b.text), std::string(44, 'x')) << "the first 44 bytes";
   const t_picture& c = block->Record(2);
   EXPECT_EQ(c.valid, 0);
   EXPECT_EQ(c.format, 0);
@@ -214,6 +214,7 @@ TEST_F(PictureBlock, DamagedBlocksAreRefusedAndLeaveTheBlockAsItWas) {
       {"first size 4 GiB - 1", 36 + 19, 0xFFFFFFFF},
       {"first size one too many", 36 + 19, 40 + 10 + 79 + 1},
       {"pending entries beyond the count", 20, 3},
+      {"one pending entry", 20, 1},
   };
   for (const Patch& p : patches) {
     std::vector<uint8_t> bad = good;
@@ -221,6 +222,42 @@ TEST_F(PictureBlock, DamagedBlocksAreRefusedAndLeaveTheBlockAsItWas) {
     EXPECT_FALSE(Restore(*block, path, bad)) << p.what;
     EXPECT_EQ(block->GetEntryCount(), 2u) << p.what;
   }
+}
+
+// Blocks read from stored fixtures are written back byte for byte: a text
+// that fills all 44 bytes keeps its last character. A block with pending
+// entries (which every save would drop from the count) is refused.
+TEST_F(PictureBlock, RestoredBlocksAreWrittenBackUnchanged) {
+  const struct {
+    const char* fixture;
+    bool reads;
+    unsigned long entries;
+  } cases[] = {
+      {"picture_block.bin", true, 2},
+      {"picture_block_text44.bin", true, 2},
+      {"picture_block_pending.bin", false, 0},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> stored = fx::ReadFile(
+        testing_paths::sourcePath(std::string("vis/picture/tests/fixtures/") + c.fixture));
+    ASSERT_FALSE(stored.empty()) << c.fixture;
+    auto block = NewBlock();
+    ASSERT_EQ(Restore(*block, File("fixture.bin"), stored), c.reads) << c.fixture;
+    EXPECT_EQ(block->GetEntryCount(), c.entries) << c.fixture;
+    if (!c.reads) continue;
+    const std::vector<uint8_t> again = Stored(*block, File("again.bin"));
+    EXPECT_EQ(again, stored) << c.fixture;
+    auto back = NewBlock();
+    ASSERT_TRUE(Restore(*back, File("again_read.bin"), again)) << c.fixture;
+    ASSERT_EQ(back->GetEntryCount(), c.entries) << c.fixture;
+    for (unsigned long i = 0; i < c.entries; ++i)
+      EXPECT_EQ(std::memcmp(back->Record(i).text, block->Record(i).text, 44), 0) << c.fixture;
+  }
+  auto text = NewBlock();
+  ASSERT_TRUE(Restore(*text, File("text44.bin"),
+                      fx::ReadFile(testing_paths::sourcePath(
+                          "vis/picture/tests/fixtures/picture_block_text44.bin"))));
+  EXPECT_EQ(std::string(text->Record(0).text, 44), "Sample 7, 200 um gap, 25 C, shear rate 10/s!");
 }
 
 TEST_F(PictureBlock, SeededFuzzNeverCrashesAndNeverPointsPastTheFile) {
@@ -272,7 +309,6 @@ TEST_F(PictureBlock, SeededFuzzNeverCrashesAndNeverPointsPastTheFile) {
       for (unsigned long i = 0; i < block->GetEntryCount(); ++i) {
         const t_picture& r = block->Record(i);
         ASSERT_LE(uint64_t(r.offset) + r.size, file.size()) << "batch " << batch << " input " << k;
-        ASSERT_LT(std::strlen(r.text), sizeof r.text);
       }
     }
   }
@@ -406,6 +442,70 @@ TEST_F(PictureBlock, UnreadableBytesAreStoredAsAnEmptyPicture) {
   ASSERT_TRUE(Restore(*back, File("unreadable_back.bin"), bytes));
   EXPECT_FALSE(back->IsValid(0));
   EXPECT_TRUE(back->IsValid(1));
+}
+
+// Copies of a picture channel's data (GetData, as the picture view holds
+// them) read the bytes they were made from after the measurement file has
+// been saved over (its pictures moved) and after the files the records
+// owned are gone.
+TEST_F(PictureBlock, CopiesReadTheirPicturesAfterTheFileIsSavedOver) {
+  ZoNoraxMan* norax = Norax(0);
+  const uint16_t app = norax->CreateMeasApp("copies");
+  ASSERT_EQ(norax->AddSegment(app, 0, "one"), 0);
+  ASSERT_EQ(norax->AddSegment(app, 0, "two"), 1);
+  const uint16_t channel = norax->AddChannel(app, ZoChannelId(65, 0, 4), 1160);
+  ASSERT_NE(channel, 0);
+  const std::vector<uint8_t> pictures[] = {Pattern(300, 1), Pattern(200, 50), Pattern(100, 99)};
+  t_picture first[2];
+  Fill(first[0], pictures[0], kPictureBMP);
+  Fill(first[1], pictures[1], kPictureBMP);
+  ASSERT_TRUE(norax->AppendPictures(app, channel, 0, first, 2));
+  const std::string owned = File("owned_by_the_host.bmp");
+  ASSERT_TRUE(fx::WriteFile(owned, pictures[2]));
+  t_picture second;
+  second.valid = 1;
+  second.format = kPictureBMP;
+  second.size = uint32_t(pictures[2].size());
+  second.flags = t_picture::kOwnsFile;
+  std::snprintf(second.path, sizeof second.path, "%s", owned.c_str());
+  ASSERT_TRUE(norax->AppendPictures(app, channel, 1, &second, 1));
+
+  auto readsAll = [&](ZoDataBlockBase* data) {
+    auto* block = dynamic_cast<pictureZoDataBlock*>(data);
+    if (!block || block->GetEntryCount() != 3) return ::testing::AssertionFailure() << "no copy";
+    for (unsigned long i = 0; i < 3; ++i) {
+      std::vector<uint8_t> bytes;
+      if (!pictureZoDataBlock::ReadPictureBytes(block->GetPicture(i), bytes) ||
+          bytes != pictures[i])
+        return ::testing::AssertionFailure() << "picture " << i << " reads other bytes";
+    }
+    return ::testing::AssertionSuccess();
+  };
+
+  // The first save moves the owned file's bytes away and deletes the file.
+  std::unique_ptr<ZoDataBlockBase> built(norax->GetData(app, channel, ZoRange()));
+  const std::string path = File("copies.nrx");
+  ASSERT_TRUE(norax->SaveMeasApp(app, path.c_str()));
+  EXPECT_FALSE(RWFile::Exists(owned.c_str()));
+  EXPECT_TRUE(readsAll(built.get())) << "a copy of the data set as built";
+
+  // A loaded data set reads from the file; saving it with a longer header
+  // moves every picture in the file that replaces it.
+  const uint16_t loaded = norax->LoadMeasApp(path.c_str());
+  ASSERT_NE(loaded, 0);
+  std::unique_ptr<ZoDataBlockBase> read(norax->GetData(loaded, channel, ZoRange()));
+  ASSERT_TRUE(readsAll(read.get()));
+  ASSERT_TRUE(norax->SetHeaderText(loaded, ZoHeaderCompany, std::string(500, 'c').c_str()));
+  ASSERT_TRUE(norax->SaveMeasApp(loaded, path.c_str()));
+  EXPECT_TRUE(readsAll(read.get())) << "a copy of the data set as loaded";
+  std::unique_ptr<ZoDataBlockBase> after(norax->GetData(loaded, channel, ZoRange()));
+  EXPECT_TRUE(readsAll(after.get()));
+
+  // Copies outlive the data sets they were made from.
+  norax->CloseMeasApp(app);
+  norax->CloseMeasApp(loaded);
+  EXPECT_TRUE(readsAll(built.get()));
+  EXPECT_TRUE(readsAll(read.get()));
 }
 
 // ---- a measurement file across processes ----

@@ -91,6 +91,39 @@ TEST_F(PictureCodec, DecodersGiveTheStoredPixels) {
   EXPECT_EQ(bmp.GetPixel(1, 5), Board(1, 5));
 }
 
+// Strips of 16 rows over 35 rows (the last one short) and a width that fills
+// no 4-byte boundary: every row lands where it belongs, in every compression.
+TEST_F(PictureCodec, EveryStripOfATiffLandsInItsRows) {
+  auto gradient = [](int x, int y) { return RGB(x * 7, y * 5, (x * y) & 255); };
+  for (uint16_t compression : {uint16_t(1), uint16_t(5), uint16_t(32773)}) {
+    const std::vector<uint8_t> bytes = fx::Tiff(37, 35, compression, gradient);
+    CWinBmp bmp;
+    ASSERT_TRUE(DecodePicture(bytes.data(), uint32_t(bytes.size()), kPictureTIFF, bmp));
+    ASSERT_EQ(bmp.GetWidth(), 37);
+    ASSERT_EQ(bmp.GetHeight(), 35);
+    EXPECT_EQ(bmp.GetBitsPerPixel(), 32);
+    for (int y = 0; y < 35; ++y)
+      for (int x = 0; x < 37; ++x)
+        ASSERT_EQ(bmp.GetPixel(x, y), gradient(x, y)) << compression << " " << x << "," << y;
+  }
+}
+
+// Uncompressed 16 x 16 tiles of 768 bytes over a 40 x 24 picture (the right
+// and bottom tiles run past it).
+TEST_F(PictureCodec, UncompressedTiledTiffDecodes) {
+  const std::vector<uint8_t> bytes = fx::ReadFile(
+      testing_paths::sourcePath("vis/picture/tests/fixtures/tiled_uncompressed_rgb.tif"));
+  ASSERT_FALSE(bytes.empty());
+  CWinBmp bmp;
+  ASSERT_TRUE(DecodePicture(bytes.data(), uint32_t(bytes.size()), kPictureTIFF, bmp));
+  ASSERT_EQ(bmp.GetWidth(), 40);
+  ASSERT_EQ(bmp.GetHeight(), 24);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 40; ++x)
+      ASSERT_EQ(bmp.GetPixel(x, y), RGB((x * 7) & 255, (y * 9) & 255, ((x + y) * 3) & 255))
+          << x << "," << y;
+}
+
 TEST_F(PictureCodec, RejectedDataAndUnknownFormatsGiveNothing) {
   const std::vector<uint8_t> tiff = fx::Tiff(16, 12, 5, Board);
   const std::vector<uint8_t> jpeg = fx::Jpeg(16, 12, Board);
@@ -197,6 +230,73 @@ TEST_F(PictureCodec, AviOfTenFramesIsReadByFfprobe) {
     EXPECT_TRUE(avi.IsOK()) << "and the writer stays ok";
   }
   EXPECT_EQ(fx::ProbeVideo(path, folder), "32,24,10");
+}
+
+// The pixels a bitmap shows, drawn by GDI into a 32-bit DIB section.
+std::vector<COLORREF> Shown(const BITMAPINFOHEADER* header, const void* bits, int w, int h) {
+  BITMAPINFO target = {};
+  target.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  target.bmiHeader.biWidth = w;
+  target.bmiHeader.biHeight = -h;
+  target.bmiHeader.biPlanes = 1;
+  target.bmiHeader.biBitCount = 32;
+  void* pixels = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP section = CreateDIBSection(dc, &target, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, section);
+  StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, bits, reinterpret_cast<const BITMAPINFO*>(header),
+                DIB_RGB_COLORS, SRCCOPY);
+  GdiFlush();
+  std::vector<COLORREF> shown(size_t(w) * h);
+  for (size_t i = 0; i < shown.size(); ++i) shown[i] = static_cast<const DWORD*>(pixels)[i];
+  SelectObject(dc, old);
+  DeleteObject(section);
+  DeleteDC(dc);
+  return shown;
+}
+
+// A 16-bit bitmap with 5-6-5 colour masks goes into the AVI with its masks,
+// and the frame read back through the system's AVI reader shows the same
+// pixels as the bitmap itself.
+TEST_F(PictureCodec, AviOfABitFieldBitmapPlaysBackItsPixels) {
+  const std::vector<uint8_t> bmp =
+      fx::ReadFile(testing_paths::sourcePath("vis/picture/tests/fixtures/bitfields_565.bmp"));
+  ASSERT_GT(bmp.size(), 66u);
+  const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(bmp.data() + 14);
+  const int w = header->biWidth, h = header->biHeight;
+  ASSERT_EQ(header->biCompression, DWORD(BI_BITFIELDS));
+  const std::vector<COLORREF> expected = Shown(header, bmp.data() + 66, w, h);
+
+  const std::string path = File("bitfields.avi");
+  {
+    CPictureToAVI avi(path.c_str(), -1, -1);
+    t_picture r;
+    SetRecord(r, bmp, kPictureBMP);
+    ASSERT_TRUE(avi.AddPicture(r));
+    ASSERT_TRUE(avi.LastAdded());
+  }
+  AVIFileInit();
+  PAVIFILE file = nullptr;
+  ASSERT_EQ(AVIFileOpenA(&file, path.c_str(), OF_READ, nullptr), AVIERR_OK);
+  PAVISTREAM stream = nullptr;
+  ASSERT_EQ(AVIFileGetStream(file, &stream, streamtypeVIDEO, 0), AVIERR_OK);
+  LONG formatSize = 0;
+  AVIStreamReadFormat(stream, 0, nullptr, &formatSize);
+  EXPECT_EQ(formatSize, 52) << "the header and its three masks";
+  std::vector<uint8_t> format(size_t(formatSize > 0 ? formatSize : 0));
+  ASSERT_EQ(AVIStreamReadFormat(stream, 0, format.data(), &formatSize), AVIERR_OK);
+  std::vector<uint8_t> frame(size_t(w) * 2 * size_t(h));
+  LONG got = 0;
+  ASSERT_EQ(AVIStreamRead(stream, 0, 1, frame.data(), LONG(frame.size()), &got, nullptr),
+            AVIERR_OK);
+  EXPECT_EQ(got, LONG(frame.size()));
+  AVIStreamRelease(stream);
+  AVIFileRelease(file);
+  AVIFileExit();
+  const std::vector<COLORREF> shown =
+      Shown(reinterpret_cast<const BITMAPINFOHEADER*>(format.data()), frame.data(), w, h);
+  for (size_t i = 0; i < shown.size(); ++i)
+    ASSERT_EQ(shown[i], expected[i]) << "pixel " << i % size_t(w) << "," << i / size_t(w);
 }
 
 TEST_F(PictureCodec, AviWriterThatCannotCreateItsFileStaysNotOk) {

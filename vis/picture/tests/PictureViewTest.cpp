@@ -17,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 
 namespace {
@@ -51,6 +53,8 @@ struct Measurement {
       records[i].width = kW;
       records[i].height = kH;
       records[i].SetData(bytes.data(), uint32_t(bytes.size()));
+      // Picture 4 claims pixels of almost no width: no scale bar fits.
+      if (i == 4) records[i].pixelWidth = 1e-20f;
       t[i] = 0.5f * float(i);
     }
     norax->AppendPictures(app, pictures, 0, records, kPictures);
@@ -79,6 +83,33 @@ COLORREF PixelOf(HWND window, int x, int y) {
   COLORREF c = GetPixel(dc, x, y);
   ReleaseDC(window, dc);
   return c;
+}
+
+// Pixels of one colour in a part of a window, copied out in one go.
+int CountPixels(HWND window, const RECT& part, COLORREF colour) {
+  const int w = part.right - part.left, h = part.bottom - part.top;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = GetDC(window);
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, section);
+  BitBlt(memory, 0, 0, w, h, dc, part.left, part.top, SRCCOPY);
+  GdiFlush();
+  const DWORD wanted = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+  int count = 0;
+  for (int i = 0; i < w * h; ++i)
+    count += (static_cast<const DWORD*>(bits)[i] & 0xFFFFFF) == wanted;
+  SelectObject(memory, old);
+  DeleteObject(section);
+  DeleteDC(memory);
+  ReleaseDC(window, dc);
+  return count;
 }
 
 class PictureView : public ::testing::Test {
@@ -182,6 +213,25 @@ TEST_F(PictureView, DisplayModesAndTheScaleBar) {
   EXPECT_TRUE(Shows(5));
 }
 
+TEST_F(PictureView, APixelWidthOfAlmostNothingDrawsNoScaleBar) {
+  const COLORREF barColour = RGB(0x80, 0xC0, 0xFF);
+  RECT client;
+  GetClientRect(ClientWindow(), &client);
+  Command(k_PictureWin::CmLast);
+  ASSERT_TRUE(Shows(5));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return CountPixels(ClientWindow(), {client.left, 10, client.right, 30}, barColour) > 0;
+      },
+      kWait))
+      << "the bar of a picture with the usual pixel width";
+  Command(k_PictureWin::CmPrevious);
+  ASSERT_TRUE(Shows(4));
+  // The bar's line would run along row 20 (10 above the picture's bottom).
+  EXPECT_EQ(CountPixels(ClientWindow(), {client.left, 10, client.right, 30}, barColour), 0);
+  EXPECT_EQ(PixelOf(ClientWindow(), 30, 20), Colour(4));
+}
+
 TEST_F(PictureView, SliderShowsThePictureAtItsPosition) {
   HWND slider = testing_ui::control(Frame()->GetHandle(), k_PictureWin::kSliderId);
   ASSERT_TRUE(slider);
@@ -227,6 +277,39 @@ TEST_F(PictureView, SelectTimeShowsTheFirstPictureAtOrAfterIt) {
   ASSERT_TRUE(EXPORT(VisSetValue)(handle, 1407, &value, 4, false));
   Command(k_PictureWin::CmLast);
   EXPECT_TRUE(Shows(5));
+}
+
+// The refusal comes on a thread of its own: while it is open the worker
+// goes on serving the views (here a selection by time through the library).
+TEST_F(PictureView, TheRefusalOfADeleteLeavesTheViewsWorking) {
+  Command(k_PictureWin::CmFirst);
+  ASSERT_TRUE(Shows(0));
+  EXPORT(VisChangeUserInfo)(nullptr, nullptr, 100);
+  PostCommand(k_PictureWin::CmDelete);
+  HWND box = testing_ui::findWindow("Access denied", "#32770", kWait);
+  ASSERT_TRUE(box);
+  EXPECT_NE(GetWindowThreadProcessId(box, nullptr),
+            GetWindowThreadProcessId(Frame()->GetHandle(), nullptr));
+#pragma pack(push, 1)
+  struct {
+    float time;
+    uint16_t app;
+  } value = {1.4f, data->app};
+#pragma pack(pop)
+  auto select = std::async(std::launch::async, [&] {
+    return EXPORT(VisSetValue)(handle, 1407, &value, sizeof value, false);
+  });
+  const bool served = select.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  EXPECT_TRUE(served) << "the worker waits for the box";
+  if (served) {
+    EXPECT_TRUE(Shows(3));
+  }
+  EXPECT_TRUE(IsWindow(box)) << "the box is still open";
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(testing_ui::waitForClose(box, kWait));
+  select.wait();
+  EXPECT_TRUE(data->Valid(0));
+  EXPORT(VisChangeUserInfo)(nullptr, nullptr, 1000);
 }
 
 TEST_F(PictureView, DeleteNeedsRightsAndAnUnsignedFile) {
