@@ -111,8 +111,7 @@ void ApplyExportFrameSettings(const k_ZoGraphBeschFlop& d, k_GraphWin2D& frame) 
   frame.ApplyBackgroundColours(kWhite, kWhite);
 }
 
-void BuildForExport(k_VisGraph2D& view, TemporaryGraph& temp, GraphFontSizes& sizes,
-                    bool likeView) {
+void BuildForExport(k_VisGraph2D& view, TemporaryGraph& temp, GraphFontSizes& sizes) {
   k_ZoGraphBeschFlop* d = view.GraphData();
   if (!d) return;
   int32_t windowColour = d->m_GrafWinColor, plotColour = d->m_GrafColor;
@@ -126,7 +125,7 @@ void BuildForExport(k_VisGraph2D& view, TemporaryGraph& temp, GraphFontSizes& si
 
   bool markers = view.HasMarkers();
   if (markers) temp.Place(0, 0, 640, 480);
-  if (likeView) temp.PlaceLike(view);
+  temp.PlaceLike(view);
   if (k_GraphWin2D* frame = temp.Frame()) ApplyExportFrameSettings(*d, *frame);
   if (markers) {
     // Marker labels settle after paints; the window is kept out of sight meanwhile.
@@ -140,6 +139,9 @@ void BuildForExport(k_VisGraph2D& view, TemporaryGraph& temp, GraphFontSizes& si
     PumpMessages();
   }
   temp.Paint();
+  // The charting graph is made at the first paint, with its own background colours: the export
+  // colours go to it now that it exists.
+  if (k_GraphWin2D* frame = temp.Frame()) ApplyExportFrameSettings(*d, *frame);
 }
 
 void FreeMetaFileRecord(WGMetaFileRecord* record) {
