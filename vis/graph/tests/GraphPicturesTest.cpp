@@ -57,6 +57,7 @@ struct GraphCase {
   Axis x;
   std::vector<float> xs;
   std::vector<Curve> curves;  // curve k on Y axis k + 1
+  bool storedMarker = false;  // the file holds a marker on point 3 of curve 1
 };
 
 const GraphCase kCases[] = {
@@ -68,7 +69,8 @@ const GraphCase kCases[] = {
     {"log-log",
      {1, 1000, true},
      {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000},
-     {{kStress, kRed, {1, 10000, true}, {2, 3, 9, 20, 35, 110, 200, 450, 1200, 2500}}}},
+     {{kStress, kRed, {1, 10000, true}, {2, 3, 9, 20, 35, 110, 200, 450, 1200, 2500}}},
+     true},
     {"negative values",
      {-10, 10, false},
      {-9, -6, -3, 0, 3, 6, 9},
@@ -327,6 +329,18 @@ class GraphPictures : public ::testing::TestWithParam<GraphCase> {
     for (const Curve& cv : c.curves)
       norax().AppendValues(app, norax().AddChannel(app, channelId(cv.quantity)), segment,
                            cv.values.data(), long(cv.values.size()));
+    if (c.storedMarker) {
+      // The products of a view with markers settle off screen before they are drawn.
+      ZoMarker m;
+      m.SetType(51);
+      m.SetText("marked");
+      m.SetVisible(true);
+      m.SetXChannel(channelId(kTime));
+      m.AddYChannel(channelId(c.curves[0].quantity));
+      float y = c.curves[0].values[3];
+      m.AddRow(c.xs[3], &y);
+      norax().AddMarker(app, m);
+    }
     k_ZoGraphBeschFlop d = layoutOf(c);
     view = VisCreate(kGraph, &app, 1, 0, title.c_str(), false);
     ASSERT_NE(view, 0);
@@ -382,6 +396,14 @@ TEST_P(GraphPictures, ProductsShowWhatTheWindowShows) {
     if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
   const std::string folder = testing_paths::scratchFolder("graph_pictures_" + id);
 
+  if (c.storedMarker)
+    ASSERT_TRUE(testing_ui::waitUntil(
+        [&] {
+          ViewAccess access(view);
+          auto* v = dynamic_cast<k_VisGraph2D*>(access.View());
+          return v && v->HasMarkers();
+        },
+        kWait));
   Raster window = windowPicture();
   ASSERT_FALSE(window.empty());
   const RECT whole{0, 0, window.width, window.height};
