@@ -19,6 +19,15 @@ HWND windowOf(const k_VisGraph2D& view) {
   return frame ? frame->GetHandle() : nullptr;
 }
 
+// The size of the view's window; that of the marker placement without one.
+SIZE windowSize(const k_VisGraph2D& view) {
+  RECT r;
+  HWND window = windowOf(view);
+  if (!window || !GetWindowRect(window, &r) || r.right <= r.left || r.bottom <= r.top)
+    return SIZE{640, 480};
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
 void move(HWND window, int x, int y, int width, int height) {
   if (window)
     SetWindowPos(window, nullptr, x, y, width, height,
@@ -111,8 +120,7 @@ void ApplyExportFrameSettings(const k_ZoGraphBeschFlop& d, k_GraphWin2D& frame) 
   frame.ApplyBackgroundColours(kWhite, kWhite);
 }
 
-void BuildForExport(k_VisGraph2D& view, TemporaryGraph& temp, GraphFontSizes& sizes,
-                    bool likeView) {
+void BuildForExport(k_VisGraph2D& view, TemporaryGraph& temp, GraphFontSizes& sizes) {
   k_ZoGraphBeschFlop* d = view.GraphData();
   if (!d) return;
   int32_t windowColour = d->m_GrafWinColor, plotColour = d->m_GrafColor;
@@ -126,20 +134,25 @@ void BuildForExport(k_VisGraph2D& view, TemporaryGraph& temp, GraphFontSizes& si
 
   bool markers = view.HasMarkers();
   if (markers) temp.Place(0, 0, 640, 480);
-  if (likeView) temp.PlaceLike(view);
+  temp.PlaceLike(view);
   if (k_GraphWin2D* frame = temp.Frame()) ApplyExportFrameSettings(*d, *frame);
   if (markers) {
-    // Marker labels settle after paints; the window is kept out of sight meanwhile.
-    temp.Place(-630, 0, 640, 480);
+    // Marker labels settle after paints; the window is kept out of sight meanwhile, at the
+    // size of the view's window, so that the product keeps the window's proportions.
+    const SIZE size = windowSize(view);
+    temp.Place(-630, 0, size.cx, size.cy);
     temp->UpdateVisObj();
-    temp.Place(-630, 0, 640, 480);
+    temp.Place(-630, 0, size.cx, size.cy);
     PumpMessages();
-    temp.Place(200, -460, 640, 480);
+    temp.Place(200, -460, size.cx, size.cy);
     PumpMessages();
-    temp.Place(200, -460, 640, 480);
+    temp.Place(200, -460, size.cx, size.cy);
     PumpMessages();
   }
   temp.Paint();
+  // The charting graph is made at the first paint, with its own background colours: the export
+  // colours go to it now that it exists.
+  if (k_GraphWin2D* frame = temp.Frame()) ApplyExportFrameSettings(*d, *frame);
 }
 
 void FreeMetaFileRecord(WGMetaFileRecord* record) {

@@ -73,9 +73,10 @@ void ApplyExportFrameSettings(const k_ZoGraphBeschFlop& layout, k_GraphWin2D& fr
 
 // Builds `temp` from `view`'s descriptor with the export settings, as the printout and the file
 // products do: white backgrounds for the hand-over, fonts reduced through `sizes` (put back by its
-// owner), the stored zoom, and the off-screen placement that lets marker labels settle. With
-// `likeView` the window takes the view window's position and size before the frame settings.
-void BuildForExport(k_VisGraph2D& view, TemporaryGraph& temp, GraphFontSizes& sizes, bool likeView);
+// owner), the stored zoom, and the off-screen placement that lets marker labels settle. The
+// window takes the view window's position and size, so that texts, ticks and line widths keep
+// their proportions to the graph when the product is drawn at the window's size.
+void BuildForExport(k_VisGraph2D& view, TemporaryGraph& temp, GraphFontSizes& sizes);
 
 // Frees the global block a metafile record of the charting library lives in.
 void FreeMetaFileRecord(WGMetaFileRecord* record);

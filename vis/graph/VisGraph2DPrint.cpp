@@ -1,5 +1,5 @@
 // Printout of the graph view: one page with a header line (product, date, time), the graph in
-// the upper half, drawn by a hidden temporary copy of the view and played as a metafile, and
+// the upper half, drawn by a hidden temporary copy of the view straight onto the printer, and
 // below it the identification lines of every measurement file and the overlay objects' texts.
 #include "VisGraph2D.h"
 
@@ -16,6 +16,7 @@
 #include <owl/dc.h>
 #include <owl/metafile.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -58,14 +59,18 @@ void drawLine(HDC dc, int x, int y, int right, const std::string& text) {
   ExtTextOutA(dc, x, y, ETO_CLIPPED, &clip, text.c_str(), UINT(text.size()), nullptr);
 }
 
-// Plays the graph's metafile into the upper half of the rectangle's remaining space.
-void playGraph(HDC dc, HMETAFILE metafile, const TRect& r) {
-  int saved = SaveDC(dc);
-  SetMapMode(dc, MM_ANISOTROPIC);
-  SetViewportOrgEx(dc, r.left, r.top, nullptr);
-  SetViewportExtEx(dc, r.right - r.left, (r.bottom - r.top) / 2, nullptr);
-  PlayMetaFile(dc, metafile);
-  RestoreDC(dc, saved);
+// Draws the graph into the upper half of the rectangle's remaining space straight onto the
+// printer through the charting engine: a screen-sized standard metafile stretched onto the page
+// would bring screen-measured texts and 16-bit coordinates with it.
+void drawGraph(HDC dc, k_GraphWin2D& frame, const TRect& r) {
+  WGPageDesc* page = frame.Page ? frame.Page->GetPageHandle() : nullptr;
+  if (!page) return;
+  // The graph keeps the same margin on the right as on the left, also on a printer whose page
+  // reaches the paper's edges.
+  const int pageWidth = GetDeviceCaps(dc, HORZRES);
+  RECT area{r.left, r.top, std::min<int>(r.right, pageWidth - r.left),
+            r.top + (r.bottom - r.top) / 2};
+  WGDrawPage(page, dc, &area);
 }
 
 }  // namespace
@@ -81,7 +86,7 @@ void k_VisGraph2D::PrintPage(int, TRect& r, uint) {
   GraphDataLock lock(*this);
   GraphFontSizes sizes(d);  // the live descriptor gets its fonts back on every path
   TemporaryGraph temp(*this, "Grafik ");
-  BuildForExport(*this, temp, sizes, true);
+  BuildForExport(*this, temp, sizes);
 
   PrintFont font(dc, dialogFont.GetFaceName(true));
   const int h = font.LineHeight();
@@ -110,11 +115,13 @@ void k_VisGraph2D::PrintPage(int, TRect& r, uint) {
       }
   }
 
-  WGMetaFileRecord* record = temp.Frame() ? temp.Frame()->GetMetaFileRecord() : nullptr;
+  // The view's picture object gets the page as a standard metafile, as the other products do.
+  k_GraphWin2D* frame = temp.Frame();
+  WGMetaFileRecord* record = frame ? frame->GetMetaFileRecord() : nullptr;
   HMETAFILE metafile = record ? static_cast<HMETAFILE>(record->metafile) : nullptr;
   FreeMetaFileRecord(record);
   delete m_pMetaFile;
   m_pMetaFile = metafile ? new TMetaFilePict(metafile) : nullptr;
-  if (metafile) playGraph(dc, metafile, r);
+  if (frame) drawGraph(dc, *frame, r);
   r.left -= kTextIndent;
 }

@@ -62,7 +62,7 @@ TMetaFilePict* k_VisGraph2D::GetMetaFilePtr() {
     GraphDataLock lock(*this);  // released before the box below
     GraphFontSizes sizes(GraphData());
     TemporaryGraph temp(*this, kExportCaption);
-    BuildForExport(*this, temp, sizes, false);
+    BuildForExport(*this, temp, sizes);
     WGMetaFileRecord* record = temp.Frame() ? temp.Frame()->GetMetaFileRecord() : nullptr;
     replaceMetaFile(*this, standardHandle(record));
     FreeMetaFileRecord(record);
@@ -76,7 +76,7 @@ HENHMETAFILE k_VisGraph2D::GetEnhMetaFileA() {
   GraphDataLock lock(*this);
   GraphFontSizes sizes(GraphData());
   TemporaryGraph temp(*this, kExportCaption);
-  BuildForExport(*this, temp, sizes, false);
+  BuildForExport(*this, temp, sizes);
   return takeEnhanced(temp.Frame() ? temp.Frame()->GetEnhMetaFileRecord() : nullptr);
 }
 
@@ -87,7 +87,7 @@ bool k_VisGraph2D::SaveGraphFile(const char* path, uint16_t code) {
   TemporaryGraph temp(*this, kExportCaption);
   // The version line moves down in the files of these codes.
   temp->m_bLowVersionLine = code == 1453 || code == 1454;
-  BuildForExport(*this, temp, sizes, false);
+  BuildForExport(*this, temp, sizes);
   temp->m_bLowVersionLine = false;
   k_GraphWin2D* frame = temp.Frame();
   if (path && frame) {

@@ -18,7 +18,24 @@ PaintContext MakePaintContext(WGGraphDesc* g, HDC dc, const RECT& rect, bool exa
   c.dpi = metafile ? 96 : GetDeviceCaps(dc, LOGPIXELSY);
   if (c.dpi <= 0) c.dpi = 96;
   c.px = c.dpi / 96.0;
+  if (kind == OBJ_METADC) {
+    // Logical units of the standard metafile are screen pixels: a screen DC measures alike.
+    if (HDC screen = CreateCompatibleDC(nullptr)) c.measureDC.reset(screen, DeleteDC);
+  }
   return c;
+}
+
+SIZE TextExtent(PaintContext& c, HFONT font, const std::string& s) {
+  SIZE sz{0, 0};
+  if (!c.measureDC) {
+    GetTextExtentPoint32A(c.dc, s.c_str(), int(s.size()), &sz);
+    return sz;
+  }
+  HDC dc = c.measureDC.get();
+  HGDIOBJ old = SelectObject(dc, font);
+  GetTextExtentPoint32A(dc, s.c_str(), int(s.size()), &sz);
+  SelectObject(dc, old);
+  return sz;
 }
 
 HPEN MakePen(const LineStyle& line, double px) {
@@ -40,7 +57,9 @@ HFONT MakeFont(const TextStyle& t, double dpi) {
 
 void PaintGraph(PaintContext& c) {
   WGGraphState& s = *c.g->state;
-  int saved = SaveDC(c.dc);
+  // Restored relative to this level: a metafile may be played into a DC that has saved states
+  // of its own, where an absolute level would throw away the player's mapping.
+  SaveDC(c.dc);
   HBRUSH back = CreateSolidBrush(ToColorRef(s.graphBackground));
   RECT gr{LONG(c.geo.gl), LONG(c.geo.gt), LONG(c.geo.gr), LONG(c.geo.gb)};
   FillRect(c.dc, &gr, back);
@@ -99,7 +118,7 @@ void PaintGraph(PaintContext& c) {
     }
   }
   if (!lib().gridsFirst) paintGrids();
-  RestoreDC(c.dc, saved);
+  RestoreDC(c.dc, -1);
 }
 
 SIZE PageSize(WGPageDesc* page) {

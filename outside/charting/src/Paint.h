@@ -4,6 +4,9 @@
 
 #include "Geometry.h"
 
+#include <memory>
+#include <string>
+
 namespace wct {
 
 struct PaintContext {
@@ -14,6 +17,9 @@ struct PaintContext {
   double dpi = 96;          // vertical resolution for font heights
   double px = 1;            // device pixels per screen pixel, for line widths and sizes
   bool recordBoxes = true;  // store the painted boxes of texts (window paints only)
+  // A standard metafile cannot measure text: its texts are measured on this screen DC instead,
+  // so the metafile gets explicit positions. Null for every other device.
+  std::shared_ptr<HDC__> measureDC;
 };
 
 // A context for drawing graph g into rect of dc. exact: keep every point (metafiles, printers).
@@ -43,6 +49,8 @@ void PaintLine(PaintContext& c, const ChartObject& o);
 // Shared drawing helpers.
 HPEN MakePen(const LineStyle& line, double px);
 HFONT MakeFont(const TextStyle& t, double dpi);
+// Extent of s in `font`, the font selected into the context's device.
+SIZE TextExtent(PaintContext& c, HFONT font, const std::string& s);
 // The device position of an axis line: y of an X axis, x of a Y axis.
 double AxisPosition(PaintContext& c, const ChartObject& axis);
 

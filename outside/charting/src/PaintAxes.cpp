@@ -40,12 +40,6 @@ void drawSegment(HDC dc, double x1, double y1, double x2, double y2) {
   LineTo(dc, int(std::lround(x2)), int(std::lround(y2)));
 }
 
-SIZE measure(HDC dc, const std::string& s) {
-  SIZE sz{0, 0};
-  GetTextExtentPoint32A(dc, s.c_str(), int(s.size()), &sz);
-  return sz;
-}
-
 }  // namespace
 
 double AxisPosition(PaintContext& c, const ChartObject& axis) {
@@ -122,7 +116,7 @@ LabelBox measureLabels(PaintContext& c, const ChartObject& labels, const ChartOb
   Ticks t = ticksOf(axis.axis);
   double step = t.major.size() > 1 ? t.major[1] - t.major[0] : 0;
   for (double v : t.major) {
-    SIZE sz = measure(c.dc, TickText(v, step, labels.labelFormat));
+    SIZE sz = TextExtent(c, font, TickText(v, step, labels.labelFormat));
     box.width = std::max(box.width, double(sz.cx));
     box.height = std::max(box.height, double(sz.cy));
   }
@@ -168,7 +162,7 @@ void PaintLabels(PaintContext& c, ChartObject& o) {
     double d = v;
     if (!m.toDevice(d)) continue;
     std::string s = TickText(v, step, o.labelFormat);
-    SIZE sz = measure(c.dc, s);
+    SIZE sz = TextExtent(c, font, s);
     double x, y;
     if (isX) {
       x = d - sz.cx / 2.0;
@@ -203,7 +197,7 @@ void PaintTitle(PaintContext& c, ChartObject& o) {
   HGDIOBJ old = SelectObject(c.dc, font);
   SetTextColor(c.dc, ToColorRef(o.font.colour));
   SetBkMode(c.dc, TRANSPARENT);
-  SIZE sz = measure(c.dc, o.text);
+  SIZE sz = TextExtent(c, font, o.text);
   double l, t, r, b;
   if (isX) {
     double x = (c.geo.pl + c.geo.pr) / 2 - sz.cx / 2.0;

@@ -86,7 +86,7 @@ std::vector<POINT> splinePoints(const std::vector<POINT>& p) {
 void paintSeries(PaintContext& c, const Series& s, const ScaleMap& xm, const ScaleMap& ym,
                  const Style& st, bool clip) {
   if (s.count < 1 || !xm.valid() || !ym.valid()) return;
-  int saved = SaveDC(c.dc);
+  SaveDC(c.dc);  // restored relative to this level (metafiles play into saved DCs)
   if (clip)
     IntersectClipRect(c.dc, int(std::floor(c.geo.pl)), int(std::floor(c.geo.pt)),
                       int(std::ceil(c.geo.pr)) + 1, int(std::ceil(c.geo.pb)) + 1);
@@ -162,7 +162,7 @@ void paintSeries(PaintContext& c, const Series& s, const ScaleMap& xm, const Sca
     DeleteObject(mpen);
     if (mbrush) DeleteObject(mbrush);
   }
-  RestoreDC(c.dc, saved);
+  RestoreDC(c.dc, -1);
 }
 
 Style styleOf(const ChartObject& o) {

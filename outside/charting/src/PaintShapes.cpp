@@ -63,8 +63,7 @@ void PaintText(PaintContext& c, ChartObject& o) {
   std::vector<std::string> ls = lines(o.text);
   double width = 0, lineHeight = 0;
   for (auto& l : ls) {
-    SIZE sz{0, 0};
-    GetTextExtentPoint32A(c.dc, l.c_str(), int(l.size()), &sz);
+    SIZE sz = TextExtent(c, font, l);
     width = std::max(width, double(sz.cx));
     lineHeight = std::max(lineHeight, double(sz.cy));
   }
@@ -75,8 +74,7 @@ void PaintText(PaintContext& c, ChartObject& o) {
   double left = h == 0 ? ax : h == 1 ? ax - width : ax - width / 2;
   double top = v == 0 ? ay : v == 1 ? ay - height / 2 : ay - height;
   for (size_t i = 0; i < ls.size(); ++i) {
-    SIZE sz{0, 0};
-    GetTextExtentPoint32A(c.dc, ls[i].c_str(), int(ls[i].size()), &sz);
+    SIZE sz = TextExtent(c, font, ls[i]);
     double lx = h == 0 ? left : h == 1 ? left + width - sz.cx : left + (width - sz.cx) / 2;
     TextOutA(c.dc, px(lx), px(top + i * lineHeight), ls[i].c_str(), int(ls[i].size()));
   }
@@ -111,8 +109,7 @@ void PaintLegend(PaintContext& c, ChartObject& o) {
   HGDIOBJ old = SelectObject(c.dc, font);
   double lineH = 0, textW = 0;
   for (auto& e : entries) {
-    SIZE sz{0, 0};
-    GetTextExtentPoint32A(c.dc, e.text.c_str(), int(e.text.size()), &sz);
+    SIZE sz = TextExtent(c, font, e.text);
     lineH = std::max(lineH, double(sz.cy));
     textW = std::max(textW, double(sz.cx));
   }
