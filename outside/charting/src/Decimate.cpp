@@ -1,19 +1,26 @@
 #include "charting/Decimate.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace wct {
 
 namespace {
+// Rounds a device coordinate; never converts NaN or a value beyond the range of LONG.
+// Millions of calls per paint: rounds without the library's floor.
 LONG toPixel(double v) {
+  if (std::isnan(v)) return 0;
   if (v > 1e9) return 1000000000;
   if (v < -1e9) return -1000000000;
-  return LONG(std::floor(v + 0.5));
+  double t = v + 0.5;
+  LONG i = LONG(t);
+  return i > t ? i - 1 : i;
 }
 }  // namespace
 
 void PolylineBuilder::emit(LONG x, LONG y) {
-  if (!out_.empty() && out_.back().x == x && out_.back().y == y) return;
+  if (out_.size() > runStart_ && out_.back().x == x && out_.back().y == y) return;
   out_.push_back(POINT{x, y});
 }
 
@@ -54,6 +61,166 @@ void PolylineBuilder::flush() {
     emit(col_, lo_);
   }
   emit(col_, last_);
+}
+
+void PolylineBuilder::breakRun() {
+  flush();
+  if (runs_ && out_.size() > runStart_) runs_->push_back(DWORD(out_.size() - runStart_));
+  runStart_ = out_.size();
+}
+
+void BoxProjector::put(double x, double y) {
+  out_.add(std::clamp(x, l_, r_), std::clamp(y, t_, b_));
+}
+
+void BoxProjector::moveTo(double x, double y) {
+  x_ = x, y_ = y;
+  put(x, y);
+}
+
+void BoxProjector::lineTo(double x, double y) {
+  // Where the segment crosses the four edge lines; between two crossings it lies in one region
+  // of the plane, where the projection is affine, so projecting the crossings is exact.
+  double ts[4];
+  int n = 0;
+  auto cross = [&](double from, double to, double line) {
+    if ((from - line) * (to - line) < 0) ts[n++] = (line - from) / (to - from);
+  };
+  cross(x_, x, l_);
+  cross(x_, x, r_);
+  cross(y_, y, t_);
+  cross(y_, y, b_);
+  for (int i = 1; i < n; ++i)  // at most four: in order by insertion
+    for (int k = i; k > 0 && ts[k] < ts[k - 1]; --k) std::swap(ts[k], ts[k - 1]);
+  for (int i = 0; i < n; ++i) put(x_ + ts[i] * (x - x_), y_ + ts[i] * (y - y_));
+  put(x, y);
+  x_ = x, y_ = y;
+}
+
+void ColumnEnvelope::LowerEnvelope::place(size_t node, size_t l, size_t r, Line line) {
+  // Li Chao insertion: the node keeps the line lower at its middle edge; the other one can be
+  // lower on one side only and goes down that side.
+  while (true) {
+    Line& cur = lines_[node];
+    if (!cur.set) {
+      cur = line;
+      return;
+    }
+    size_t mid = (l + r) / 2;
+    auto at = [](const Line& f, size_t j) { return f.m * double(j) + f.q; };
+    if (at(line, mid) < at(cur, mid)) std::swap(line, cur);
+    if (r - l == 1) return;
+    if (at(line, l) < at(cur, l)) {
+      node = 2 * node, r = mid;
+    } else if (at(line, r - 1) < at(cur, r - 1)) {
+      node = 2 * node + 1, l = mid;
+    } else {
+      return;
+    }
+  }
+}
+
+void ColumnEnvelope::LowerEnvelope::insert(size_t node, size_t l, size_t r, size_t from, size_t to,
+                                           Line line) {
+  if (to < l || from >= r) return;
+  if (from <= l && r - 1 <= to) {
+    place(node, l, r, line);
+    return;
+  }
+  size_t mid = (l + r) / 2;
+  insert(2 * node, l, mid, from, to, line);
+  insert(2 * node + 1, mid, r, from, to, line);
+}
+
+void ColumnEnvelope::LowerEnvelope::insert(size_t from, size_t to, double m, double q) {
+  if (n_ == 0 || from > to || from >= n_) return;
+  insert(1, 0, n_, from, std::min(to, n_ - 1), Line{m, q, true});
+}
+
+double ColumnEnvelope::LowerEnvelope::query(size_t j) const {
+  double best = HUGE_VAL;
+  size_t node = 1, l = 0, r = n_;
+  while (n_ && node < lines_.size()) {
+    const Line& f = lines_[node];
+    if (f.set) best = std::min(best, f.m * double(j) + f.q);
+    if (r - l == 1) break;
+    size_t mid = (l + r) / 2;
+    if (j < mid)
+      node = 2 * node, r = mid;
+    else
+      node = 2 * node + 1, l = mid;
+  }
+  return best;
+}
+
+ColumnEnvelope::ColumnEnvelope(LONG left, LONG right)
+    : left_(left),
+      lo_(size_t(std::max<LONG>(right - left + 1, 0)), LONG_MAX),
+      hi_(size_t(std::max<LONG>(right - left + 1, 0)), LONG_MIN),
+      low_(lo_.size() + 1),
+      high_(lo_.size() + 1) {}
+
+void ColumnEnvelope::widen(LONG column, double y0, double y1) {
+  if (column < left_ || column > right()) return;
+  size_t i = size_t(column - left_);
+  lo_[i] = std::min(lo_[i], toPixel(std::min(y0, y1)));
+  hi_[i] = std::max(hi_[i], toPixel(std::max(y0, y1)));
+}
+
+void ColumnEnvelope::addLine(POINT a, POINT b) {
+  if (a.x > b.x) std::swap(a, b);
+  widen(a.x, a.y, a.y);
+  widen(b.x, b.y, b.y);
+  if (a.x == b.x) {
+    widen(a.x, a.y, b.y);
+    return;
+  }
+  // Each column c covers x in [c - 0.5, c + 0.5]: where the line crosses a whole column, the
+  // line's y at the column's two edges bound what it lights there; the end points are counted
+  // above. Short lines go column by column, long ones into the envelopes of the edges.
+  double slope = double(b.y - a.y) / double(b.x - a.x);
+  LONG from = std::max(a.x + 1, left_), to = std::min(b.x, right() + 1);  // edges, as columns
+  if (from > to) return;
+  if (to - from < 16) {
+    for (LONG e = from; e <= to; ++e) {
+      double y = a.y + slope * (e - 0.5 - a.x);
+      widen(e - 1, y, y);
+      widen(e, y, y);
+    }
+    return;
+  }
+  // Edge j lies at x = left - 0.5 + j, so edge j is the left edge of column left + j.
+  double q = a.y + slope * (left_ - 0.5 - a.x);
+  low_.insert(size_t(from - left_), size_t(to - left_), slope, q);
+  high_.insert(size_t(from - left_), size_t(to - left_), -slope, -q);
+  settled_ = false;
+}
+
+void ColumnEnvelope::settle() {
+  if (settled_) return;
+  settled_ = true;
+  for (size_t i = 0; i < lo_.size(); ++i) {
+    double lower = std::min(low_.query(i), low_.query(i + 1));
+    double upper = std::max(-high_.query(i), -high_.query(i + 1));
+    if (lower != HUGE_VAL) lo_[i] = std::min(lo_[i], toPixel(lower));
+    if (upper != -HUGE_VAL) hi_[i] = std::max(hi_[i], toPixel(upper));
+  }
+}
+
+bool ColumnEnvelope::has(LONG column) {
+  if (column < left_ || column > right()) return false;
+  settle();
+  return lo_[size_t(column - left_)] <= hi_[size_t(column - left_)];
+}
+
+LONG ColumnEnvelope::lo(LONG column) {
+  settle();
+  return lo_[size_t(column - left_)];
+}
+
+LONG ColumnEnvelope::hi(LONG column) {
+  settle();
+  return hi_[size_t(column - left_)];
 }
 
 }  // namespace wct

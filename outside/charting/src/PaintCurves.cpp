@@ -4,15 +4,12 @@
 #include "charting/Decimate.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace wct {
 
 namespace {
-
-// Device coordinates beyond this margin around the graph are pulled in, so that GDI never sees
-// coordinates it cannot handle; only points far outside the clipped plot are affected.
-constexpr double kFar = 20000;
 
 struct Series {
   const double* x;
@@ -83,85 +80,214 @@ std::vector<POINT> splinePoints(const std::vector<POINT>& p) {
   return b;
 }
 
-void paintSeries(PaintContext& c, const Series& s, const ScaleMap& xm, const ScaleMap& ym,
-                 const Style& st, bool clip) {
-  if (s.count < 1 || !xm.valid() || !ym.valid()) return;
-  int saved = SaveDC(c.dc);
-  if (clip)
-    IntersectClipRect(c.dc, int(std::floor(c.geo.pl)), int(std::floor(c.geo.pt)),
-                      int(std::ceil(c.geo.pr)) + 1, int(std::ceil(c.geo.pb)) + 1);
-  double xlo = c.geo.gl - kFar, xhi = c.geo.gr + kFar, ylo = c.geo.gt - kFar, yhi = c.geo.gb + kFar;
-  double base = c.geo.pb;  // fills go down to the bottom of the plot
+// Above these a curve's reduced path is drawn as its per-column envelope: more line length than
+// this many times the area of its box, or more separate pieces than this many per column.
+constexpr double kLengthPerArea = 8;
+constexpr size_t kRunsPerColumn = 2;
+// Standard metafiles count a polyline's points in 16 bits: lines go in pieces of this size.
+constexpr DWORD kMaxPolyline = 8000;
 
-  HPEN pen = MakePen(st.line, c.px);
-  HGDIOBJ oldPen = SelectObject(c.dc, pen);
-  HBRUSH fillBrush = st.fill ? CreateSolidBrush(ToColorRef(st.line.colour)) : nullptr;
-  std::vector<POINT> pts;
-  pts.reserve(c.perColumn ? 8192 : size_t(s.count));
-  bool lineVisible = st.drawLine && st.line.style != 5;
-  auto flushRun = [&] {
-    if (pts.size() >= 1 && fillBrush && pts.size() >= 2) {
-      std::vector<POINT> poly = pts;
-      poly.push_back(POINT{pts.back().x, LONG(std::lround(base))});
-      poly.push_back(POINT{pts.front().x, LONG(std::lround(base))});
-      HGDIOBJ ob = SelectObject(c.dc, fillBrush);
-      HGDIOBJ op = SelectObject(c.dc, GetStockObject(NULL_PEN));
-      Polygon(c.dc, poly.data(), int(poly.size()));
-      SelectObject(c.dc, op);
-      SelectObject(c.dc, ob);
+int penWidth(const LineStyle& line, double px) {
+  return std::max(1, int(std::lround(std::max(1, std::min(line.width, 1000)) * px)));
+}
+
+// The path's runs as polylines.
+void drawRuns(PaintContext& c, const std::vector<POINT>& pts, const std::vector<DWORD>& runs,
+              const Style& st) {
+  size_t at = 0;
+  for (DWORD n : runs) {
+    const POINT* run = pts.data() + at;
+    at += n;
+    if (n < 2) continue;
+    // A spline through points denser than the pixels is the line itself.
+    LONG span = std::abs(run[n - 1].x - run[0].x);
+    if (st.spline && n >= 3 && LONG(n) <= span + 1) {
+      std::vector<POINT> b = splinePoints(std::vector<POINT>(run, run + n));
+      PolyBezier(c.dc, b.data(), DWORD(b.size()));
+    } else {
+      for (DWORD k = 0; k + 1 < n; k += kMaxPolyline - 1)
+        Polyline(c.dc, run + k, int(std::min(kMaxPolyline, n - k)));
     }
-    if (lineVisible && pts.size() >= 2) {
-      if (st.spline && pts.size() >= 3) {
-        std::vector<POINT> b = splinePoints(pts);
-        PolyBezier(c.dc, b.data(), DWORD(b.size()));
-      } else {
-        Polyline(c.dc, pts.data(), int(pts.size()));
-      }
+  }
+}
+
+// Vertical strokes, one call for many.
+void drawStrokes(PaintContext& c, const std::vector<POINT>& strokes, HPEN pen) {
+  if (strokes.empty()) return;
+  HGDIOBJ op = SelectObject(c.dc, pen);
+  if (GetObjectType(c.dc) == OBJ_METADC) {  // standard metafiles have no PolyPolyline
+    for (size_t k = 0; k + 1 < strokes.size(); k += 2) Polyline(c.dc, &strokes[k], 2);
+  } else {
+    std::vector<DWORD> counts(std::min<size_t>(kMaxPolyline / 2, strokes.size() / 2), 2);
+    for (size_t k = 0; k < strokes.size() / 2; k += counts.size())
+      PolyPolyline(c.dc, strokes.data() + 2 * k, counts.data(),
+                   DWORD(std::min(counts.size(), strokes.size() / 2 - k)));
+  }
+  SelectObject(c.dc, op);
+}
+
+void addLines(ColumnEnvelope& env, const POINT* run, DWORD n) {
+  if (n) env.addPoint(run[0]);
+  for (DWORD k = 1; k < n; ++k) env.addLine(run[k - 1], run[k]);
+}
+
+// The fill: in each column, a stroke from the base to the farthest point of the curve there
+// (each run of the path apart, or the whole path at once). Columns hold no edges that the device
+// would have to sort, so a fill costs what its pixels cost.
+void drawFill(PaintContext& c, const std::vector<POINT>& pts, const std::vector<DWORD>& runs,
+              bool asOne, const Style& st, LONG base) {
+  std::vector<POINT> strokes;
+  auto collect = [&](const POINT* run, size_t n) {
+    if (n < 2 && !asOne) return;
+    LONG l = LONG_MAX, r = LONG_MIN;
+    for (size_t k = 0; k < n; ++k) l = std::min(l, run[k].x), r = std::max(r, run[k].x);
+    if (l > r) return;
+    ColumnEnvelope env(l, r);
+    if (asOne) {
+      size_t at = 0;
+      for (DWORD m : runs) addLines(env, pts.data() + at, m), at += m;
+    } else {
+      addLines(env, run, DWORD(n));
     }
-    pts.clear();
+    for (LONG x = l; x <= r; ++x) {
+      if (!env.has(x)) continue;
+      strokes.push_back(POINT{x, std::min(env.lo(x), base)});
+      strokes.push_back(POINT{x, std::max(env.hi(x), base) + 1});  // LineTo leaves out the last
+    }
   };
-  {
-    PolylineBuilder builder(pts, c.perColumn && !st.spline);
+  if (asOne) {
+    collect(pts.data(), pts.size());
+  } else {
+    size_t at = 0;
+    for (DWORD n : runs) collect(pts.data() + at, n), at += n;
+  }
+  // One device pixel wide on a raster device; on a metafile or a printer as wide as a screen
+  // pixel, so that neighbouring strokes close up however the picture is scaled. Wide pens have
+  // round ends (standard metafiles know no other): the strokes are shortened by half the width.
+  LONG width = std::max(1L, std::lround(c.px));
+  if (width > 1) {
+    for (size_t k = 0; k + 1 < strokes.size(); k += 2) {
+      LONG inset = std::min(width / 2, (strokes[k + 1].y - strokes[k].y) / 2);
+      strokes[k].y += inset;
+      strokes[k + 1].y -= inset;
+    }
+  }
+  HPEN pen = CreatePen(PS_SOLID, int(width), ToColorRef(st.line.colour));
+  drawStrokes(c, strokes, pen);
+  DeleteObject(pen);
+}
+
+// The path summarised per column: a vertical stroke over what its lines light there.
+void drawEnvelope(PaintContext& c, const std::vector<POINT>& pts, const std::vector<DWORD>& runs,
+                  const RECT& box, const Style& st) {
+  ColumnEnvelope env(box.left, box.right);
+  size_t at = 0;
+  for (DWORD n : runs) addLines(env, pts.data() + at, n), at += n;
+  std::vector<POINT> strokes;
+  for (LONG x = env.left(); x <= env.right(); ++x) {
+    if (!env.has(x)) continue;
+    strokes.push_back(POINT{x, env.lo(x)});
+    strokes.push_back(POINT{x, env.hi(x) + 1});  // LineTo leaves out the last pixel
+  }
+  HPEN pen = MakePen(st.line, c.px);
+  drawStrokes(c, strokes, pen);
+  DeleteObject(pen);
+}
+
+// Markers at the points inside the clip rectangle; on a raster device each pixel position once.
+void drawMarkers(PaintContext& c, const Series& s, const ScaleMap& xm, const ScaleMap& ym,
+                 const Style& st, const RECT& clip) {
+  LineStyle ml{0, 1, st.markerColour};
+  HPEN mpen = MakePen(ml, c.px);
+  HBRUSH mbrush = st.markerParam ? CreateSolidBrush(ToColorRef(st.markerColour)) : nullptr;
+  HGDIOBJ op = SelectObject(c.dc, mpen);
+  HGDIOBJ ob = SelectObject(c.dc, mbrush ? HGDIOBJ(mbrush) : GetStockObject(NULL_BRUSH));
+  int r = std::max(1, int(std::lround(std::clamp(st.markerSize, 0, 1000) * c.px / 2)));
+  double l = double(clip.left) - r, t = double(clip.top) - r, rt = double(clip.right) + r,
+         b = double(clip.bottom) + r;
+  // Markers whose centres share a cell of one screen pixel light the same pixels (on a metafile
+  // or printer, nearly so): each cell gets one.
+  double cell = std::max(1.0, c.px);
+  size_t w = size_t((rt - l) / cell) + 1, h = size_t((b - t) / cell) + 1;
+  std::vector<bool> drawn(c.perColumn ? w * h : 0);
+  for (int i = 0; i < s.count; ++i) {
+    double x = s.x[i], y = s.y[i];
+    if (!xm.toDevice(x) || !ym.toDevice(y)) continue;
+    if (x < l || x > rt || y < t || y > b) continue;
+    LONG px = LONG(std::lround(x)), py = LONG(std::lround(y));
+    if (c.perColumn) {
+      size_t k = size_t(std::clamp((py - t) / cell, 0.0, double(h - 1))) * w +
+                 size_t(std::clamp((px - l) / cell, 0.0, double(w - 1)));
+      if (drawn[k]) continue;  // the same pixels again
+      drawn[k] = true;
+    }
+    drawMarker(c.dc, px, py, st.markerType, r);
+  }
+  SelectObject(c.dc, ob);
+  SelectObject(c.dc, op);
+  DeleteObject(mpen);
+  if (mbrush) DeleteObject(mbrush);
+}
+
+// Draws a series clipped to `clip` (device units): lines and fills through a box a little
+// larger than the clip rectangle, so that GDI only ever sees coordinates near the graph.
+void paintSeries(PaintContext& c, const Series& s, const ScaleMap& xm, const ScaleMap& ym,
+                 const Style& st, RECT clip) {
+  if (s.count < 1 || !xm.valid() || !ym.valid()) return;
+  if (clip.right <= clip.left || clip.bottom <= clip.top) return;
+  int saved = SaveDC(c.dc);
+  IntersectClipRect(c.dc, clip.left, clip.top, clip.right, clip.bottom);
+  bool lineVisible = st.drawLine && st.line.style != 5;
+  LONG margin = penWidth(st.line, c.px) + 2;
+  RECT box{clip.left - margin, clip.top - margin, clip.right + margin, clip.bottom + margin};
+  LONG base = LONG(std::lround(std::clamp(c.geo.pb, double(box.top), double(box.bottom))));
+
+  if (lineVisible || st.fill) {
+    std::vector<POINT> pts;
+    std::vector<DWORD> runs;
+    pts.reserve(size_t(s.count) + 16);
+    PolylineBuilder builder(pts, c.perColumn, &runs);
+    BoxProjector projector(box.left, box.top, box.right, box.bottom, builder);
+    bool open = false;
     for (int i = 0; i < s.count; ++i) {
       double x = s.x[i], y = s.y[i];
       if (!xm.toDevice(x) || !ym.toDevice(y)) {  // no value, or <= 0 on a log axis: a gap
-        builder.flush();
-        flushRun();
+        if (open) builder.breakRun();
+        open = false;
         continue;
       }
-      builder.add(std::clamp(x, xlo, xhi), std::clamp(y, ylo, yhi));
+      if (open)
+        projector.lineTo(x, y);
+      else
+        projector.moveTo(x, y);
+      open = true;
     }
-    builder.flush();
-    flushRun();
-  }
-  SelectObject(c.dc, oldPen);
-  DeleteObject(pen);
-  if (fillBrush) DeleteObject(fillBrush);
-
-  if (st.markerType != 0) {
-    LineStyle ml{0, 1, st.markerColour};
-    HPEN mpen = MakePen(ml, c.px);
-    HBRUSH mbrush = st.markerParam ? CreateSolidBrush(ToColorRef(st.markerColour)) : nullptr;
-    HGDIOBJ op = SelectObject(c.dc, mpen);
-    HGDIOBJ ob = SelectObject(c.dc, mbrush ? HGDIOBJ(mbrush) : GetStockObject(NULL_BRUSH));
-    int r = std::max(1, int(std::lround(st.markerSize * c.px / 2)));
-    LONG lastX = LONG_MIN, lastY = LONG_MIN;
-    for (int i = 0; i < s.count; ++i) {
-      double x = s.x[i], y = s.y[i];
-      if (!xm.toDevice(x) || !ym.toDevice(y)) continue;
-      if (clip && (x < c.geo.pl - r || x > c.geo.pr + r || y < c.geo.pt - r || y > c.geo.pb + r))
-        continue;
-      LONG px = LONG(std::lround(x)), py = LONG(std::lround(y));
-      if (c.perColumn && px == lastX && py == lastY) continue;  // the same pixels again
-      drawMarker(c.dc, px, py, st.markerType, r);
-      lastX = px;
-      lastY = py;
+    builder.breakRun();
+    // Lines that jump back and forth across the plot, or in more pieces than there are columns,
+    // are drawn as their per-column envelope: the device would spend seconds on them.
+    size_t columns = size_t(box.right - box.left) + 1;
+    double length = 0;
+    size_t at = 0;
+    for (DWORD n : runs) {
+      for (DWORD k = 1; k < n; ++k)
+        length += std::abs(double(pts[at + k].x) - pts[at + k - 1].x) +
+                  std::abs(double(pts[at + k].y) - pts[at + k - 1].y);
+      at += n;
     }
-    SelectObject(c.dc, ob);
-    SelectObject(c.dc, op);
-    DeleteObject(mpen);
-    if (mbrush) DeleteObject(mbrush);
+    double area = double(columns) * double(box.bottom - box.top + 1);
+    bool dense = length > kLengthPerArea * area || runs.size() > kRunsPerColumn * columns;
+    if (st.fill) drawFill(c, pts, runs, dense, st, base);
+    if (lineVisible && dense) {
+      drawEnvelope(c, pts, runs, box, st);
+    } else if (lineVisible) {
+      HPEN pen = MakePen(st.line, c.px);
+      HGDIOBJ oldPen = SelectObject(c.dc, pen);
+      drawRuns(c, pts, runs, st);
+      SelectObject(c.dc, oldPen);
+      DeleteObject(pen);
+    }
   }
+  if (st.markerType != 0) drawMarkers(c, s, xm, ym, st, clip);
   RestoreDC(c.dc, saved);
 }
 
@@ -184,7 +310,11 @@ void PaintCurve(PaintContext& c, const ChartObject& o) {
   if (!ObjectMaps(c.g, c.geo, o, xm, ym)) return;
   DataView data(o.dataSet);
   if (!data.x || !data.y) return;
-  paintSeries(c, Series{data.x, data.y, data.count}, xm, ym, styleOf(o), true);
+  // Curves stay inside their plot (and one pixel beyond, for the line on its edge).
+  RECT graph = GraphRect(c.geo), plot = PlotRect(c.geo), clip{};
+  plot.right += 1, plot.bottom += 1;
+  IntersectRect(&clip, &graph, &plot);
+  paintSeries(c, Series{data.x, data.y, data.count}, xm, ym, styleOf(o), clip);
 }
 
 void PaintPolyline(PaintContext& c, const ChartObject& o) {
@@ -196,7 +326,8 @@ void PaintPolyline(PaintContext& c, const ChartObject& o) {
   } else if (!AxisIdMaps(c.g, c.geo, o.xAxis, o.yAxis, xm, ym)) {
     return;
   }
-  paintSeries(c, Series{o.xs.data(), o.ys.data(), int(o.xs.size())}, xm, ym, styleOf(o), false);
+  paintSeries(c, Series{o.xs.data(), o.ys.data(), int(o.xs.size())}, xm, ym, styleOf(o),
+              GraphRect(c.geo));
 }
 
 }  // namespace wct

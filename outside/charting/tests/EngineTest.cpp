@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -72,11 +73,14 @@ std::string tempPath(const std::string& name) {
 struct EmfRecords {
   std::vector<DWORD> types;
   std::vector<std::vector<POINTL>> polylines;  // EMR_POLYLINE / POLYLINE16 point lists
+  SIZEL windowExt{0, 0};                       // logical units of the page
 };
 
 int CALLBACK collectEmf(HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, LPARAM lp) {
   auto* out = reinterpret_cast<EmfRecords*>(lp);
   out->types.push_back(rec->iType);
+  if (rec->iType == EMR_SETWINDOWEXTEX)
+    out->windowExt = reinterpret_cast<const EMRSETWINDOWEXTEX*>(rec)->szlExtent;
   if (rec->iType == EMR_POLYLINE) {
     auto* p = reinterpret_cast<const EMRPOLYLINE*>(rec);
     out->polylines.emplace_back(p->aptl, p->aptl + p->cptl);
@@ -289,9 +293,10 @@ TEST(Window, FirstPaintCallbacksOnce) {
   EXPECT_EQ(s->w.graphInits, 1);
 }
 
-// The page as an enhanced metafile: the curve's polyline holds the exact transform of every
-// point (no reduction), and the text and axes are there.
-TEST(Exports, EnhancedMetafileIsExact) {
+// The page as an enhanced metafile, in logical units finer than the page's pixels: a curve with
+// one point per column keeps every point where the conversion puts it, and the text and axes are
+// there.
+TEST(Exports, EnhancedMetafileHoldsEveryDistinctColumn) {
   Scene* s = scene();
   WGMetaFileRecord* rec = WGConvertPageToMeta(s->w.page, 2);
   ASSERT_NE(rec, nullptr);
@@ -310,10 +315,13 @@ TEST(Exports, EnhancedMetafileIsExact) {
   for (auto& p : out.polylines)
     if (p.size() > longest) longest = p.size(), curve = p;
   ASSERT_EQ(curve.size(), s->xs.size());  // 101 distinct points, none dropped
+  ASSERT_EQ(out.windowExt.cx % 600, 0);
+  const int k = out.windowExt.cx / 600;  // logical units per page pixel
+  EXPECT_GE(k, 4);
   int px = 0, py = 0;
   ASSERT_TRUE(WGPhysicalUnitsToDevicePixels(s->w.graph, s->xAxis, s->yAxis, 37, 3.7, &px, &py));
-  EXPECT_NEAR(curve[37].x, px, 1);
-  EXPECT_NEAR(curve[37].y, py, 1);
+  EXPECT_NEAR(curve[37].x, px * k, k);
+  EXPECT_NEAR(curve[37].y, py * k, k);
   DeleteEnhMetaFile(emf);
   HGLOBAL block = rec->block;
   GlobalUnlock(block);
@@ -370,22 +378,161 @@ TEST(Exports, FilesReadBack) {
   DeleteFileA(dibPath.c_str());
 }
 
-// A page with a million points: the enhanced metafile keeps every distinct device point (the
-// per-column reduction of raster devices is tested with the scale arithmetic).
-TEST(Exports, MillionPointsReducedOnScreenExactInMetafile) {
+namespace {
+
+// A picture of a page as a device shows it: the library's own raster drawing (a memory DC, as
+// the window), its DIB file, or its enhanced or standard metafile played into a bitmap.
+enum class Device { Raster, Dib, Emf, Wmf };
+const char* nameOf(Device d) {
+  switch (d) {
+    case Device::Raster:
+      return "raster";
+    case Device::Dib:
+      return "dib";
+    case Device::Emf:
+      return "emf";
+    case Device::Wmf:
+      return "wmf";
+  }
+  return "?";
+}
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> px;  // 0x00RRGGBB, top row first
+  COLORREF at(int x, int y) const {
+    uint32_t v = px[size_t(y) * size_t(width) + size_t(x)];
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  }
+};
+
+// A 32-bit top-down bitmap of that size, painted by `paint`.
+Picture paintBitmap(int width, int height, const std::function<void(HDC)>& paint) {
+  Picture p;
+  p.width = width, p.height = height;
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!dib || !bits) {
+    DeleteDC(mem);
+    return p;
+  }
+  HGDIOBJ old = SelectObject(mem, dib);
+  RECT all{0, 0, width, height};
+  FillRect(mem, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+  paint(mem);
+  GdiFlush();
+  const auto* b = static_cast<const uint32_t*>(bits);
+  p.px.assign(b, b + size_t(width) * size_t(height));
+  for (uint32_t& v : p.px) v &= 0xFFFFFF;
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  return p;
+}
+
+Picture render(WGPageDesc* page, Device device, int width, int height) {
+  RECT all{0, 0, width, height};
+  switch (device) {
+    case Device::Raster:
+      return paintBitmap(width, height, [&](HDC dc) { WGDrawPage(page, dc, &all); });
+    case Device::Dib: {
+      std::string path = tempPath("wct_render.dib");
+      Picture p;
+      if (!WGSavePageDIB(page, 2, path.c_str())) return p;
+      std::ifstream f(path, std::ios::binary);
+      std::vector<char> bytes((std::istreambuf_iterator<char>(f)),
+                              std::istreambuf_iterator<char>());
+      f.close();
+      DeleteFileA(path.c_str());
+      BITMAPFILEHEADER fh;
+      BITMAPINFOHEADER ih;
+      if (bytes.size() < sizeof fh + sizeof ih) return p;
+      memcpy(&fh, bytes.data(), sizeof fh);
+      memcpy(&ih, bytes.data() + sizeof fh, sizeof ih);
+      size_t stride = size_t((ih.biWidth * 3 + 3) & ~3);
+      if (bytes.size() < fh.bfOffBits + stride * size_t(ih.biHeight)) return p;
+      p.width = ih.biWidth, p.height = ih.biHeight;
+      for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+          auto* q = reinterpret_cast<const unsigned char*>(bytes.data()) + fh.bfOffBits +
+                    size_t(p.height - 1 - y) * stride + size_t(x) * 3;
+          p.px.push_back(uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0]);
+        }
+      return p;
+    }
+    case Device::Emf: {
+      WGMetaFileRecord* rec = WGConvertPageToMeta(page, 2);
+      if (!rec) return Picture{};
+      auto emf = HENHMETAFILE(rec->metafile);
+      Picture p = paintBitmap(width, height, [&](HDC dc) { PlayEnhMetaFile(dc, emf, &all); });
+      DeleteEnhMetaFile(emf);
+      HGLOBAL block = rec->block;
+      GlobalUnlock(block);
+      GlobalFree(block);
+      return p;
+    }
+    case Device::Wmf: {
+      std::string path = tempPath("wct_render.wmf");
+      if (!WGSavePageMeta(page, 0, path.c_str())) return Picture{};
+      HMETAFILE wmf = GetMetaFileA(path.c_str());
+      Picture p = paintBitmap(width, height, [&](HDC dc) {
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetViewportExtEx(dc, width, height, nullptr);
+        PlayMetaFile(dc, wmf);
+      });
+      DeleteMetaFile(wmf);
+      DeleteFileA(path.c_str());
+      return p;
+    }
+  }
+  return Picture{};
+}
+
+const Device kDevices[] = {Device::Raster, Device::Dib, Device::Emf, Device::Wmf};
+
+// Per column, the rows of the first and last pixel of a colour inside [x0, x1) x [y0, y1);
+// -1 where the column has none.
+struct ColumnSpan {
+  std::vector<int> top, bottom;
+};
+ColumnSpan spanOf(const Picture& p, COLORREF colour, int x0, int y0, int x1, int y1) {
+  ColumnSpan s;
+  for (int x = x0; x < x1; ++x) {
+    int t = -1, b = -1;
+    for (int y = y0; y < y1; ++y)
+      if (p.at(x, y) == colour) {
+        if (t < 0) t = y;
+        b = y;
+      }
+    s.top.push_back(t);
+    s.bottom.push_back(b);
+  }
+  return s;
+}
+
+}  // namespace
+
+// A page with a million points: the enhanced metafile holds the curve reduced per column of its
+// logical units, a few thousand points, and drawn at twice the page's size it shows what drawing
+// every point at that size shows: in each pixel column the same highest and lowest pixel.
+TEST(Exports, MillionPointsReducedInMetafileLookExact) {
   const int n = 1000000;
   std::vector<double> x(n), y(n);
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n; ++i) {  // six slow periods, and noise that every column shows whole
     x[i] = i;
-    y[i] = std::sin(i * 0.0005) + ((int64_t(i) * 7919) % 101) * 0.001;
+    y[i] = std::sin(i * 3.7e-5) + ((int64_t(i) * 7919) % 101) * 0.002;
   }
   int set = WGDefineDataSetPtr("million", x.data(), y.data(), n);
   Window w;
-  int curve = 0;
+  int curve = 0, xa = 0, ya = 0;
   ASSERT_TRUE(w.open(400, 300, "Million", [&](WGGraphDesc* g, HDC dc) {
     WGScalePlotArea(g, 0, -1.2, n, 1.3);
-    WGDrawXAxis(g, dc, 0, 0, 0);
-    WGDrawYAxis(g, dc, 0, 0, 0);
+    xa = WGDrawXAxis(g, dc, 0, 0, 0);
+    ya = WGDrawYAxis(g, dc, 0, 0, 0);
+    WGSetLineStyle(g, dc, 0, 1, 12);
     curve = WGLineMarkerPlot(g, dc, set, 1, 0, 6, 1);
   }));
   ASSERT_GT(curve, 0);
@@ -395,12 +542,50 @@ TEST(Exports, MillionPointsReducedOnScreenExactInMetafile) {
   RECT frame{0, 0, 400, 300};
   EnumEnhMetaFile(nullptr, HENHMETAFILE(rec->metafile), collectEmf, &out, &frame);
   size_t total = 0;
-  for (auto& p : out.polylines) total = std::max(total, p.size());
-  EXPECT_GT(total, 5000u);  // every distinct device point kept
+  for (auto& p : out.polylines) total += p.size();
+  EXPECT_LT(total, 4u * 4 * 400);  // at most 4 points per logical column
+  EXPECT_GT(total, 400u);
   DeleteEnhMetaFile(HENHMETAFILE(rec->metafile));
   HGLOBAL block = rec->block;
   GlobalUnlock(block);
   GlobalFree(block);
+
+  // At 800 x 600: the metafile played, against every point drawn with GDI where the library's
+  // conversion puts it (graph-window units scaled to the bitmap), with the line as wide.
+  Picture played = render(w.page, Device::Emf, 800, 600);
+  Picture exact = paintBitmap(800, 600, [&](HDC dc) {
+    std::vector<POINT> pts;
+    for (int i = 0; i < n; ++i) {
+      double nx = 0, ny = 0;
+      WGPhysicalUnitsToNormalizedUnits(w.graph, xa, ya, x[i], y[i], &nx, &ny);
+      pts.push_back(POINT{LONG(std::floor(nx * 800 + 0.5)), LONG(std::floor(ny * 600 + 0.5))});
+    }
+    HPEN pen = CreatePen(PS_SOLID, 2, kRed);  // the page's 1-pixel line at twice the size
+    HGDIOBJ old = SelectObject(dc, pen);
+    Polyline(dc, pts.data(), int(pts.size()));
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  });
+  ASSERT_EQ(played.width, 800);
+  // Inside the plot (0.2..0.8 x 0.1..0.85 of the graph), away from the axes.
+  ColumnSpan a = spanOf(played, kRed, 165, 62, 635, 508),
+             b = spanOf(exact, kRed, 165, 62, 635, 508);
+  // Sub-pixel placement differs (the metafile's units, the scaling of its frame): on a steep
+  // flank a quarter pixel moves a column's ends by several rows, so each end must lie within
+  // what the exact drawing shows in the column or its neighbours.
+  int columns = 0, off = 0;
+  for (size_t i = 1; i + 1 < a.top.size(); ++i) {
+    if (b.top[i] < 0) continue;
+    ++columns;
+    auto within = [&](const std::vector<int>& mine, const std::vector<int>& ref) {
+      int lo = std::min({ref[i - 1], ref[i], ref[i + 1]}),
+          hi = std::max({ref[i - 1], ref[i], ref[i + 1]});
+      return mine[i] >= lo - 1 && mine[i] <= hi + 1;
+    };
+    off += !within(a.top, b.top) || !within(a.bottom, b.bottom);
+  }
+  EXPECT_GT(columns, 400);
+  EXPECT_LE(off, columns / 100) << "of " << columns << " columns";
   w.close();
   WGFreeDataSet(set, 0);
 }
@@ -526,12 +711,14 @@ TEST(Exports, LogAxisSkipsValuesAtOrBelowZero) {
   // The curve is the one polyline of three points (x = 4, 5, 6); the lone first point draws no
   // line. Axis lines and ticks are two-point polylines.
   EXPECT_EQ(std::count(sizes.begin(), sizes.end(), size_t(3)), 1);
+  const int k = out.windowExt.cx / 300;
+  ASSERT_GE(k, 1);
   for (auto& p : out.polylines)
     for (const POINTL& pt : p) {
-      EXPECT_GE(pt.x, -100);
-      EXPECT_LE(pt.x, 400);
-      EXPECT_GE(pt.y, -100);
-      EXPECT_LE(pt.y, 300);
+      EXPECT_GE(pt.x, -100 * k);
+      EXPECT_LE(pt.x, 400 * k);
+      EXPECT_GE(pt.y, -100 * k);
+      EXPECT_LE(pt.y, 300 * k);
     }
   DeleteEnhMetaFile(HENHMETAFILE(rec->metafile));
   HGLOBAL block = rec->block;
@@ -541,8 +728,8 @@ TEST(Exports, LogAxisSkipsValuesAtOrBelowZero) {
   WGFreeDataSet(set, 0);
 }
 
-// Fill and spline, as drawn into an enhanced metafile: a filled polygon down to the plot
-// bottom, and Bezier segments through the points.
+// Fill and spline: the fill goes down to the bottom of the plot under each run of the curve and
+// not under its gap; the spline is drawn as Bezier segments through the points.
 TEST(Exports, FillAndSpline) {
   Scene* s = scene();
   WGGraphDesc* g = s->w.graph;
@@ -553,16 +740,27 @@ TEST(Exports, FillAndSpline) {
   EmfRecords out;
   RECT frame{0, 0, 600, 400};
   EnumEnhMetaFile(nullptr, HENHMETAFILE(rec->metafile), collectEmf, &out, &frame);
-  auto has = [&](DWORD a, DWORD b) {
-    return std::count(out.types.begin(), out.types.end(), a) +
-           std::count(out.types.begin(), out.types.end(), b);
-  };
-  EXPECT_GE(has(EMR_POLYGON, EMR_POLYGON16), 2);  // both runs around the NaN
-  EXPECT_GE(has(EMR_POLYBEZIER, EMR_POLYBEZIER16), 1);
+  EXPECT_GE(std::count(out.types.begin(), out.types.end(), DWORD(EMR_POLYBEZIER)) +
+                std::count(out.types.begin(), out.types.end(), DWORD(EMR_POLYBEZIER16)),
+            1);
   DeleteEnhMetaFile(HENHMETAFILE(rec->metafile));
   HGLOBAL block = rec->block;
   GlobalUnlock(block);
   GlobalFree(block);
+  const COLORREF green = RGB(0, 128, 0);
+  for (Device d : kDevices) {
+    Picture p = render(s->w.page, d, 600, 400);
+    ASSERT_EQ(p.width, 600) << nameOf(d);
+    auto filled = [&](double vx, double vy) {
+      int px = 0, py = 0;
+      WGPhysicalUnitsToDevicePixels(g, s->xAxis, s->yAxis, vx, vy, &px, &py);
+      return p.at(px, py) == green;
+    };
+    EXPECT_TRUE(filled(15, 5)) << nameOf(d);
+    EXPECT_TRUE(filled(45, 1)) << nameOf(d);
+    EXPECT_FALSE(filled(30, 5)) << nameOf(d);    // the gap
+    EXPECT_FALSE(filled(15, 9.7)) << nameOf(d);  // above the curve
+  }
   WGChangeObjFill(g, s->gapCurve, 0);
   WGToggleSpline(g, s->curve, 0);
 }
