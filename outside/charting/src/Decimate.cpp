@@ -207,6 +207,15 @@ void ColumnEnvelope::settle() {
   }
 }
 
+bool ColumnEnvelope::full(LONG from, LONG to, LONG top, LONG bottom) {
+  settle();
+  for (LONG c = std::max(from, left_); c <= std::min(to, right()); ++c) {
+    size_t i = size_t(c - left_);
+    if (lo_[i] > top || hi_[i] < bottom) return false;
+  }
+  return true;
+}
+
 bool ColumnEnvelope::has(LONG column) {
   if (column < left_ || column > right()) return false;
   settle();

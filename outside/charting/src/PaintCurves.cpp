@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 namespace wct {
 
@@ -131,35 +132,53 @@ void addLines(ColumnEnvelope& env, const POINT* run, DWORD n) {
   for (DWORD k = 1; k < n; ++k) env.addLine(run[k - 1], run[k]);
 }
 
-// The fill: in each column, a stroke from the base to the farthest point of the curve there
-// (each run of the path apart, or the whole path at once). Columns hold no edges that the device
-// would have to sort, so a fill costs what its pixels cost.
-void drawFill(PaintContext& c, const std::vector<POINT>& pts, const std::vector<DWORD>& runs,
-              bool asOne, const Style& st, LONG base) {
-  std::vector<POINT> strokes;
-  auto collect = [&](const POINT* run, size_t n) {
-    if (n < 2 && !asOne) return;
-    LONG l = LONG_MAX, r = LONG_MIN;
-    for (size_t k = 0; k < n; ++k) l = std::min(l, run[k].x), r = std::max(r, run[k].x);
-    if (l > r) return;
-    ColumnEnvelope env(l, r);
-    if (asOne) {
-      size_t at = 0;
-      for (DWORD m : runs) addLines(env, pts.data() + at, m), at += m;
-    } else {
-      addLines(env, run, DWORD(n));
+// The envelope of the whole path. It stops early once every column the path spans holds the
+// path's lowest and highest row, as a cloud of points soon does: no further line can change it.
+void addPath(ColumnEnvelope& env, const std::vector<POINT>& pts, const std::vector<DWORD>& runs) {
+  if (pts.empty()) return;
+  POINT lo = pts[0], hi = pts[0];
+  for (POINT p : pts) {
+    lo.x = std::min(lo.x, p.x), lo.y = std::min(lo.y, p.y);
+    hi.x = std::max(hi.x, p.x), hi.y = std::max(hi.y, p.y);
+  }
+  size_t at = 0, lines = 0;
+  for (DWORD n : runs) {
+    env.addPoint(pts[at]);
+    for (DWORD k = 1; k < n; ++k) {
+      env.addLine(pts[at + k - 1], pts[at + k]);
+      if (++lines % 4096 == 0 && env.full(lo.x, hi.x, lo.y, hi.y)) return;
     }
+    at += n;
+  }
+}
+
+// The fill: in each column, a stroke from the base to the farthest point of the curve there
+// (each run of the path apart, or the whole path's envelope). Columns hold no edges that the
+// device would have to sort, so a fill costs what its pixels cost.
+void drawFill(PaintContext& c, const std::vector<POINT>& pts, const std::vector<DWORD>& runs,
+              ColumnEnvelope* whole, const Style& st, LONG base) {
+  std::vector<POINT> strokes;
+  auto collect = [&](ColumnEnvelope& env, LONG l, LONG r) {
     for (LONG x = l; x <= r; ++x) {
       if (!env.has(x)) continue;
       strokes.push_back(POINT{x, std::min(env.lo(x), base)});
       strokes.push_back(POINT{x, std::max(env.hi(x), base) + 1});  // LineTo leaves out the last
     }
   };
-  if (asOne) {
-    collect(pts.data(), pts.size());
+  if (whole) {
+    collect(*whole, whole->left(), whole->right());
   } else {
     size_t at = 0;
-    for (DWORD n : runs) collect(pts.data() + at, n), at += n;
+    for (DWORD n : runs) {
+      const POINT* run = pts.data() + at;
+      at += n;
+      if (n < 2) continue;
+      LONG l = LONG_MAX, r = LONG_MIN;
+      for (DWORD k = 0; k < n; ++k) l = std::min(l, run[k].x), r = std::max(r, run[k].x);
+      ColumnEnvelope env(l, r);
+      addLines(env, run, n);
+      collect(env, l, r);
+    }
   }
   // One device pixel wide on a raster device; on a metafile or a printer as wide as a screen
   // pixel, so that neighbouring strokes close up however the picture is scaled. Wide pens have
@@ -178,11 +197,7 @@ void drawFill(PaintContext& c, const std::vector<POINT>& pts, const std::vector<
 }
 
 // The path summarised per column: a vertical stroke over what its lines light there.
-void drawEnvelope(PaintContext& c, const std::vector<POINT>& pts, const std::vector<DWORD>& runs,
-                  const RECT& box, const Style& st) {
-  ColumnEnvelope env(box.left, box.right);
-  size_t at = 0;
-  for (DWORD n : runs) addLines(env, pts.data() + at, n), at += n;
+void drawEnvelope(PaintContext& c, ColumnEnvelope& env, const Style& st) {
   std::vector<POINT> strokes;
   for (LONG x = env.left(); x <= env.right(); ++x) {
     if (!env.has(x)) continue;
@@ -276,9 +291,14 @@ void paintSeries(PaintContext& c, const Series& s, const ScaleMap& xm, const Sca
     }
     double area = double(columns) * double(box.bottom - box.top + 1);
     bool dense = length > kLengthPerArea * area || runs.size() > kRunsPerColumn * columns;
-    if (st.fill) drawFill(c, pts, runs, dense, st, base);
+    std::unique_ptr<ColumnEnvelope> whole;
+    if (dense) {
+      whole = std::make_unique<ColumnEnvelope>(box.left, box.right);
+      addPath(*whole, pts, runs);
+    }
+    if (st.fill) drawFill(c, pts, runs, whole.get(), st, base);
     if (lineVisible && dense) {
-      drawEnvelope(c, pts, runs, box, st);
+      drawEnvelope(c, *whole, st);
     } else if (lineVisible) {
       HPEN pen = MakePen(st.line, c.px);
       HGDIOBJ oldPen = SelectObject(c.dc, pen);

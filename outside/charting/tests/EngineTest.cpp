@@ -1,3 +1,4 @@
+#include "Pictures.h"
 #include "TestHost.h"
 #include <testing/PdfPrinter.h>
 
@@ -17,6 +18,7 @@
 
 namespace {
 
+using namespace testpic;
 using testhost::Window;
 
 const COLORREF kRed = RGB(255, 0, 0);
@@ -62,12 +64,6 @@ Scene* scene() {
     return s;
   }();
   return s;
-}
-
-std::string tempPath(const std::string& name) {
-  char dir[MAX_PATH];
-  GetTempPathA(MAX_PATH, dir);
-  return std::string(dir) + name;
 }
 
 struct EmfRecords {
@@ -330,8 +326,8 @@ TEST(Exports, EnhancedMetafileHoldsEveryDistinctColumn) {
 
 TEST(Exports, FilesReadBack) {
   Scene* s = scene();
-  std::string emfPath = tempPath("wct_engine.emf"), wmfPath = tempPath("wct_engine.wmf"),
-              dibPath = tempPath("wct_engine.dib");
+  std::string emfPath = TempPath("wct_engine.emf"), wmfPath = TempPath("wct_engine.wmf"),
+              dibPath = TempPath("wct_engine.dib");
   ASSERT_TRUE(WGSavePageMeta(s->w.page, 2, emfPath.c_str()));
   ASSERT_TRUE(WGSavePageMeta(s->w.page, 0, wmfPath.c_str()));
   ASSERT_TRUE(WGSavePageDIB(s->w.page, 2, dibPath.c_str()));
@@ -378,143 +374,6 @@ TEST(Exports, FilesReadBack) {
   DeleteFileA(dibPath.c_str());
 }
 
-namespace {
-
-// A picture of a page as a device shows it: the library's own raster drawing (a memory DC, as
-// the window), its DIB file, or its enhanced or standard metafile played into a bitmap.
-enum class Device { Raster, Dib, Emf, Wmf };
-const char* nameOf(Device d) {
-  switch (d) {
-    case Device::Raster:
-      return "raster";
-    case Device::Dib:
-      return "dib";
-    case Device::Emf:
-      return "emf";
-    case Device::Wmf:
-      return "wmf";
-  }
-  return "?";
-}
-
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint32_t> px;  // 0x00RRGGBB, top row first
-  COLORREF at(int x, int y) const {
-    uint32_t v = px[size_t(y) * size_t(width) + size_t(x)];
-    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-  }
-};
-
-// A 32-bit top-down bitmap of that size, painted by `paint`.
-Picture paintBitmap(int width, int height, const std::function<void(HDC)>& paint) {
-  Picture p;
-  p.width = width, p.height = height;
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
-  void* bits = nullptr;
-  HDC mem = CreateCompatibleDC(nullptr);
-  HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!dib || !bits) {
-    DeleteDC(mem);
-    return p;
-  }
-  HGDIOBJ old = SelectObject(mem, dib);
-  RECT all{0, 0, width, height};
-  FillRect(mem, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
-  paint(mem);
-  GdiFlush();
-  const auto* b = static_cast<const uint32_t*>(bits);
-  p.px.assign(b, b + size_t(width) * size_t(height));
-  for (uint32_t& v : p.px) v &= 0xFFFFFF;
-  SelectObject(mem, old);
-  DeleteObject(dib);
-  DeleteDC(mem);
-  return p;
-}
-
-Picture render(WGPageDesc* page, Device device, int width, int height) {
-  RECT all{0, 0, width, height};
-  switch (device) {
-    case Device::Raster:
-      return paintBitmap(width, height, [&](HDC dc) { WGDrawPage(page, dc, &all); });
-    case Device::Dib: {
-      std::string path = tempPath("wct_render.dib");
-      Picture p;
-      if (!WGSavePageDIB(page, 2, path.c_str())) return p;
-      std::ifstream f(path, std::ios::binary);
-      std::vector<char> bytes((std::istreambuf_iterator<char>(f)),
-                              std::istreambuf_iterator<char>());
-      f.close();
-      DeleteFileA(path.c_str());
-      BITMAPFILEHEADER fh;
-      BITMAPINFOHEADER ih;
-      if (bytes.size() < sizeof fh + sizeof ih) return p;
-      memcpy(&fh, bytes.data(), sizeof fh);
-      memcpy(&ih, bytes.data() + sizeof fh, sizeof ih);
-      size_t stride = size_t((ih.biWidth * 3 + 3) & ~3);
-      if (bytes.size() < fh.bfOffBits + stride * size_t(ih.biHeight)) return p;
-      p.width = ih.biWidth, p.height = ih.biHeight;
-      for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-          auto* q = reinterpret_cast<const unsigned char*>(bytes.data()) + fh.bfOffBits +
-                    size_t(p.height - 1 - y) * stride + size_t(x) * 3;
-          p.px.push_back(uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0]);
-        }
-      return p;
-    }
-    case Device::Emf: {
-      WGMetaFileRecord* rec = WGConvertPageToMeta(page, 2);
-      if (!rec) return Picture{};
-      auto emf = HENHMETAFILE(rec->metafile);
-      Picture p = paintBitmap(width, height, [&](HDC dc) { PlayEnhMetaFile(dc, emf, &all); });
-      DeleteEnhMetaFile(emf);
-      HGLOBAL block = rec->block;
-      GlobalUnlock(block);
-      GlobalFree(block);
-      return p;
-    }
-    case Device::Wmf: {
-      std::string path = tempPath("wct_render.wmf");
-      if (!WGSavePageMeta(page, 0, path.c_str())) return Picture{};
-      HMETAFILE wmf = GetMetaFileA(path.c_str());
-      Picture p = paintBitmap(width, height, [&](HDC dc) {
-        SetMapMode(dc, MM_ANISOTROPIC);
-        SetViewportExtEx(dc, width, height, nullptr);
-        PlayMetaFile(dc, wmf);
-      });
-      DeleteMetaFile(wmf);
-      DeleteFileA(path.c_str());
-      return p;
-    }
-  }
-  return Picture{};
-}
-
-const Device kDevices[] = {Device::Raster, Device::Dib, Device::Emf, Device::Wmf};
-
-// Per column, the rows of the first and last pixel of a colour inside [x0, x1) x [y0, y1);
-// -1 where the column has none.
-struct ColumnSpan {
-  std::vector<int> top, bottom;
-};
-ColumnSpan spanOf(const Picture& p, COLORREF colour, int x0, int y0, int x1, int y1) {
-  ColumnSpan s;
-  for (int x = x0; x < x1; ++x) {
-    int t = -1, b = -1;
-    for (int y = y0; y < y1; ++y)
-      if (p.at(x, y) == colour) {
-        if (t < 0) t = y;
-        b = y;
-      }
-    s.top.push_back(t);
-    s.bottom.push_back(b);
-  }
-  return s;
-}
-
-}  // namespace
-
 // A page with a million points: the enhanced metafile holds the curve reduced per column of its
 // logical units, a few thousand points, and drawn at twice the page's size it shows what drawing
 // every point at that size shows: in each pixel column the same highest and lowest pixel.
@@ -552,8 +411,8 @@ TEST(Exports, MillionPointsReducedInMetafileLookExact) {
 
   // At 800 x 600: the metafile played, against every point drawn with GDI where the library's
   // conversion puts it (graph-window units scaled to the bitmap), with the line as wide.
-  Picture played = render(w.page, Device::Emf, 800, 600);
-  Picture exact = paintBitmap(800, 600, [&](HDC dc) {
+  Picture played = Render(w.page, Device::Emf, 800, 600);
+  Picture exact = PaintBitmap(800, 600, [&](HDC dc) {
     std::vector<POINT> pts;
     for (int i = 0; i < n; ++i) {
       double nx = 0, ny = 0;
@@ -568,8 +427,8 @@ TEST(Exports, MillionPointsReducedInMetafileLookExact) {
   });
   ASSERT_EQ(played.width, 800);
   // Inside the plot (0.2..0.8 x 0.1..0.85 of the graph), away from the axes.
-  ColumnSpan a = spanOf(played, kRed, 165, 62, 635, 508),
-             b = spanOf(exact, kRed, 165, 62, 635, 508);
+  ColumnSpan a = SpanOf(played, kRed, 165, 62, 635, 508),
+             b = SpanOf(exact, kRed, 165, 62, 635, 508);
   // Sub-pixel placement differs (the metafile's units, the scaling of its frame): on a steep
   // flank a quarter pixel moves a column's ends by several rows, so each end must lie within
   // what the exact drawing shows in the column or its neighbours.
@@ -638,7 +497,7 @@ TEST(Exports, ReducedCurveIsExactToThePixel) {
     WGSetLineStyle(g, dc, 0, 1, 12);
     WGLineMarkerPlot(g, dc, set, 1, 0, 6, 1);
   }));
-  std::string path = tempPath("wct_reduced.dib");
+  std::string path = TempPath("wct_reduced.dib");
   ASSERT_TRUE(WGSavePageDIB(w.page, 2, path.c_str()));
   Dib lib;
   ASSERT_TRUE(lib.load(path));
@@ -749,17 +608,17 @@ TEST(Exports, FillAndSpline) {
   GlobalFree(block);
   const COLORREF green = RGB(0, 128, 0);
   for (Device d : kDevices) {
-    Picture p = render(s->w.page, d, 600, 400);
-    ASSERT_EQ(p.width, 600) << nameOf(d);
+    Picture p = Render(s->w.page, d, 600, 400);
+    ASSERT_EQ(p.width, 600) << NameOf(d);
     auto filled = [&](double vx, double vy) {
       int px = 0, py = 0;
       WGPhysicalUnitsToDevicePixels(g, s->xAxis, s->yAxis, vx, vy, &px, &py);
       return p.at(px, py) == green;
     };
-    EXPECT_TRUE(filled(15, 5)) << nameOf(d);
-    EXPECT_TRUE(filled(45, 1)) << nameOf(d);
-    EXPECT_FALSE(filled(30, 5)) << nameOf(d);    // the gap
-    EXPECT_FALSE(filled(15, 9.7)) << nameOf(d);  // above the curve
+    EXPECT_TRUE(filled(15, 5)) << NameOf(d);
+    EXPECT_TRUE(filled(45, 1)) << NameOf(d);
+    EXPECT_FALSE(filled(30, 5)) << NameOf(d);    // the gap
+    EXPECT_FALSE(filled(15, 9.7)) << NameOf(d);  // above the curve
   }
   WGChangeObjFill(g, s->gapCurve, 0);
   WGToggleSpline(g, s->curve, 0);

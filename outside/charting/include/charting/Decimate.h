@@ -72,6 +72,8 @@ class ColumnEnvelope {
   void addPoint(POINT p) { addLine(p, p); }
   LONG left() const { return left_; }
   LONG right() const { return left_ + LONG(lo_.size()) - 1; }
+  // True when every column from..to reaches both rows (nothing lower or higher can come).
+  bool full(LONG from, LONG to, LONG top, LONG bottom);
   // The results; the first call after lines were added settles them.
   bool has(LONG column);
   LONG lo(LONG column);
