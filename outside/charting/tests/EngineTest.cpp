@@ -449,35 +449,6 @@ TEST(Exports, MillionPointsReducedInMetafileLookExact) {
   WGFreeDataSet(set, 0);
 }
 
-namespace {
-
-// The page rendered by the library into a DIB file, read back as rows of RGB.
-struct Dib {
-  int width = 0, height = 0;
-  std::vector<unsigned char> bytes;
-  size_t offset = 0, stride = 0;
-  bool load(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    bytes.assign((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (bytes.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)) return false;
-    BITMAPFILEHEADER fh;
-    BITMAPINFOHEADER ih;
-    memcpy(&fh, bytes.data(), sizeof fh);
-    memcpy(&ih, bytes.data() + sizeof fh, sizeof ih);
-    width = ih.biWidth, height = ih.biHeight;
-    offset = fh.bfOffBits;
-    stride = size_t((width * 3 + 3) & ~3);
-    return ih.biBitCount == 24 && bytes.size() >= offset + stride * size_t(height);
-  }
-  COLORREF at(int x, int y) const {
-    const unsigned char* p =
-        bytes.data() + offset + size_t(height - 1 - y) * stride + size_t(x) * 3;
-    return RGB(p[2], p[1], p[0]);
-  }
-};
-
-}  // namespace
-
 // The per-column reduction on a raster device lights exactly the pixels that drawing every
 // point lights: the library's DIB of a 200 000-point curve against GDI drawing all of them.
 TEST(Exports, ReducedCurveIsExactToThePixel) {
@@ -497,21 +468,10 @@ TEST(Exports, ReducedCurveIsExactToThePixel) {
     WGSetLineStyle(g, dc, 0, 1, 12);
     WGLineMarkerPlot(g, dc, set, 1, 0, 6, 1);
   }));
-  std::string path = TempPath("wct_reduced.dib");
-  ASSERT_TRUE(WGSavePageDIB(w.page, 2, path.c_str()));
-  Dib lib;
-  ASSERT_TRUE(lib.load(path));
-  DeleteFileA(path.c_str());
+  Picture lib = Render(w.page, Device::Dib, 500, 300);
+  ASSERT_EQ(lib.width, 500);
 
   // Reference: every point through the library's own conversion, drawn with GDI.
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), lib.width, -lib.height, 1, 32, BI_RGB};
-  void* bits = nullptr;
-  HDC mem = CreateCompatibleDC(nullptr);
-  HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ oldBmp = SelectObject(mem, dib);
-  RECT all{0, 0, lib.width, lib.height};
-  FillRect(mem, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
   std::vector<POINT> pts;
   for (int i = 0; i < n; ++i) {
     int px = 0, py = 0;
@@ -519,27 +479,24 @@ TEST(Exports, ReducedCurveIsExactToThePixel) {
         WGPhysicalUnitsToDevicePixels(w.graph, xa, ya, x[size_t(i)], y[size_t(i)], &px, &py));
     pts.push_back(POINT{px, py});
   }
-  HPEN pen = CreatePen(PS_SOLID, 1, kRed);
-  HGDIOBJ oldPen = SelectObject(mem, pen);
-  Polyline(mem, pts.data(), int(pts.size()));
-  SelectObject(mem, oldPen);
-  DeleteObject(pen);
-  GdiFlush();
-  auto* ref = static_cast<const uint32_t*>(bits);
+  Picture ref = PaintBitmap(lib.width, lib.height, [&](HDC dc) {
+    HPEN pen = CreatePen(PS_SOLID, 1, kRed);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    Polyline(dc, pts.data(), int(pts.size()));
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+  });
   int curvePixels = 0, mismatches = 0;
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   WGCalcNormToDevice(w.graph, 0.2, 0.1, &x0, &y0);
   WGCalcNormToDevice(w.graph, 0.8, 0.85, &x1, &y1);
   for (int yy = y0 + 1; yy < y1 - 1; ++yy)
     for (int xx = x0 + 1; xx < x1 - 1; ++xx) {
-      bool inRef = (ref[size_t(yy) * size_t(lib.width) + size_t(xx)] & 0xFFFFFF) == 0xFF0000;
+      bool inRef = ref.at(xx, yy) == kRed;
       bool inLib = lib.at(xx, yy) == kRed;
       curvePixels += inRef;
       mismatches += inRef != inLib;
     }
-  SelectObject(mem, oldBmp);
-  DeleteObject(dib);
-  DeleteDC(mem);
   w.close();
   WGFreeDataSet(set, 0);
   EXPECT_GT(curvePixels, 5000);
