@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -25,15 +26,33 @@ double millis(std::chrono::steady_clock::time_point a, std::chrono::steady_clock
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+double threadCpuMillis() {
+  FILETIME created, exited, kernel, user;
+  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+  auto ms = [](FILETIME t) {
+    return double((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e4;
+  };
+  return ms(kernel) + ms(user);
+}
+
+// Medians of the wall time and of this thread's processor time (which the load of other
+// processes on the machine does not inflate); the processor time of the last measurement is
+// left in g_cpu.
+double g_cpu = 0;
+
 template <typename F>
 double median(int rounds, F f) {
-  std::vector<double> t;
+  std::vector<double> t, cpu;
   for (int i = 0; i < rounds; ++i) {
+    double c0 = threadCpuMillis();
     auto a = std::chrono::steady_clock::now();
     f();
     t.push_back(millis(a, std::chrono::steady_clock::now()));
+    cpu.push_back(threadCpuMillis() - c0);
   }
   std::sort(t.begin(), t.end());
+  std::sort(cpu.begin(), cpu.end());
+  g_cpu = cpu[cpu.size() / 2];
   return t[t.size() / 2];
 }
 
@@ -150,12 +169,16 @@ int main(int argc, char** argv) {
       GdiFlush();
       ReleaseDC(gw, dc);
     });
+    double drawCpu = g_cpu;
     std::string emf = out + k.name + ".emf", wmf = out + k.name + ".wmf",
                 dib = out + (first ? std::string("curve") : std::string(k.name)) + ".dib";
     fprintf(stderr, "%s: exports\n", k.name);
     double emfTime = median(3, [&] { WGSavePageMeta(w.page, 2, emf.c_str()); });
+    double emfCpu = g_cpu;
     double wmfTime = median(3, [&] { WGSavePageMeta(w.page, 0, wmf.c_str()); });
+    double wmfCpu = g_cpu;
     double dibTime = median(3, [&] { WGSavePageDIB(w.page, 2, dib.c_str()); });
+    double dibCpu = g_cpu;
     // The graph products' path: the enhanced metafile drawn into a 1600 x 1200 bitmap.
     HENHMETAFILE h = GetEnhMetaFileA(emf.c_str());
     HDC screen = GetDC(nullptr);
@@ -170,6 +193,7 @@ int main(int argc, char** argv) {
       PlayEnhMetaFile(mem, h, &all);
       GdiFlush();
     });
+    double playCpu = g_cpu;
     SelectObject(mem, old);
     DeleteObject(bmp);
     DeleteDC(mem);
@@ -184,6 +208,8 @@ int main(int argc, char** argv) {
         "case %s window_ms %.1f emf_ms %.1f wmf_ms %.1f dib_ms %.1f emf_play_ms %.1f "
         "emf_bytes %ld wmf_bytes %ld\n",
         k.name, draw, emfTime, wmfTime, dibTime, playTime, fileSize(emf), fileSize(wmf));
+    printf("case %s cpu: window_ms %.1f emf_ms %.1f wmf_ms %.1f dib_ms %.1f emf_play_ms %.1f\n",
+           k.name, drawCpu, emfCpu, wmfCpu, dibCpu, playCpu);
     fflush(stdout);
     w.close();
     WGFreeDataSet(set, 0);

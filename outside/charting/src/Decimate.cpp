@@ -97,22 +97,21 @@ void BoxProjector::lineTo(double x, double y) {
   x_ = x, y_ = y;
 }
 
-void ColumnEnvelope::LowerEnvelope::place(size_t node, size_t l, size_t r, Line line) {
+ColumnEnvelope::EdgeEnvelopes::EdgeEnvelopes(size_t n)
+    : n_(n), low_(4 * std::max<size_t>(n, 1)), high_(4 * std::max<size_t>(n, 1)) {}
+
+void ColumnEnvelope::EdgeEnvelopes::place(std::vector<Line>& tree, size_t node, size_t l, size_t r,
+                                          Line line) {
   // Li Chao insertion: the node keeps the line lower at its middle edge; the other one can be
   // lower on one side only and goes down that side.
   while (true) {
-    Line& cur = lines_[node];
-    if (!cur.set) {
-      cur = line;
-      return;
-    }
+    Line& cur = tree[node];
     size_t mid = (l + r) / 2;
-    auto at = [](const Line& f, size_t j) { return f.m * double(j) + f.q; };
-    if (at(line, mid) < at(cur, mid)) std::swap(line, cur);
+    if (line.at(mid) < cur.at(mid)) std::swap(line, cur);
     if (r - l == 1) return;
-    if (at(line, l) < at(cur, l)) {
+    if (line.at(l) < cur.at(l)) {
       node = 2 * node, r = mid;
-    } else if (at(line, r - 1) < at(cur, r - 1)) {
+    } else if (line.at(r - 1) < cur.at(r - 1)) {
       node = 2 * node + 1, l = mid;
     } else {
       return;
@@ -120,29 +119,29 @@ void ColumnEnvelope::LowerEnvelope::place(size_t node, size_t l, size_t r, Line 
   }
 }
 
-void ColumnEnvelope::LowerEnvelope::insert(size_t node, size_t l, size_t r, size_t from, size_t to,
-                                           Line line) {
+void ColumnEnvelope::EdgeEnvelopes::insert(size_t node, size_t l, size_t r, size_t from, size_t to,
+                                           double m, double q) {
   if (to < l || from >= r) return;
   if (from <= l && r - 1 <= to) {
-    place(node, l, r, line);
+    place(low_, node, l, r, Line{m, q});
+    place(high_, node, l, r, Line{-m, -q});
     return;
   }
   size_t mid = (l + r) / 2;
-  insert(2 * node, l, mid, from, to, line);
-  insert(2 * node + 1, mid, r, from, to, line);
+  insert(2 * node, l, mid, from, to, m, q);
+  insert(2 * node + 1, mid, r, from, to, m, q);
 }
 
-void ColumnEnvelope::LowerEnvelope::insert(size_t from, size_t to, double m, double q) {
+void ColumnEnvelope::EdgeEnvelopes::insert(size_t from, size_t to, double m, double q) {
   if (n_ == 0 || from > to || from >= n_) return;
-  insert(1, 0, n_, from, std::min(to, n_ - 1), Line{m, q, true});
+  insert(1, 0, n_, from, std::min(to, n_ - 1), m, q);
 }
 
-double ColumnEnvelope::LowerEnvelope::query(size_t j) const {
-  double best = HUGE_VAL;
+double ColumnEnvelope::EdgeEnvelopes::best(const std::vector<Line>& tree, size_t j) const {
+  double b = HUGE_VAL;
   size_t node = 1, l = 0, r = n_;
-  while (n_ && node < lines_.size()) {
-    const Line& f = lines_[node];
-    if (f.set) best = std::min(best, f.m * double(j) + f.q);
+  while (n_) {
+    b = std::min(b, tree[node].at(j));
     if (r - l == 1) break;
     size_t mid = (l + r) / 2;
     if (j < mid)
@@ -150,15 +149,17 @@ double ColumnEnvelope::LowerEnvelope::query(size_t j) const {
     else
       node = 2 * node + 1, l = mid;
   }
-  return best;
+  return b;
 }
+
+double ColumnEnvelope::EdgeEnvelopes::lowest(size_t j) const { return best(low_, j); }
+double ColumnEnvelope::EdgeEnvelopes::highest(size_t j) const { return -best(high_, j); }
 
 ColumnEnvelope::ColumnEnvelope(LONG left, LONG right)
     : left_(left),
       lo_(size_t(std::max<LONG>(right - left + 1, 0)), LONG_MAX),
       hi_(size_t(std::max<LONG>(right - left + 1, 0)), LONG_MIN),
-      low_(lo_.size() + 1),
-      high_(lo_.size() + 1) {}
+      edges_(lo_.size() + 1) {}
 
 void ColumnEnvelope::widen(LONG column, double y0, double y1) {
   if (column < left_ || column > right()) return;
@@ -191,8 +192,7 @@ void ColumnEnvelope::addLine(POINT a, POINT b) {
   }
   // Edge j lies at x = left - 0.5 + j, so edge j is the left edge of column left + j.
   double q = a.y + slope * (left_ - 0.5 - a.x);
-  low_.insert(size_t(from - left_), size_t(to - left_), slope, q);
-  high_.insert(size_t(from - left_), size_t(to - left_), -slope, -q);
+  edges_.insert(size_t(from - left_), size_t(to - left_), slope, q);
   settled_ = false;
 }
 
@@ -200,8 +200,8 @@ void ColumnEnvelope::settle() {
   if (settled_) return;
   settled_ = true;
   for (size_t i = 0; i < lo_.size(); ++i) {
-    double lower = std::min(low_.query(i), low_.query(i + 1));
-    double upper = std::max(-high_.query(i), -high_.query(i + 1));
+    double lower = std::min(edges_.lowest(i), edges_.lowest(i + 1));
+    double upper = std::max(edges_.highest(i), edges_.highest(i + 1));
     if (lower != HUGE_VAL) lo_[i] = std::min(lo_[i], toPixel(lower));
     if (upper != -HUGE_VAL) hi_[i] = std::max(hi_[i], toPixel(upper));
   }

@@ -146,7 +146,7 @@ void addPath(ColumnEnvelope& env, const std::vector<POINT>& pts, const std::vect
     env.addPoint(pts[at]);
     for (DWORD k = 1; k < n; ++k) {
       env.addLine(pts[at + k - 1], pts[at + k]);
-      if (++lines % 4096 == 0 && env.full(lo.x, hi.x, lo.y, hi.y)) return;
+      if (++lines % 65536 == 0 && env.full(lo.x, hi.x, lo.y, hi.y)) return;
     }
     at += n;
   }
@@ -209,7 +209,10 @@ void drawEnvelope(PaintContext& c, ColumnEnvelope& env, const Style& st) {
   DeleteObject(pen);
 }
 
-// Markers at the points inside the clip rectangle; on a raster device each pixel position once.
+// Markers at the points inside the clip rectangle. A marker is left out when it would light no
+// pixel that markers drawn before have not lit: its centre falls on a cell (one screen pixel)
+// that holds one, or all cells it can reach lie where filled markers surely cover. A cloud
+// of a million markers thus costs as many as it takes to cover the plot.
 void drawMarkers(PaintContext& c, const Series& s, const ScaleMap& xm, const ScaleMap& ym,
                  const Style& st, const RECT& clip) {
   LineStyle ml{0, 1, st.markerColour};
@@ -220,23 +223,49 @@ void drawMarkers(PaintContext& c, const Series& s, const ScaleMap& xm, const Sca
   int r = std::max(1, int(std::lround(std::clamp(st.markerSize, 0, 1000) * c.px / 2)));
   double l = double(clip.left) - r, t = double(clip.top) - r, rt = double(clip.right) + r,
          b = double(clip.bottom) + r;
-  // Markers whose centres share a cell of one screen pixel light the same pixels (on a metafile
-  // or printer, nearly so): each cell gets one.
   double cell = std::max(1.0, c.px);
-  size_t w = size_t((rt - l) / cell) + 1, h = size_t((b - t) / cell) + 1;
-  std::vector<bool> drawn(c.perColumn ? w * h : 0);
+  long w = long((rt - l) / cell) + 1, h = long((b - t) / cell) + 1;
+  std::vector<bool> centres(size_t(w * h)), covered(size_t(w * h));
+  // The marker's square in cells, and the disc of cells its filled shape surely covers (a square
+  // all of it, a circle nearly its radius, the other shapes their inscribed circle); outlines,
+  // plus and cross cover nothing for sure.
+  long reach = long(std::ceil(r / cell));
+  // Beyond this distance in cells a circle lights nothing; the other shapes reach their corners.
+  double outer = (st.markerType == 2 ? 1.0 : 1.5) * r / cell + 1;
+  double sure = 0;
+  if (mbrush) {
+    if (st.markerType == 1 || st.markerType == 0 || st.markerType > 7)
+      sure = HUGE_VAL;
+    else if (st.markerType == 2)
+      sure = r / cell - 1;
+    else if (st.markerType != 5 && st.markerType != 6)
+      sure = r / cell * 0.4 - 1;
+  }
   for (int i = 0; i < s.count; ++i) {
     double x = s.x[i], y = s.y[i];
     if (!xm.toDevice(x) || !ym.toDevice(y)) continue;
     if (x < l || x > rt || y < t || y > b) continue;
     LONG px = LONG(std::lround(x)), py = LONG(std::lround(y));
-    if (c.perColumn) {
-      size_t k = size_t(std::clamp((py - t) / cell, 0.0, double(h - 1))) * w +
-                 size_t(std::clamp((px - l) / cell, 0.0, double(w - 1)));
-      if (drawn[k]) continue;  // the same pixels again
-      drawn[k] = true;
-    }
+    long cx = std::clamp(long((px - l) / cell), 0L, w - 1),
+         cy = std::clamp(long((py - t) / cell), 0L, h - 1);
+    if (centres[size_t(cy * w + cx)]) continue;  // the same pixels again
+    centres[size_t(cy * w + cx)] = true;
+    long x0 = std::max(cx - reach, 0L), x1 = std::min(cx + reach, w - 1),
+         y0 = std::max(cy - reach, 0L), y1 = std::min(cy + reach, h - 1);
+    bool hidden = sure > 0;
+    for (long yy = y0; yy <= y1 && hidden; ++yy)
+      for (long xx = x0; xx <= x1 && hidden; ++xx) {
+        double dx = double(xx - cx), dy = double(yy - cy);
+        hidden = dx * dx + dy * dy > outer * outer || covered[size_t(yy * w + xx)];
+      }
+    if (hidden) continue;
     drawMarker(c.dc, px, py, st.markerType, r);
+    if (sure <= 0) continue;
+    for (long yy = y0; yy <= y1; ++yy)
+      for (long xx = x0; xx <= x1; ++xx) {
+        double dx = double(xx - cx), dy = double(yy - cy);
+        if (dx * dx + dy * dy <= sure * sure) covered[size_t(yy * w + xx)] = true;
+      }
   }
   SelectObject(c.dc, ob);
   SelectObject(c.dc, op);

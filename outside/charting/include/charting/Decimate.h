@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace wct {
@@ -80,29 +81,31 @@ class ColumnEnvelope {
   LONG hi(LONG column);
 
  private:
-  // Lines y = m x + q over the column edges 0..n-1 (edge j at x = left - 0.5 + j); query gives
-  // the lowest of those inserted over j.
-  class LowerEnvelope {
+  // Lines y = m j + q over the column edges j = 0..n-1 (edge j at x = left - 0.5 + j), in a Li
+  // Chao tree each for the lowest and the highest line at an edge; one descent serves both.
+  class EdgeEnvelopes {
    public:
-    explicit LowerEnvelope(size_t n) : n_(n), lines_(4 * std::max<size_t>(n, 1)) {}
+    explicit EdgeEnvelopes(size_t n);
     void insert(size_t from, size_t to, double m, double q);  // edges from..to
-    double query(size_t j) const;
+    double lowest(size_t j) const;
+    double highest(size_t j) const;
 
    private:
     struct Line {
-      double m = 0, q = 0;
-      bool set = false;
+      double m = 0, q = HUGE_VAL;  // no line: above everything
+      double at(size_t j) const { return m * double(j) + q; }
     };
-    void insert(size_t node, size_t l, size_t r, size_t from, size_t to, Line line);
-    void place(size_t node, size_t l, size_t r, Line line);
+    void insert(size_t node, size_t l, size_t r, size_t from, size_t to, double m, double q);
+    void place(std::vector<Line>& tree, size_t node, size_t l, size_t r, Line line);
+    double best(const std::vector<Line>& tree, size_t j) const;
     size_t n_;
-    std::vector<Line> lines_;
+    std::vector<Line> low_, high_;  // high_ holds the lines negated
   };
   void widen(LONG column, double y0, double y1);
   void settle();
   LONG left_;
   std::vector<LONG> lo_, hi_;
-  LowerEnvelope low_, high_;  // high_ holds the lines negated
+  EdgeEnvelopes edges_;
   bool settled_ = true;
 };
 
