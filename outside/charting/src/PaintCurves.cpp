@@ -237,7 +237,7 @@ void drawMarkers(PaintContext& c, const Series& s, const ScaleMap& xm, const Sca
     if (st.markerType == 1 || st.markerType == 0 || st.markerType > 7)
       sure = HUGE_VAL;
     else if (st.markerType == 2)
-      sure = r / cell - 1;
+      sure = r / cell - 0.5;  // a filled circle lights every pixel within its radius
     else if (st.markerType != 5 && st.markerType != 6)
       sure = r / cell * 0.4 - 1;
   }
