@@ -7,7 +7,7 @@
 using namespace wct;
 
 namespace {
-int toPixel(double v) { return int(std::floor(v + 0.5)); }
+int toPixel(double v) { return int(DeviceInt(v)); }
 }  // namespace
 
 extern "C" {

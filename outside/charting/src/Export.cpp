@@ -21,7 +21,11 @@ HENHMETAFILE pageEnhMetaFile(WGPageDesc* page, const char* path) {
   HDC dc = CreateEnhMetaFileA(ref, path, &frame, desc.c_str());
   ReleaseDC(nullptr, ref);
   if (!dc) return nullptr;
-  RECT rect{0, 0, size.cx, size.cy};
+  int k = MetafileScale(size);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, size.cx * k, size.cy * k, nullptr);
+  SetViewportExtEx(dc, size.cx, size.cy, nullptr);
+  RECT rect{0, 0, size.cx * k, size.cy * k};
   PaintPage(page, dc, rect, true);
   return CloseEnhMetaFile(dc);
 }
@@ -30,10 +34,11 @@ HMETAFILE pageMetaFile(WGPageDesc* page, const char* path) {
   SIZE size = PageSize(page);
   HDC dc = CreateMetaFileA(path);
   if (!dc) return nullptr;
+  int k = MetafileScale(size);
   SetMapMode(dc, MM_ANISOTROPIC);
   SetWindowOrgEx(dc, 0, 0, nullptr);
-  SetWindowExtEx(dc, size.cx, size.cy, nullptr);
-  RECT rect{0, 0, size.cx, size.cy};
+  SetWindowExtEx(dc, size.cx * k, size.cy * k, nullptr);
+  RECT rect{0, 0, size.cx * k, size.cy * k};
   PaintPage(page, dc, rect, true);
   return CloseMetaFile(dc);
 }

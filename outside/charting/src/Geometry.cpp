@@ -1,6 +1,29 @@
 #include "Geometry.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace wct {
+
+LONG DeviceInt(double v) {
+  if (std::isnan(v)) return 0;
+  return LONG(std::floor(std::clamp(v, -1e9, 1e9) + 0.5));
+}
+
+int MetafileScale(SIZE page) {
+  int k = 4;
+  while (k > 1 && std::max(page.cx, page.cy) * k > 16000) --k;
+  return k;
+}
+
+RECT GraphRect(const Geometry& geo) {
+  return RECT{DeviceInt(geo.gl), DeviceInt(geo.gt), DeviceInt(geo.gr), DeviceInt(geo.gb)};
+}
+
+RECT PlotRect(const Geometry& geo) {
+  return RECT{DeviceInt(std::floor(geo.pl)), DeviceInt(std::floor(geo.pt)),
+              DeviceInt(std::ceil(geo.pr)), DeviceInt(std::ceil(geo.pb))};
+}
 
 Geometry GeometryFor(const WGGraphState& s, const RECT& rect) {
   Geometry g;
@@ -9,10 +32,11 @@ Geometry GeometryFor(const WGGraphState& s, const RECT& rect) {
   g.gr = rect.right;
   g.gb = rect.bottom;
   double w = g.gr - g.gl, h = g.gb - g.gt;
-  g.pl = w * s.plotL + g.gl;
-  g.pt = h * s.plotT + g.gt;
-  g.pr = w * s.plotR + g.gl;
-  g.pb = h * s.plotB + g.gt;
+  auto within = [](double f) { return std::clamp(f, -1.0, 2.0); };
+  g.pl = w * within(s.plotL) + g.gl;
+  g.pt = h * within(s.plotT) + g.gt;
+  g.pr = w * within(s.plotR) + g.gl;
+  g.pb = h * within(s.plotB) + g.gt;
   return g;
 }
 

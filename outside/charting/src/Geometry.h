@@ -17,7 +17,19 @@ struct Geometry {
   double toNormY(double y) const { return gb == gt ? 0 : (y - gt) / (gb - gt); }
 };
 
-// The graph drawn into `rect`: plot = rect scaled by the plot fractions.
+// A device coordinate as an integer: rounded, held within +-1e9, NaN as 0 (never converted).
+LONG DeviceInt(double v);
+// The graph's and the plot's rectangles on the device (the plot's edges rounded outward).
+RECT GraphRect(const Geometry& geo);
+RECT PlotRect(const Geometry& geo);
+
+// Logical units per page-window pixel in which metafiles record a page: 4 (384 dpi on a 96 dpi
+// screen), fewer for pages above 4000 pixels, so that every coordinate fits the 16 bits of a
+// standard metafile. Curves are reduced per column of these units.
+int MetafileScale(SIZE page);
+
+// The graph drawn into `rect`: plot = rect scaled by the plot fractions (held within -1..2, a
+// plot far beyond its graph would show nothing and only strain the device's coordinates).
 Geometry GeometryFor(const WGGraphState& s, const RECT& rect);
 // The graph window's client rectangle (0, 0, width, height); empty without window.
 Geometry WindowGeometry(WGGraphDesc* g);

@@ -13,7 +13,9 @@ PaintContext MakePaintContext(WGGraphDesc* g, HDC dc, const RECT& rect, bool exa
   DWORD kind = GetObjectType(dc);
   bool metafile = kind == OBJ_METADC || kind == OBJ_ENHMETADC;
   bool printer = !metafile && GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER;
-  c.perColumn = !exact && !metafile && !printer;
+  // Curves are reduced per column of the device's own units on every device: a metafile keeps
+  // what its logical units can tell apart (see MetafileScale), a printer what its dots can.
+  c.perColumn = true;
   c.recordBoxes = !exact && !metafile && !printer;
   c.dpi = metafile ? 96 : GetDeviceCaps(dc, LOGPIXELSY);
   if (c.dpi <= 0) c.dpi = 96;
@@ -60,8 +62,10 @@ void PaintGraph(PaintContext& c) {
   // Restored relative to this level: a metafile may be played into a DC that has saved states
   // of its own, where an absolute level would throw away the player's mapping.
   SaveDC(c.dc);
+  RECT gr = GraphRect(c.geo);
+  // Nothing of a graph lands outside its rectangle, on whatever device it is drawn.
+  IntersectClipRect(c.dc, gr.left, gr.top, gr.right, gr.bottom);
   HBRUSH back = CreateSolidBrush(ToColorRef(s.graphBackground));
-  RECT gr{LONG(c.geo.gl), LONG(c.geo.gt), LONG(c.geo.gr), LONG(c.geo.gb)};
   FillRect(c.dc, &gr, back);
   DeleteObject(back);
   HBRUSH plot = CreateSolidBrush(ToColorRef(s.plotBackground));
@@ -144,9 +148,10 @@ void PaintPage(WGPageDesc* page, HDC dc, const RECT& rect, bool exact) {
     if (page->blownUp && page->selectedGraph && page->selectedGraph != g) continue;
     bool blown = page->blownUp && page->selectedGraph == g;
     const WGGraphState& s = *g->state;
-    RECT r{LONG(rect.left + rw * (blown ? 0 : s.left)), LONG(rect.top + rh * (blown ? 0 : s.top)),
-           LONG(rect.left + rw * (blown ? 1 : s.right)),
-           LONG(rect.top + rh * (blown ? 1 : s.bottom))};
+    RECT r{DeviceInt(rect.left + rw * (blown ? 0 : s.left) - 0.5),
+           DeviceInt(rect.top + rh * (blown ? 0 : s.top) - 0.5),
+           DeviceInt(rect.left + rw * (blown ? 1 : s.right) - 0.5),
+           DeviceInt(rect.top + rh * (blown ? 1 : s.bottom) - 0.5)};
     PaintContext c = MakePaintContext(g, dc, r, exact);
     c.dpi = screenDpi * scale;
     c.px = screenDpi / 96.0 * scale;

@@ -22,7 +22,8 @@ struct PaintContext {
   std::shared_ptr<HDC__> measureDC;
 };
 
-// A context for drawing graph g into rect of dc. exact: keep every point (metafiles, printers).
+// A context for drawing graph g into rect of dc. exact: a product (metafile, file, printer), whose
+// painted boxes are not kept.
 PaintContext MakePaintContext(WGGraphDesc* g, HDC dc, const RECT& rect, bool exact);
 
 void PaintGraph(PaintContext& c);

@@ -48,7 +48,7 @@ void recordBox(PaintContext& c, ChartObject& o, double l, double t, double r, do
   o.boxKnown = true;
 }
 
-int px(double v) { return int(std::lround(v)); }
+int px(double v) { return int(DeviceInt(v)); }
 
 }  // namespace
 

@@ -5,56 +5,88 @@
 
 namespace wct {
 
+namespace {
+
+// Device coordinates are kept within this distance: far enough that a line towards such a point
+// keeps its direction where it crosses any graph, near enough that differences stay exact.
+constexpr double kFarDevice = 1e15;
+
+double saturate(double p) {
+  if (std::isnan(p)) return 0;
+  return std::clamp(p, -kFarDevice, kFarDevice);
+}
+
+// Where v lies between a and b as a fraction (0 at a, 1 at b), computed on halves so that no
+// difference of two finite doubles overflows (a range from -1e308 to 1e308 is finite as halves).
+double fraction(double v, double a, double b) { return (v / 2 - a / 2) / (b / 2 - a / 2); }
+
+}  // namespace
+
 bool ScaleMap::valid() const {
   if (!IsRealNumber(v0) || !IsRealNumber(v1) || !IsRealNumber(p0) || !IsRealNumber(p1))
     return false;
-  if (log) return v0 > 0 && v1 > 0 && v0 != v1;
+  if (log) return v0 > 0 && v1 > 0 && std::log10(v0) != std::log10(v1);
   return v0 != v1;
 }
 
 bool ScaleMap::toDevice(double& v) const {
   if (!valid() || !IsRealNumber(v)) return false;
+  double t;
   if (log) {
     if (v <= 0) return false;
     double l0 = std::log10(v0), l1 = std::log10(v1);
-    v = (std::log10(v) - l0) * (p1 - p0) / (l1 - l0) + p0;
+    t = (std::log10(v) - l0) / (l1 - l0);
   } else {
-    v = (v - v0) * (p1 - p0) / (v1 - v0) + p0;
+    t = fraction(v, v0, v1);
   }
+  // p0 + t (p1 - p0) with t possibly huge: saturated, never NaN; a device range of no width maps
+  // everything onto p0.
+  v = p1 == p0 ? p0 : saturate(p0 + saturate(t) * (p1 - p0));
   return true;
 }
 
 bool ScaleMap::toValue(double& p) const {
   if (!valid() || !IsRealNumber(p) || p0 == p1) return false;
+  double t = (p - p0) / (p1 - p0), v;
   if (log) {
     double l0 = std::log10(v0), l1 = std::log10(v1);
-    p = std::pow(10.0, l0 + (p - p0) * (l1 - l0) / (p1 - p0));
+    v = std::pow(10.0, l0 + t * (l1 - l0));
   } else {
-    p = (p - p0) * (v1 - v0) / (p1 - p0) + v0;
+    v = 2 * (v0 / 2 + t * (v1 / 2 - v0 / 2));
   }
+  if (!IsRealNumber(v)) return false;
+  p = v;
   return true;
-}
-
-double NiceStep(double range, int target) {
-  range = std::fabs(range);
-  if (!IsRealNumber(range) || range == 0 || target < 1) return 0;
-  double raw = range / target;
-  double mag = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double f : {1.0, 2.0, 5.0, 10.0})
-    if (f * mag >= raw * (1 - 1e-9)) return f * mag;
-  return 10 * mag;
 }
 
 namespace {
 
+// The nice step for [lo, hi]: the width may exceed the largest double, its share per interval
+// does not.
+double niceStepOf(double lo, double hi, int target) {
+  if (!IsRealNumber(lo) || !IsRealNumber(hi) || lo == hi || target < 1) return 0;
+  double raw = std::fabs(hi / target - lo / target);
+  if (!(raw > 0) || !IsRealNumber(raw)) return 0;
+  double mag = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double f : {1.0, 2.0, 5.0})
+    if (f * mag >= raw * (1 - 1e-9)) return f * mag;
+  return 10 * mag;
+}
+
+// Tick loops are bounded by a count and by progress: each value must lie above the one before,
+// so a step below the spacing of doubles near the axis values ends the loop.
+constexpr int kMaxTicks = 1000;
+
 std::vector<double> linearTicks(double lo, double hi, double step) {
   std::vector<double> ticks;
-  if (!(step > 0)) return ticks;
+  if (!(step > 0) || !IsRealNumber(step)) return ticks;
   double first = std::ceil(lo / step - 1e-9) * step;
-  for (int i = 0;; ++i) {
-    double v = first + i * step;
-    if (v > hi + step * 1e-9 || i > 1000) break;
+  if (!IsRealNumber(first)) return ticks;
+  for (int i = 0; i <= kMaxTicks; ++i) {
+    double v = 2 * (first / 2 + i * (step / 2));  // in halves: no overflow on the way to max
+    if (!IsRealNumber(v) || v > hi + step * 1e-9) break;
     if (std::fabs(v) < step * 1e-9) v = 0;  // no "-1.3e-17" for zero
+    if (!ticks.empty() && v <= ticks.back()) continue;
     ticks.push_back(v);
   }
   return ticks;
@@ -62,23 +94,29 @@ std::vector<double> linearTicks(double lo, double hi, double step) {
 
 }  // namespace
 
+double NiceStep(double range, int target) {
+  range = std::fabs(range);
+  if (!IsRealNumber(range)) return 0;
+  return niceStepOf(0, range, target);
+}
+
 std::vector<double> MajorTicks(double min, double max, bool log, double step, int target) {
   if (!IsRealNumber(min) || !IsRealNumber(max) || min == max) return {};
   double lo = std::min(min, max), hi = std::max(min, max);
   if (log) {
     if (lo <= 0) return {};
     int d0 = int(std::ceil(std::log10(lo) - 1e-9)), d1 = int(std::floor(std::log10(hi) + 1e-9));
-    if (d1 - d0 < 1) return linearTicks(lo, hi, NiceStep(hi - lo, target));
+    if (d1 - d0 < 1) return linearTicks(lo, hi, niceStepOf(lo, hi, target));
     int every = std::max(1, (d1 - d0 + target - 1) / std::max(1, target));
     std::vector<double> ticks;
     for (int d = d0; d <= d1; d += every) ticks.push_back(std::pow(10.0, d));
     return ticks;
   }
   if (step > 0) {
-    double n = (hi - lo) / step;
+    double n = hi / step - lo / step;
     if (n >= 1 && n <= 50) return linearTicks(lo, hi, step);
   }
-  return linearTicks(lo, hi, NiceStep(hi - lo, target));
+  return linearTicks(lo, hi, niceStepOf(lo, hi, target));
 }
 
 std::vector<double> MinorTicks(double min, double max, bool log, const std::vector<double>& major,
@@ -88,7 +126,9 @@ std::vector<double> MinorTicks(double min, double max, bool log, const std::vect
   double lo = std::min(min, max), hi = std::max(min, max);
   if (log) {
     if (lo <= 0) return minor;
-    for (int d = int(std::floor(std::log10(lo))); d <= int(std::ceil(std::log10(hi))); ++d)
+    int d0 = int(std::floor(std::log10(lo))), d1 = int(std::ceil(std::log10(hi)));
+    if (d1 - d0 > 50) return minor;  // too many decades to subdivide
+    for (int d = d0; d <= d1; ++d)
       for (int m = 2; m <= 9; ++m) {
         double v = m * std::pow(10.0, d);
         if (v > lo && v < hi) minor.push_back(v);
@@ -97,12 +137,18 @@ std::vector<double> MinorTicks(double min, double max, bool log, const std::vect
   }
   if (major.size() < 2) return minor;
   double step = major[1] - major[0];
+  if (!(step > 0) || !IsRealNumber(step)) return minor;
   double mant = step / std::pow(10.0, std::floor(std::log10(step)));
-  int n = perMajor > 0 ? perMajor : (std::fabs(mant - 2) < 1e-6 ? 4 : 5);
+  int n = perMajor > 0 ? std::min(perMajor, 100) : (std::fabs(mant - 2) < 1e-6 ? 4 : 5);
   double sub = step / n;
   double first = major.front() - step;
-  for (double v = first; v <= hi + sub * 1e-9; v += sub) {
+  if (!IsRealNumber(first)) first = major.front();  // the major tick before would overflow
+  int count = int(std::min<size_t>(major.size() + 1, 60)) * n;
+  for (int k = 0; k <= count; ++k) {
+    double v = 2 * (first / 2 + k * (sub / 2));
+    if (!IsRealNumber(v) || v > hi + sub * 1e-9) break;
     if (v < lo - sub * 1e-9) continue;
+    if (!minor.empty() && v <= minor.back()) continue;
     bool onMajor = false;
     for (double m : major)
       if (std::fabs(v - m) < sub * 1e-6) onMajor = true;

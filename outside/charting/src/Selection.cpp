@@ -14,8 +14,8 @@ bool deviceBox(WGGraphDesc* g, const Geometry& geo, const ChartObject& o, RECT& 
   if (o.type == WG_XAXIS || o.type == WG_YAXIS || o.type == WG_CURVE || o.type == WG_POLYLINE)
     return false;
   if (!WGGetObjectCoordNorm(g, o.id, &x1, &y1, &x2, &y2)) return false;
-  box = RECT{LONG(std::floor(geo.normX(x1))), LONG(std::floor(geo.normY(y1))),
-             LONG(std::ceil(geo.normX(x2))), LONG(std::ceil(geo.normY(y2)))};
+  box = RECT{DeviceInt(std::floor(geo.normX(x1))), DeviceInt(std::floor(geo.normY(y1))),
+             DeviceInt(std::ceil(geo.normX(x2))), DeviceInt(std::ceil(geo.normY(y2)))};
   return box.right > box.left || box.bottom > box.top;
 }
 
@@ -100,7 +100,8 @@ int WINAPI HighlightObj(WGGraphDesc* graph) {
   if (!deviceBox(graph, geo, *o, box)) {
     double x1, y1, x2, y2;
     if (!WGGetObjectCoordNorm(graph, o->id, &x1, &y1, &x2, &y2)) return 0;
-    box = RECT{LONG(geo.normX(x1)), LONG(geo.normY(y1)), LONG(geo.normX(x2)), LONG(geo.normY(y2))};
+    box = RECT{DeviceInt(geo.normX(x1)), DeviceInt(geo.normY(y1)), DeviceInt(geo.normX(x2)),
+               DeviceInt(geo.normY(y2))};
   }
   InflateRect(&box, 2, 2);
   HDC dc = GetDC(graph->window);

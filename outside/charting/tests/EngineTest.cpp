@@ -1,3 +1,4 @@
+#include "Pictures.h"
 #include "TestHost.h"
 #include <testing/PdfPrinter.h>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -16,6 +18,7 @@
 
 namespace {
 
+using namespace testpic;
 using testhost::Window;
 
 const COLORREF kRed = RGB(255, 0, 0);
@@ -63,20 +66,17 @@ Scene* scene() {
   return s;
 }
 
-std::string tempPath(const std::string& name) {
-  char dir[MAX_PATH];
-  GetTempPathA(MAX_PATH, dir);
-  return std::string(dir) + name;
-}
-
 struct EmfRecords {
   std::vector<DWORD> types;
   std::vector<std::vector<POINTL>> polylines;  // EMR_POLYLINE / POLYLINE16 point lists
+  SIZEL windowExt{0, 0};                       // logical units of the page
 };
 
 int CALLBACK collectEmf(HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, LPARAM lp) {
   auto* out = reinterpret_cast<EmfRecords*>(lp);
   out->types.push_back(rec->iType);
+  if (rec->iType == EMR_SETWINDOWEXTEX)
+    out->windowExt = reinterpret_cast<const EMRSETWINDOWEXTEX*>(rec)->szlExtent;
   if (rec->iType == EMR_POLYLINE) {
     auto* p = reinterpret_cast<const EMRPOLYLINE*>(rec);
     out->polylines.emplace_back(p->aptl, p->aptl + p->cptl);
@@ -289,9 +289,10 @@ TEST(Window, FirstPaintCallbacksOnce) {
   EXPECT_EQ(s->w.graphInits, 1);
 }
 
-// The page as an enhanced metafile: the curve's polyline holds the exact transform of every
-// point (no reduction), and the text and axes are there.
-TEST(Exports, EnhancedMetafileIsExact) {
+// The page as an enhanced metafile, in logical units finer than the page's pixels: a curve with
+// one point per column keeps every point where the conversion puts it, and the text and axes are
+// there.
+TEST(Exports, EnhancedMetafileHoldsEveryDistinctColumn) {
   Scene* s = scene();
   WGMetaFileRecord* rec = WGConvertPageToMeta(s->w.page, 2);
   ASSERT_NE(rec, nullptr);
@@ -310,10 +311,13 @@ TEST(Exports, EnhancedMetafileIsExact) {
   for (auto& p : out.polylines)
     if (p.size() > longest) longest = p.size(), curve = p;
   ASSERT_EQ(curve.size(), s->xs.size());  // 101 distinct points, none dropped
+  ASSERT_EQ(out.windowExt.cx % 600, 0);
+  const int k = out.windowExt.cx / 600;  // logical units per page pixel
+  EXPECT_GE(k, 4);
   int px = 0, py = 0;
   ASSERT_TRUE(WGPhysicalUnitsToDevicePixels(s->w.graph, s->xAxis, s->yAxis, 37, 3.7, &px, &py));
-  EXPECT_NEAR(curve[37].x, px, 1);
-  EXPECT_NEAR(curve[37].y, py, 1);
+  EXPECT_NEAR(curve[37].x, px * k, k);
+  EXPECT_NEAR(curve[37].y, py * k, k);
   DeleteEnhMetaFile(emf);
   HGLOBAL block = rec->block;
   GlobalUnlock(block);
@@ -322,8 +326,8 @@ TEST(Exports, EnhancedMetafileIsExact) {
 
 TEST(Exports, FilesReadBack) {
   Scene* s = scene();
-  std::string emfPath = tempPath("wct_engine.emf"), wmfPath = tempPath("wct_engine.wmf"),
-              dibPath = tempPath("wct_engine.dib");
+  std::string emfPath = TempPath("wct_engine.emf"), wmfPath = TempPath("wct_engine.wmf"),
+              dibPath = TempPath("wct_engine.dib");
   ASSERT_TRUE(WGSavePageMeta(s->w.page, 2, emfPath.c_str()));
   ASSERT_TRUE(WGSavePageMeta(s->w.page, 0, wmfPath.c_str()));
   ASSERT_TRUE(WGSavePageDIB(s->w.page, 2, dibPath.c_str()));
@@ -370,22 +374,24 @@ TEST(Exports, FilesReadBack) {
   DeleteFileA(dibPath.c_str());
 }
 
-// A page with a million points: the enhanced metafile keeps every distinct device point (the
-// per-column reduction of raster devices is tested with the scale arithmetic).
-TEST(Exports, MillionPointsReducedOnScreenExactInMetafile) {
+// A page with a million points: the enhanced metafile holds the curve reduced per column of its
+// logical units, a few thousand points, and drawn at twice the page's size it shows what drawing
+// every point at that size shows: in each pixel column the same highest and lowest pixel.
+TEST(Exports, MillionPointsReducedInMetafileLookExact) {
   const int n = 1000000;
   std::vector<double> x(n), y(n);
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n; ++i) {  // six slow periods, and noise that every column shows whole
     x[i] = i;
-    y[i] = std::sin(i * 0.0005) + ((int64_t(i) * 7919) % 101) * 0.001;
+    y[i] = std::sin(i * 3.7e-5) + ((int64_t(i) * 7919) % 101) * 0.002;
   }
   int set = WGDefineDataSetPtr("million", x.data(), y.data(), n);
   Window w;
-  int curve = 0;
+  int curve = 0, xa = 0, ya = 0;
   ASSERT_TRUE(w.open(400, 300, "Million", [&](WGGraphDesc* g, HDC dc) {
     WGScalePlotArea(g, 0, -1.2, n, 1.3);
-    WGDrawXAxis(g, dc, 0, 0, 0);
-    WGDrawYAxis(g, dc, 0, 0, 0);
+    xa = WGDrawXAxis(g, dc, 0, 0, 0);
+    ya = WGDrawYAxis(g, dc, 0, 0, 0);
+    WGSetLineStyle(g, dc, 0, 1, 12);
     curve = WGLineMarkerPlot(g, dc, set, 1, 0, 6, 1);
   }));
   ASSERT_GT(curve, 0);
@@ -395,44 +401,53 @@ TEST(Exports, MillionPointsReducedOnScreenExactInMetafile) {
   RECT frame{0, 0, 400, 300};
   EnumEnhMetaFile(nullptr, HENHMETAFILE(rec->metafile), collectEmf, &out, &frame);
   size_t total = 0;
-  for (auto& p : out.polylines) total = std::max(total, p.size());
-  EXPECT_GT(total, 5000u);  // every distinct device point kept
+  for (auto& p : out.polylines) total += p.size();
+  EXPECT_LT(total, 4u * 4 * 400);  // at most 4 points per logical column
+  EXPECT_GT(total, 400u);
   DeleteEnhMetaFile(HENHMETAFILE(rec->metafile));
   HGLOBAL block = rec->block;
   GlobalUnlock(block);
   GlobalFree(block);
+
+  // At 800 x 600: the metafile played, against every point drawn with GDI where the library's
+  // conversion puts it (graph-window units scaled to the bitmap), with the line as wide.
+  Picture played = Render(w.page, Device::Emf, 800, 600);
+  Picture exact = PaintBitmap(800, 600, [&](HDC dc) {
+    std::vector<POINT> pts;
+    for (int i = 0; i < n; ++i) {
+      double nx = 0, ny = 0;
+      WGPhysicalUnitsToNormalizedUnits(w.graph, xa, ya, x[i], y[i], &nx, &ny);
+      pts.push_back(POINT{LONG(std::floor(nx * 800 + 0.5)), LONG(std::floor(ny * 600 + 0.5))});
+    }
+    HPEN pen = CreatePen(PS_SOLID, 2, kRed);  // the page's 1-pixel line at twice the size
+    HGDIOBJ old = SelectObject(dc, pen);
+    Polyline(dc, pts.data(), int(pts.size()));
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  });
+  ASSERT_EQ(played.width, 800);
+  // Inside the plot (0.2..0.8 x 0.1..0.85 of the graph), away from the axes.
+  ColumnSpan a = SpanOf(played, kRed, 165, 62, 635, 508),
+             b = SpanOf(exact, kRed, 165, 62, 635, 508);
+  // Sub-pixel placement differs (the metafile's units, the scaling of its frame): on a steep
+  // flank a quarter pixel moves a column's ends by several rows, so each end must lie within
+  // what the exact drawing shows in the column or its neighbours.
+  int columns = 0, off = 0;
+  for (size_t i = 1; i + 1 < a.top.size(); ++i) {
+    if (b.top[i] < 0) continue;
+    ++columns;
+    auto within = [&](const std::vector<int>& mine, const std::vector<int>& ref) {
+      int lo = std::min({ref[i - 1], ref[i], ref[i + 1]}),
+          hi = std::max({ref[i - 1], ref[i], ref[i + 1]});
+      return mine[i] >= lo - 1 && mine[i] <= hi + 1;
+    };
+    off += !within(a.top, b.top) || !within(a.bottom, b.bottom);
+  }
+  EXPECT_GT(columns, 400);
+  EXPECT_LE(off, columns / 100) << "of " << columns << " columns";
   w.close();
   WGFreeDataSet(set, 0);
 }
-
-namespace {
-
-// The page rendered by the library into a DIB file, read back as rows of RGB.
-struct Dib {
-  int width = 0, height = 0;
-  std::vector<unsigned char> bytes;
-  size_t offset = 0, stride = 0;
-  bool load(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    bytes.assign((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (bytes.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)) return false;
-    BITMAPFILEHEADER fh;
-    BITMAPINFOHEADER ih;
-    memcpy(&fh, bytes.data(), sizeof fh);
-    memcpy(&ih, bytes.data() + sizeof fh, sizeof ih);
-    width = ih.biWidth, height = ih.biHeight;
-    offset = fh.bfOffBits;
-    stride = size_t((width * 3 + 3) & ~3);
-    return ih.biBitCount == 24 && bytes.size() >= offset + stride * size_t(height);
-  }
-  COLORREF at(int x, int y) const {
-    const unsigned char* p =
-        bytes.data() + offset + size_t(height - 1 - y) * stride + size_t(x) * 3;
-    return RGB(p[2], p[1], p[0]);
-  }
-};
-
-}  // namespace
 
 // The per-column reduction on a raster device lights exactly the pixels that drawing every
 // point lights: the library's DIB of a 200 000-point curve against GDI drawing all of them.
@@ -453,21 +468,10 @@ TEST(Exports, ReducedCurveIsExactToThePixel) {
     WGSetLineStyle(g, dc, 0, 1, 12);
     WGLineMarkerPlot(g, dc, set, 1, 0, 6, 1);
   }));
-  std::string path = tempPath("wct_reduced.dib");
-  ASSERT_TRUE(WGSavePageDIB(w.page, 2, path.c_str()));
-  Dib lib;
-  ASSERT_TRUE(lib.load(path));
-  DeleteFileA(path.c_str());
+  Picture lib = Render(w.page, Device::Dib, 500, 300);
+  ASSERT_EQ(lib.width, 500);
 
   // Reference: every point through the library's own conversion, drawn with GDI.
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), lib.width, -lib.height, 1, 32, BI_RGB};
-  void* bits = nullptr;
-  HDC mem = CreateCompatibleDC(nullptr);
-  HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ oldBmp = SelectObject(mem, dib);
-  RECT all{0, 0, lib.width, lib.height};
-  FillRect(mem, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
   std::vector<POINT> pts;
   for (int i = 0; i < n; ++i) {
     int px = 0, py = 0;
@@ -475,27 +479,24 @@ TEST(Exports, ReducedCurveIsExactToThePixel) {
         WGPhysicalUnitsToDevicePixels(w.graph, xa, ya, x[size_t(i)], y[size_t(i)], &px, &py));
     pts.push_back(POINT{px, py});
   }
-  HPEN pen = CreatePen(PS_SOLID, 1, kRed);
-  HGDIOBJ oldPen = SelectObject(mem, pen);
-  Polyline(mem, pts.data(), int(pts.size()));
-  SelectObject(mem, oldPen);
-  DeleteObject(pen);
-  GdiFlush();
-  auto* ref = static_cast<const uint32_t*>(bits);
+  Picture ref = PaintBitmap(lib.width, lib.height, [&](HDC dc) {
+    HPEN pen = CreatePen(PS_SOLID, 1, kRed);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    Polyline(dc, pts.data(), int(pts.size()));
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+  });
   int curvePixels = 0, mismatches = 0;
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   WGCalcNormToDevice(w.graph, 0.2, 0.1, &x0, &y0);
   WGCalcNormToDevice(w.graph, 0.8, 0.85, &x1, &y1);
   for (int yy = y0 + 1; yy < y1 - 1; ++yy)
     for (int xx = x0 + 1; xx < x1 - 1; ++xx) {
-      bool inRef = (ref[size_t(yy) * size_t(lib.width) + size_t(xx)] & 0xFFFFFF) == 0xFF0000;
+      bool inRef = ref.at(xx, yy) == kRed;
       bool inLib = lib.at(xx, yy) == kRed;
       curvePixels += inRef;
       mismatches += inRef != inLib;
     }
-  SelectObject(mem, oldBmp);
-  DeleteObject(dib);
-  DeleteDC(mem);
   w.close();
   WGFreeDataSet(set, 0);
   EXPECT_GT(curvePixels, 5000);
@@ -526,12 +527,14 @@ TEST(Exports, LogAxisSkipsValuesAtOrBelowZero) {
   // The curve is the one polyline of three points (x = 4, 5, 6); the lone first point draws no
   // line. Axis lines and ticks are two-point polylines.
   EXPECT_EQ(std::count(sizes.begin(), sizes.end(), size_t(3)), 1);
+  const int k = out.windowExt.cx / 300;
+  ASSERT_GE(k, 1);
   for (auto& p : out.polylines)
     for (const POINTL& pt : p) {
-      EXPECT_GE(pt.x, -100);
-      EXPECT_LE(pt.x, 400);
-      EXPECT_GE(pt.y, -100);
-      EXPECT_LE(pt.y, 300);
+      EXPECT_GE(pt.x, -100 * k);
+      EXPECT_LE(pt.x, 400 * k);
+      EXPECT_GE(pt.y, -100 * k);
+      EXPECT_LE(pt.y, 300 * k);
     }
   DeleteEnhMetaFile(HENHMETAFILE(rec->metafile));
   HGLOBAL block = rec->block;
@@ -541,8 +544,8 @@ TEST(Exports, LogAxisSkipsValuesAtOrBelowZero) {
   WGFreeDataSet(set, 0);
 }
 
-// Fill and spline, as drawn into an enhanced metafile: a filled polygon down to the plot
-// bottom, and Bezier segments through the points.
+// Fill and spline: the fill goes down to the bottom of the plot under each run of the curve and
+// not under its gap; the spline is drawn as Bezier segments through the points.
 TEST(Exports, FillAndSpline) {
   Scene* s = scene();
   WGGraphDesc* g = s->w.graph;
@@ -553,16 +556,27 @@ TEST(Exports, FillAndSpline) {
   EmfRecords out;
   RECT frame{0, 0, 600, 400};
   EnumEnhMetaFile(nullptr, HENHMETAFILE(rec->metafile), collectEmf, &out, &frame);
-  auto has = [&](DWORD a, DWORD b) {
-    return std::count(out.types.begin(), out.types.end(), a) +
-           std::count(out.types.begin(), out.types.end(), b);
-  };
-  EXPECT_GE(has(EMR_POLYGON, EMR_POLYGON16), 2);  // both runs around the NaN
-  EXPECT_GE(has(EMR_POLYBEZIER, EMR_POLYBEZIER16), 1);
+  EXPECT_GE(std::count(out.types.begin(), out.types.end(), DWORD(EMR_POLYBEZIER)) +
+                std::count(out.types.begin(), out.types.end(), DWORD(EMR_POLYBEZIER16)),
+            1);
   DeleteEnhMetaFile(HENHMETAFILE(rec->metafile));
   HGLOBAL block = rec->block;
   GlobalUnlock(block);
   GlobalFree(block);
+  const COLORREF green = RGB(0, 128, 0);
+  for (Device d : kDevices) {
+    Picture p = Render(s->w.page, d, 600, 400);
+    ASSERT_EQ(p.width, 600) << NameOf(d);
+    auto filled = [&](double vx, double vy) {
+      int px = 0, py = 0;
+      WGPhysicalUnitsToDevicePixels(g, s->xAxis, s->yAxis, vx, vy, &px, &py);
+      return p.at(px, py) == green;
+    };
+    EXPECT_TRUE(filled(15, 5)) << NameOf(d);
+    EXPECT_TRUE(filled(45, 1)) << NameOf(d);
+    EXPECT_FALSE(filled(30, 5)) << NameOf(d);    // the gap
+    EXPECT_FALSE(filled(15, 9.7)) << NameOf(d);  // above the curve
+  }
   WGChangeObjFill(g, s->gapCurve, 0);
   WGToggleSpline(g, s->curve, 0);
 }

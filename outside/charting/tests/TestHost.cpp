@@ -148,6 +148,13 @@ bool Window::open(int width, int height, const char* title, Builder builder, boo
   return graph != nullptr;
 }
 
+WGGraphDesc* Window::addGraph(double left, double top, double right, double bottom) {
+  if (!page) return nullptr;
+  WGGraphDesc* g = InitGraph(g_top, page, left, top, right, bottom, 7, 0, 1, &g_graphOwner);
+  Pump();
+  return g;
+}
+
 void Window::close() {
   if (frame) DestroyWindow(frame);
   frame = nullptr;

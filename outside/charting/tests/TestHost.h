@@ -25,6 +25,9 @@ struct Window {
   // A visible top-level window of that client size with one page and one graph. A popup
   // window keeps its size even where it is larger than the screen.
   bool open(int width, int height, const char* title, Builder builder, bool popup = false);
+  // A further graph of the page at that place (page fractions); the builder makes its objects
+  // as well, told apart by the graph handle.
+  WGGraphDesc* addGraph(double left, double top, double right, double bottom);
   void close();
   ~Window() { close(); }
 };
