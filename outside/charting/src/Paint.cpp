@@ -21,7 +21,8 @@ PaintContext MakePaintContext(WGGraphDesc* g, HDC dc, const RECT& rect, bool exa
   if (c.dpi <= 0) c.dpi = 96;
   c.px = c.dpi / 96.0;
   if (kind == OBJ_METADC) {
-    // Logical units of the standard metafile are screen pixels: a screen DC measures alike.
+    // A standard metafile cannot measure text; a screen DC measures the same font (made for the
+    // metafile's logical units) in those same units.
     if (HDC screen = CreateCompatibleDC(nullptr)) c.measureDC.reset(screen, DeleteDC);
   }
   return c;
