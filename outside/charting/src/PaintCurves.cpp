@@ -28,47 +28,6 @@ struct Style {
   bool fill = false, spline = false;
 };
 
-void drawMarker(HDC dc, int x, int y, int type, int r) {
-  switch (type) {
-    case 1:
-      Rectangle(dc, x - r, y - r, x + r + 1, y + r + 1);
-      break;
-    case 2:
-      Ellipse(dc, x - r, y - r, x + r + 1, y + r + 1);
-      break;
-    case 3: {
-      POINT p[3] = {{x, y - r}, {x + r, y + r}, {x - r, y + r}};
-      Polygon(dc, p, 3);
-      break;
-    }
-    case 4: {
-      POINT p[4] = {{x, y - r}, {x + r, y}, {x, y + r}, {x - r, y}};
-      Polygon(dc, p, 4);
-      break;
-    }
-    case 5:
-      MoveToEx(dc, x - r, y, nullptr);
-      LineTo(dc, x + r + 1, y);
-      MoveToEx(dc, x, y - r, nullptr);
-      LineTo(dc, x, y + r + 1);
-      break;
-    case 6:
-      MoveToEx(dc, x - r, y - r, nullptr);
-      LineTo(dc, x + r + 1, y + r + 1);
-      MoveToEx(dc, x + r, y - r, nullptr);
-      LineTo(dc, x - r - 1, y + r + 1);
-      break;
-    case 7: {
-      POINT p[3] = {{x, y + r}, {x + r, y - r}, {x - r, y - r}};
-      Polygon(dc, p, 3);
-      break;
-    }
-    default:
-      Rectangle(dc, x - r, y - r, x + r + 1, y + r + 1);
-      break;
-  }
-}
-
 // Catmull-Rom spline through the points as cubic Bezier segments.
 std::vector<POINT> splinePoints(const std::vector<POINT>& p) {
   std::vector<POINT> b;
@@ -139,12 +98,8 @@ void paintSeries(PaintContext& c, const Series& s, const ScaleMap& xm, const Sca
   if (fillBrush) DeleteObject(fillBrush);
 
   if (st.markerType != 0) {
-    LineStyle ml{0, 1, st.markerColour};
-    HPEN mpen = MakePen(ml, c.px);
-    HBRUSH mbrush = st.markerParam ? CreateSolidBrush(ToColorRef(st.markerColour)) : nullptr;
-    HGDIOBJ op = SelectObject(c.dc, mpen);
-    HGDIOBJ ob = SelectObject(c.dc, mbrush ? HGDIOBJ(mbrush) : GetStockObject(NULL_BRUSH));
-    int r = std::max(1, int(std::lround(st.markerSize * c.px / 2)));
+    MarkerSymbols symbols(c, st.markerType, st.markerSize, st.markerParam, st.markerColour);
+    int r = symbols.radius();
     LONG lastX = LONG_MIN, lastY = LONG_MIN;
     for (int i = 0; i < s.count; ++i) {
       double x = s.x[i], y = s.y[i];
@@ -153,14 +108,10 @@ void paintSeries(PaintContext& c, const Series& s, const ScaleMap& xm, const Sca
         continue;
       LONG px = LONG(std::lround(x)), py = LONG(std::lround(y));
       if (c.perColumn && px == lastX && py == lastY) continue;  // the same pixels again
-      drawMarker(c.dc, px, py, st.markerType, r);
+      symbols.draw(px, py);
       lastX = px;
       lastY = py;
     }
-    SelectObject(c.dc, ob);
-    SelectObject(c.dc, op);
-    DeleteObject(mpen);
-    if (mbrush) DeleteObject(mbrush);
   }
   RestoreDC(c.dc, saved);
 }
