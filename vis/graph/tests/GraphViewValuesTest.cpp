@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -535,7 +536,18 @@ TEST_F(GraphViewValues, TwoHundredProductsOfEachKindLeaveNoGdiObjectBehind) {
   layout(d, 1);
   d.m_Curves.insert(curveOf(kTime, kStress, 1));
   uint16_t h = open({a.app}, d);
+  VisSetResolution(h, -1);  // no periodic refresh painting meanwhile
   const uint16_t app = a.app;
+  // The worker thread may hold a pen or a font of a paint for a moment: the count of a quiet
+  // moment is the smallest of a few.
+  auto settledCount = [] {
+    size_t n = testing_ui::LiveGdiObjects();
+    for (int i = 0; i < 4; ++i) {
+      Sleep(20);
+      n = std::min(n, testing_ui::LiveGdiObjects());
+    }
+    return n;
+  };
   const struct {
     const char* name;
     std::function<bool()> make;
@@ -562,10 +574,11 @@ TEST_F(GraphViewValues, TwoHundredProductsOfEachKindLeaveNoGdiObjectBehind) {
   };
   for (const auto& kind : kinds) {
     SCOPED_TRACE(kind.name);
-    ASSERT_TRUE(kind.make());  // the first one may set up what stays for the view's life
-    const size_t before = testing_ui::LiveGdiObjects();
+    // The first ones may set up what stays for the view's life.
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(kind.make());
+    const size_t before = settledCount();
     for (int i = 0; i < 200; ++i) ASSERT_TRUE(kind.make()) << "product " << i;
-    const size_t after = testing_ui::LiveGdiObjects();
+    const size_t after = settledCount();
     EXPECT_LE(after, before) << before << " GDI objects before, " << after << " after";
   }
 }
