@@ -69,6 +69,16 @@ void logAdjust(Range& raw, Range& data) {
   }
 }
 
+// Gives the chart the axis's step when it shows another one; true when it did.
+bool applyStep(k_Achse* a, double step) {
+  double shown = 0;
+  int32_t ta = 0, tb = 0;
+  if (!a->GetHandle() || !WGGetAxisTicks(a->GetGraph(), a->GetHandle(), &shown, &ta, &tb) ||
+      shown == step)
+    return false;
+  return a->SetTicks(step, a->tickA, a->tickB);
+}
+
 void setIntercepts(k_Achse* x, k_Achse* y) {
   double xMin = 0, xMax = 0, yMin = 0, yMax = 0, ic = 0;
   x->GetRange(xMin, xMax, ic);
@@ -220,6 +230,19 @@ bool k_GraphWin2D::AutoScaleCurve(k_Kurve* curve) {
   bool haveX = xa->GetRange(cx0, cx1, ic);
   bool haveY = ya->GetRange(cy0, cy1, ic);
   if (haveX && haveY && cx0 == rawX.min && cx1 == rawX.max && cy0 == rawY.min && cy1 == rawY.max) {
+    // The range stands (a fixed one always does), but the step is new: the chart gets it,
+    // as a range change would have given it.
+    bool stepChanged = false;
+    for (auto* n = AxisPairList; n; n = n->next) {
+      auto* pair = static_cast<k_AchsenPaar*>(n->object);
+      if (!pair) continue;
+      if (pair->GetXAxis()->kind == xa->kind)
+        stepChanged |= applyStep(pair->GetXAxis(), xa->tickStep);
+      if (pair->GetYAxis()->kind == ya->kind)
+        stepChanged |= applyStep(pair->GetYAxis(), ya->tickStep);
+    }
+    if (stepChanged && xa->GetGraph())
+      if (HWND w = WGGetGraphWindow(xa->GetGraph())) ::InvalidateRect(w, nullptr, FALSE);
     curve->Redraw(true, false);
     return true;
   }

@@ -27,6 +27,7 @@ void decorateAxis(k_Achse* a, const char* face) {
 
 bool k_GraphWin2D::InitGraphObjects(WGGraphDesc* graph, HDC dc) {
   if (!m_pGraph && Page) m_pGraph = Page->GetGraph();
+  ApplyKeptGraphSettings(graph);
   WGToggleGridsOrder(1);
   bool drawn = false;
   if (AxisPairList) {

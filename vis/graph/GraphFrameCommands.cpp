@@ -273,6 +273,8 @@ void k_GraphWin2D::CmDeleteText() {
 }
 
 void k_GraphWin2D::CmEditMarkerLabel() {
+  // Not over another text dialog, and not while the layout dialog is open (it comes forward).
+  if (TextDialog || MarkerDialogRunning || layoutDialogOpen()) return;
   auto* label = dynamic_cast<k_GraphMarkerLabel*>(CurrentMarker);
   k_Text* t = label ? label->GetLabelText() : nullptr;
   auto create = GetGraphFrameHooks().CreateTextDialog;
@@ -287,7 +289,31 @@ void k_GraphWin2D::CmEditMarkerLabel() {
   fillFromText(*dialog, *t, label->GetFontName(), POINT{LastMousePos[0], LastMousePos[1]});
   dialog->FixedRelation = 1;
   dialog->ReadOnlyText = 1;
-  if (dialog->Execute() != IDOK) return;
+  MarkerDialogRunning = 1;
+  const int result = dialog->Execute();
+  MarkerDialogRunning = 0;
+  if (result != IDOK) return;
+  // The relation is the dialog's: on X axis 0 and the chosen Y axis, or on the page. The label
+  // is put again where it stands, in the units of its relation, without a redraw.
+  WGGraphDesc* g = m_pGraph ? m_pGraph->GetGraphHandle() : nullptr;
+  k_Achse* x0 = FindAxis(0);
+  const bool related = t->coordMode > 0;
+  double nx = t->x, ny = t->y;
+  if (related && g && x0 && t->yAxis)
+    WGPhysicalUnitsToNormalizedUnits(g, x0->GetHandle(), t->yAxis->GetHandle(), t->x, t->y, &nx,
+                                     &ny);
+  double px = nx, py = ny;
+  k_Achse* y = dialog->RelativeTo == 1 ? FindAxis(dialog->CurveIndex + 1) : nullptr;
+  if (y && x0) {
+    if (g) WGNormalizedUnitsToPhysicalUnits(g, x0->GetHandle(), y->GetHandle(), nx, ny, &px, &py);
+    t->xAxis = x0;
+    t->yAxis = y;
+    t->coordMode = 1;
+  } else if (dialog->RelativeTo != 1) {
+    t->yAxis = nullptr;
+    t->coordMode = 0;
+  }
+  t->Move(px, py, false);
   t->ChangeText(t->text.c_str(), dialog->FaceName, dialog->TextSize, dialog->TextAngle * 10,
                 dialog->StyleFlags, int32_t(dialog->TextColor), true);
   label->SetLabelStyle(dialog->TextSize, int32_t(dialog->TextColor), dialog->StyleFlags);

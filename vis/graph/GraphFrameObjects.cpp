@@ -1,6 +1,7 @@
 // The graph frame's object lists: adding axes, curves, polylines, legend, texts and markers,
 // finding them again by id or charting handle, their drawing attributes, and clearing them.
 #include "../core/TraceLog.h"
+#include "CurveSymbols.h"
 #include "GrafikDaten.h"
 #include "GrafikShapes.h"
 #include "GraphWin2D.h"
@@ -205,9 +206,10 @@ bool k_GraphWin2D::AddPolyline(HGLOBAL x, HGLOBAL y, int32_t count, int32_t, int
 bool k_GraphWin2D::SetCurveStyle(int32_t curveId, int32_t markerType, int32_t value1,
                                  int32_t value2, int32_t value3, int32_t lineColour,
                                  int32_t lineStyle, int32_t lineWidth) {
+  const ChartMarker marker = ChartMarkerOf(markerType, value1);
   forEachCurve(CurveList, curveId, [&](k_Kurve* c) {
-    c->markerType = markerType;
-    c->markerParam = value1;
+    c->markerType = marker.type;
+    c->markerParam = marker.fill;
     c->markerSize = value2;
     c->markerColour = value3;
     c->line.lineColour = lineColour, c->line.lineStyle = lineStyle, c->line.lineWidth = lineWidth;
@@ -217,11 +219,12 @@ bool k_GraphWin2D::SetCurveStyle(int32_t curveId, int32_t markerType, int32_t va
 
 bool k_GraphWin2D::SetPolylineStyle(int32_t id, int32_t markerType, int32_t value1, int32_t value2,
                                     int32_t lineColour, int32_t lineStyle, int32_t lineWidth) {
+  const ChartMarker marker = ChartMarkerOf(markerType, value1);
   for (auto* n = ObjectList; n; n = n->next) {
     auto* p = dynamic_cast<k_Polyline*>(static_cast<k_GrafikObjekt*>(n->object));
     if (!p || p->GetTag() != id) continue;
-    p->markerType = markerType;
-    p->markerParam = value1;
+    p->markerType = marker.type;
+    p->markerParam = marker.fill;
     p->markerSize = value2;
     p->line.lineColour = lineColour, p->line.lineStyle = lineStyle, p->line.lineWidth = lineWidth;
   }

@@ -64,16 +64,35 @@ void k_GraphWin2D::SetParent(TWindow* newParent) {
 // ---- update and redraw ----
 
 void k_GraphWin2D::SetPlotPosition(double left, double top, double right, double bottom) {
+  KeptPlotPosition[0] = left, KeptPlotPosition[1] = top;
+  KeptPlotPosition[2] = right, KeptPlotPosition[3] = bottom;
+  PlotPositionKept = true;
+  if (!m_pGraph && Page) m_pGraph = Page->GetGraph();
   if (m_pGraph) m_pGraph->SetPlotPos(left, top, right, bottom);
 }
 
 bool k_GraphWin2D::SetBackgroundColours(COLORREF plot, COLORREF graph) {
   BackgroundColors[0] = plot, BackgroundColors[1] = graph;
-  if (m_pGraph) {
-    m_pGraph->graphStyle = int32_t(plot);
-    m_pGraph->frameStyle = int32_t(graph);
-  }
+  BackgroundsKept = true;
+  if (!m_pGraph && Page) m_pGraph = Page->GetGraph();
+  // The plot colour is the one a new charting graph is made with; the graph colour is given to
+  // it at its first paint.
+  if (m_pGraph) m_pGraph->graphStyle = int32_t(plot);
   return true;
+}
+
+void k_GraphWin2D::ApplyKeptGraphSettings(WGGraphDesc* graph) {
+  if (!graph) return;
+  if (PlotPositionKept && m_pGraph) {
+    const double* p = KeptPlotPosition;
+    // Within the graph the area is set without a repaint; other values still reach the chart.
+    if (!m_pGraph->SetPlotArea(p[0], p[1], p[2], p[3]))
+      m_pGraph->SetPlotPos(p[0], p[1], p[2], p[3]);
+  }
+  if (BackgroundsKept) {
+    WGChangePlotBackgnd(graph, int32_t(BackgroundColors[0]));
+    WGChangeGraphBackgnd(graph, int32_t(BackgroundColors[1]));
+  }
 }
 
 bool k_GraphWin2D::ApplyBackgroundColours(COLORREF plot, COLORREF graph) {

@@ -130,6 +130,13 @@ class PLOTRA_API k_GraphWin2D : public TDecoratedFrame, public TInitGraph, publi
   // An autoscale was asked for before the graph's objects were built (they are made on its first
   // paint); the build applies it.
   uint8_t AutoScalePending = 0;
+  // Plot position and background colours as last given: they may come before the charting
+  // graph exists (the view builds before the frame opens), and every charting graph the frame
+  // gets takes them when it is first painted.
+  double KeptPlotPosition[4] = {};
+  bool PlotPositionKept = false;
+  bool BackgroundsKept = false;
+  void ApplyKeptGraphSettings(WGGraphDesc* graph);
 
   // --- window ------------------------------------------------------------------------------
   int Open() override;
@@ -230,6 +237,8 @@ class PLOTRA_API k_GraphWin2D : public TDecoratedFrame, public TInitGraph, publi
                         int32_t xAxisIndex, int32_t yAxisId, int32_t curveId, int16_t kind);
   virtual bool AddPolyline(HGLOBAL x, HGLOBAL y, int32_t count, int32_t xAxisIndex, int32_t yAxisId,
                            int32_t id, int16_t kind);
+  // Symbol and fill come as the layout stores them (CurveSymbols.h); the curve keeps the
+  // charting library's marker made of them.
   virtual bool SetCurveStyle(int32_t curveId, int32_t markerType, int32_t markerValue1,
                              int32_t markerValue2, int32_t markerValue3, int32_t lineColour,
                              int32_t lineStyle, int32_t lineWidth);
@@ -416,7 +425,8 @@ class PLOTRA_API k_GraphWin2D : public TDecoratedFrame, public TInitGraph, publi
   std::unique_ptr<K_ZoSSFont> DialogFont;
   HMENU RangeMenu = nullptr;
   k_GraphTextDialog* TextDialog = nullptr;
-  uint8_t TextDialogRunning = 0;  // TextDialog is inside its modal loop
+  uint8_t TextDialogRunning = 0;    // TextDialog is inside its modal loop
+  uint8_t MarkerDialogRunning = 0;  // a marker label's dialog is inside its modal loop
   int32_t WindowRect[4] = {0, 0, 1000, 1000};
   TWindow* ParentWindow = nullptr;
   HMENU MainMenu = nullptr;

@@ -134,7 +134,8 @@ void k_VisGraph2D::InitVis() {
 
   m_pGraphWin->SetPageStyle(d->m_nTextScaleMode);
   m_pGraphWin->SetStatusBarFlag(d->m_bAuxFlag);
-  m_pGraphWin->SetBackgroundColours(d->m_GrafWinColor, d->m_GrafColor);
+  // The plot area takes the plot colour, the rest of the graph the frame-area colour.
+  m_pGraphWin->SetBackgroundColours(d->m_GrafColor, d->m_GrafWinColor);
   for (int i = 0; i < d->m_nNumXAxes && i < 2; ++i) m_szXAxisText[i][0] = 0;
   for (int i = 0; i < d->m_nNumYAxes && i < 4; ++i) m_szYAxisText[i][0] = 0;
 

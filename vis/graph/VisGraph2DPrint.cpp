@@ -121,7 +121,7 @@ void k_VisGraph2D::PrintPage(int, TRect& r, uint) {
   HMETAFILE metafile = record ? static_cast<HMETAFILE>(record->metafile) : nullptr;
   FreeMetaFileRecord(record);
   delete m_pMetaFile;
-  m_pMetaFile = metafile ? new TMetaFilePict(metafile) : nullptr;
+  m_pMetaFile = metafile ? new TMetaFilePict(metafile, AutoDelete) : nullptr;  // owns it
   if (frame) drawGraph(dc, *frame, r);
   r.left -= kTextIndent;
 }

@@ -34,10 +34,11 @@ HENHMETAFILE takeEnhanced(WGMetaFileRecord* record) {
   return result;
 }
 
-// The view's picture object, replaced by one on `handle` (which it does not own).
+// The view's picture object, replaced by one that owns `handle`: each product's metafile goes
+// with the picture that the next product or the view's end deletes.
 void replaceMetaFile(k_VisGraph2D& view, HMETAFILE handle) {
   delete view.m_pMetaFile;
-  view.m_pMetaFile = handle ? new TMetaFilePict(handle) : nullptr;
+  view.m_pMetaFile = handle ? new TMetaFilePict(handle, AutoDelete) : nullptr;
 }
 
 // The current products draw the view's own frame with the export settings.
@@ -179,6 +180,8 @@ WGMetaFileRecord* k_VisGraph2D::MakeThumbnailMetaFile() {
   temp->UpdateVisObj();
   temp.Paint();
   WGMetaFileRecord* record = temp.Frame() ? temp.Frame()->GetMetaFileRecord2() : nullptr;
-  replaceMetaFile(*this, standardHandle(record));
+  // The record and its metafile go to the caller; the picture keeps a copy of its own.
+  HMETAFILE handle = standardHandle(record);
+  replaceMetaFile(*this, handle ? CopyMetaFileA(handle, nullptr) : nullptr);
   return record;
 }

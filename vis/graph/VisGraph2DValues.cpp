@@ -6,6 +6,7 @@
 #include "VisGraph2D.h"
 
 #include "AddOnLibrary.h"
+#include "GraphProductSupport.h"
 #include "GraphViewSlots.h"
 #include "GraphWin2D.h"
 #include "LayoutDialogs.h"
@@ -42,11 +43,27 @@ F AddOn(const char* name) {
   return reinterpret_cast<F>(reinterpret_cast<void*>(AddOnFunction(name)));
 }
 
-// The enhanced metafile of a record; null when the record has none.
-HENHMETAFILE EnhancedOf(const WGMetaFileRecord* record) {
-  if (!record || !record->enhancedExists) return nullptr;
-  return static_cast<HENHMETAFILE>(record->metafile);
-}
+// The record of a bitmap product, owned here: once the bitmap is made the record's block and
+// its enhanced metafile are released.
+class ProductRecord {
+ public:
+  explicit ProductRecord(WGMetaFileRecord* record) : record_(record) {}
+  ~ProductRecord() {
+    if (!record_) return;
+    if (HENHMETAFILE emf = Enhanced()) DeleteEnhMetaFile(emf);
+    FreeMetaFileRecord(record_);
+  }
+  ProductRecord(const ProductRecord&) = delete;
+  ProductRecord& operator=(const ProductRecord&) = delete;
+  // The enhanced metafile; null when the record has none.
+  HENHMETAFILE Enhanced() const {
+    if (!record_ || !record_->enhancedExists) return nullptr;
+    return static_cast<HENHMETAFILE>(record_->metafile);
+  }
+
+ private:
+  WGMetaFileRecord* record_;
+};
 
 // A zero-ended text of at most `chars` characters within the block's size.
 void CopyText(char* target, size_t chars, const void* data, uint32_t size) {
@@ -124,7 +141,8 @@ bool k_VisGraph2D::SetValue(uint16_t code, void* data, uint32_t size) {
       if (!holds(sizeof(uint16_t))) break;
       uint16_t app;
       std::memcpy(&app, bytes, sizeof app);
-      HENHMETAFILE emf = EnhancedOf(MakeGraphMetaFile(code));
+      ProductRecord record(MakeGraphMetaFile(code));
+      HENHMETAFILE emf = record.Enhanced();
       if (!emf) break;
       auto convert = AddOn<EmfToBitmapToNoraxFn>("EMFToBitmapToNorax");
       if (!convert) break;
@@ -154,7 +172,8 @@ bool k_VisGraph2D::GetValue(uint16_t code, void* data, uint32_t size) {
   if (code < 1501 || code > 1503) return false;
   // The caller's buffer receives a whole bitmap handle (pointer-sized).
   if (!data || size < sizeof(HBITMAP)) return false;
-  HENHMETAFILE emf = EnhancedOf(MakeGraphMetaFile(code));
+  ProductRecord record(MakeGraphMetaFile(code));
+  HENHMETAFILE emf = record.Enhanced();
   if (!emf) return false;
   auto convert = AddOn<EmfToBitmapFn>("EMFToBitmap");
   if (!convert) return false;

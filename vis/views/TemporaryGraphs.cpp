@@ -6,6 +6,7 @@
 #include "LibrarySettings.h"
 #include "TPlotra.h"
 #include "VisExports.h"
+#include "WorkerMessageBox.h"
 #include "graph/VisObject.h"
 
 #include <descriptors/GraphDescriptor.h>
@@ -90,6 +91,15 @@ struct GraphProduct {
   HENHMETAFILE enhanced = nullptr;
 };
 
+// Only a graph descriptor makes a graph: any other kind is told to the user, as handing it
+// to the graph view would, before anything of it is copied or written.
+bool IsGraphDescriptor(const k_ZoGraphBeschFlop* descriptor) {
+  if (!descriptor) return false;
+  if (descriptor->m_Kind == kKindGraph) return true;
+  ShowLibraryMessageBox("Beschreiberklasse nicht korrekt!", "VisSetDefinition", MB_OK | MB_TOPMOST);
+  return false;
+}
+
 GraphProduct ProductOfNewGraph(const uint16_t* measApps, int32_t count,
                                const k_ZoGraphBeschFlop& descriptor, bool enhanced) {
   GraphProduct product;
@@ -144,7 +154,7 @@ HMETAFILE WINAPI VisGetMetaFileFromNewGraphic(const uint16_t* measApps, int32_t 
                                               k_ZoGraphBeschFlop* descriptor,
                                               TMetaFilePict** picture) {
   if (picture) *picture = nullptr;
-  if (!descriptor) return nullptr;
+  if (!IsGraphDescriptor(descriptor)) return nullptr;
   try {
     HMETAFILE handle = ProductOfNewGraph(measApps, count, *descriptor, false).metafile;
     if (handle && picture) *picture = new TMetaFilePict(handle, AutoDelete);
@@ -156,7 +166,7 @@ HMETAFILE WINAPI VisGetMetaFileFromNewGraphic(const uint16_t* measApps, int32_t 
 
 HENHMETAFILE WINAPI VisGetEnhMetaFileFromNewGraphic(const uint16_t* measApps, int32_t count,
                                                     k_ZoGraphBeschFlop* descriptor) {
-  if (!descriptor) return nullptr;
+  if (!IsGraphDescriptor(descriptor)) return nullptr;
   try {
     return ProductOfNewGraph(measApps, count, *descriptor, true).enhanced;
   } catch (...) {

@@ -33,6 +33,9 @@ void PaintGraph(PaintContext& c);
 void PaintPage(WGPageDesc* page, HDC dc, const RECT& rect, bool exact);
 // The page window's client size; 640 x 480 without window.
 SIZE PageSize(WGPageDesc* page);
+// How much the texts of a page are enlarged: on a page of proportional texts (style 8) its
+// height now against its height at its first window paint, else 1.
+double TextScale(WGPageDesc* page);
 
 void PaintAxis(PaintContext& c, const ChartObject& o);
 void PaintGrid(PaintContext& c, const ChartObject& axis);
@@ -46,6 +49,27 @@ void PaintEllipse(PaintContext& c, const ChartObject& o);
 void PaintRectangle(PaintContext& c, const ChartObject& o);
 void PaintArrow(PaintContext& c, const ChartObject& o);
 void PaintLine(PaintContext& c, const ChartObject& o);
+
+// The symbols of one curve, all with one pen and brush: type 1 square, 2 circle, 3 triangle,
+// 4 diamond, 5 plus, 6 cross, 7 inverted triangle, 8 asterisk, 9 point (others a square);
+// fill 0 hollow, 2 hollow with a dot in the middle, any other value filled.
+class MarkerSymbols {
+ public:
+  MarkerSymbols(PaintContext& c, int type, int size, int fill, int32_t colour);
+  ~MarkerSymbols();
+  MarkerSymbols(const MarkerSymbols&) = delete;
+  MarkerSymbols& operator=(const MarkerSymbols&) = delete;
+  int radius() const { return r_; }
+  void draw(int x, int y) const;
+
+ private:
+  void disc(int x, int y, int r) const;
+  HDC dc_;
+  int type_, fill_, r_;
+  HPEN pen_;
+  HBRUSH brush_;
+  HGDIOBJ oldPen_, oldBrush_;
+};
 
 // Shared drawing helpers.
 HPEN MakePen(const LineStyle& line, double px);

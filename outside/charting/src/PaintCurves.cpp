@@ -26,47 +26,6 @@ struct Style {
   bool fill = false, spline = false;
 };
 
-void drawMarker(HDC dc, int x, int y, int type, int r) {
-  switch (type) {
-    case 1:
-      Rectangle(dc, x - r, y - r, x + r + 1, y + r + 1);
-      break;
-    case 2:
-      Ellipse(dc, x - r, y - r, x + r + 1, y + r + 1);
-      break;
-    case 3: {
-      POINT p[3] = {{x, y - r}, {x + r, y + r}, {x - r, y + r}};
-      Polygon(dc, p, 3);
-      break;
-    }
-    case 4: {
-      POINT p[4] = {{x, y - r}, {x + r, y}, {x, y + r}, {x - r, y}};
-      Polygon(dc, p, 4);
-      break;
-    }
-    case 5:
-      MoveToEx(dc, x - r, y, nullptr);
-      LineTo(dc, x + r + 1, y);
-      MoveToEx(dc, x, y - r, nullptr);
-      LineTo(dc, x, y + r + 1);
-      break;
-    case 6:
-      MoveToEx(dc, x - r, y - r, nullptr);
-      LineTo(dc, x + r + 1, y + r + 1);
-      MoveToEx(dc, x + r, y - r, nullptr);
-      LineTo(dc, x - r - 1, y + r + 1);
-      break;
-    case 7: {
-      POINT p[3] = {{x, y + r}, {x + r, y - r}, {x - r, y - r}};
-      Polygon(dc, p, 3);
-      break;
-    }
-    default:
-      Rectangle(dc, x - r, y - r, x + r + 1, y + r + 1);
-      break;
-  }
-}
-
 // Catmull-Rom spline through the points as cubic Bezier segments.
 std::vector<POINT> splinePoints(const std::vector<POINT>& p) {
   std::vector<POINT> b;
@@ -215,12 +174,10 @@ void drawEnvelope(PaintContext& c, ColumnEnvelope& env, const Style& st) {
 // of a million markers thus costs as many as it takes to cover the plot.
 void drawMarkers(PaintContext& c, const Series& s, const ScaleMap& xm, const ScaleMap& ym,
                  const Style& st, const RECT& clip) {
-  LineStyle ml{0, 1, st.markerColour};
-  HPEN mpen = MakePen(ml, c.px);
-  HBRUSH mbrush = st.markerParam ? CreateSolidBrush(ToColorRef(st.markerColour)) : nullptr;
-  HGDIOBJ op = SelectObject(c.dc, mpen);
-  HGDIOBJ ob = SelectObject(c.dc, mbrush ? HGDIOBJ(mbrush) : GetStockObject(NULL_BRUSH));
-  int r = std::max(1, int(std::lround(std::clamp(st.markerSize, 0, 1000) * c.px / 2)));
+  MarkerSymbols symbols(c, st.markerType, std::clamp(st.markerSize, 0, 1000), st.markerParam,
+                        st.markerColour);
+  const int r = symbols.radius();
+  const bool filled = st.markerParam != 0 && st.markerParam != 2;
   double l = double(clip.left) - r, t = double(clip.top) - r, rt = double(clip.right) + r,
          b = double(clip.bottom) + r;
   double cell = std::max(1.0, c.px);
@@ -233,12 +190,12 @@ void drawMarkers(PaintContext& c, const Series& s, const ScaleMap& xm, const Sca
   // Beyond this distance in cells a circle lights nothing; the other shapes reach their corners.
   double outer = (st.markerType == 2 ? 1.0 : 1.5) * r / cell + 1;
   double sure = 0;
-  if (mbrush) {
-    if (st.markerType == 1 || st.markerType == 0 || st.markerType > 7)
+  if (filled) {
+    if (st.markerType == 1 || st.markerType == 0 || st.markerType > 9)
       sure = HUGE_VAL;
     else if (st.markerType == 2)
       sure = r / cell - 0.5;  // a filled circle lights every pixel within its radius
-    else if (st.markerType != 5 && st.markerType != 6)
+    else if (st.markerType == 3 || st.markerType == 4 || st.markerType == 7)
       sure = r / cell * 0.4 - 1;
   }
   for (int i = 0; i < s.count; ++i) {
@@ -259,7 +216,7 @@ void drawMarkers(PaintContext& c, const Series& s, const ScaleMap& xm, const Sca
         hidden = dx * dx + dy * dy > outer * outer || covered[size_t(yy * w + xx)];
       }
     if (hidden) continue;
-    drawMarker(c.dc, px, py, st.markerType, r);
+    symbols.draw(px, py);
     if (sure <= 0) continue;
     for (long yy = y0; yy <= y1; ++yy)
       for (long xx = x0; xx <= x1; ++xx) {
@@ -267,10 +224,6 @@ void drawMarkers(PaintContext& c, const Series& s, const ScaleMap& xm, const Sca
         if (dx * dx + dy * dy <= sure * sure) covered[size_t(yy * w + xx)] = true;
       }
   }
-  SelectObject(c.dc, ob);
-  SelectObject(c.dc, op);
-  DeleteObject(mpen);
-  if (mbrush) DeleteObject(mbrush);
 }
 
 // Draws a series clipped to `clip` (device units): lines and fills through a box a little

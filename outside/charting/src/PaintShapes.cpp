@@ -152,6 +152,82 @@ void PaintLegend(PaintContext& c, ChartObject& o) {
   recordBox(c, o, left, top, left + w, top + h);
 }
 
+MarkerSymbols::MarkerSymbols(PaintContext& c, int type, int size, int fill, int32_t colour)
+    : dc_(c.dc), type_(type), fill_(fill) {
+  r_ = std::max(1, int(std::lround(size * c.px / 2)));
+  pen_ = MakePen(LineStyle{0, 1, colour}, c.px);
+  brush_ = CreateSolidBrush(ToColorRef(colour));
+  oldPen_ = SelectObject(dc_, pen_);
+  oldBrush_ = SelectObject(dc_, fill_ == 0 || fill_ == 2 ? GetStockObject(NULL_BRUSH) : brush_);
+}
+
+MarkerSymbols::~MarkerSymbols() {
+  SelectObject(dc_, oldBrush_);
+  SelectObject(dc_, oldPen_);
+  DeleteObject(pen_);
+  DeleteObject(brush_);
+}
+
+void MarkerSymbols::disc(int x, int y, int r) const {
+  HGDIOBJ ob = SelectObject(dc_, brush_);
+  Ellipse(dc_, x - r, y - r, x + r + 1, y + r + 1);
+  SelectObject(dc_, ob);
+}
+
+void MarkerSymbols::draw(int x, int y) const {
+  const int r = r_;
+  auto stroke = [&](int x1, int y1, int x2, int y2) {
+    MoveToEx(dc_, x1, y1, nullptr);
+    LineTo(dc_, x2, y2);
+  };
+  bool closed = true;
+  switch (type_) {
+    case 2:
+      Ellipse(dc_, x - r, y - r, x + r + 1, y + r + 1);
+      break;
+    case 3: {
+      POINT p[3] = {{x, y - r}, {x + r, y + r}, {x - r, y + r}};
+      Polygon(dc_, p, 3);
+      break;
+    }
+    case 4: {
+      POINT p[4] = {{x, y - r}, {x + r, y}, {x, y + r}, {x - r, y}};
+      Polygon(dc_, p, 4);
+      break;
+    }
+    case 5:
+    case 8:
+      // LineTo leaves out the end point: each arm runs one pixel further.
+      stroke(x - r, y, x + r + 1, y);
+      stroke(x, y - r, x, y + r + 1);
+      if (type_ == 8) {
+        const int d = int(std::lround(r * 0.7071));
+        stroke(x - d, y - d, x + d + 1, y + d + 1);
+        stroke(x + d, y - d, x - d - 1, y + d + 1);
+      }
+      closed = false;
+      break;
+    case 6:
+      stroke(x - r, y - r, x + r + 1, y + r + 1);
+      stroke(x + r, y - r, x - r - 1, y + r + 1);
+      closed = false;
+      break;
+    case 7: {
+      POINT p[3] = {{x, y + r}, {x + r, y - r}, {x - r, y - r}};
+      Polygon(dc_, p, 3);
+      break;
+    }
+    case 9:
+      disc(x, y, std::max(1, r / 3));
+      closed = false;
+      break;
+    default:
+      Rectangle(dc_, x - r, y - r, x + r + 1, y + r + 1);
+      break;
+  }
+  if (closed && fill_ == 2) disc(x, y, std::max(1, r / 4));
+}
+
 void PaintEllipse(PaintContext& c, const ChartObject& o) {
   double x1, y1, x2, y2;
   if (!pointOf(c, o, o.x1, o.y1, x1, y1) || !pointOf(c, o, o.x2, o.y2, x2, y2)) return;

@@ -1,6 +1,7 @@
 #include "charting/ScaleMap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace wct {
@@ -158,6 +159,7 @@ std::vector<double> MinorTicks(double min, double max, bool log, const std::vect
 }
 
 std::string TickText(double v, double step, int format) {
+  if (format == 3) return TimeTickText(v);
   char buf[64];
   if (format == 1) {
     snprintf(buf, sizeof buf, "%.2e", v);
@@ -177,6 +179,20 @@ std::string TickText(double v, double step, int format) {
     if (std::fabs(scaled - std::round(scaled)) > 1e-6 && decimals < 10) ++decimals;
   }
   snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+std::string TimeTickText(double seconds) {
+  // As the library's time texts are made: hours and minutes are taken off only while positive.
+  float s = float(seconds);
+  if (!std::isfinite(s)) return "--:--:--";
+  const long long hours = (long long)std::floor(s * (1.0f / 3600.0f));
+  if (hours > 0) s -= float(hours) * 3600.0f;
+  const long long minutes = (long long)std::floor(s * (1.0f / 60.0f));
+  if (minutes > 0) s -= float(minutes) * 60.0f;
+  const long long secs = (long long)s;
+  char buf[80];
+  snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", hours, minutes, secs);
   return buf;
 }
 

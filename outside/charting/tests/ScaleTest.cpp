@@ -116,6 +116,12 @@ TEST(Ticks, MinorTicksAndTexts) {
       {-3, 1, 0, "-3"},
   };
   for (const Case& c : texts) EXPECT_EQ(wct::TickText(c.v, c.step, c.format), c.text) << c.v;
+  // Time format: seconds as hours, minutes and whole seconds, as the library's time texts read.
+  const Case times[] = {{0, 600, 3, "00:00:00"},
+                        {3725.9, 600, 3, "01:02:05"},
+                        {360000, 1e5, 3, "100:00:00"},
+                        {-30, 10, 3, "-1:-1:-30"}};
+  for (const Case& c : times) EXPECT_EQ(wct::TickText(c.v, c.step, c.format), c.text) << c.v;
 }
 
 // Per-column reduction: each run of points in one pixel column keeps its first, lowest,

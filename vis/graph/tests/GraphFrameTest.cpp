@@ -5,6 +5,7 @@
 #include "graph/ChartingHost.h"
 #include "graph/GrafikDaten.h"
 #include "graph/GrafikShapes.h"
+#include "graph/GrafikText.h"
 #include "graph/GraphFrameMenus.h"
 #include "graph/GraphWin2D.h"
 #include "GraphTestWindows.h"
@@ -47,6 +48,8 @@ void pump(int rounds = 6) { graph_test::pumpMessages(rounds, 15); }
 struct FakeLabel : k_GraphMarkerLabel {
   int resets = 0, arranges = 0;
   RECT box{0, 0, 0, 0};
+  k_Text* labelText = nullptr;
+  k_Text* GetLabelText() const override { return labelText; }
   void Attach(k_Graph*, WGGraphDesc*, HDC) override {}
   void BeginDrag(const POINT*) override {}
   void Arrange(const POINT*) override { ++arranges; }
@@ -54,8 +57,11 @@ struct FakeLabel : k_GraphMarkerLabel {
   void ResetLabelPosition() override { ++resets; }
   void GetDragRect(int& ox, int& oy, int& w, int& h) const override { ox = oy = w = h = 0; }
   void SetAnchor(double, double, k_Achse*, k_Achse*, const char*) override {}
-  void SetLabelStyle(int32_t, int32_t, int32_t) override {}
+  void SetLabelStyle(int32_t size, int32_t, int32_t flags) override {
+    styleSize = size, styleFlags = flags;
+  }
   void SetFontName(const char*) override {}
+  int32_t styleSize = 0, styleFlags = 0;
   void CreateArrow() override {}
   void CreateFrame() override {}
   void CreateText(const char*) override {}
@@ -70,6 +76,20 @@ struct AcceptingTextDialog : k_GraphTextDialog {
   void SetCurveNames(char[4][256], const int32_t[4]) override {}
 };
 k_GraphTextDialog* makeTextDialog(TWindow*, TModule*) { return new AcceptingTextDialog; }
+
+// The same with a larger, bold text chosen.
+int g_dialogsMade = 0;
+struct RestylingTextDialog : AcceptingTextDialog {
+  int Execute() override {
+    TextSize = 18;
+    StyleFlags = 1;
+    return IDOK;
+  }
+};
+k_GraphTextDialog* makeRestylingDialog(TWindow*, TModule*) {
+  ++g_dialogsMade;
+  return new RestylingTextDialog;
+}
 
 int g_popUps = 0;
 double g_popUpValue = 0;
@@ -247,6 +267,51 @@ TEST_F(Frame, RestoreScalingNotifiesMarkersAndClearsTheZoom) {
   EXPECT_EQ(g_commands, (std::vector<uint32_t>{CM_RESTORE_SCALING}));
   view.m_pVisData = nullptr;
   frame->SetVisObject(nullptr);
+}
+
+// A marker label's dialog: not over the text dialog nor the layout dialog; on OK the label
+// takes the new look, keeps its text and its relation to X axis 0 and Y axis 1, stands where
+// it stood, and the view is told.
+TEST_F(Frame, MarkerLabelDialogChangesOnlyTheLook) {
+  GraphFrameHooks saved = GetGraphFrameHooks(), hooks = saved;
+  hooks.CreateTextDialog = makeRestylingDialog;
+  SetGraphFrameHooks(hooks);
+  g_dialogsMade = 0;
+  FakeLabel label;
+  k_Text text(5, 1, "Label", 4.0, 40.0, true, 0, 0, frame->FindAxis(0), frame->FindAxis(1), 0, 10,
+              "Arial", 0);
+  label.labelText = &text;
+  frame->CurrentMarker = &label;
+
+  AcceptingTextDialog open;
+  frame->TextDialog = &open;
+  frame->EvCommand(CM_EDIT_MARKER_LABEL, nullptr, 0);
+  frame->TextDialog = nullptr;
+  uint16_t* apps = new uint16_t[1]{0};
+  k_VisBaseObject view(apps, nullptr, recordCommand, 7, "view");
+  view.m_nDlgHandle = 3;  // its layout dialog is open
+  frame->SetVisObject(&view);
+  frame->EvCommand(CM_EDIT_MARKER_LABEL, nullptr, 0);
+  frame->SetVisObject(nullptr);
+  EXPECT_EQ(g_dialogsMade, 0);
+  EXPECT_TRUE(g_values.empty());
+  EXPECT_EQ(label.styleSize, 0);
+
+  frame->EvCommand(CM_EDIT_MARKER_LABEL, nullptr, 0);
+  EXPECT_EQ(g_dialogsMade, 1);
+  EXPECT_EQ(label.styleSize, 18);
+  EXPECT_EQ(label.styleFlags, 1);
+  EXPECT_EQ(text.text, "Label");
+  EXPECT_EQ(text.coordMode, 1);
+  EXPECT_EQ(text.xAxis, frame->FindAxis(0));
+  EXPECT_EQ(text.yAxis, frame->FindAxis(1));
+  EXPECT_NEAR(text.x, 4.0, 1e-6);
+  EXPECT_NEAR(text.y, 40.0, 1e-5);
+  std::vector<uint16_t> codes;
+  for (const SentValue& v : g_values) codes.push_back(v.code);
+  EXPECT_EQ(codes, (std::vector<uint16_t>{1201, 1203}));
+  frame->CurrentMarker = nullptr;
+  SetGraphFrameHooks(saved);
 }
 
 TEST_F(Frame, CrossHairEntryFollowsTheStatusBar) {

@@ -11,6 +11,7 @@
 #include "VisExports.h"
 #include "VisGraph2D.h"
 
+#include <charting/wct32d.h>
 #include <descriptors/GraphDescriptor.h>
 #include <language/Language.h>
 #include <norax/ZoNoraxMan.h>
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -145,6 +147,79 @@ int countPixels(HWND window, COLORREF colour, bool upperHalf = false) {
   DeleteDC(mem);
   ReleaseDC(window, wdc);
   return n;
+}
+
+// The client area of a window as it is on the screen, pixel by pixel.
+struct Screenshot {
+  explicit Screenshot(HWND window) {
+    RECT r;
+    GetClientRect(window, &r);
+    width = r.right, height = r.bottom;
+    if (width <= 0 || height <= 0) return;
+    HDC wdc = GetDC(window);
+    HDC mem = CreateCompatibleDC(wdc);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, width, height, wdc, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* p = static_cast<const uint32_t*>(bits);
+    pixels.assign(p, p + size_t(width) * height);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(window, wdc);
+  }
+  COLORREF at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return CLR_INVALID;
+    const uint32_t v = pixels[size_t(y) * width + x];
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  }
+  // The colour within one pixel of (x, y).
+  bool colourNear(int x, int y, COLORREF colour) const {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (at(x + dx, y + dy) == colour) return true;
+    return false;
+  }
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+// True once the window and its children have nothing left to paint.
+bool painted(HWND window) {
+  if (!window || !IsWindowVisible(window) || GetUpdateRect(window, nullptr, FALSE)) return false;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (IsWindowVisible(child) && !painted(child)) return false;
+  return true;
+}
+
+// The texts of an enhanced metafile's text records.
+std::vector<std::string> metafileTexts(HENHMETAFILE emf) {
+  std::vector<std::string> texts;
+  auto collect = [](HDC, HANDLETABLE*, const ENHMETARECORD* r, int, LPARAM data) -> int {
+    auto& out = *reinterpret_cast<std::vector<std::string>*>(data);
+    if (r->iType == EMR_EXTTEXTOUTW) {
+      auto* t = reinterpret_cast<const EMREXTTEXTOUTW*>(r);
+      auto* w =
+          reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(r) + t->emrtext.offString);
+      std::string s;
+      for (DWORD i = 0; i < t->emrtext.nChars; ++i) s += char(w[i]);
+      out.push_back(s);
+    } else if (r->iType == EMR_EXTTEXTOUTA) {
+      auto* t = reinterpret_cast<const EMREXTTEXTOUTA*>(r);
+      out.emplace_back(reinterpret_cast<const char*>(r) + t->emrtext.offString, t->emrtext.nChars);
+    }
+    return 1;
+  };
+  EnumEnhMetaFile(nullptr, emf, collect, &texts, nullptr);
+  return texts;
 }
 
 class GraphView : public ::testing::Test {
@@ -573,6 +648,259 @@ TEST_F(GraphView, TextsGoBackIntoBothDescriptors) {
       EXPECT_FLOAT_EQ(g->m_Texts[1].m_Y, 15.0f);
     }
   });
+}
+
+// The curve symbols as the layout page stores them (the symbol list's index and the fill 0
+// filled, 1 empty, 2 empty with a dot), each drawn in the window: the shape is read from the
+// pixels round a point, not from the values handed on.
+TEST_F(GraphView, CurveSymbolsAndFillsDrawTheShapesTheLayoutNames) {
+  // Thirty curves, one per symbol and fill, each on a segment of its own with one point: six
+  // to a row at x 1..6, five rows at 10, 25, .. 70 degrees C.
+  const COLORREF symbolColour = RGB(0, 170, 60), lineColour = RGB(20, 20, 200);
+  auto placeOf = [](int c) { return std::make_pair(1.0 + c % 6, 10.0 + 15.0 * (c / 6)); };
+  FileContent content{"symbols", {kTime, kTemperature}, {}};
+  k_ZoGraphBeschFlop d;
+  axes(d, 1);
+  d.SetAxis(1, 0, kTime, 0, 0, 0, 0.0, 7.0, 0, true);
+  d.SetAxis(2, 0, kTemperature, 0, 0, 0, 0.0, 85.0, 0, true);
+  d.m_bShowLegend = false;
+  for (int16_t c = 0; c < 30; ++c) {
+    const auto [x, celsius] = placeOf(c);
+    content.segments.push_back({{float(x)}, {float(celsius + 273.15)}});
+    k_Curve k = curve(kTime, kTemperature, 1);
+    for (int16_t other = 0; other < 30; ++other)
+      if (other != c) k.m_FileDefs[0].m_Range.LeaveOut(other);
+    for (k_FileDef& def : k.m_FileDefs) {
+      def.m_Style.m_nStyle1 = int16_t(c / 3);  // the symbol list's index
+      def.m_Style.m_nStyle3 = int16_t(c % 3);  // filled, empty, empty with a dot
+      def.m_Style.m_nStyle2 = 20;
+      def.m_Style.m_Color2 = int32_t(symbolColour);
+      def.m_Style.m_Color1 = int32_t(lineColour);
+      def.m_Style.m_bSameColor = 0;
+      def.m_Style.m_nStyle4 = 5;  // no line
+    }
+    d.InsertCurve(k);
+  }
+  uint16_t h = open({file(content)}, d, true);
+
+  // Offsets from a point's centre (symbol size 20: ten pixels to each side) where the symbol
+  // colour is looked for: centre, top, bottom, left, right, the corners (upper left, upper
+  // right, lower left, lower right), the upper right diagonal at 7/7, and 4 below the centre.
+  const POINT where[] = {{0, 0},    {0, -10},  {0, 10},  {-10, 0}, {10, 0}, {-10, -10},
+                         {10, -10}, {-10, 10}, {10, 10}, {7, -7},  {0, 4}};
+  // What each shape shows there: 1 the colour, 0 not, - either; for the outlined shapes the
+  // centre and the inner point come from the fill.
+  struct Shape {
+    const char* name;
+    const char* seen;
+    bool outlined;
+  } shapes[] = {
+      {"none", "00000000000", false},     {"cross", "10000111110", false},
+      {"triangle", "-110000110-", true},  {"triangle down", "-11001100--", true},
+      {"rectangle", "-11111111--", true}, {"plus", "11111000001", false},
+      {"asterisk", "11111000011", false}, {"diamond", "-111100000-", true},
+      {"circle", "-111100001-", true},    {"point", "1000000000-", false},
+  };
+  // Centre and inner point of an outlined shape: filled, empty, empty with a dot.
+  const char* fills[] = {"11", "00", "10"};
+
+  HWND w = graphWindow(h);
+  ASSERT_NE(w, nullptr);
+  HWND frameWindow = nullptr;
+  withGraph(h, [&](k_VisGraph2D&, k_GraphWin2D& frame) { frameWindow = frame.GetHandle(); });
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return painted(frameWindow); }));
+  Screenshot shot(w);
+  for (int c = 0; c < 30; ++c) {
+    const Shape& shape = shapes[c / 3];
+    SCOPED_TRACE(std::string(shape.name) + " fill " + std::to_string(c % 3));
+    POINT centre{0, 0};
+    withGraph(h, [&](k_VisGraph2D&, k_GraphWin2D& frame) {
+      auto [x, y] = placeOf(c);
+      ASSERT_TRUE(frame.FindCurve(c) && frame.m_pGraph->ValueToDevice(x, y, frame.FindCurve(c)));
+      centre = POINT{LONG(std::lround(x)), LONG(std::lround(y))};
+    });
+    std::string seen;
+    for (const POINT& p : where)
+      seen += shot.colourNear(centre.x + p.x, centre.y + p.y, symbolColour) ? '1' : '0';
+    std::string want = shape.seen;
+    if (shape.outlined) want[0] = fills[c % 3][0], want[10] = fills[c % 3][1];
+    for (size_t i = 0; i < want.size(); ++i)
+      if (want[i] != '-')
+        EXPECT_EQ(seen[i], want[i]) << "at " << where[i].x << "," << where[i].y << ": " << seen;
+  }
+}
+
+// A fixed range gets the step of the rounding rule, as an automatic one does: 0..10 in steps
+// of 2, 0..100 in steps of 20, in the chart that draws the ticks and grid lines.
+TEST_F(GraphView, FixedRangesTickByTheRoundedStep) {
+  uint16_t first = smallFile("ticks");
+  k_ZoGraphBeschFlop d;
+  axes(d, 1);
+  d.SetAxis(1, 0, kTime, 0, 0, 0, 0.0, 10.0, 0, true);
+  d.SetAxis(2, 0, kTemperature, 0, 0, 0, 0.0, 100.0, 0, true);
+  d.InsertCurve(curve(kTime, kTemperature, 1));
+  uint16_t h = open({first}, d, true);
+  double xStep = 0, yStep = 0;
+  EXPECT_TRUE(testing_ui::waitUntil([&] {
+    withGraph(h, [&](k_VisGraph2D&, k_GraphWin2D& frame) {
+      int a = 0, b = 0;
+      k_Achse* x = frame.FindAxis(0);
+      k_Achse* y = frame.FindAxis(1);
+      if (!x || !y || !x->GetHandle() || !y->GetHandle()) return;
+      WGGetAxisTicks(x->GetGraph(), x->GetHandle(), &xStep, &a, &b);
+      WGGetAxisTicks(y->GetGraph(), y->GetHandle(), &yStep, &a, &b);
+    });
+    return xStep == 2 && yStep == 20;
+  })) << "x step "
+      << xStep << ", y step " << yStep;
+  // The labels the user reads: every second value of 0..10.
+  HENHMETAFILE emf = nullptr;
+  withGraph(h, [&](k_VisGraph2D& view, k_GraphWin2D&) { emf = view.GetCurrentEnhMetaFile(); });
+  ASSERT_NE(emf, nullptr);
+  std::vector<std::string> texts = metafileTexts(emf);
+  DeleteEnhMetaFile(emf);
+  for (const char* label : {"2", "4", "6", "8", "20", "40", "60", "80"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << label;
+}
+
+// A time-format axis labels its ticks as hours, minutes and seconds, and its title leaves out
+// the unit.
+TEST_F(GraphView, TimeFormatAxisLabelsHoursMinutesSeconds) {
+  uint16_t first =
+      file({"time", {kTime, kTemperature}, {{{0, 1800, 3600, 7200}, {300, 310, 320, 330}}}});
+  k_ZoGraphBeschFlop d;
+  axes(d, 1);
+  d.SetAxis(1, 0, kTime, 0, 3, 0, 0.0, 7200.0, 0, true);
+  d.InsertCurve(curve(kTime, kTemperature, 1));
+  uint16_t h = open({first}, d, true);
+  // The axes are made at the first paint.
+  ASSERT_TRUE(testing_ui::waitUntil([&] {
+    bool made = false;
+    withGraph(h, [&](k_VisGraph2D&, k_GraphWin2D& frame) {
+      made = frame.FindAxis(0) && frame.FindAxis(0)->GetHandle() && painted(frame.GetHandle());
+    });
+    return made;
+  }));
+  HENHMETAFILE emf = nullptr;
+  withGraph(h, [&](k_VisGraph2D& view, k_GraphWin2D& frame) {
+    EXPECT_EQ(frame.FindAxis(0)->GetTitle()->text, symbol(kTime) + " ");
+    emf = view.GetCurrentEnhMetaFile();
+  });
+  ASSERT_NE(emf, nullptr);
+  std::vector<std::string> texts = metafileTexts(emf);
+  DeleteEnhMetaFile(emf);
+  // 0..7200 s in steps of 1000 s.
+  for (const char* label : {"00:00:00", "00:16:40", "00:33:20", "01:06:40", "01:56:40"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << label;
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "1000"), texts.end());
+}
+
+// A new view shows its layout's plot area and both colours on its first paint, without a
+// rebuild: the plot colour inside the plot area, the frame-area colour round it; the same in
+// the picture of the view's window size (code 1503, drawn without the export settings).
+TEST_F(GraphView, FirstOpenShowsTheLayoutsPlotAreaAndBothColours) {
+  uint16_t first = smallFile("first open");
+  const COLORREF plot = RGB(200, 230, 255), frameArea = RGB(255, 220, 180);
+  k_ZoGraphBeschFlop d;
+  axes(d, 1);
+  d.InsertCurve(curve(kTime, kTemperature, 1));
+  d.DefaultGrafColor(1);
+  d.m_GrafColor = int32_t(plot);
+  d.m_GrafWinColor = int32_t(frameArea);
+  d.m_MarginLeft = 0.30f, d.m_MarginTop = 0.20f, d.m_MarginRight = 0.10f, d.m_MarginBelow = 0.25f;
+  uint16_t h = open({first}, d, true);
+  HWND w = graphWindow(h);
+  ASSERT_NE(w, nullptr);
+  HWND frameWindow = nullptr;
+  withGraph(h, [&](k_VisGraph2D&, k_GraphWin2D& frame) { frameWindow = frame.GetHandle(); });
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return painted(frameWindow); }));
+  // Where a colour starts and ends along a row or a column of the window.
+  auto span = [](const Screenshot& s, COLORREF c, bool row, int at, int& from, int& to) {
+    from = -1, to = -1;
+    const int n = row ? s.width : s.height;
+    for (int i = 0; i < n; ++i)
+      if ((row ? s.at(i, at) : s.at(at, i)) == c) {
+        if (from < 0) from = i;
+        to = i;
+      }
+  };
+  Screenshot shot(w);
+  ASSERT_GT(shot.width, 100);
+  EXPECT_EQ(shot.at(2, 2), frameArea);
+  EXPECT_EQ(shot.at(shot.width - 3, shot.height - 3), frameArea);
+  int from = 0, to = 0;
+  span(shot, plot, true, int(shot.height * 0.5), from, to);
+  EXPECT_NEAR(from, 0.30 * shot.width, 3);
+  EXPECT_NEAR(to, 0.90 * shot.width, 3);
+  span(shot, plot, false, int(shot.width * 0.6), from, to);
+  EXPECT_NEAR(from, 0.20 * shot.height, 3);
+  EXPECT_NEAR(to, 0.75 * shot.height, 3);
+
+  // The picture of the window's size: both colours, the plot colour in its area.
+  WGMetaFileRecord* record = nullptr;
+  withGraph(h, [&](k_VisGraph2D& view, k_GraphWin2D&) { record = view.MakeGraphMetaFile(1503); });
+  ASSERT_NE(record, nullptr);
+  auto emf = static_cast<HENHMETAFILE>(record->metafile);
+  ASSERT_NE(emf, nullptr);
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, shot.width, shot.height);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  RECT all{0, 0, shot.width, shot.height};
+  PlayEnhMetaFile(mem, emf, &all);
+  EXPECT_EQ(GetPixel(mem, 2, 2), frameArea);
+  EXPECT_EQ(GetPixel(mem, int(shot.width * 0.6), int(shot.height * 0.5)), plot);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  DeleteEnhMetaFile(emf);
+  HGLOBAL block = record->block;
+  GlobalUnlock(block);
+  GlobalFree(block);
+}
+
+// Proportional texts (text scale mode 8) grow with the window they were first drawn in; fixed
+// texts (10) keep their size. The title's height in pixels, in a window of 300 and of 600
+// pixels' height.
+TEST_F(GraphView, ProportionalTextsFollowTheWindowFixedOnesDoNot) {
+  uint16_t first = smallFile("text scale");
+  for (int32_t mode : {8, 10}) {
+    SCOPED_TRACE(mode);
+    k_ZoGraphBeschFlop d;
+    axes(d, 1);
+    d.InsertCurve(curve(kTime, kTemperature, 1));
+    d.SetGraphTitle("Scaled title");
+    d.m_nTextScaleMode = mode;
+    uint16_t h = open({first}, d, true);
+    auto titleHeight = [&](int windowHeight) {
+      EXPECT_TRUE(VisSetWndDim(h, 0, 0, 500, windowHeight));
+      double height = 0;
+      int last = -1;
+      // Painted at the new size, and the title's box measured there.
+      EXPECT_TRUE(testing_ui::waitUntil([&] {
+        withGraph(h, [&](k_VisGraph2D&, k_GraphWin2D& frame) {
+          HWND w = frame.m_pGraph ? frame.m_pGraph->GetGraphWindow() : nullptr;
+          k_Text* title = frame.FindText(1);
+          k_Point3D extent;
+          RECT rc{0, 0, 0, 0};
+          if (!w || !title || !painted(frame.GetHandle()) || !GetClientRect(w, &rc)) return;
+          if (!title->GetExtent(extent)) return;
+          height = extent.y * rc.bottom;
+          last = rc.bottom;
+        });
+        return last > 0 && last > windowHeight / 2 && height > 0;
+      }));
+      return std::make_pair(height, last);
+    };
+    auto [small, smallWindow] = titleHeight(300);
+    auto [large, largeWindow] = titleHeight(600);
+    ASSERT_GT(small, 0);
+    const double want = mode == 8 ? double(largeWindow) / smallWindow : 1.0;
+    EXPECT_NEAR(large / small, want, 0.25) << small << " and " << large << " pixels";
+    VisClose(h);
+    views.pop_back();
+  }
 }
 
 // ---- operations on a view object without its window --------------------------------------

@@ -10,6 +10,7 @@
 #include "GrafikDaten.h"
 #include "GraphLabelHooks.h"
 #include "LibrarySettings.h"
+#include "TPlotra.h"
 #include "ViewTable.h"
 #include "VisExports.h"
 #include "VisGraph2D.h"
@@ -22,10 +23,12 @@
 #include <norax/ZoNoraxMan.h>
 #include <units/Units.h>
 
+#include <testing/GdiObjects.h>
 #include <testing/UiDriver.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -515,6 +518,71 @@ bool WINAPI doubled(void*, float x, float* y) {
 // A marker, array pairs and functions hung in through the exports are drawn on
 // the axes of the curves with the same quantities; ones whose axis has no
 // usable range draw nothing.
+// Every product has one owner that deletes it: two hundred of each kind leave the process with
+// no more GDI objects than before (the view's own picture, the caller's metafiles and bitmaps
+// deleted by the test, the bitmap codes' records and metafiles by the view).
+TEST_F(GraphViewValues, TwoHundredProductsOfEachKindLeaveNoGdiObjectBehind) {
+  // The count sees a deliberate leak.
+  const size_t base = testing_ui::LiveGdiObjects();
+  std::vector<HBRUSH> leaked;
+  for (int i = 0; i < 25; ++i) leaked.push_back(CreateSolidBrush(RGB(i, 0, 0)));
+  EXPECT_EQ(testing_ui::LiveGdiObjects(), base + 25);
+  for (HBRUSH b : leaked) DeleteObject(b);
+  EXPECT_EQ(testing_ui::LiveGdiObjects(), base);
+
+  File a = file("C:\\runs\\products.mes");
+  a.append(a.addSegment(), {1, 2, 3, 4}, {10, 20, 15, 30}, {});
+  k_ZoGraphBeschFlop d;
+  layout(d, 1);
+  d.m_Curves.insert(curveOf(kTime, kStress, 1));
+  uint16_t h = open({a.app}, d);
+  VisSetResolution(h, -1);  // no periodic refresh painting meanwhile
+  const uint16_t app = a.app;
+  // The worker thread may hold a pen or a font of a paint for a moment: the count of a quiet
+  // moment is the smallest of a few.
+  auto settledCount = [] {
+    size_t n = testing_ui::LiveGdiObjects();
+    for (int i = 0; i < 4; ++i) {
+      Sleep(20);
+      n = std::min(n, testing_ui::LiveGdiObjects());
+    }
+    return n;
+  };
+  const struct {
+    const char* name;
+    std::function<bool()> make;
+  } kinds[] = {
+      {"metafile picture", [&] { return VisGetMetaFilePtr(h) != nullptr; }},
+      {"current metafile picture", [&] { return Manager->GetCurrentMetaFilePtr(h) != nullptr; }},
+      {"enhanced metafile",
+       [&] {
+         HENHMETAFILE emf = VisGetEnhMetaFileHandle(h);
+         return emf && DeleteEnhMetaFile(emf);
+       }},
+      {"current enhanced metafile",
+       [&] {
+         HENHMETAFILE emf = Manager->GetCurrentEnhMetaFile(h);
+         return emf && DeleteEnhMetaFile(emf);
+       }},
+      {"bitmap into the measurement (1450)",
+       [&] { return VisSetValue(h, 1450, const_cast<uint16_t*>(&app), sizeof app, true); }},
+      {"bitmap handle (1501)",
+       [&] {
+         HBITMAP bitmap = nullptr;
+         return VisGetValue(h, 1501, &bitmap, sizeof bitmap) && bitmap && DeleteObject(bitmap);
+       }},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    // The first ones may set up what stays for the view's life.
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(kind.make());
+    const size_t before = settledCount();
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(kind.make()) << "product " << i;
+    const size_t after = settledCount();
+    EXPECT_LE(after, before) << before << " GDI objects before, " << after << " after";
+  }
+}
+
 TEST_F(GraphViewValues, OverlaysInsertedThroughTheExportsAppearInTheGraph) {
   File a = file("C:\\runs\\overlay.mes");
   long s = a.addSegment();
@@ -638,10 +706,20 @@ bool pumpUntil(const std::function<bool()>& condition) {
 class ProbeGraph : public k_VisGraph2D {
  public:
   using k_VisGraph2D::k_VisGraph2D;
+  // A record of its own in a global block with a copy of the metafile, as the charting library
+  // hands one out: the caller owns both.
   WGMetaFileRecord* MakeGraphMetaFile(uint16_t code) override {
     ++metaCalls;
     lastMetaCode = code;
-    return giveRecord ? &record : nullptr;
+    if (!giveRecord) return nullptr;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(WGMetaFileRecord));
+    auto* given = static_cast<WGMetaFileRecord*>(GlobalLock(block));
+    *given = record;
+    given->block = block;
+    given->metafile = record.metafile
+                          ? CopyEnhMetaFileA(static_cast<HENHMETAFILE>(record.metafile), nullptr)
+                          : nullptr;
+    return given;
   }
   bool SaveGraphFile(const char* path, uint16_t code) override {
     savedPath = path ? path : "<null>";

@@ -537,6 +537,27 @@ TEST(TemporaryViews, MetafilesOfANewGraphAreTheCallersAndLeaveTheDescriptorAlone
 
   TMetaFilePict* picture = nullptr;
   EXPECT_EQ(VisGetMetaFileFromNewGraphic(&app, 1, nullptr, &picture), nullptr);
+  {
+    // A table layout handed in as a graph layout: told once per call, nothing made, and the
+    // table descriptor is as it was (its column list still usable).
+    testing_ui::MessageBoxWatcher boxes(IDOK);
+    k_ZoTabBeschFlop table;
+    table.m_Columns.insert(k_Column());
+    auto* wrong = static_cast<k_ZoGraphBeschFlop*>(static_cast<k_ZoVisDataFlop*>(&table));
+    picture = reinterpret_cast<TMetaFilePict*>(1);
+    EXPECT_EQ(VisGetMetaFileFromNewGraphic(&app, 1, wrong, &picture), nullptr);
+    EXPECT_EQ(picture, nullptr);
+    EXPECT_EQ(VisGetEnhMetaFileFromNewGraphic(&app, 1, wrong), nullptr);
+    ASSERT_TRUE(boxes.waitFor(2));
+    for (const auto& box : boxes.seen()) {
+      EXPECT_EQ(box.text, "Beschreiberklasse nicht korrekt!");
+      EXPECT_EQ(box.caption, "VisSetDefinition");
+    }
+    EXPECT_EQ(table.m_Columns.entries(), 1u);
+    uint16_t next = VisCreate(4, nullptr, 0, 0, "", false);
+    EXPECT_EQ(next, firstFree);  // no view was left behind
+    VisClose(next);
+  }
   for (bool marked : {false, true}) {
     SCOPED_TRACE(marked ? "with a graph marker" : "without markers");
     if (marked) {

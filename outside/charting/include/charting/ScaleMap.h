@@ -43,8 +43,13 @@ std::vector<double> MinorTicks(double min, double max, bool log, const std::vect
 // 1, 2 or 5 times a power of ten, the smallest such step >= range / target.
 double NiceStep(double range, int target);
 
-// Text of one tick value. format 1: exponential ("1.5e+03"); otherwise the shortest fixed or
-// exponential form that tells neighbouring ticks `step` apart (zero shown as "0").
+// Text of one tick value. format 1: exponential ("1.5e+03"); format 3: a time of day from
+// seconds (TimeTickText); otherwise the shortest fixed or exponential form that tells
+// neighbouring ticks `step` apart (zero shown as "0").
 std::string TickText(double v, double step, int format);
+// Seconds as "hh:mm:ss" the way the library's time texts read: whole hours (more than two
+// digits when needed), minutes, seconds cut toward zero; hours and minutes are taken off only
+// while they are positive, so a negative time shows negative parts.
+std::string TimeTickText(double seconds);
 
 }  // namespace wct
