@@ -129,3 +129,42 @@ TEST(SqliteConnection, AFileThatIsNoDatabaseFailsOnFirstStatement) {
     EXPECT_GE(conn.GetErrors().Count(), 1);
   }
 }
+
+// Folder and file names outside the ANSI code page reach the driver as the same file.
+TEST(SqliteConnection, PathsOutsideTheAnsiCodePageOpen) {
+  std::string dir = testing_paths::scratchFolder("ado_names");
+  const char* names[] = {
+      "\xC3\xA4rger",                                                      // "ärger"
+      "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC",  // Greek
+      "Stra\xE1\xBA\x9E"
+      "e",                         // capital sharp s
+      "\xE5\x90\x8D\xE5\x89\x8D",  // CJK
+  };
+  for (const char* name : names) {
+    std::string folder = dir + "\\" + name;
+    std::wstring wideFolder = detailWide(folder);
+    CreateDirectoryW(wideFolder.c_str(), nullptr);
+    std::string path = folder + "\\" + name + ".db";
+    HANDLE h =
+        CreateFileW(detailWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+    CloseHandle(h);
+    {
+      Connection conn;
+      ASSERT_EQ(conn.Open(sqliteConnectionString(path)), kOk)
+          << path << ": " << (conn.GetErrors().Count() ? conn.GetErrors().Item(0).Description : "");
+      ASSERT_EQ(run(conn, {"CREATE TABLE T(x TEXT);", "INSERT INTO T VALUES ('here');"}), "");
+    }
+    // The rows went into the file of that name, not into one the driver made elsewhere.
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExW(detailWide(path).c_str(), GetFileExInfoStandard, &data));
+    EXPECT_GT(data.nFileSizeLow, 0u) << path;
+    Connection again;
+    ASSERT_EQ(again.Open(sqliteConnectionString(path)), kOk) << path;
+    Recordset rs;
+    ASSERT_EQ(rs.Open("SELECT x FROM T;", again), kOk);
+    Variant v;
+    ASSERT_EQ(rs.GetValue("x", v), kOk);
+    EXPECT_EQ(v.asText(), "here");
+  }
+}
