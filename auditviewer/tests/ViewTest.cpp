@@ -325,13 +325,14 @@ TEST_F(LedgraView, PasswordsFromHostAndLogin) {
 }
 
 TEST_F(LedgraView, ColumnProfileIsBoundedAndFieldsMustBeTableColumns) {
-  // 20 saved columns: only 16 are read; one names no column of the table.
+  // 20 saved entries: two are empty, one names no column of the table; entries are read until
+  // 16 columns are filled, so the 18th is the last one read.
   for (int i = 1; i <= 20; ++i) {
     char section[64];
     snprintf(section, sizeof section, "%s\\Column\\%02d", kProfileKey, i);
     HKEY key;
     RegCreateKeyExA(HKEY_CURRENT_USER, section, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
-    std::string title = "C" + std::to_string(i);
+    std::string title = i == 3 || i == 5 ? "" : "C" + std::to_string(i);
     std::string field = i == 2  ? "_Username] FROM AuditTrail; --"
                         : i % 2 ? "_Application"
                                 : "_Activity";
@@ -356,7 +357,8 @@ TEST_F(LedgraView, ColumnProfileIsBoundedAndFieldsMustBeTableColumns) {
   ASSERT_TRUE(viewer.frame());
   viewer.sync();
   ASSERT_EQ(viewer.view()->Columns().size(), 16u);
-  EXPECT_EQ(viewer.heading(15), "C16");
+  EXPECT_EQ(viewer.heading(2), "C4");
+  EXPECT_EQ(viewer.heading(15), "C18");
   EXPECT_EQ(viewer.cell(0, 0), "Plotra");
   EXPECT_EQ(viewer.cell(0, 1), "");  // the unknown field shows nothing, and says nothing
   viewer.clickColumn(1);             // and gets no filter
@@ -364,8 +366,8 @@ TEST_F(LedgraView, ColumnProfileIsBoundedAndFieldsMustBeTableColumns) {
   viewer.close();
   EXPECT_TRUE(boxes.seen().empty());
   EXPECT_EQ(profileInt("Column", "nCount"), 16u);
-  EXPECT_EQ(profileString("Column\\16", "strTitle"), "C16");
-  EXPECT_EQ(profileInt("Column\\16", "nWidth"), 76u);
+  EXPECT_EQ(profileString("Column\\16", "strTitle"), "C18");
+  EXPECT_EQ(profileInt("Column\\16", "nWidth"), 78u);
 }
 
 TEST(LedgraAbout, VersionComesFromTheProgramFile) {
