@@ -23,8 +23,10 @@ struct AuditColumn {
 };
 
 constexpr int kMaxColumns = 16;
-// Rows the list can hold: its item count is an int.
-constexpr int kMaxListedRows = 0x7FFFFFFF;
+// Rows the list holds at most. The list control places rows in pixels counted in an int, so
+// it cannot scroll through much more than 2^31 / row height rows (Wine's hangs at 3 x 10^8
+// rows of 14 pixels); this bound leaves room for rows up to 42 pixels high.
+constexpr int kMaxListedRows = 50000000;
 // The rows of a count that the list holds: the first kMaxListedRows.
 inline int ListedRows(std::int64_t count) {
   return count <= 0 ? 0 : count >= kMaxListedRows ? kMaxListedRows : static_cast<int>(count);

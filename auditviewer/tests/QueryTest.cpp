@@ -90,6 +90,15 @@ TEST(AuditQuery, StoredValueFilters) {
     EXPECT_EQ(ValueFilter("_P1", c.value, c.kind), c.filter) << c.value.displayText();
 }
 
+// A count beyond 32 bits lists what the list can hold, not a wrapped or empty number of rows.
+TEST(AuditQuery, ListedRowsOfLargeCounts) {
+  EXPECT_EQ(ListedRows(0), 0);
+  EXPECT_EQ(ListedRows(1000000), 1000000);
+  EXPECT_EQ(ListedRows(kMaxListedRows + 1LL), kMaxListedRows);
+  EXPECT_EQ(ListedRows(0x80000001LL), kMaxListedRows);   // 2^31 + 1
+  EXPECT_EQ(ListedRows(0x100000005LL), kMaxListedRows);  // 2^32 + 5: no wrap to 5
+}
+
 TEST(AuditQuery, CellsShowStoredValuesAsText) {
   using ado::Variant;
   EXPECT_EQ(CellValueText(Variant::fromInt32(12345), false), "12345");

@@ -370,6 +370,35 @@ TEST_F(LedgraView, ColumnProfileIsBoundedAndFieldsMustBeTableColumns) {
   EXPECT_EQ(profileInt("Column\\16", "nWidth"), 78u);
 }
 
+// A view of more rows than the list can scroll through: the status gives the whole count and
+// says how many are listed; the last listed row is there. (A count above 2^31 takes the same
+// path; counting that many rows takes minutes, so its 64-bit reading is tested in the database
+// layer.)
+TEST_F(LedgraView, CountBeyondWhatTheListHoldsIsShownWhole) {
+  std::string db = makeDatabase(
+      dir_ + "\\huge.db",
+      {"CREATE TABLE s(x INTEGER);",
+       "INSERT INTO s WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM c WHERE i<368) "
+       "SELECT i FROM c;",
+       // 369^3 = 50243409 rows, numbered in _Activity
+       "CREATE VIEW AuditTrail AS SELECT '20070315' AS _TimeOfDay, 'App' AS _Application, "
+       "'lab1' AS _Username, 'T' AS _Theme, a.x * 136161 + b.x * 369 + c.x AS _Activity, "
+       "'f' AS _Filename, 'p1' AS _P1, 'p2' AS _P2, '' AS _Manipulated "
+       "FROM s a CROSS JOIN s b CROSS JOIN s c;"});
+  ASSERT_FALSE(db.empty());
+  MessageBoxWatcher boxes;
+  ViewerSession viewer("Ledgra.exe \"" + db + "\"");
+  ASSERT_TRUE(viewer.frame(60000));
+  viewer.sync();
+  char expected[128];
+  snprintf(expected, sizeof expected, "50243409 Records found, the first %d listed",
+           kMaxListedRows);
+  EXPECT_EQ(viewer.status(), expected);
+  EXPECT_EQ(viewer.itemCount(), kMaxListedRows);
+  EXPECT_EQ(viewer.cell(kMaxListedRows - 1, 4), std::to_string(kMaxListedRows - 1));
+  EXPECT_TRUE(boxes.seen().empty());
+}
+
 TEST(LedgraAbout, VersionComesFromTheProgramFile) {
   EXPECT_EQ(AboutDialog::VersionText(), "2.01  (Build: 17)");
 }

@@ -28,7 +28,7 @@ class SqliteRecordset : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(SqliteRecordset, CountIsA32BitIntegerAndValuesKeepTheirTypes) {
+TEST_F(SqliteRecordset, CountsAreIntegersAndValuesKeepTheirTypes) {
   Recordset rs;
   ASSERT_EQ(rs.Open("SELECT COUNT(*) FROM T;", conn_), kOk);
   ASSERT_EQ(rs.GetFields().Count(), 1);
@@ -36,6 +36,12 @@ TEST_F(SqliteRecordset, CountIsA32BitIntegerAndValuesKeepTheirTypes) {
   ASSERT_EQ(rs.GetValue(rs.GetFields().Item(0L)->Name(), v), kOk);
   ASSERT_TRUE(v.isInt32());
   EXPECT_EQ(v.asInt(), 251);
+  // a count beyond 32 bits (a view can hold that many rows) comes as a 64-bit integer
+  Recordset big;
+  ASSERT_EQ(big.Open("SELECT COUNT(*) * 10000000 FROM T;", conn_), kOk);
+  ASSERT_EQ(big.GetValue(0L, v), kOk);
+  ASSERT_EQ(v.type(), Variant::Type::Int64);
+  EXPECT_EQ(v.asInt(), 2510000000LL);
 
   Recordset rows;
   ASSERT_EQ(rows.Open("SELECT * FROM T WHERE id >= 249 ORDER BY id;", conn_), kOk);
