@@ -204,13 +204,18 @@ CLedgraView::TableCheck CLedgraView::ReadAuditTableFields(AuditConnection& conne
 
 void CLedgraView::Refresh() {
   CWaitCursor wait;
+  // The list is drawn once, when the refresh is done: emptying it, the headings and the new
+  // count would each redraw it (and its scroll bar) on the way.
+  SendMessageA(m_hWnd, WM_SETREDRAW, FALSE, 0);
   GetListCtrl().DeleteAllItems();
   m_nItemCount = 0;
-  GetListCtrl().SetItemCountEx(0);
 
   CString query = BuildSelectQuery(m_columns);
-  for (size_t i = 0; i < m_columns.size(); ++i)
-    GetListCtrl().SetColumnHeading(static_cast<int>(i), m_columns[i].Heading());
+  for (size_t i = 0; i < m_columns.size(); ++i) {
+    CString heading = m_columns[i].Heading();
+    if (GetListCtrl().GetColumnHeading(static_cast<int>(i)) != heading)
+      GetListCtrl().SetColumnHeading(static_cast<int>(i), heading);
+  }
   m_lastQuery = query;
   CString countQuery = CountQueryFor(query);
 
@@ -238,6 +243,8 @@ void CLedgraView::Refresh() {
                             : ResourceText(IDS_RECORDS_LISTED, {std::to_wstring(m_nItemCount),
                                                                 std::to_wstring(listed)});
   if (CMainFrame* frame = MainFrame()) frame->SetRecordCountText(status);
+  SendMessageA(m_hWnd, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   wait.Restore();
   if (counter) counter->Close();
 }
