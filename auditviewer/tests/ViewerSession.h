@@ -52,7 +52,8 @@ struct AuditRow {
 
 // Makes a SQLite file with the table AuditTrail and the rows.
 inline std::string makeAuditTrail(const std::string& path, std::initializer_list<AuditRow> rows) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE h =
+      CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   CloseHandle(h);
   ado::Connection c;
   if (c.Open("Provider=SQLite3;Data Source=" + ado::quoteConnectionValue(path) + ";") != ado::kOk)
