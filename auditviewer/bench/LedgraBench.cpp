@@ -2,7 +2,7 @@
 // driven through its windows from this process. Measured, each with the program's working set:
 //   start-up on an empty audit trail (the program's own cost),
 //   start to the first painted screen with the record count,
-//   a value filter, from OK to the refreshed list,
+//   a value filter, from OK to the refreshed list (median of three),
 //   the jump to the last row (End key) until it is painted.
 // Not a test: run by hand with auditviewer/bench/run-bench.sh, which makes the files, runs this
 // program and times the sqlite3 tool on the same statements in the same run.
@@ -10,6 +10,7 @@
 #include <commctrl.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -229,28 +230,42 @@ int main(int argc, char** argv) {
   std::printf("first screen: %.3f s, working set %.1f MB; row 0: %s\n", first, firstWs,
               v.cellText(0, 4).c_str());
 
-  // 3. Value filter on the User column (third default column, after 150 + 200 pixels).
-  v.clickHeader(150 + 200 + 40);
-  HWND dialog = v.waitForDialog("Filter 'User' column");
-  HWND values = GetDlgItem(dialog, 1000);
-  LRESULT index = SendMessageA(values, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                               reinterpret_cast<LPARAM>(user.c_str()));
-  if (index == LB_ERR) fail("the user is not in the value list");
-  SendMessageA(values, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  t0 = now();
-  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
-  DWORD closeEnd = GetTickCount() + kStepTimeoutMs;
-  while (IsWindow(dialog) && GetTickCount() < closeEnd) Sleep(1);
-  double dialogClosed = now() - t0;
-  v.waitForStatus(found(filtered));
-  v.waitForPainted();
-  double filter = now() - t0;
-  double filterWs = v.workingSetMB();
-  // Under Xvfb without a window manager Wine waits up to 2 s for a closing dialog to be
-  // withdrawn; that wait is shown apart.
-  std::printf("value filter: %.3f s (of which closing the dialog %.3f s), working set %.1f MB\n",
-              filter, dialogClosed, filterWs);
+  // 3. Value filter on the User column (third default column, after 150 + 200 pixels), three
+  // times (back to all rows between them); the median counts.
+  double filters[3], closes[3], filterWs = 0;
+  for (int run = 0; run < 3; ++run) {
+    if (run > 0) {
+      PostMessageA(v.frame, WM_COMMAND, MAKEWPARAM(32771, 0), 0);
+      v.waitForStatus(found(rows));
+      v.waitForPainted();
+    }
+    v.clickHeader(150 + 200 + 40);
+    HWND dialog = v.waitForDialog("Filter 'User' column");
+    HWND values = GetDlgItem(dialog, 1000);
+    LRESULT index = SendMessageA(values, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                 reinterpret_cast<LPARAM>(user.c_str()));
+    if (index == LB_ERR) fail("the user is not in the value list");
+    SendMessageA(values, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    t0 = now();
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    DWORD closeEnd = GetTickCount() + kStepTimeoutMs;
+    while (IsWindow(dialog) && GetTickCount() < closeEnd) Sleep(1);
+    closes[run] = now() - t0;
+    v.waitForStatus(found(filtered));
+    v.waitForPainted();
+    filters[run] = now() - t0;
+    filterWs = v.workingSetMB();
+    // Under Xvfb without a window manager Wine waits up to 2 s for a closing dialog to be
+    // withdrawn; that wait is shown apart.
+    std::printf("value filter: %.3f s (of which closing the dialog %.3f s), working set %.1f MB\n",
+                filters[run], closes[run], filterWs);
+  }
+  auto median = [](double a[3]) {
+    double lo = std::min({a[0], a[1], a[2]}), hi = std::max({a[0], a[1], a[2]});
+    return a[0] + a[1] + a[2] - lo - hi;
+  };
+  double filter = median(filters), dialogClosed = median(closes);
 
   // 4. Back to all rows (Update after resetting the filter), then the End key.
   PostMessageA(v.frame, WM_COMMAND, MAKEWPARAM(32771, 0), 0);

@@ -32,12 +32,15 @@ cd "$BUILD_DIR/bin"
 OUT=$("$ROOT/scripts/wine-session" wine ledgra_bench.exe "$(winepath -w Ledgra.exe 2>/dev/null || echo Ledgra.exe)" \
   "Z:$EMPTY" "Z:$DB" "$ROWS" user7 "$FILTERED" | tr -d '\r')
 echo "$OUT"
-TF=$(t "$FIRST_SQL"); TV=$(t "$FILTER_SQL"); TL=$(t "$LAST_SQL")
-printf 'sqlite3: first screen %.4f s, value filter %.4f s, last row (OFFSET) %.4f s\n' "$TF" "$TV" "$TL"
+# The value filter, as the viewer's, is the median of three.
+median3() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
+TF=$(t "$FIRST_SQL"); TL=$(t "$LAST_SQL")
+TV=$(median3 "$(t "$FILTER_SQL")" "$(t "$FILTER_SQL")" "$(t "$FILTER_SQL")")
+printf 'sqlite3: first screen %.4f s, value filter (median of 3) %.4f s, last row (OFFSET) %.4f s\n' "$TF" "$TV" "$TL"
 val() { sed -n "s/.* $1=\([0-9.]*\).*/\1/p" <<<"$OUT"; }
 VE=$(val empty); VF=$(val first); VV=$(val filter); VL=$(val last)
 printf 'first screen %.3f s, goal <= 1.5 x (%.4f + %.3f) = %.3f s\n' "$VF" "$TF" "$VE" "$(echo "1.5 * ($TF + $VE)" | bc -l)"
 VC=$(val filter_after_close)
-printf 'value filter %.3f s = %.1f x sqlite3 (after the dialog closed %.3f s = %.1f x)\n' "$VV" \
+printf 'value filter (median of 3) %.3f s = %.2f x sqlite3 (after the dialog closed %.3f s = %.2f x)\n' "$VV" \
   "$(echo "$VV / $TV" | bc -l)" "$VC" "$(echo "$VC / $TV" | bc -l)"
 printf 'last row %.3f s, goal <= 2 x %.4f = %.3f s\n' "$VL" "$TL" "$(echo "2 * $TL" | bc -l)"

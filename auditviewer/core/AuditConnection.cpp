@@ -1,7 +1,10 @@
 #include "AuditConnection.h"
 
+#include "Messages.h"
 #include "TextConversion.h"
+#include "ado/ConnectionString.h"
 #include "mfc/App.h"
+#include "resource.h"
 
 int AuditConnection::Open(const CString& connectionString) {
   Close();
@@ -20,7 +23,13 @@ int AuditConnection::Open(const CString& connectionString) {
     if (!text.empty()) text += "\n";
     text += e.Description;
   }
-  if (!text.empty()) ShowErrorText(text);
+  // Every failure names the file it is about.
+  if (!text.empty()) {
+    std::string source;
+    if (auto pairs = ado::parseConnectionString(connectionString.str()))
+      source = ado::findConnectionValue(*pairs, "Data Source").value_or("");
+    ShowError(ResourceText(IDS_OPEN_FAILED, {WideFromUtf8(source), WideFromUtf8(text)}));
+  }
   return kConnectFailed;
 }
 
@@ -92,10 +101,13 @@ CString AuditRecordset::GetFieldName(int index) {
   return f ? CString(f->Name()) : CString();
 }
 
-bool AuditRecordset::IsFieldUntyped(int index) {
-  if (index < 0 || index >= GetFieldCount()) return false;
+ColumnKind AuditRecordset::FieldKind(int index) {
+  if (index < 0 || index >= GetFieldCount()) return ColumnKind::Text;
   const ado::Field* f = rs_.GetFields().Item(static_cast<long>(index));
-  return f && f->IsUntyped();
+  if (!f) return ColumnKind::Text;
+  return f->IsUntyped()   ? ColumnKind::Untyped
+         : f->IsNumeric() ? ColumnKind::Numeric
+                          : ColumnKind::Text;
 }
 
 ado::Variant AuditRecordset::GetFieldValue(const CString& name) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "AuditQuery.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "mfc/CString.h"
@@ -41,8 +42,8 @@ class AuditRecordset {
   bool IsOpen() const { return rs_.State() == ado::adStateOpen; }
   int GetFieldCount();
   CString GetFieldName(int index);  // UTF-8
-  // True for a field whose column has no declared type (each value keeps its stored type).
-  bool IsFieldUntyped(int index);
+  // How the field's column is declared (text for an index out of range).
+  ColumnKind FieldKind(int index);
   // The value of a field (name in ANSI) of the current row; an empty value after a failure
   // (shown).
   ado::Variant GetFieldValue(const CString& name);

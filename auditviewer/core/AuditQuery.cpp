@@ -65,36 +65,22 @@ CString ValueFilter(const CString& field, const CString& value) {
   return f;
 }
 
-namespace {
-// A decimal number as SQL writes it: sign, digits, point, exponent; nothing else.
-bool isNumberLiteral(const std::string& s) {
-  if (s.empty() || s.size() > 40) return false;
-  for (char c : s)
-    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '-' && c != '+' && c != '.' &&
-        c != 'e' && c != 'E')
-      return false;
-  if (!std::isdigit(static_cast<unsigned char>(s[0])) && s[0] != '-') return false;
-  char* end = nullptr;
-  std::strtod(s.c_str(), &end);
-  return end && *end == '\0';
-}
-}  // namespace
-
-CString ValueFilter(const CString& field, const ado::Variant& value, bool untypedColumn) {
+CString ValueFilter(const CString& field, const ado::Variant& value, ColumnKind kind) {
   std::string name = Utf8FromAnsi(field.str());
   CString f;
-  if (value.isNumber() && isNumberLiteral(value.displayText())) {
-    f.Format("AuditTrail.[%s]=%s", name.c_str(), value.displayText().c_str());
-    return f;
-  }
-  if (value.isNumber()) return ValueFilter(field, CString(value.displayText()));
-  if (!value.isText()) {
+  if (!value.isText() && !value.isNumber()) {
     f.Format("AuditTrail.[%s] IS NULL", name.c_str());
     return f;
   }
-  CString text = ValueFilter(field, CString(value.asText()));
-  if (!untypedColumn || !isNumberLiteral(value.asText())) return text;
-  f.Format("(%s OR AuditTrail.[%s]=%s)", (const char*)text, name.c_str(), value.asText().c_str());
+  if (kind == ColumnKind::Text && value.isText())
+    return ValueFilter(field, CString(value.asText()));
+  if (kind == ColumnKind::Numeric && value.isInteger()) {
+    f.Format("AuditTrail.[%s]=%lld", name.c_str(), static_cast<long long>(value.asInt()));
+    return f;
+  }
+  CString quoted = value.displayText();
+  quoted.Replace("'", "''");
+  f.Format("CAST(AuditTrail.[%s] AS TEXT)='%s'", name.c_str(), (const char*)quoted);
   return f;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Columns of the audit-trail list and the SQL texts built from their filters. No windows here.
 // Titles and field names are ANSI (profile); SQL texts, filters and values are UTF-8.
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,14 @@ struct AuditColumn {
 };
 
 constexpr int kMaxColumns = 16;
+// Rows the list holds at most. The list control places rows in pixels counted in an int, so
+// it cannot scroll through much more than 2^31 / row height rows (Wine's hangs at 3 x 10^8
+// rows of 14 pixels); this bound leaves room for rows up to 42 pixels high.
+constexpr int kMaxListedRows = 50000000;
+// The rows of a count that the list holds: the first kMaxListedRows.
+inline int ListedRows(std::int64_t count) {
+  return count <= 0 ? 0 : count >= kMaxListedRows ? kMaxListedRows : static_cast<int>(count);
+}
 extern const char kTimeField[];  // "_TimeOfDay", the one column with a date filter
 
 std::vector<AuditColumn> DefaultColumns();
@@ -39,10 +48,15 @@ std::string LowerCase(const std::string& s);
 CString DistinctValuesQuery(const CString& field);
 // "AuditTrail.[field]='value'" with every single quote of the value (UTF-8) written twice.
 CString ValueFilter(const CString& field, const CString& value);
-// The filter that finds the rows holding this stored value: text in quotes, a number as a
-// number, null as IS NULL. In a column without a declared type a number may be stored as text
-// or as a number, so text that reads as a number matches both.
-CString ValueFilter(const CString& field, const ado::Variant& value, bool untypedColumn);
+// How a column is declared: with a text type, a numeric type, or none (each value keeps the
+// type it was stored with).
+enum class ColumnKind { Text, Numeric, Untyped };
+// The filter that finds every row showing this value as the list shows it: text in quotes,
+// null as IS NULL, an integer of a numeric column as a number. Any other value of a numeric or
+// untyped column is compared by the text the database writes for it: a floating-point value
+// shows rounded, so its text is not its exact value, and "007" stored as text must not match
+// the number 7.
+CString ValueFilter(const CString& field, const ado::Variant& value, ColumnKind kind);
 // Date filter of the time column; empty when neither bound is used. Both bounds include their
 // day: from its first moment (the date alone, which sorts before any time of that day) to its
 // last.

@@ -1,8 +1,6 @@
 #include "FilterDialogs.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cwchar>
 #include <vector>
 
 #include "LedgraApp.h"
@@ -22,20 +20,16 @@ BOOL ValueFilterDialog::OnInitDialog() {
   showAll.LoadString(IDS_SHOW_ALL);
   SendMessageW(list, LB_ADDSTRING, 0,
                reinterpret_cast<LPARAM>(WideFromAnsi(showAll.str()).c_str()));
-  kinds_.clear();
+  values_.clear();
   if (connection_ && connection_->connection()) {
     AuditRecordset rs(*connection_);
     if (rs.Open(DistinctValuesQuery(column_.field))) {
-      untypedColumn_ = rs.IsFieldUntyped(0);
+      kind_ = rs.FieldKind(0);
       while (!rs.IsEOF()) {
-        // Each entry shows the stored value as text; the text comes back from the list box
-        // unchanged, so only the kind of value is kept beside it for the filter.
         ado::Variant v = rs.GetFieldValue(column_.field);
         std::wstring text = WideFromUtf8(v.displayText());
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        kinds_.push_back(v.isText()     ? EntryKind::Text
-                         : v.isNumber() ? EntryKind::Number
-                                        : EntryKind::Null);
+        values_.push_back(std::move(v));
         if (!rs.MoveNext()) break;
       }
       rs.Close();
@@ -56,28 +50,10 @@ void ValueFilterDialog::OnOK() {
     AfxMessageBox(IDS_SELECT_ENTRY, MB_ICONINFORMATION);
     return;
   }
-  if (sel == 0 || static_cast<size_t>(sel) > kinds_.size()) {
+  if (sel == 0 || static_cast<size_t>(sel) > values_.size())
     column_.filter.Empty();
-  } else {
-    LRESULT n = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
-    std::wstring text(static_cast<size_t>(n > 0 ? n : 0) + 1, L'\0');
-    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(wcslen(text.c_str()));
-    std::string stored = Utf8FromWide(text);
-    ado::Variant value;
-    switch (kinds_[static_cast<size_t>(sel - 1)]) {
-      case EntryKind::Text:
-        value = ado::Variant::fromText(stored);
-        break;
-      case EntryKind::Number:
-        value = ado::Variant::fromDouble(std::strtod(stored.c_str(), nullptr), stored);
-        break;
-      case EntryKind::Null:
-        value = ado::Variant::null();
-        break;
-    }
-    column_.filter = ValueFilter(column_.field, value, untypedColumn_);
-  }
+  else
+    column_.filter = ValueFilter(column_.field, values_[static_cast<size_t>(sel - 1)], kind_);
   EndDialog(IDOK);
 }
 
@@ -161,6 +137,7 @@ CString AboutDialog::VersionText() {
 
 BOOL AboutDialog::OnInitDialog() {
   SetDlgItemText(IDC_VERSION, VersionText());
-  SetDlgItemText(IDC_DATA_SOURCE, LedgraApp() ? (const char*)LedgraApp()->m_strDataSource : "");
+  SetDlgItemTextW(m_hWnd, IDC_DATA_SOURCE,
+                  LedgraApp() ? LedgraApp()->m_strDataSource.c_str() : L"");
   return TRUE;
 }

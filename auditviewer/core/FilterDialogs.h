@@ -19,10 +19,10 @@ class ValueFilterDialog : public CDialog {
  private:
   AuditColumn& column_;
   AuditConnection* connection_;
-  // What each entry after "<Show all>" holds: its text is the stored value as text.
-  enum class EntryKind : unsigned char { Text, Number, Null };
-  std::vector<EntryKind> kinds_;
-  bool untypedColumn_ = false;
+  // The value behind each entry after "<Show all>", as read: the filter is built from it, not
+  // from the entry's text.
+  std::vector<ado::Variant> values_;
+  ColumnKind kind_ = ColumnKind::Text;
 };
 
 class DateFilterDialog : public CDialog {

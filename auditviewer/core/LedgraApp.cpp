@@ -3,6 +3,7 @@
 #include "CommandLineParams.h"
 #include "FilterDialogs.h"
 #include "LedgraView.h"
+#include "TextConversion.h"
 #include "resource.h"
 
 const char kMainCaption[] = "Zolan Audit Trail Viewer";
@@ -34,13 +35,14 @@ BOOL CLedgraApp::InitInstance() {
   SetRegistryKey("Kandor");
 
   {
-    CommandLineParams params(m_strCommandLine.str());
+    // The password is ANSI, as typed into the login dialog.
+    CommandLineParams params(AnsiFromWide(m_strCommandLine));
     std::string pw = params.Option("password");
     m_strPassword = pw.c_str();
     SecureZeroMemory(pw.data(), pw.size());
   }
   LoadStdProfileSettings(0);
-  m_strDataSource = GetProfileString("Database", "strSource", "");
+  m_strDataSource = GetProfileStringW("Database", "strSource");
 
   AddDocTemplate(new CSingleDocTemplate(
       IDR_MAINFRAME, [] { return std::make_unique<CLedgraDoc>(); },
@@ -84,8 +86,9 @@ int CMainFrame::OnCreate() {
   return 0;
 }
 
-void CMainFrame::SetRecordCountText(const char* text) {
-  m_wndStatusBar.SetPaneText(m_wndStatusBar.CommandToIndex(ID_INDICATOR_RECORDS), text);
+void CMainFrame::SetRecordCountText(const std::wstring& text) {
+  m_wndStatusBar.SetPaneText(m_wndStatusBar.CommandToIndex(ID_INDICATOR_RECORDS),
+                             AnsiFromWide(text).c_str());
 }
 
 CString CMainFrame::RecordCountText() const {

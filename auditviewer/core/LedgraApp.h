@@ -1,5 +1,7 @@
 #pragma once
 // The audit-trail viewer program: application object, main frame and the empty document.
+#include <string>
+
 #include "mfc/DocView.h"
 
 class CLedgraApp : public CWinApp {
@@ -10,7 +12,7 @@ class CLedgraApp : public CWinApp {
 
   // Takes the password for one connect; it is wiped from the application object at once.
   CString TakePassword();
-  CString m_strDataSource;
+  std::wstring m_strDataSource;  // path of the database
 
  private:
   CString m_strPassword;  // from the command line only, never stored
@@ -21,7 +23,7 @@ CLedgraApp* LedgraApp();
 class CMainFrame : public CFrameWnd {
  public:
   int OnCreate() override;
-  void SetRecordCountText(const char* text);
+  void SetRecordCountText(const std::wstring& text);
   CString RecordCountText() const;
   CToolBar m_wndToolBar;
   CStatusBar m_wndStatusBar;

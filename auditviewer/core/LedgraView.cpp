@@ -4,6 +4,7 @@
 
 #include "FilterDialogs.h"
 #include "LedgraApp.h"
+#include "Messages.h"
 #include "TextConversion.h"
 #include "ado/ConnectionString.h"
 #include "resource.h"
@@ -14,6 +15,7 @@ std::function<std::unique_ptr<AuditConnection>()> CLedgraView::s_connectionFacto
 
 namespace {
 const char kDefaultProvider[] = "Microsoft.Jet.OLEDB.4.0";
+constexpr int kMaxProfileColumnEntries = 999;
 
 CMainFrame* MainFrame() {
   CWinApp* app = AfxGetApp();
@@ -42,8 +44,9 @@ void CLedgraView::LoadColumns() {
     m_columns = DefaultColumns();
     return;
   }
-  // The view holds at most 16 columns; a larger count in the profile reads no further.
-  int last = std::min(count, kMaxColumns);
+  // Entries are read until 16 columns are filled, so empty entries between valid ones do not
+  // cost columns. The count is bounded only so that a damaged profile cannot stall the start.
+  int last = std::min(count, kMaxProfileColumnEntries);
   for (int i = 1; i <= last && static_cast<int>(m_columns.size()) < kMaxColumns; ++i) {
     CString section;
     section.Format("Column\\%2.2d", i);
@@ -81,26 +84,26 @@ void CLedgraView::OnInitialUpdate() {
                                m_columns[i].width);
 
   CLedgraApp* app = LedgraApp();
-  CString source = app->m_strDataSource;
+  std::wstring source = app->m_strDataSource;
   CString password = app->TakePassword();
-  if (source.IsEmpty() && !AskForDataSource(source)) return;
+  if (source.empty() && !AskForDataSource(source)) return;
   Connect(source, password);
   password.SecureEmpty();
   Refresh();
 }
 
-bool CLedgraView::AskForDataSource(CString& path) {
+bool CLedgraView::AskForDataSource(std::wstring& path) {
   CString filter;
   filter.LoadString(IDS_OPEN_FILTER);
   CLedgraApp* app = LedgraApp();
-  CString initial = app->m_strDataSource.IsEmpty() ? CString(".mdb") : app->m_strDataSource;
+  std::wstring initial = app->m_strDataSource.empty() ? L".mdb" : app->m_strDataSource;
   CFileDialog dlg(TRUE, ".mdb", initial, OFN_HIDEREADONLY, filter, this);
   if (dlg.DoModal() != IDOK) return false;
   path = dlg.GetPathName();
   return true;
 }
 
-void CLedgraView::Connect(const CString& dataSource, CString password) {
+void CLedgraView::Connect(const std::wstring& dataSource, CString password) {
   CLedgraApp* app = LedgraApp();
   CString provider = app->GetProfileString("Database", "strProvider", kDefaultProvider);
   const bool fromHost = !password.IsEmpty();
@@ -110,8 +113,7 @@ void CLedgraView::Connect(const CString& dataSource, CString password) {
     // Values are quoted, so a ';' in the path or password cannot add properties.
     // The database layer takes UTF-8.
     std::string text = "Provider=" + ado::quoteConnectionValue(Utf8FromAnsi(provider.str())) +
-                       ";Data Source=" + ado::quoteConnectionValue(Utf8FromAnsi(dataSource.str())) +
-                       ";";
+                       ";Data Source=" + ado::quoteConnectionValue(Utf8FromWide(dataSource)) + ";";
     if (!password.IsEmpty()) {
       std::string secret = Utf8FromAnsi(password.str());
       text += "Jet OLEDB:Database Password=" + ado::quoteConnectionValue(secret) + ";";
@@ -137,22 +139,22 @@ void CLedgraView::Connect(const CString& dataSource, CString password) {
       continue;
     }
     if (result == kConnectSourceNotFound) {
-      CString text138, format;
-      format.LoadString(IDS_SOURCE_NOT_FOUND);
-      text138.Format(format, (const char*)dataSource);
-      AfxMessageBox(text138, MB_ICONERROR);
+      ShowError(ResourceText(IDS_SOURCE_NOT_FOUND, {dataSource}));
       break;
     }
     if (result != kConnectOk) break;
 
-    // A file that opens but holds no audit trail (no database at all, or no AuditTrail table)
-    // is a failed open as well: one box, about the user's file.
+    // A file that opens but holds no audit trail is a failed open as well: one box, about the
+    // user's file. The database's own reason (locked, not a database...) is shown as it is.
     std::set<std::string> fields;
-    if (!ReadAuditTableFields(*connection, fields)) {
-      CString text, format;
-      format.LoadString(IDS_NO_AUDIT_TABLE);
-      text.Format(format, (const char*)dataSource);
-      AfxMessageBox(text, MB_ICONERROR);
+    std::string problem;
+    TableCheck check = ReadAuditTableFields(*connection, fields, problem);
+    if (check == TableCheck::Missing) {
+      ShowError(ResourceText(IDS_NO_AUDIT_TABLE, {dataSource}));
+      break;
+    }
+    if (check == TableCheck::Failed) {
+      ShowError(ResourceText(IDS_OPEN_FAILED, {dataSource, WideFromUtf8(problem)}));
       break;
     }
 
@@ -164,7 +166,7 @@ void CLedgraView::Connect(const CString& dataSource, CString password) {
     m_pConnection = std::move(connection);
     m_pRecordset = std::move(recordset);
     m_nCurrentRow = -1;
-    app->WriteProfileString("Database", "strSource", dataSource);
+    app->WriteProfileStringW("Database", "strSource", dataSource);
     app->m_strDataSource = dataSource;
     m_tableFields = std::move(fields);
     // A filter on a column this table lacks cannot stay.
@@ -176,26 +178,44 @@ void CLedgraView::Connect(const CString& dataSource, CString password) {
   if (connection) connection->Close();
 }
 
-bool CLedgraView::ReadAuditTableFields(AuditConnection& connection, std::set<std::string>& fields) {
+CLedgraView::TableCheck CLedgraView::ReadAuditTableFields(AuditConnection& connection,
+                                                          std::set<std::string>& fields,
+                                                          std::string& problem) {
   fields.clear();
-  if (!connection.connection()) return false;
+  problem.clear();
+  ado::Connection* c = connection.connection();
+  if (!c) return TableCheck::Failed;
   ado::Recordset rs;  // quiet: the caller words the failure
-  if (rs.Open("SELECT * FROM AuditTrail WHERE 1=0;", *connection.connection()) != ado::kOk)
-    return false;
+  if (rs.Open("SELECT * FROM AuditTrail WHERE 1=0;", *c) != ado::kOk) {
+    problem = rs.LastErrorText();
+    // The table is missing when the database says so; any other failure (a locked file, a file
+    // that is no database) is the database's own reason.
+    for (long i = 0; i < c->GetErrors().Count(); ++i) {
+      const ado::Error& e = c->GetErrors().Item(i);
+      if (e.SQLState == "42S02" || e.Description.find("no such table") != std::string::npos)
+        return TableCheck::Missing;
+    }
+    return TableCheck::Failed;
+  }
   for (long i = 0; i < rs.GetFields().Count(); ++i)
     fields.insert(LowerCase(rs.GetFields().Item(i)->Name()));
-  return true;
+  return TableCheck::Present;
 }
 
 void CLedgraView::Refresh() {
   CWaitCursor wait;
+  // The list is drawn once, when the refresh is done: emptying it, the headings and the new
+  // count would each redraw it (and its scroll bar) on the way.
+  SendMessageA(m_hWnd, WM_SETREDRAW, FALSE, 0);
   GetListCtrl().DeleteAllItems();
   m_nItemCount = 0;
-  GetListCtrl().SetItemCountEx(0);
 
   CString query = BuildSelectQuery(m_columns);
-  for (size_t i = 0; i < m_columns.size(); ++i)
-    GetListCtrl().SetColumnHeading(static_cast<int>(i), m_columns[i].Heading());
+  for (size_t i = 0; i < m_columns.size(); ++i) {
+    CString heading = m_columns[i].Heading();
+    if (GetListCtrl().GetColumnHeading(static_cast<int>(i)) != heading)
+      GetListCtrl().SetColumnHeading(static_cast<int>(i), heading);
+  }
   m_lastQuery = query;
   CString countQuery = CountQueryFor(query);
 
@@ -205,27 +225,26 @@ void CLedgraView::Refresh() {
     counter = std::make_unique<AuditRecordset>(*m_pConnection);
     counted = counter->Open(countQuery);
     if (counted && counter->GetFieldCount() > 0) {
+      // Counted in 64 bits: a view may hold more rows than a 32-bit number counts.
       ado::Variant v = counter->GetFieldValue(counter->GetFieldName(0));
-      if (v.isInt32()) {
-        m_nItemCount = static_cast<int>(v.asInt());
-        GetListCtrl().SetItemCountEx(m_nItemCount);
-      }
+      if (v.isInteger() && v.asInt() >= 0) m_nItemCount = v.asInt();
     }
   }
-  CString format, status;
-  format.LoadString(IDS_RECORDS_FOUND);
-  status.Format(format, m_nItemCount);
-  if (CMainFrame* frame = MainFrame()) frame->SetRecordCountText(status);
-
   if (m_pRecordset) {
     m_pRecordset->Close();
     // When counting failed its box has told why; the list's query would fail the same way.
-    if (!counted || !m_pRecordset->Open(query)) {
-      m_nItemCount = 0;
-      GetListCtrl().SetItemCountEx(0);
-    }
+    if (!counted || !m_pRecordset->Open(query)) m_nItemCount = 0;
     m_nCurrentRow = -1;
   }
+  const int listed = ListedRows(m_nItemCount);
+  GetListCtrl().SetItemCountEx(listed);
+  std::wstring status = listed == m_nItemCount
+                            ? ResourceText(IDS_RECORDS_FOUND, {std::to_wstring(m_nItemCount)})
+                            : ResourceText(IDS_RECORDS_LISTED, {std::to_wstring(m_nItemCount),
+                                                                std::to_wstring(listed)});
+  if (CMainFrame* frame = MainFrame()) frame->SetRecordCountText(status);
+  SendMessageA(m_hWnd, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   wait.Restore();
   if (counter) counter->Close();
 }
@@ -310,7 +329,7 @@ bool CLedgraView::OnCommand(UINT id) {
       AfxMessageBox(IDS_FILTER_HELP, MB_ICONINFORMATION);
       return true;
     case ID_FILE_OPEN_CMD: {
-      CString path;
+      std::wstring path;
       if (!AskForDataSource(path)) return true;
       Connect(path, CString());
       Refresh();

@@ -1,6 +1,7 @@
 #pragma once
 // The list of the audit trail: a virtual report list that asks the recordset for each visible
 // cell, with per-column filters defined by clicking a column header.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -18,7 +19,7 @@ class CLedgraView : public CListView {
 
   void OnInitialUpdate() override;
   // Connects to the data source; on success the new connection replaces the current one.
-  void Connect(const CString& dataSource, CString password);
+  void Connect(const std::wstring& dataSource, CString password);
   void Refresh();
 
   bool OnCommand(UINT id) override;
@@ -33,7 +34,7 @@ class CLedgraView : public CListView {
   std::vector<AuditColumn>& Columns() { return m_columns; }
   AuditConnection* CurrentConnection() const { return m_pConnection.get(); }
   const CString& LastQuery() const { return m_lastQuery; }
-  int ItemCount() const { return m_nItemCount; }
+  std::int64_t ItemCount() const { return m_nItemCount; }
 
   // Makes the connection objects (tests put one in that checks a password).
   static std::function<std::unique_ptr<AuditConnection>()> s_connectionFactory;
@@ -45,15 +46,17 @@ class CLedgraView : public CListView {
  private:
   void LoadColumns();
   void SaveColumns();
-  bool AskForDataSource(CString& path);
-  // Lower-cased column names of AuditTrail; false when the table cannot be read.
-  static bool ReadAuditTableFields(AuditConnection& connection, std::set<std::string>& fields);
+  bool AskForDataSource(std::wstring& path);
+  enum class TableCheck { Present, Missing, Failed };
+  // Lower-cased column names of AuditTrail; on failure the database's reason (UTF-8).
+  static TableCheck ReadAuditTableFields(AuditConnection& connection, std::set<std::string>& fields,
+                                         std::string& problem);
   std::wstring CellText(int row, int column);
 
   std::unique_ptr<AuditConnection> m_pConnection;
   std::unique_ptr<AuditRecordset> m_pRecordset;
   long m_nCurrentRow = -1;
-  int m_nItemCount = 0;
+  std::int64_t m_nItemCount = 0;  // rows the count query found
   std::vector<AuditColumn> m_columns;
   std::set<std::string> m_tableFields;  // lower-cased names of AuditTrail's columns
   CString m_lastQuery;

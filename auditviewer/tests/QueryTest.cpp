@@ -57,26 +57,46 @@ TEST(AuditQuery, FilterTexts) {
             "SELECT AuditTrail.[_Theme] FROM AuditTrail GROUP BY AuditTrail.[_Theme];");
 }
 
-// A value-list entry filters by the value as stored, whatever its type.
+// A value-list entry finds every row that shows its text: text in a text column as itself, an
+// integer of a numeric column as a number, anything else by the text the database writes for
+// the stored value.
 TEST(AuditQuery, StoredValueFilters) {
   using ado::Variant;
+  const ColumnKind text = ColumnKind::Text, numeric = ColumnKind::Numeric,
+                   untyped = ColumnKind::Untyped;
   struct {
     Variant value;
-    bool untyped;
+    ColumnKind kind;
     const char* filter;
   } cases[] = {
-      {Variant::fromText("12345"), false, "AuditTrail.[_P1]='12345'"},
-      {Variant::fromText("12345"), true, "(AuditTrail.[_P1]='12345' OR AuditTrail.[_P1]=12345)"},
-      {Variant::fromText("-2.5e3"), true, "(AuditTrail.[_P1]='-2.5e3' OR AuditTrail.[_P1]=-2.5e3)"},
-      {Variant::fromText("1 OR 1=1"), true, "AuditTrail.[_P1]='1 OR 1=1'"},
-      {Variant::fromText("run'7"), true, "AuditTrail.[_P1]='run''7'"},
-      {Variant::fromInt32(42), false, "AuditTrail.[_P1]=42"},
-      {Variant::fromDouble(2.5, "2.5"), false, "AuditTrail.[_P1]=2.5"},
-      {Variant::fromDouble(1e999, "Inf"), false, "AuditTrail.[_P1]='Inf'"},
-      {Variant::null(), true, "AuditTrail.[_P1] IS NULL"},
+      {Variant::fromText("12345"), text, "AuditTrail.[_P1]='12345'"},
+      {Variant::fromText("run'7"), text, "AuditTrail.[_P1]='run''7'"},
+      {Variant::fromInt32(42), numeric, "AuditTrail.[_P1]=42"},
+      {Variant::fromInt64(3000000000LL), numeric, "AuditTrail.[_P1]=3000000000"},
+      // 0.1 + 0.2 shows as 0.3 but is not 0.3
+      {Variant::fromDouble(0.1 + 0.2, "0.3"), numeric, "CAST(AuditTrail.[_P1] AS TEXT)='0.3'"},
+      {Variant::fromDouble(1e999, "Inf"), numeric, "CAST(AuditTrail.[_P1] AS TEXT)='Inf'"},
+      // a text that is not a number in a numeric column
+      {Variant::fromText("n/a"), numeric, "CAST(AuditTrail.[_P1] AS TEXT)='n/a'"},
+      // untyped: '007' is not 7, '42' and 42 both show 42, a quote stays a quote
+      {Variant::fromText("007"), untyped, "CAST(AuditTrail.[_P1] AS TEXT)='007'"},
+      {Variant::fromText("42"), untyped, "CAST(AuditTrail.[_P1] AS TEXT)='42'"},
+      {Variant::fromText("1' OR '1'='1"), untyped,
+       "CAST(AuditTrail.[_P1] AS TEXT)='1'' OR ''1''=''1'"},
+      {Variant::null(), untyped, "AuditTrail.[_P1] IS NULL"},
+      {Variant::null(), text, "AuditTrail.[_P1] IS NULL"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ValueFilter("_P1", c.value, c.untyped), c.filter) << c.value.displayText();
+    EXPECT_EQ(ValueFilter("_P1", c.value, c.kind), c.filter) << c.value.displayText();
+}
+
+// A count beyond 32 bits lists what the list can hold, not a wrapped or empty number of rows.
+TEST(AuditQuery, ListedRowsOfLargeCounts) {
+  EXPECT_EQ(ListedRows(0), 0);
+  EXPECT_EQ(ListedRows(1000000), 1000000);
+  EXPECT_EQ(ListedRows(kMaxListedRows + 1LL), kMaxListedRows);
+  EXPECT_EQ(ListedRows(0x80000001LL), kMaxListedRows);   // 2^31 + 1
+  EXPECT_EQ(ListedRows(0x100000005LL), kMaxListedRows);  // 2^32 + 5: no wrap to 5
 }
 
 TEST(AuditQuery, CellsShowStoredValuesAsText) {

@@ -8,6 +8,7 @@
 
 #include "ViewerSession.h"
 #include "core/FilterDialogs.h"
+#include "core/Messages.h"
 #include "core/TextConversion.h"
 #include "core/resource.h"
 #include "testing/MessageBoxWatcher.h"
@@ -20,35 +21,10 @@ namespace {
 const char kChinese[] = "\xE5\x90\x8D\xE5\x89\x8D";
 const char kGreek[] = "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1";
 
-// Runs statements on a fresh SQLite file (UTF-8 text).
-std::string makeDatabase(const std::string& path, std::initializer_list<std::string> statements) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  CloseHandle(h);
-  ado::Connection c;
-  if (c.Open("Provider=SQLite3;Data Source=" + ado::quoteConnectionValue(path) + ";") != ado::kOk)
-    return {};
-  for (const auto& sql : statements) {
-    ado::Recordset rs;
-    if (rs.Open(sql, c) != ado::kOk) return {};
-  }
-  return path;
-}
-
 std::string loadString(UINT id) {
   char buffer[512] = {};
   LoadStringA(GetModuleHandleA(nullptr), id, buffer, sizeof buffer);
   return buffer;
-}
-
-// A cell as the list shows it, in UTF-8.
-std::string cellText(HWND list, int row, int column) {
-  wchar_t buffer[512] = {};
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = buffer;
-  item.cchTextMax = 512;
-  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-  return Utf8FromWide(buffer);
 }
 
 std::vector<std::string> entries(HWND dialog) {
@@ -151,6 +127,67 @@ TEST_F(LedgraStoredValues, EveryValueShowsAsStoredAndFiltersItsRows) {
   EXPECT_TRUE(boxes.seen().empty());
 }
 
+// Floating-point values show rounded to SQLite's text of them (0.1 + 0.2 shows as 0.3, as does
+// 0.3 itself); an entry of the value list finds every row that shows its text, and no other.
+// In a column without a type the text '007' is not the number 7.
+TEST_F(LedgraStoredValues, EntriesFindEveryRowThatShowsThem) {
+  std::string db = makeDatabase(
+      dir_ + "\\real.db",
+      {"CREATE TABLE AuditTrail(_TimeOfDay TEXT, _Application TEXT, _Username TEXT, _Theme TEXT, "
+       "_Activity TEXT, _Filename TEXT, _P1 REAL, _P2, _Manipulated);",
+       "INSERT INTO AuditTrail(_Activity, _P1, _P2) VALUES ('a', 0.1 + 0.2, '007'),"
+       " ('b', 1.0 / 3, 7), ('c', 0.3, 0.1 + 0.2), ('d', 2.5, '0.3'), ('e', 1e300, 0.3);"});
+  ASSERT_FALSE(db.empty());
+  MessageBoxWatcher boxes;
+  ViewerSession viewer("Ledgra.exe \"" + db + "\"");
+  ASSERT_TRUE(viewer.frame());
+  viewer.sync();
+  EXPECT_EQ(viewer.status(), "5 Records found");
+  EXPECT_EQ(cellText(viewer.list(), 0, 6), "0.3");
+  EXPECT_EQ(cellText(viewer.list(), 1, 6), "0.333333333333333");
+  EXPECT_EQ(cellText(viewer.list(), 0, 7), "007");
+
+  struct Pick {
+    int column;
+    std::string entry;
+    int occurrence;  // which of the entries with this text (the list may show one text twice)
+    std::string activities;
+  } picks[] = {
+      {6, "0.3", 0, "ac"},  // the stored 0.3
+      {6, "0.3", 1, "ac"},  // the stored 0.1 + 0.2
+      {6, "0.333333333333333", 0, "b"},
+      {6, "1.0e+300", 0, "e"},
+      {7, "007", 0, "a"},
+      {7, "7", 0, "b"},
+      {7, "0.3", 0, "cde"},  // two numbers and one text that all show 0.3
+      {7, "0.3", 1, "cde"},
+  };
+  for (const auto& p : picks) {
+    SCOPED_TRACE(p.entry + " #" + std::to_string(p.occurrence));
+    viewer.command(ID_RESET_FILTER);
+    viewer.clickColumn(p.column);
+    HWND dlg = testing_ui::findWindow(p.column == 6 ? "Filter 'Parameter 1' column"
+                                                    : "Filter 'Parameter 2' column");
+    ASSERT_TRUE(dlg);
+    std::vector<std::string> shown = entries(dlg);
+    auto at = shown.begin();
+    for (int n = 0; n <= p.occurrence; ++n, ++at) {
+      at = std::find(at, shown.end(), p.entry);
+      ASSERT_NE(at, shown.end());
+    }
+    chooseEntry(dlg, static_cast<size_t>(at - 1 - shown.begin()));
+    viewer.sync();
+    EXPECT_EQ(viewer.status(), std::to_string(p.activities.size()) + " Records found");
+    std::string found;
+    for (size_t row = 0; row < p.activities.size(); ++row) {
+      found += cellText(viewer.list(), static_cast<int>(row), 4);
+      EXPECT_EQ(cellText(viewer.list(), static_cast<int>(row), p.column), p.entry);
+    }
+    EXPECT_EQ(found, p.activities);
+  }
+  EXPECT_TRUE(boxes.seen().empty());
+}
+
 // "After (including)" and "Before (including)" take in the whole of their day.
 TEST_F(LedgraStoredValues, DateBoundsIncludeTheirDays) {
   std::string db = makeDatabase(
@@ -201,7 +238,8 @@ TEST_F(LedgraStoredValues, DateBoundsIncludeTheirDays) {
   EXPECT_TRUE(boxes.seen().empty());
 }
 
-// A file that holds no audit trail gives one box that speaks of the file, and an empty list.
+// A file that holds no audit trail gives one box that speaks of the file, and an empty list: a
+// database without the table says so; a file that is no database gives the database's reason.
 TEST_F(LedgraStoredValues, AFileWithoutAnAuditTrailGivesOneBox) {
   std::string text = dir_ + "\\notes.db";
   HANDLE h = CreateFileA(text.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -211,15 +249,24 @@ TEST_F(LedgraStoredValues, AFileWithoutAnAuditTrailGivesOneBox) {
   CloseHandle(h);
   std::string other = makeDatabase(dir_ + "\\other.db", {"CREATE TABLE Other(x TEXT);"});
   ASSERT_FALSE(other.empty());
+  auto noTable = [](const std::string& path) {
+    return AnsiFromWide(ResourceText(IDS_NO_AUDIT_TABLE, {WideFromUtf8(path)}));
+  };
   struct Case {
     std::string path;
     const char* provider;
-  } cases[] = {{text, "SQLite3"}, {other, "SQLite3"}};
-  std::vector<Case> all(std::begin(cases), std::end(cases));
-  // An Access file with other tables (the repository's fixture).
-  all.push_back({testing_paths::sourcePath("testing/fixtures/DateTestDatabase.mdb"),
-                 "Microsoft.Jet.OLEDB.4.0"});
-  for (const auto& [path, provider] : all) {
+    std::string box;
+  } cases[] = {
+      {text, "SQLite3",
+       AnsiFromWide(ResourceText(IDS_OPEN_FAILED,
+                                 {WideFromUtf8(text), L"[SQLite]file is not a database (26)"}))},
+      {other, "SQLite3", noTable(other)},
+      // An Access file with other tables (the repository's fixture).
+      {testing_paths::sourcePath("testing/fixtures/DateTestDatabase.mdb"),
+       "Microsoft.Jet.OLEDB.4.0",
+       noTable(testing_paths::sourcePath("testing/fixtures/DateTestDatabase.mdb"))},
+  };
+  for (const auto& [path, provider, box] : cases) {
     SCOPED_TRACE(path);
     resetProfile(provider);
     MessageBoxWatcher boxes;
@@ -228,9 +275,7 @@ TEST_F(LedgraStoredValues, AFileWithoutAnAuditTrailGivesOneBox) {
     viewer.sync();
     ASSERT_TRUE(boxes.waitFor(1));
     EXPECT_FALSE(boxes.waitFor(2, 500));
-    char expected[512];
-    snprintf(expected, sizeof expected, loadString(IDS_NO_AUDIT_TABLE).c_str(), path.c_str());
-    EXPECT_EQ(boxes.seen()[0].text, expected);
+    EXPECT_EQ(boxes.seen()[0].text, box);
     EXPECT_EQ(viewer.status(), "0 Records found");
     EXPECT_EQ(profileString("Database", "strSource"), "");  // not remembered as opened
     viewer.close();

@@ -325,13 +325,14 @@ TEST_F(LedgraView, PasswordsFromHostAndLogin) {
 }
 
 TEST_F(LedgraView, ColumnProfileIsBoundedAndFieldsMustBeTableColumns) {
-  // 20 saved columns: only 16 are read; one names no column of the table.
+  // 20 saved entries: two are empty, one names no column of the table; entries are read until
+  // 16 columns are filled, so the 18th is the last one read.
   for (int i = 1; i <= 20; ++i) {
     char section[64];
     snprintf(section, sizeof section, "%s\\Column\\%02d", kProfileKey, i);
     HKEY key;
     RegCreateKeyExA(HKEY_CURRENT_USER, section, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
-    std::string title = "C" + std::to_string(i);
+    std::string title = i == 3 || i == 5 ? "" : "C" + std::to_string(i);
     std::string field = i == 2  ? "_Username] FROM AuditTrail; --"
                         : i % 2 ? "_Application"
                                 : "_Activity";
@@ -356,7 +357,8 @@ TEST_F(LedgraView, ColumnProfileIsBoundedAndFieldsMustBeTableColumns) {
   ASSERT_TRUE(viewer.frame());
   viewer.sync();
   ASSERT_EQ(viewer.view()->Columns().size(), 16u);
-  EXPECT_EQ(viewer.heading(15), "C16");
+  EXPECT_EQ(viewer.heading(2), "C4");
+  EXPECT_EQ(viewer.heading(15), "C18");
   EXPECT_EQ(viewer.cell(0, 0), "Plotra");
   EXPECT_EQ(viewer.cell(0, 1), "");  // the unknown field shows nothing, and says nothing
   viewer.clickColumn(1);             // and gets no filter
@@ -364,8 +366,37 @@ TEST_F(LedgraView, ColumnProfileIsBoundedAndFieldsMustBeTableColumns) {
   viewer.close();
   EXPECT_TRUE(boxes.seen().empty());
   EXPECT_EQ(profileInt("Column", "nCount"), 16u);
-  EXPECT_EQ(profileString("Column\\16", "strTitle"), "C16");
-  EXPECT_EQ(profileInt("Column\\16", "nWidth"), 76u);
+  EXPECT_EQ(profileString("Column\\16", "strTitle"), "C18");
+  EXPECT_EQ(profileInt("Column\\16", "nWidth"), 78u);
+}
+
+// A view of more rows than the list can scroll through: the status gives the whole count and
+// says how many are listed; the last listed row is there. (A count above 2^31 takes the same
+// path; counting that many rows takes minutes, so its 64-bit reading is tested in the database
+// layer.)
+TEST_F(LedgraView, CountBeyondWhatTheListHoldsIsShownWhole) {
+  std::string db = makeDatabase(
+      dir_ + "\\huge.db",
+      {"CREATE TABLE s(x INTEGER);",
+       "INSERT INTO s WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM c WHERE i<368) "
+       "SELECT i FROM c;",
+       // 369^3 = 50243409 rows, numbered in _Activity
+       "CREATE VIEW AuditTrail AS SELECT '20070315' AS _TimeOfDay, 'App' AS _Application, "
+       "'lab1' AS _Username, 'T' AS _Theme, a.x * 136161 + b.x * 369 + c.x AS _Activity, "
+       "'f' AS _Filename, 'p1' AS _P1, 'p2' AS _P2, '' AS _Manipulated "
+       "FROM s a CROSS JOIN s b CROSS JOIN s c;"});
+  ASSERT_FALSE(db.empty());
+  MessageBoxWatcher boxes;
+  ViewerSession viewer("Ledgra.exe \"" + db + "\"");
+  ASSERT_TRUE(viewer.frame(60000));
+  viewer.sync();
+  char expected[128];
+  snprintf(expected, sizeof expected, "50243409 Records found, the first %d listed",
+           kMaxListedRows);
+  EXPECT_EQ(viewer.status(), expected);
+  EXPECT_EQ(viewer.itemCount(), kMaxListedRows);
+  EXPECT_EQ(viewer.cell(kMaxListedRows - 1, 4), std::to_string(kMaxListedRows - 1));
+  EXPECT_TRUE(boxes.seen().empty());
 }
 
 TEST(LedgraAbout, VersionComesFromTheProgramFile) {

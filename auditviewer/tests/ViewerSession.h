@@ -12,6 +12,7 @@
 #include "ado/Recordset.h"
 #include "core/LedgraApp.h"
 #include "core/LedgraView.h"
+#include "core/TextConversion.h"
 #include "testing/UiDriver.h"
 
 inline const char kProfileKey[] = "Software\\Kandor\\AuditLedgraer";
@@ -51,7 +52,8 @@ struct AuditRow {
 
 // Makes a SQLite file with the table AuditTrail and the rows.
 inline std::string makeAuditTrail(const std::string& path, std::initializer_list<AuditRow> rows) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE h =
+      CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   CloseHandle(h);
   ado::Connection c;
   if (c.Open("Provider=SQLite3;Data Source=" + ado::quoteConnectionValue(path) + ";") != ado::kOk)
@@ -75,12 +77,41 @@ inline std::string makeAuditTrail(const std::string& path, std::initializer_list
   return path;
 }
 
+// Runs statements on a fresh SQLite file (path and text in UTF-8); the path, or "" on failure.
+inline std::string makeDatabase(const std::string& path,
+                                std::initializer_list<std::string> statements) {
+  HANDLE h =
+      CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  CloseHandle(h);
+  ado::Connection c;
+  if (c.Open("Provider=SQLite3;Data Source=" + ado::quoteConnectionValue(path) + ";") != ado::kOk)
+    return {};
+  for (const auto& sql : statements) {
+    ado::Recordset rs;
+    if (rs.Open(sql, c) != ado::kOk) return {};
+  }
+  return path;
+}
+
+// A cell as the list shows it, in UTF-8.
+inline std::string cellText(HWND list, int row, int column) {
+  wchar_t buffer[512] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = buffer;
+  item.cchTextMax = 512;
+  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return Utf8FromWide(buffer);
+}
+
 class ViewerSession {
  public:
+  // The command line in UTF-8.
   explicit ViewerSession(std::string commandLine) : commandLine_(std::move(commandLine)) {
     thread_ = std::thread([this] {
       CLedgraApp app;
-      app.m_strCommandLine = commandLine_.c_str();
+      app.m_strCommandLine = WideFromUtf8(commandLine_);
       app_ = &app;
       if (app.InitInstance())
         app.Run();

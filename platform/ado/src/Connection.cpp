@@ -56,11 +56,14 @@ std::string bracedDriverValue(const std::string& v) {
 }
 
 // SQLite through the SQLite3 driver. StepAPI fetches rows as they are asked for instead of
-// reading the whole result on execute; NoCreat keeps a missing file from being created.
-std::wstring sqliteConnectionString(const std::string& driver, const std::string& database) {
-  return detail::toWide("DRIVER={" + driver + "};Database=" + database +
-                        ";StepAPI=1;NoCreat=1;Timeout=5000;");
+// reading the whole result on execute; NoCreat keeps a missing file from being created. The
+// driver reads the file while it connects and would wait out the busy time-out there on a
+// locked file, only to connect anyway: it connects without waiting, and statements wait
+// (kBusyWait) for a writer to finish.
+std::string sqliteConnectionString(const std::string& driver, const std::string& database) {
+  return "DRIVER={" + driver + "};Database=" + database + ";StepAPI=1;NoCreat=1;Timeout=1;";
 }
+const wchar_t kBusyWait[] = L"PRAGMA busy_timeout=5000;";
 
 }  // namespace
 
@@ -143,7 +146,9 @@ HRESULT_T Connection::Open(const std::string& connectionString, const std::strin
       return fail(kFail, ErrorKind::Other,
                   "The path '" + source + "' can not be passed to the SQLite driver.");
     }
-    ok = odbc->link.connect(sqliteConnectionString(driver, path), errors_, kFail, ErrorKind::Other);
+    ok = odbc->link.connect(sqliteConnectionString(driver, path), errors_, kFail,
+                            ErrorKind::Other) &&
+         detail::execute(odbc->link.dbc.get(), kBusyWait, errors_);
   } else if (iequals(driver, "MDBTools")) {
     // MDBTools reads the tables but its SQL is too small for the statements callers issue:
     // the tables are read into an in-memory SQLite database and every statement runs there.
@@ -166,21 +171,17 @@ HRESULT_T Connection::Open(const std::string& connectionString, const std::strin
           "Reading Access files here needs the SQLite3 ODBC driver, which is not installed.");
     }
     detail::OdbcLink source;
-    if (source.connect(detail::toWide("DRIVER={MDBTools};DBQ=" + path + ";"), errors_, kFail,
-                       ErrorKind::Other) &&
-        odbc->link.connect(
-            detail::toWide("DRIVER={" + sqliteDriver + "};Database=:memory:;StepAPI=1;"), errors_,
-            kFail, ErrorKind::Other)) {
+    if (source.connect("DRIVER={MDBTools};DBQ=" + path + ";", errors_, kFail, ErrorKind::Other) &&
+        odbc->link.connect("DRIVER={" + sqliteDriver + "};Database=:memory:;StepAPI=1;", errors_,
+                           kFail, ErrorKind::Other)) {
       ok = detail::importAllTables(source.dbc.get(), odbc->link.dbc.get(), errors_);
     }
   } else {
     std::string text = "DRIVER={" + driver + "};DBQ=" + bracedDriverValue(path) + ";";
     if (!userId.empty()) text += "UID=" + bracedDriverValue(userId) + ";";
     if (!secret.empty()) text += "PWD=" + bracedDriverValue(secret) + ";";
-    std::wstring wide = detail::toWide(text);
+    ok = odbc->link.connect(text, errors_, kFail, ErrorKind::Other);
     SecureZeroMemory(text.data(), text.size());
-    ok = odbc->link.connect(wide, errors_, kFail, ErrorKind::Other);
-    SecureZeroMemory(wide.data(), wide.size() * sizeof(wchar_t));
   }
   wipe();
   if (!ok) {

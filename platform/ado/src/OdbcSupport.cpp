@@ -62,7 +62,7 @@ void OdbcLink::disconnect() {
   env.reset();
 }
 
-bool OdbcLink::connect(const std::wstring& connectionString, Errors& errors, HRESULT_T failNumber,
+bool OdbcLink::connect(const std::string& connectionString, Errors& errors, HRESULT_T failNumber,
                        ErrorKind failKind) {
   SQLHANDLE h = SQL_NULL_HANDLE;
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h))) {
@@ -77,10 +77,21 @@ bool OdbcLink::connect(const std::wstring& connectionString, Errors& errors, HRE
     return false;
   }
   dbc = Handle(SQL_HANDLE_DBC, h);
-  std::wstring text = connectionString;
-  SQLRETURN r = SQLDriverConnectW(dbc.get(), nullptr, reinterpret_cast<SQLWCHAR*>(text.data()),
-                                  SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-  SecureZeroMemory(text.data(), text.size() * sizeof(wchar_t));
+  SQLRETURN r;
+  if (driversAreUnixLibraries()) {
+    // unixODBC hands a wide connection string to a driver without wide entries through a
+    // single-byte character set, so a path with characters outside it no longer names the
+    // file. The narrow entry passes the bytes through: UTF-8, as Unix file names are.
+    std::string text = connectionString;
+    r = SQLDriverConnect(dbc.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                         nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    SecureZeroMemory(text.data(), text.size());
+  } else {
+    std::wstring text = toWide(connectionString);
+    r = SQLDriverConnectW(dbc.get(), nullptr, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS,
+                          nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    SecureZeroMemory(text.data(), text.size() * sizeof(wchar_t));
+  }
   if (!SQL_SUCCEEDED(r)) {
     long before = errors.Count();
     std::string state = collectDiagnostics(SQL_HANDLE_DBC, dbc.get(), failNumber, failKind, errors);
@@ -126,10 +137,19 @@ std::vector<std::string> installedDrivers() {
   return names;
 }
 
-std::string pathForDriver(const std::string& windowsPath) {
-  using UnixName = char*(CDECL*)(LPCWSTR);
+namespace {
+using UnixName = char*(CDECL*)(LPCWSTR);
+UnixName unixFileNameFunction() {
   static const auto toUnix = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  return toUnix;
+}
+}  // namespace
+
+bool driversAreUnixLibraries() { return unixFileNameFunction() != nullptr; }
+
+std::string pathForDriver(const std::string& windowsPath) {
+  const UnixName toUnix = unixFileNameFunction();
   if (!toUnix) return windowsPath;
   wchar_t full[MAX_PATH * 2];
   DWORD n = GetFullPathNameW(toWide(windowsPath).c_str(), MAX_PATH * 2, full, nullptr);

@@ -51,8 +51,9 @@ struct OdbcLink {
   Handle env;
   Handle dbc;
   ~OdbcLink();
-  // Connects with a driver connection string; on failure fills errors and returns false.
-  bool connect(const std::wstring& connectionString, Errors& errors, HRESULT_T failNumber,
+  // Connects with a driver connection string (UTF-8); on failure fills errors and returns
+  // false.
+  bool connect(const std::string& connectionString, Errors& errors, HRESULT_T failNumber,
                ErrorKind failKind);
   void disconnect();
   bool connected = false;
@@ -61,7 +62,9 @@ struct OdbcLink {
 // Names of the ODBC drivers installed (as the driver manager lists them).
 std::vector<std::string> installedDrivers();
 
-// Under Wine the drivers are native Unix libraries and want Unix paths; on Windows the path stays.
+// True under Wine, where the drivers are native Unix libraries behind unixODBC.
+bool driversAreUnixLibraries();
+// Under Wine the drivers want Unix paths (UTF-8); on Windows the path stays.
 std::string pathForDriver(const std::string& windowsPath);
 
 // Runs one statement that returns no rows; false (errors filled) on failure.

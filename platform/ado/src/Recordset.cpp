@@ -145,8 +145,10 @@ HRESULT_T Recordset::Open(const std::string& sql, Connection& connection, Cursor
     // case; a declared type keeps its spelling.
     f.untyped_ = fromTable && (typeName[0] == 0 ||
                                std::wcscmp(reinterpret_cast<wchar_t*>(typeName), L"varchar") == 0);
+    const ValueClass cls = classify(type, reinterpret_cast<wchar_t*>(typeName), fromTable);
+    f.numeric_ = cls == ValueClass::Int32 || cls == ValueClass::Int64 || cls == ValueClass::Double;
     fields_.items_.push_back(std::move(f));
-    stmt_->classes.push_back(classify(type, reinterpret_cast<wchar_t*>(typeName), fromTable));
+    stmt_->classes.push_back(cls);
   }
   canOffset_ = connection.SupportsOffset() && count > 0 && !rerunnableSelect(sql).empty();
   if (count == 0) rowCount_ = 0;

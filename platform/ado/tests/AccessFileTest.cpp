@@ -3,6 +3,7 @@
 #include "ado/Connection.h"
 #include "ado/ConnectionString.h"
 #include "ado/Recordset.h"
+#include "SqliteFile.h"
 #include "testing/Paths.h"
 
 using namespace ado;
@@ -64,4 +65,22 @@ TEST(AccessFile, MissingFileIsNotFound) {
   EXPECT_NE(conn.Open(jet(testing_paths::scratchFolder("ado_access") + "/none.mdb")), kOk);
   ASSERT_GE(conn.GetErrors().Count(), 1);
   EXPECT_EQ(conn.GetErrors().Item(0).Kind, ErrorKind::DataSourceNotFound);
+}
+
+// An Access file in a folder named outside the ANSI code page opens as well.
+TEST(AccessFile, OpensFromAFolderNamedInGreek) {
+  std::string folder = testing_paths::scratchFolder("ado_access_names") +
+                       "\\\xCE\x91\xCF\x81\xCF\x87\xCE\xB5\xCE\xAF\xCE\xB1";
+  ASSERT_TRUE(CreateDirectoryW(detailWide(folder).c_str(), nullptr) ||
+              GetLastError() == ERROR_ALREADY_EXISTS);
+  std::string copy = folder + "\\audit.mdb";
+  ASSERT_TRUE(CopyFileW(detailWide(fixture()).c_str(), detailWide(copy).c_str(), FALSE));
+  Connection conn;
+  ASSERT_EQ(conn.Open(jet(copy)), kOk)
+      << (conn.GetErrors().Count() ? conn.GetErrors().Item(0).Description : "");
+  Recordset count;
+  ASSERT_EQ(count.Open("SELECT COUNT(*) FROM DateTest;", conn), kOk) << count.LastErrorText();
+  Variant v;
+  ASSERT_EQ(count.GetValue(0L, v), kOk);
+  EXPECT_EQ(v.asInt(), 6);
 }

@@ -28,7 +28,7 @@ class SqliteRecordset : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(SqliteRecordset, CountIsA32BitIntegerAndValuesKeepTheirTypes) {
+TEST_F(SqliteRecordset, CountsAreIntegersAndValuesKeepTheirTypes) {
   Recordset rs;
   ASSERT_EQ(rs.Open("SELECT COUNT(*) FROM T;", conn_), kOk);
   ASSERT_EQ(rs.GetFields().Count(), 1);
@@ -36,6 +36,12 @@ TEST_F(SqliteRecordset, CountIsA32BitIntegerAndValuesKeepTheirTypes) {
   ASSERT_EQ(rs.GetValue(rs.GetFields().Item(0L)->Name(), v), kOk);
   ASSERT_TRUE(v.isInt32());
   EXPECT_EQ(v.asInt(), 251);
+  // a count beyond 32 bits (a view can hold that many rows) comes as a 64-bit integer
+  Recordset big;
+  ASSERT_EQ(big.Open("SELECT COUNT(*) * 10000000 FROM T;", conn_), kOk);
+  ASSERT_EQ(big.GetValue(0L, v), kOk);
+  ASSERT_EQ(v.type(), Variant::Type::Int64);
+  EXPECT_EQ(v.asInt(), 2510000000LL);
 
   Recordset rows;
   ASSERT_EQ(rows.Open("SELECT * FROM T WHERE id >= 249 ORDER BY id;", conn_), kOk);
@@ -127,5 +133,44 @@ TEST(SqliteConnection, AFileThatIsNoDatabaseFailsOnFirstStatement) {
     EXPECT_FALSE(rs.LastErrorText().empty());
   } else {
     EXPECT_GE(conn.GetErrors().Count(), 1);
+  }
+}
+
+// Folder and file names outside the ANSI code page reach the driver as the same file.
+TEST(SqliteConnection, PathsOutsideTheAnsiCodePageOpen) {
+  std::string dir = testing_paths::scratchFolder("ado_names");
+  const char* names[] = {
+      "\xC3\xA4rger",                                                      // "ärger"
+      "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC",  // Greek
+      "Stra\xE1\xBA\x9E"
+      "e",                         // capital sharp s
+      "\xE5\x90\x8D\xE5\x89\x8D",  // CJK
+  };
+  for (const char* name : names) {
+    std::string folder = dir + "\\" + name;
+    std::wstring wideFolder = detailWide(folder);
+    CreateDirectoryW(wideFolder.c_str(), nullptr);
+    std::string path = folder + "\\" + name + ".db";
+    HANDLE h =
+        CreateFileW(detailWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+    CloseHandle(h);
+    {
+      Connection conn;
+      ASSERT_EQ(conn.Open(sqliteConnectionString(path)), kOk)
+          << path << ": " << (conn.GetErrors().Count() ? conn.GetErrors().Item(0).Description : "");
+      ASSERT_EQ(run(conn, {"CREATE TABLE T(x TEXT);", "INSERT INTO T VALUES ('here');"}), "");
+    }
+    // The rows went into the file of that name, not into one the driver made elsewhere.
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExW(detailWide(path).c_str(), GetFileExInfoStandard, &data));
+    EXPECT_GT(data.nFileSizeLow, 0u) << path;
+    Connection again;
+    ASSERT_EQ(again.Open(sqliteConnectionString(path)), kOk) << path;
+    Recordset rs;
+    ASSERT_EQ(rs.Open("SELECT x FROM T;", again), kOk);
+    Variant v;
+    ASSERT_EQ(rs.GetValue("x", v), kOk);
+    EXPECT_EQ(v.asText(), "here");
   }
 }

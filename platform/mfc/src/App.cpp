@@ -11,17 +11,17 @@ CWinApp* g_app = nullptr;
 
 // Splits a command line the way programs see their arguments: blanks separate, double quotes
 // group (and are removed).
-std::vector<std::string> splitArguments(const std::string& line) {
-  std::vector<std::string> args;
-  std::string current;
+std::vector<std::wstring> splitArguments(const std::wstring& line) {
+  std::vector<std::wstring> args;
+  std::wstring current;
   bool inQuotes = false, any = false;
-  for (char c : line) {
-    if (c == '"') {
+  for (wchar_t c : line) {
+    if (c == L'"') {
       inQuotes = !inQuotes;
       any = true;
       continue;
     }
-    if ((c == ' ' || c == '\t') && !inQuotes) {
+    if ((c == L' ' || c == L'\t') && !inQuotes) {
       if (any) args.push_back(current);
       current.clear();
       any = false;
@@ -32,6 +32,14 @@ std::vector<std::string> splitArguments(const std::string& line) {
   }
   if (any) args.push_back(current);
   return args;
+}
+
+std::wstring wideFromAnsi(const char* s) {
+  int n = MultiByteToWideChar(CP_ACP, 0, s, -1, nullptr, 0);
+  std::wstring w(static_cast<size_t>(n > 0 ? n : 1), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_ACP, 0, s, -1, w.data(), n);
+  w.resize(w.size() - 1);
+  return w;
 }
 }  // namespace
 
@@ -79,8 +87,8 @@ int AfxMessageBox(UINT stringId, UINT type, UINT) {
   return AfxMessageBox(text, type);
 }
 
-void CCommandLineInfo::ParseParam(const char* param, BOOL flag, BOOL) {
-  if (!flag && m_strFileName.IsEmpty()) {
+void CCommandLineInfo::ParseParam(const wchar_t* param, BOOL flag, BOOL) {
+  if (!flag && m_strFileName.empty()) {
     m_strFileName = param;
     m_nShellCommand = FileOpen;
   }
@@ -89,7 +97,7 @@ void CCommandLineInfo::ParseParam(const char* param, BOOL flag, BOOL) {
 CWinApp::CWinApp(const char* appName) {
   g_app = this;
   m_hInstance = GetModuleHandleA(nullptr);
-  m_strCommandLine = GetCommandLineA();
+  m_strCommandLine = GetCommandLineW();
   if (appName)
     m_pszAppName = appName;
   else if (!m_pszAppName.LoadString(AFX_IDS_APP_TITLE))
@@ -152,6 +160,35 @@ BOOL CWinApp::WriteProfileString(const char* section, const char* entry, const c
   return r == ERROR_SUCCESS;
 }
 
+std::wstring CWinApp::GetProfileStringW(const char* section, const char* entry,
+                                        const std::wstring& defaultValue) {
+  std::wstring result = defaultValue;
+  HKEY key = openSection(section, false);
+  if (!key) return result;
+  std::wstring name = wideFromAnsi(entry);
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+      type == REG_SZ) {
+    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
+    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
+                         &size) == ERROR_SUCCESS)
+      result = buffer.data();
+  }
+  RegCloseKey(key);
+  return result;
+}
+
+BOOL CWinApp::WriteProfileStringW(const char* section, const char* entry,
+                                  const std::wstring& value) {
+  HKEY key = openSection(section, true);
+  if (!key) return FALSE;
+  LONG r = RegSetValueExW(key, wideFromAnsi(entry).c_str(), 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+  return r == ERROR_SUCCESS;
+}
+
 BOOL CWinApp::WriteProfileInt(const char* section, const char* entry, int value) {
   HKEY key = openSection(section, true);
   if (!key) return FALSE;
@@ -162,10 +199,10 @@ BOOL CWinApp::WriteProfileInt(const char* section, const char* entry, int value)
 }
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& info) {
-  std::vector<std::string> args = splitArguments(m_strCommandLine.str());
+  std::vector<std::wstring> args = splitArguments(m_strCommandLine);
   for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    bool flag = !a.empty() && (a[0] == '/' || a[0] == '-');
+    const std::wstring& a = args[i];
+    bool flag = !a.empty() && (a[0] == L'/' || a[0] == L'-');
     info.ParseParam(flag ? a.c_str() + 1 : a.c_str(), flag, i + 1 == args.size());
   }
 }

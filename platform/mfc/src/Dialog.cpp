@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "mfc/App.h"
@@ -62,25 +63,35 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPA
   }
 }
 
-CFileDialog::CFileDialog(BOOL open, const char* defaultExt, const char* fileName, DWORD flags,
-                         const char* filter, CWnd* parent)
+CFileDialog::CFileDialog(BOOL open, const char* defaultExt, const std::wstring& fileName,
+                         DWORD flags, const char* filter, CWnd* parent)
     : open_(open),
       defaultExt_(defaultExt),
-      fileName_(fileName),
       filter_(filter),
+      fileName_(fileName),
       flags_(flags),
       parent_(parent) {}
 
+namespace {
+std::wstring wideFromAnsi(const std::string& s) {
+  if (s.empty()) return {};
+  int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  return w;
+}
+}  // namespace
+
 INT_PTR CFileDialog::DoModal() {
-  std::string filter = filter_.str();
+  std::wstring filter = wideFromAnsi(filter_.str());
   for (auto& c : filter)
-    if (c == '|') c = '\0';
-  filter += '\0';
-  std::vector<char> file(MAX_PATH * 4, '\0');
-  lstrcpynA(file.data(), fileName_, static_cast<int>(file.size()));
-  std::string ext = defaultExt_.str();
-  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
-  OPENFILENAMEA ofn{};
+    if (c == L'|') c = L'\0';
+  filter += L'\0';
+  std::vector<wchar_t> file(32768, L'\0');
+  fileName_.copy(file.data(), std::min(fileName_.size(), file.size() - 1));
+  std::wstring ext = wideFromAnsi(defaultExt_.str());
+  if (!ext.empty() && ext[0] == L'.') ext.erase(0, 1);
+  OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = ownerOf(parent_);
   ofn.lpstrFilter = filter.c_str();
@@ -88,7 +99,7 @@ INT_PTR CFileDialog::DoModal() {
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
   ofn.Flags = flags_ | OFN_EXPLORER;
-  BOOL ok = open_ ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
+  BOOL ok = open_ ? GetOpenFileNameW(&ofn) : GetSaveFileNameW(&ofn);
   if (!ok) return IDCANCEL;
   path_ = file.data();
   return IDOK;

@@ -34,12 +34,16 @@ class Field {
   // it was stored with, so the same text may be stored as a number in one row and as text in
   // the next.
   bool IsUntyped() const { return untyped_; }
+  // True for a column declared with a numeric type: its values show as the database writes
+  // numbers, so a shown text need not be the exact value stored.
+  bool IsNumeric() const { return numeric_; }
 
  private:
   friend class Recordset;
   std::string name_;
   Variant value_;
   bool untyped_ = false;
+  bool numeric_ = false;
 };
 
 class Fields {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "mfc/CString.h"
@@ -11,14 +12,15 @@ class CFrameWnd;
 class CSingleDocTemplate;
 class CCmdUI;
 
+// Arguments are UTF-16, so file names outside the ANSI code page arrive intact.
 class CCommandLineInfo {
  public:
   enum { FileNew = 0, FileOpen = 1, FileNothing = 5 };
   virtual ~CCommandLineInfo() = default;
   // One argument: flag = it began with '/' or '-' (which is removed); last = it is the last one.
-  virtual void ParseParam(const char* param, BOOL flag, BOOL last);
+  virtual void ParseParam(const wchar_t* param, BOOL flag, BOOL last);
   int m_nShellCommand = FileNew;
-  CString m_strFileName;
+  std::wstring m_strFileName;
 };
 
 class CWinApp {
@@ -41,14 +43,18 @@ class CWinApp {
   UINT GetProfileInt(const char* section, const char* entry, int defaultValue);
   BOOL WriteProfileString(const char* section, const char* entry, const char* value);
   BOOL WriteProfileInt(const char* section, const char* entry, int value);
+  // The same for text outside the ANSI code page (paths).
+  std::wstring GetProfileStringW(const char* section, const char* entry,
+                                 const std::wstring& defaultValue = {});
+  BOOL WriteProfileStringW(const char* section, const char* entry, const std::wstring& value);
 
   // Splits the command line (quotes group words) and feeds every argument after the program.
   void ParseCommandLine(CCommandLineInfo& info);
   BOOL ProcessShellCommand(CCommandLineInfo& info);
   void AddDocTemplate(CSingleDocTemplate* docTemplate);  // takes ownership
 
-  // The whole command line, program path first (GetCommandLine unless a caller sets it).
-  CString m_strCommandLine;
+  // The whole command line, program path first (GetCommandLineW unless a caller sets it).
+  std::wstring m_strCommandLine;
   CFrameWnd* m_pMainWnd = nullptr;
   HINSTANCE m_hInstance = nullptr;
   CString m_pszAppName;

@@ -1,5 +1,7 @@
 #pragma once
 // Modal dialogs from dialog resources, the file dialog and the date-time picker.
+#include <string>
+
 #include "mfc/DateTime.h"
 #include "mfc/Wnd.h"
 
@@ -32,17 +34,19 @@ class CDialog : public CWnd {
   static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 };
 
+// The Unicode file dialog: paths outside the ANSI code page come back intact.
 class CFileDialog {
  public:
   // filter: "Text|*.txt|All|*.*||" as the resource strings hold it.
-  CFileDialog(BOOL open, const char* defaultExt, const char* fileName, DWORD flags,
+  CFileDialog(BOOL open, const char* defaultExt, const std::wstring& fileName, DWORD flags,
               const char* filter, CWnd* parent = nullptr);
   INT_PTR DoModal();
-  CString GetPathName() const { return path_; }
+  std::wstring GetPathName() const { return path_; }
 
  private:
   BOOL open_;
-  CString defaultExt_, fileName_, filter_, path_;
+  CString defaultExt_, filter_;
+  std::wstring fileName_, path_;
   DWORD flags_;
   CWnd* parent_;
 };
