@@ -204,13 +204,22 @@ void Tabelle::TabReset() {
   defaultValues();
   SetWindowPos(0, 0);
   if (m_hGrid) ShowTabelle(m_hGrid);
+  layoutGrid();
+  ::InvalidateRect(HWindow, nullptr, TRUE);
+}
+
+void Tabelle::layoutGrid() {
+  if (!HWindow || !m_pGridWindow || !m_pGridWindow->GetHandle()) return;
   int h = m_pChild && m_pChild->GetHandle() ? m_pChild->GetWindowRect().Height() : 0;
   TRect client = GetClientRect();
-  if (m_pGridWindow)
-    ::SetWindowPos(m_pGridWindow->GetHandle(), nullptr, 0, h, client.Width(),
-                   std::max(0, int(client.Height()) - h),
-                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-  ::InvalidateRect(HWindow, nullptr, TRUE);
+  ::SetWindowPos(m_pGridWindow->GetHandle(), nullptr, 0, h, client.Width(),
+                 std::max(0, int(client.Height()) - h),
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+void Tabelle::SetChildWindow(TWindow* child) {
+  m_pChild = child;
+  layoutGrid();
 }
 
 bool Tabelle::TabAdjustWindowSizeToTable() {
@@ -300,9 +309,9 @@ bool Tabelle::handleRegistered(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& 
       std::string caption = LangGetText("Table layout", 1);
       // On its own thread when this is the worker, so the views go on meanwhile.
       ShowLibraryMessageBox(text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_SETFOREGROUND);
-    } else {
-      // The layout command opens the table's layout sheet.
-      VisOptionsDialog(handle, 0);
+    } else if (m_pMenuCallback) {
+      // The host decides what its layout command opens.
+      m_pMenuCallback(handle, uint32_t(lParam));
     }
     result = 0;
   } else if (msg == m.colQuan) {
@@ -611,18 +620,35 @@ bool Tabelle::SetRowData(int row, const double* values, int count) {
   return true;
 }
 
+namespace {
+
+// Entries below start that the mask shows.
+int32_t shownBelow(const int* mask, int32_t start, int32_t count) {
+  if (!mask) return std::max(0, std::min(start, count));
+  int32_t k = 0;
+  for (int32_t i = 0; i < start && i < count; ++i)
+    if (mask[i] == 1) ++k;
+  return k;
+}
+
+}  // namespace
+
 bool Tabelle::SetColData(int col, const double* values, int count, int start, const int* mask, int,
                          int noWrite) {
   if (!m_hGrid || !values) return false;
+  if (noWrite != 0) return true;
+  return FillColumn(col, values, count, start, mask, shownBelow(mask, start, count));
+}
+
+bool Tabelle::FillColumn(int col, const double* values, int32_t count, int32_t start,
+                         const int* mask, int32_t shownBefore) {
+  if (!m_hGrid || !values) return false;
   long fr = GetFixedRows(m_hGrid), fc = GetFixedCols(m_hGrid), rows = GetRows(m_hGrid);
   int column = col > 0 ? int(fc) + col - 1 : col;
-  auto shown = [&](int i) { return !mask || mask[i] == 1; };
-  long k = 0;
-  for (int i = 0; i < start && i < count; ++i)
-    if (shown(i)) ++k;
-  for (int i = std::max(start, 0); i < count; ++i) {
-    if (!shown(i)) continue;
-    if (k < rows - fr && noWrite == 0 && !TabText(column, int(fr + k), values[i])) return false;
+  long k = shownBefore;
+  for (int32_t i = std::max(start, 0); i < count && k < rows - fr; ++i) {
+    if (mask && mask[i] != 1) continue;
+    if (!TabText(column, int(fr + k), values[i])) return false;
     ++k;
   }
   return true;
@@ -631,18 +657,20 @@ bool Tabelle::SetColData(int col, const double* values, int count, int start, co
 bool Tabelle::TabSetNrCol(unsigned short start, const int* first, const int* second,
                           unsigned long count, const int* mask, int) {
   if (!m_hGrid || !first || !second) return false;
+  int32_t n = int32_t(std::min<unsigned long>(count, INT32_MAX));
+  return FillNrCol(start, first, second, n, mask, shownBelow(mask, start, n));
+}
+
+bool Tabelle::FillNrCol(int32_t start, const int* first, const int* second, int32_t count,
+                        const int* mask, int32_t shownBefore) {
+  if (!m_hGrid || !first || !second) return false;
   long fr = GetFixedRows(m_hGrid), rows = GetRows(m_hGrid);
-  auto shown = [&](unsigned long i) { return !mask || mask[i] == 1; };
-  long k = 0;
-  for (unsigned long i = 0; i < start && i < count; ++i)
-    if (shown(i)) ++k;
+  long k = shownBefore;
   char text[40];
-  for (unsigned long i = start; i < count; ++i) {
-    if (!shown(i)) continue;
-    if (k < rows - fr) {
-      snprintf(text, sizeof text, "%d | %d", first[i], second[i]);
-      SetTabNrCol(m_hGrid, int(fr + k), text);
-    }
+  for (int32_t i = std::max(start, 0); i < count && k < rows - fr; ++i) {
+    if (mask && mask[i] != 1) continue;
+    snprintf(text, sizeof text, "%d | %d", first[i], second[i]);
+    SetTabNrCol(m_hGrid, int(fr + k), text);
     ++k;
   }
   return true;

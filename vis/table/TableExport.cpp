@@ -49,16 +49,39 @@ std::string exportSeparator() {
   return separator;
 }
 
+// A text of one line: line breaks become blanks.
+std::string oneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+  return text;
+}
+
 std::string text(bool (ZoNoraxMan::*get)(unsigned short, RWCString&), uint16_t file) {
   RWCString value;
   ZoNoraxMan* norax = Norax(0);
   if (!norax || !file || !(norax->*get)(file, value)) return {};
-  return value.data();
+  return oneLine(value.data());
 }
 
 std::string translated(const char* english) {
   const char* t = LangGetText(english, 1);
   return t ? t : english;
+}
+
+// A header item that cannot split its line or its field: line breaks and
+// every character of the separator are replaced, so each line keeps as many
+// fields as the header has.
+std::string field(const std::string& text, const std::string& separator) {
+  char stand = '_';
+  for (char candidate : std::string("_ .-#"))
+    if (separator.find(candidate) == std::string::npos) {
+      stand = candidate;
+      break;
+    }
+  std::string out = oneLine(text);
+  for (char& c : out)
+    if (separator.find(c) != std::string::npos) c = stand;
+  return out;
 }
 
 }  // namespace
@@ -124,7 +147,7 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
   }
   bool ok = true;
   if (!dataOnly) {
-    fprintf(out, "%s  %s\n\n", ProductName.c_str(), LocalDateAndTime().c_str());
+    fprintf(out, "%s  %s\n\n", oneLine(ProductName).c_str(), LocalDateAndTime().c_str());
     std::vector<std::string> info;
     fileInfoLines(info, false);
     for (const std::string& line : info) fprintf(out, "%s\n", line.c_str());
@@ -136,10 +159,13 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
   int32_t rows = 0;
   std::string header = "Nr-Seg" + separator;
   for (const ColumnPlace& s : places) {
-    header += headerText(*s.column, true) + separator;
+    header += field(headerText(*s.column, true), separator) + separator;
     rows = std::max(rows, m_ColumnBuffers[s.index].GetCount());
   }
   if (!dataOnly) fprintf(out, "%s\n", header.c_str());
+  // A cell without a value holds a blank, unless a blank is part of the
+  // separator: it would count as one more field there.
+  const std::string noValue = separator.find(' ') == std::string::npos ? " " : "";
   std::string line;
   for (int32_t r = 0; r < rows && r < m_ValidFlags.GetCount(); ++r) {
     if (m_ValidFlags.Data()[r] != 1) continue;
@@ -152,7 +178,7 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
     }
     for (const ColumnPlace& s : places) {
       std::string value = valueText(s, r);
-      line += (value.empty() ? std::string(" ") : value) + separator;
+      line += (value.empty() ? noValue : value) + separator;
     }
     line += '\n';
     if (fputs(line.c_str(), out) < 0) ok = false;
@@ -180,7 +206,7 @@ bool k_VisTab::GetASCIITable(int32_t* count, char*** lines) {
   int32_t rows = 0;
   std::string head = " @";
   for (const ColumnPlace& s : places) {
-    head += headerText(*s.column, false) + "@";
+    head += field(headerText(*s.column, false), "@") + "@";
     rows = std::max(rows, m_ColumnBuffers[s.index].GetCount());
   }
   auto copy = [](const std::string& s) {

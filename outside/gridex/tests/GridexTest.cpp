@@ -206,7 +206,20 @@ TEST_F(Grid, KeysMoveTheCurrentCellAndEditingSendsTheCell) {
   EXPECT_EQ(g_sent[1].record.column, -1);
   EXPECT_EQ(g_sent[1].record.row, 1);
   EXPECT_STREQ(g_sent[1].record.text, "");
-  EXPECT_STREQ(g_sent[1].record.rowText, "");  // the cell was just emptied
+  EXPECT_STREQ(g_sent[1].record.rowText, "1 | 1");  // the row as it was named
+  EXPECT_EQ(text(0, 1), "");
+
+  // Emptied in place, the number column still names the row it was.
+  SendMessageA(gridWindow(), WM_KEYDOWN, VK_DOWN, 0);
+  SendMessageA(gridWindow(), WM_KEYDOWN, VK_F2, 0);
+  ASSERT_NE(editor(), nullptr);
+  SendMessageA(editor(), WM_SETTEXT, 0, LPARAM(""));
+  SendMessageA(editor(), WM_KEYDOWN, VK_RETURN, 0);
+  pump();
+  ASSERT_EQ(g_sent.size(), 3u);
+  EXPECT_EQ(g_sent[2].record.column, -1);
+  EXPECT_STREQ(g_sent[2].record.text, "");
+  EXPECT_STREQ(g_sent[2].record.rowText, "1 | 2");
 }
 
 TEST_F(Grid, DoubleClicksEditCellsAndAskForAColumnQuantity) {
