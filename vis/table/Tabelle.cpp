@@ -4,6 +4,7 @@
 #include "Mem.h"
 #include "VisExports.h"
 #include "WorkerMessageBox.h"
+#include "TableNumberText.h"
 #include "ZoSSFont.h"
 
 #include <language/Language.h>
@@ -84,6 +85,7 @@ Tabelle::Tabelle(TWindow* parent, bool& ownerFlag, void* menuCallback, int handl
       m_HdrColor(RGB(192, 192, 192)),
       m_TextColor(RGB(0, 0, 0)) {
   messages();
+  m_cDecimal = UserDecimalSeparator();
   m_pClient = GetClientWindow();
   if (!client && m_pClient) m_pClient->Attr.Style &= ~WS_VISIBLE;
   Attr.X = 10;
@@ -541,6 +543,10 @@ bool Tabelle::TabText(int col, int row, double value) {
   if (isNoValue(value)) return TabSetText(gridCol, row, "");
   int code = m_formatCodes[size_t(gridCol)];
   int digits = std::clamp(int(m_formatParams[size_t(gridCol)]), 1, 15);
+  char fast[48];
+  if ((code == kTabFixedPoint || code == kTabExponent) &&
+      TableNumberText(value, digits, code == kTabExponent, m_cDecimal, fast))
+    return TabSetText(gridCol, row, fast);
   m_Formatter.SetValue(value, uint16_t(digits));
   const char* text;
   switch (code) {

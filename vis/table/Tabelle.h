@@ -158,6 +158,7 @@ class PLOTRA_API Tabelle : public TDecoratedFrame, public TVisualObjekt {
   TWindow* m_pClient = nullptr;
   TWindow* m_pChild = nullptr;
   RoundSigStellen m_Formatter;
+  char m_cDecimal = '.';  // the user's decimal separator, as the formatter reads it
   TControlBar* m_pControlBar = nullptr;
   TModule* m_pModule;
   long m_BkColor, m_HdrColor, m_TextColor;

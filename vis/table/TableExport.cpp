@@ -4,6 +4,7 @@
 #include "VisTab.h"
 
 #include "LibrarySettings.h"
+#include "TableNumberText.h"
 #include "WorkerMessageBox.h"
 
 #include <descriptors/TableDescriptor.h>
@@ -98,6 +99,11 @@ std::string k_VisTab::valueText(const ColumnPlace& place, int32_t row) {
   if (row < 0 || row >= buffer.GetCount()) return {};
   double value = buffer.Data()[row];
   if (isNoValue(value)) return {};
+  if (place.format != 2 && place.format != 5) {
+    char fast[48];
+    if (size_t n = TableNumberText(value, place.digits, place.format != 0, m_cDecimal, fast))
+      return std::string(fast, n);
+  }
   m_Formatter.SetValue(value, uint16_t(place.digits));
   switch (place.format) {
     case 0:

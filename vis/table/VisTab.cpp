@@ -2,6 +2,7 @@
 
 #include "LibrarySettings.h"
 #include "Tabelle.h"
+#include "TableNumberText.h"
 #include "ViewFactory.h"
 
 #include <descriptors/TableDescriptor.h>
@@ -52,6 +53,7 @@ k_VisTab::k_VisTab(uint16_t* measApps, TWindow* parent, ViewMenuCallback menuCal
   m_pTabelle = new Tabelle(parent, m_bWindowClosed, reinterpret_cast<void*>(menuCallback), handle,
                            title, nullptr, false, m_pModule);
   m_pVisObjekt = m_pTabelle;
+  m_cDecimal = UserDecimalSeparator();
   m_nStatus = 1;
   m_pTabDataRef = new k_ZoTabBeschFlop;
   m_pTabData = new k_ZoTabBeschFlop;

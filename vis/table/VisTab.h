@@ -128,6 +128,7 @@ class PLOTRA_API k_VisTab : public k_VisBaseObject, public K_ZoSSFont {
   TTabControl* m_pFileTabs = nullptr;
   bool m_bFileTabsOn = true;
   RoundSigStellen m_Formatter;
+  char m_cDecimal = '.';  // the user's decimal separator, as the formatter reads it
   bool m_bDataShrank = false;
 };
 

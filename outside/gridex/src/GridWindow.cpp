@@ -261,8 +261,9 @@ void GridWindow::onHScroll(int code) {
 }
 
 void GridWindow::ShowBottomRow() {
+  // scrollTo updates the scroll bars when the view moves; a grid already at
+  // its bottom costs nothing.
   scrollTo(m_cells.Rows(), m_leftCol);
-  updateScrollBars();
 }
 
 void GridWindow::Changed() {

@@ -148,6 +148,22 @@ int main(int argc, char** argv) {
     if (view) view->ReconnectData();
     return seconds(t0);
   };
+  if (getenv("TABLE_BENCH_SPLIT")) {
+    for (int i = 0; i < 3; ++i) {
+      ViewAccess access(h);
+      auto* view = dynamic_cast<k_VisTab*>(access.View());
+      auto t0 = Clock::now();
+      view->ReadChannels(app);
+      double a = seconds(t0);
+      t0 = Clock::now();
+      view->Window()->TabShowBottomRow();
+      double b = seconds(t0);
+      t0 = Clock::now();
+      view->Window()->TabSetRows(rows + 2);
+      double c = seconds(t0);
+      printf("split: read %.3f ms, bottom %.3f ms, rows %.3f ms\n", a * 1e3, b * 1e3, c * 1e3);
+    }
+  }
   std::vector<double> idle;
   for (int i = 0; i < 51; ++i) idle.push_back(refresh());
   std::sort(idle.begin(), idle.end());
@@ -199,8 +215,9 @@ int main(int argc, char** argv) {
                   " 'create table t(a text,b text,c text,d text);' '.mode csv' '.import " +
                   unixPath(csv) + " t'",
               done);
-  double sqliteSeconds =
-      runUnix("sqlite3 -csv " + unixPath(db) + " 'select * from t;' > " + unixPath(out), done);
+  double sqliteSeconds = runUnix("sqlite3 -csv -cmd '.separator , \\r\\n' " + unixPath(db) +
+                                     " 'select * from t;' > " + unixPath(out),
+                                 done);
   if (loaded < 0 || sqliteSeconds <= 0 || fileSize(out) <= 0) {
     printf("export: VisWriteToFile %.3f s (%lld bytes); sqlite3 could not be run\n", oursSeconds,
            fileSize(ours));
