@@ -11,6 +11,7 @@
 #include <owl/gadgets.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +105,7 @@ Tabelle::Tabelle(TWindow* parent, bool& ownerFlag, void* menuCallback, int handl
 
 Tabelle::~Tabelle() {
   if (m_hGrid) DeleteTabelle(m_hGrid);
+  dropSources();
   m_hGrid = 0;
   if (HWindow) Destroy(0);
   delete m_pGridWindow;
@@ -196,6 +198,7 @@ void Tabelle::defaultValues() {
 
 void Tabelle::TabReset() {
   if (m_hGrid) DeleteTabelle(m_hGrid);
+  dropSources();
   m_hGrid = 0;
   delete m_pGridWindow;
   m_pGridWindow = nullptr;
@@ -301,6 +304,7 @@ bool Tabelle::handleRegistered(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& 
   uint16_t handle = uint16_t(m_nHandle);
   if (msg == m.tabClose) {
     if (m_hGrid) DeleteTabelle(m_hGrid);
+    dropSources();
     m_hGrid = 0;
     delete m_pGridWindow;
     m_pGridWindow = nullptr;
@@ -379,7 +383,6 @@ LRESULT Tabelle::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 TAB_SET(TabSetRows, SetRows)
 TAB_SET(TabSetFixedRows, SetFixedRows)
-TAB_SET(TabInsertRow, InsertRow)
 TAB_SET(TabSetColor, SetColor)
 TAB_SET(TabSetHdrColor, SetHdrColor)
 TAB_SET(TabSetTextColor, SetTabTextColor)
@@ -403,6 +406,16 @@ bool Tabelle::TabSetCols(long n) {
   if (!m_hGrid) return false;
   if (n > 0) resizeFormats(n);
   return SetCols(m_hGrid, n) != 0;
+}
+
+bool Tabelle::TabInsertRow(long row) {
+  if (!m_hGrid || InsertRow(m_hGrid, row) == 0) return false;
+  // Kept values move down with the rows of the grid.
+  size_t k = size_t(std::max(0L, row - long(GetFixedRows(m_hGrid))));
+  for (std::vector<double>& values : m_sourced)
+    if (k < values.size()) values.insert(values.begin() + long(k), NoValueDouble);
+  if (2 * k < m_numbers.size()) m_numbers.insert(m_numbers.begin() + long(2 * k), 2, INT_MIN);
+  return true;
 }
 
 bool Tabelle::TabAddRow() { return m_hGrid && AddRow(m_hGrid) != 0; }
@@ -646,17 +659,87 @@ bool Tabelle::SetColData(int col, const double* values, int count, int start, co
   return FillColumn(col, values, count, start, mask, shownBelow(mask, start, count));
 }
 
+std::vector<double>* Tabelle::sourcedValues(int gridCol) {
+  if (!m_hGrid || gridCol < 0 || gridCol >= m_nFormatCount) return nullptr;
+  if (m_sourced.size() < size_t(m_nFormatCount)) {
+    m_sourced.resize(size_t(m_nFormatCount));
+    m_sourceSet.resize(size_t(m_nFormatCount), false);
+  }
+  if (!m_sourceSet[size_t(gridCol)]) {
+    if (!SetColumnSource(m_hGrid, gridCol, &Tabelle::cellSource, this)) return nullptr;
+    m_sourceSet[size_t(gridCol)] = true;
+  }
+  return &m_sourced[size_t(gridCol)];
+}
+
+void Tabelle::dropSources() {
+  m_sourced.clear();
+  m_sourceSet.clear();
+  m_numbers.clear();
+}
+
+int32_t WINAPI Tabelle::cellSource(void* self, int32_t col, int32_t row, char* text, int32_t size) {
+  auto* t = static_cast<Tabelle*>(self);
+  if (!t->m_hGrid || size < 48) return 0;
+  const size_t k = size_t(row - GetFixedRows(t->m_hGrid));
+  text[0] = 0;
+  if (col == 0) {
+    if (k >= t->m_numbers.size() / 2 || t->m_numbers[2 * k] == INT_MIN) return 0;
+    return snprintf(text, size_t(size), "%d | %d", t->m_numbers[2 * k], t->m_numbers[2 * k + 1]);
+  }
+  if (size_t(col) >= t->m_sourced.size() || k >= t->m_sourced[size_t(col)].size()) return 0;
+  double value = t->m_sourced[size_t(col)][k];
+  if (isNoValue(value)) return 0;
+  int code = t->m_formatCodes[size_t(col)];
+  int digits = std::clamp(int(t->m_formatParams[size_t(col)]), 1, 15);
+  if (code == kTabFixedPoint || code == kTabExponent)
+    if (size_t n = TableNumberText(value, digits, code == kTabExponent, t->m_cDecimal, text))
+      return int32_t(n);
+  t->m_Formatter.SetValue(value, uint16_t(digits));
+  const char* formatted = code == kTabFixedPoint ? t->m_Formatter.GetFloatString(true)
+                          : code == kTabExponent ? t->m_Formatter.GetExpString(true)
+                          : code == kTabTime     ? t->m_Formatter.GetTimeString(0)
+                                                 : t->m_Formatter.GetIntString();
+  return snprintf(text, size_t(size), "%s", formatted);
+}
+
 bool Tabelle::FillColumn(int col, const double* values, int32_t count, int32_t start,
                          const int* mask, int32_t shownBefore) {
   if (!m_hGrid || !values) return false;
   long fr = GetFixedRows(m_hGrid), fc = GetFixedCols(m_hGrid), rows = GetRows(m_hGrid);
   int column = col > 0 ? int(fc) + col - 1 : col;
+  int gridCol = formatColumn(column);
+  int code = gridCol >= 0 ? m_formatCodes[size_t(gridCol)] : 0;
+  std::vector<double>* store = nullptr;
+  if (code == kTabFixedPoint || code == kTabExponent || code == kTabTime || code == kTabWholeNumber)
+    store = sourcedValues(gridCol);
+  if (!store) {  // a text column: written cell by cell, refused at the first value
+    long k = shownBefore;
+    for (int32_t i = std::max(start, 0); i < count && k < rows - fr; ++i) {
+      if (mask && mask[i] != 1) continue;
+      if (!TabText(column, int(fr + k), values[i])) return false;
+      ++k;
+    }
+    return true;
+  }
+  // The values are kept; the grid asks for the texts of the rows it shows.
+  size_t needed = size_t(std::min<long>(rows - fr, shownBefore + std::max(0, count - start)));
+  if (store->size() < needed) store->resize(needed, NoValueDouble);
   long k = shownBefore;
+  long changedFrom = -1, changedTo = -1;
   for (int32_t i = std::max(start, 0); i < count && k < rows - fr; ++i) {
     if (mask && mask[i] != 1) continue;
-    if (!TabText(column, int(fr + k), values[i])) return false;
+    if (store->size() <= size_t(k)) store->resize(size_t(k) + 1, NoValueDouble);
+    double& slot = (*store)[size_t(k)];
+    if (memcmp(&slot, &values[i], sizeof slot) != 0) {
+      slot = values[i];
+      if (changedFrom < 0) changedFrom = k;
+      changedTo = k;
+    }
     ++k;
   }
+  if (changedFrom >= 0)
+    ResetCells(m_hGrid, gridCol, int32_t(fr + changedFrom), int32_t(changedTo - changedFrom + 1));
   return true;
 }
 
@@ -671,14 +754,26 @@ bool Tabelle::FillNrCol(int32_t start, const int* first, const int* second, int3
                         const int* mask, int32_t shownBefore) {
   if (!m_hGrid || !first || !second) return false;
   long fr = GetFixedRows(m_hGrid), rows = GetRows(m_hGrid);
+  if (m_sourceSet.empty() || !m_sourceSet[0]) {
+    if (!sourcedValues(0)) return false;
+  }
+  size_t needed = size_t(std::min<long>(rows - fr, shownBefore + std::max(0, count - start)));
+  if (m_numbers.size() < 2 * needed) m_numbers.resize(2 * needed, INT_MIN);
   long k = shownBefore;
-  char text[40];
+  long changedFrom = -1, changedTo = -1;
   for (int32_t i = std::max(start, 0); i < count && k < rows - fr; ++i) {
     if (mask && mask[i] != 1) continue;
-    snprintf(text, sizeof text, "%d | %d", first[i], second[i]);
-    SetTabNrCol(m_hGrid, int(fr + k), text);
+    if (m_numbers.size() < 2 * size_t(k) + 2) m_numbers.resize(2 * size_t(k) + 2, 0);
+    if (m_numbers[2 * size_t(k)] != first[i] || m_numbers[2 * size_t(k) + 1] != second[i]) {
+      m_numbers[2 * size_t(k)] = first[i];
+      m_numbers[2 * size_t(k) + 1] = second[i];
+      if (changedFrom < 0) changedFrom = k;
+      changedTo = k;
+    }
     ++k;
   }
+  if (changedFrom >= 0)
+    ResetCells(m_hGrid, 0, int32_t(fr + changedFrom), int32_t(changedTo - changedFrom + 1));
   return true;
 }
 

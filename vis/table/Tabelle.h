@@ -143,6 +143,11 @@ class PLOTRA_API Tabelle : public TDecoratedFrame, public TVisualObjekt {
   int formatColumn(int col) const;  // -1 when outside the format table
   void onSize();
   bool handleRegistered(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  // Values of the bulk fillers, kept per grid column by shown row and turned
+  // into text only when the grid draws or reads a cell.
+  static int32_t WINAPI cellSource(void* self, int32_t col, int32_t row, char* text, int32_t size);
+  std::vector<double>* sourcedValues(int gridCol);
+  void dropSources();
 
   std::vector<int32_t> m_formatCodes;
   std::vector<int32_t> m_formatParams;
@@ -159,6 +164,9 @@ class PLOTRA_API Tabelle : public TDecoratedFrame, public TVisualObjekt {
   TWindow* m_pChild = nullptr;
   RoundSigStellen m_Formatter;
   char m_cDecimal = '.';  // the user's decimal separator, as the formatter reads it
+  std::vector<std::vector<double>> m_sourced;  // [grid column][shown row]
+  std::vector<bool> m_sourceSet;               // [grid column]
+  std::vector<int> m_numbers;                  // segment and point per shown row
   TControlBar* m_pControlBar = nullptr;
   TModule* m_pModule;
   long m_BkColor, m_HdrColor, m_TextColor;

@@ -9,6 +9,7 @@
 
 #include <descriptors/TableDescriptor.h>
 #undef GetYValue
+#include <norax/ZoFloatBlock.h>
 #include <norax/ZoNoraxMan.h>
 #include <units/Units.h>
 
@@ -126,10 +127,13 @@ bool k_VisTab::ReadChannels(uint16_t file) {
       const k_Column& column = m_pTabData->m_Columns[size_t(c)];
       uint32_t first = base + from[size_t(c)];
       uint32_t count = uint32_t(block->GetEntryCount());
+      // A block of floats is read in place rather than value by value.
+      const auto* floats = dynamic_cast<const ZoFloatBlock*>(block);
+      const float* raw = floats ? floats->Values() : nullptr;
+      const bool convert = column.m_nStyleValue2 != kTimeFormat;
       for (uint32_t i = 0; i < count; ++i) {
-        double v = block->GetEntryValue(i);
-        if (column.m_nStyleValue2 != kTimeFormat && !isNoValue(v))
-          UnitGetCurrent(column.m_Channel.m_nQuantity, v, &v);
+        double v = raw ? double(raw[i]) : block->GetEntryValue(i);
+        if (convert && !isNoValue(v)) UnitGetCurrent(column.m_Channel.m_nQuantity, v, &v);
         values[first + i] = v;
       }
       for (uint32_t r = first + count; r < end; ++r) values[r] = NoValueDouble;

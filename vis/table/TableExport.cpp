@@ -172,23 +172,30 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
   // A cell without a value holds a blank, unless a blank is part of the
   // separator: it would count as one more field there.
   const std::string noValue = separator.find(' ') == std::string::npos ? " " : "";
-  std::string line;
+  // Lines are gathered and written a large block at a time.
+  std::string block;
+  block.reserve(1 << 20);
   for (int32_t r = 0; r < rows && r < m_ValidFlags.GetCount(); ++r) {
     if (m_ValidFlags.Data()[r] != 1) continue;
-    line.clear();
     if (!dataOnly) {
       char number[32];
       snprintf(number, sizeof number, "%d|%d", m_SegmentNumbers.Data()[r],
                m_PointNumbers.Data()[r]);
-      line += number + separator;
+      block += number;
+      block += separator;
     }
     for (const ColumnPlace& s : places) {
       std::string value = valueText(s, r);
-      line += (value.empty() ? noValue : value) + separator;
+      block += value.empty() ? noValue : value;
+      block += separator;
     }
-    line += '\n';
-    if (fputs(line.c_str(), out) < 0) ok = false;
+    block += '\n';
+    if (block.size() >= (1 << 20) - 4096) {
+      if (fwrite(block.data(), 1, block.size(), out) != block.size()) ok = false;
+      block.clear();
+    }
   }
+  if (!block.empty() && fwrite(block.data(), 1, block.size(), out) != block.size()) ok = false;
   if (fclose(out) != 0) ok = false;
   if (!ok)
     ShowLibraryMessageBox((translated("The file cannot be written:") + "\n" + fileName).c_str(),

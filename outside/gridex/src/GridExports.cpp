@@ -125,6 +125,26 @@ int32_t WINAPI SetRows(GridexHandle h, int32_t n) {
   });
 }
 
+int32_t WINAPI SetColumnSource(GridexHandle h, int32_t col, GridexCellSource source,
+                               void* context) {
+  return with(h, 0, [&](GridWindow& g) {
+    if (!g.Cells().SetSource(col, source, context)) return 0;
+    g.Changed();
+    return 1;
+  });
+}
+
+int32_t WINAPI ResetCells(GridexHandle h, int32_t col, int32_t first, int32_t count) {
+  return with(h, 0, [&](GridWindow& g) {
+    if (col < 0 || col >= g.Cells().Cols()) return 0;
+    g.Cells().ResetCells(col, first, count);
+    // Only rows from the top row on, as many as a window can show, are drawn.
+    int32_t from = std::max(first, g.TopRow()), to = std::min(first + count, g.TopRow() + 200);
+    for (int32_t r = std::max(from, 0); r < to && r < g.Cells().Rows(); ++r) g.CellChanged(col, r);
+    return 1;
+  });
+}
+
 int32_t WINAPI GetRows(GridexHandle h) {
   return with(h, 0, [](GridWindow& g) { return g.Cells().Rows(); });
 }

@@ -148,22 +148,6 @@ int main(int argc, char** argv) {
     if (view) view->ReconnectData();
     return seconds(t0);
   };
-  if (getenv("TABLE_BENCH_SPLIT")) {
-    for (int i = 0; i < 3; ++i) {
-      ViewAccess access(h);
-      auto* view = dynamic_cast<k_VisTab*>(access.View());
-      auto t0 = Clock::now();
-      view->ReadChannels(app);
-      double a = seconds(t0);
-      t0 = Clock::now();
-      view->Window()->TabShowBottomRow();
-      double b = seconds(t0);
-      t0 = Clock::now();
-      view->Window()->TabSetRows(rows + 2);
-      double c = seconds(t0);
-      printf("split: read %.3f ms, bottom %.3f ms, rows %.3f ms\n", a * 1e3, b * 1e3, c * 1e3);
-    }
-  }
   std::vector<double> idle;
   for (int i = 0; i < 51; ++i) idle.push_back(refresh());
   std::sort(idle.begin(), idle.end());
@@ -185,9 +169,13 @@ int main(int argc, char** argv) {
   // Z:\tmp is /tmp for the Linux sqlite3 as well.
   const char folder[] = "Z:\\tmp\\";
   std::string ours = std::string(folder) + "table_bench_export.txt";
-  start = Clock::now();
-  VisWriteToFile(h, ours.c_str(), true);
-  const double oursSeconds = seconds(start);
+  // Each side best of three runs: other processes share the machine.
+  double oursSeconds = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    start = Clock::now();
+    VisWriteToFile(h, ours.c_str(), true);
+    oursSeconds = std::min(oursSeconds, seconds(start));
+  }
 
   // The same texts in an SQLite table (one row per line, a text per cell),
   // written again by sqlite3 -csv.
@@ -215,16 +203,20 @@ int main(int argc, char** argv) {
                   " 'create table t(a text,b text,c text,d text);' '.mode csv' '.import " +
                   unixPath(csv) + " t'",
               done);
-  double sqliteSeconds = runUnix("sqlite3 -csv -cmd '.separator , \\r\\n' " + unixPath(db) +
-                                     " 'select * from t;' > " + unixPath(out),
-                                 done);
-  if (loaded < 0 || sqliteSeconds <= 0 || fileSize(out) <= 0) {
+  double sqliteSeconds = 1e9;
+  for (int run = 0; run < 3 && loaded >= 0; ++run)
+    sqliteSeconds =
+        std::min(sqliteSeconds, runUnix("sqlite3 -csv -cmd '.separator , \\r\\n' " + unixPath(db) +
+                                            " 'select * from t;' > " + unixPath(out),
+                                        done));
+  if (loaded < 0 || sqliteSeconds <= 0 || sqliteSeconds >= 1e9 || fileSize(out) <= 0) {
     printf("export: VisWriteToFile %.3f s (%lld bytes); sqlite3 could not be run\n", oursSeconds,
            fileSize(ours));
   } else {
     printf(
         "export, %d rows x 4 columns: VisWriteToFile %.3f s (%lld bytes); sqlite3 -csv %.3f s "
-        "(%lld bytes, process start included); ratio %.2f (goal: <= 1.0); sizes %.3f\n",
+        "(%lld bytes, process start included), each best of 3; ratio %.2f (goal: <= 1.0); "
+        "sizes %.3f\n",
         total, oursSeconds, fileSize(ours), sqliteSeconds, fileSize(out),
         oursSeconds / sqliteSeconds, double(fileSize(ours)) / double(fileSize(out)));
   }
