@@ -3,9 +3,11 @@
 // ratio = our time / reference time (below 1: we are faster).
 //  1. first paint of a table view on a file of `rows` points x 4 columns
 //     (VisCreate until the filled grid has painted), against reading the
-//     four channels from the measurement data; goal <= 0.5 s and <= 2 x;
+//     four channels from the measurement data; goal <= 0.5 s and <= 2 x.
+//     Also the same view without columns: what a shown window costs here;
 //  2. one refresh with nothing new, and refreshes that append 100 and
-//     10,000 rows; goal <= 1 ms with nothing new;
+//     10,000 rows, each timed on the worker thread; goal <= 1 ms with
+//     nothing new;
 //  3. the text export (VisWriteToFile, data only) against sqlite3 -csv
 //     writing the same texts from a table, the sqlite3 process start
 //     included; goal ratio <= 1.0, file sizes within 5 %.
@@ -76,6 +78,45 @@ double runUnix(const std::string& command, const std::string& done) {
   return -1;
 }
 
+struct RefreshProbe {
+  k_VisTab* view = nullptr;
+  double seconds = -1;
+};
+
+int __cdecl refreshOnWorker(void* user, int code, void*, unsigned) {
+  auto* probe = static_cast<RefreshProbe*>(user);
+  if (code != 1002 || !probe->view) return 0;
+  auto t0 = Clock::now();
+  probe->view->ReconnectData();
+  probe->seconds = seconds(t0);
+  return 1;
+}
+
+// Time from VisCreate until the grid of a shown table view with `rows` rows
+// has painted.
+double firstPaint(uint16_t app, k_ZoTabBeschFlop& descriptor, int rows, uint16_t& h) {
+  auto start = Clock::now();
+  h = VisCreate(2, &app, 1, 0, "bench", false);
+  VisSetResolution(h, -1);
+  VisSetDefinition(h, &descriptor, true, false);
+  VisRun(h, true, false);
+  bool painted = false;
+  while (!painted) {
+    {
+      ViewAccess access(h);
+      if (auto* view = dynamic_cast<k_VisTab*>(access.View())) {
+        if (view->Window() && view->Window()->GridHandle() &&
+            GetRows(view->Window()->GridHandle()) >= rows + 1) {
+          HWND grid = GetWindowHandle(view->Window()->GridHandle());
+          painted = !GetUpdateRect(grid, nullptr, FALSE);  // nothing left to paint
+        }
+      }
+    }
+    if (!painted) Sleep(1);
+  }
+  return seconds(start);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,39 +155,31 @@ int main(int argc, char** argv) {
   }
   const double readSeconds = seconds(start);
 
-  start = Clock::now();
-  uint16_t h = VisCreate(2, &app, 1, 0, "bench", false);
-  VisSetResolution(h, -1);
-  VisSetDefinition(h, &descriptor, true, false);
-  VisRun(h, true, false);
-  bool painted = false;
-  while (!painted) {
-    {
-      ViewAccess access(h);
-      if (auto* view = dynamic_cast<k_VisTab*>(access.View())) {
-        if (view->Window() && view->Window()->GridHandle() &&
-            GetRows(view->Window()->GridHandle()) >= rows + 1) {
-          HWND grid = GetWindowHandle(view->Window()->GridHandle());
-          painted = !GetUpdateRect(grid, nullptr, FALSE);  // nothing left to paint
-        }
-      }
-    }
-    if (!painted) Sleep(1);
-  }
-  const double paintSeconds = seconds(start);
+  // The same view without columns: what opening and showing a window costs here.
+  uint16_t h = 0;
+  k_ZoTabBeschFlop empty;
+  const double emptySeconds = firstPaint(app, empty, 0, h);
+  VisClose(h);
+  const double paintSeconds = firstPaint(app, descriptor, rows, h);
   printf(
       "first paint, %d rows x 4 columns: %.3f s; reading the 4 channels: %.3f s; "
-      "ratio %.2f (goal: <= 0.5 s and ratio <= 2)\n",
-      rows, paintSeconds, readSeconds, paintSeconds / readSeconds);
+      "ratio %.2f (goal: <= 0.5 s and ratio <= 2); the same view without columns: %.3f s\n",
+      rows, paintSeconds, readSeconds, paintSeconds / readSeconds, emptySeconds);
   (void)checksum;
 
-  // Refreshes as the worker runs them, called here while the worker waits.
-  auto refresh = [&] {
+  // Refreshes timed on the worker thread, which owns the grid's windows: the
+  // view's "update" command (1403) calls the host callback there, and the
+  // callback runs one refresh of the view.
+  RefreshProbe probe;
+  {
     ViewAccess access(h);
-    auto* view = dynamic_cast<k_VisTab*>(access.View());
-    auto t0 = Clock::now();
-    if (view) view->ReconnectData();
-    return seconds(t0);
+    probe.view = dynamic_cast<k_VisTab*>(access.View());
+  }
+  VisSetCallBackFkn(h, &refreshOnWorker, &probe);
+  auto refresh = [&] {
+    probe.seconds = -1;
+    VisSetValue(h, 1403, nullptr, 0, true);
+    return probe.seconds;
   };
   std::vector<double> idle;
   for (int i = 0; i < 51; ++i) idle.push_back(refresh());
