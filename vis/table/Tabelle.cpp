@@ -724,6 +724,8 @@ bool Tabelle::FillColumn(int col, const double* values, int32_t count, int32_t s
   }
   // The values are kept; the grid asks for the texts of the rows it shows.
   size_t needed = size_t(std::min<long>(rows - fr, shownBefore + std::max(0, count - start)));
+  // Room to grow, so that a refresh that appends rows rarely moves the values.
+  if (store->capacity() < needed) store->reserve(needed + needed / 2);
   if (store->size() < needed) store->resize(needed, NoValueDouble);
   long k = shownBefore;
   long changedFrom = -1, changedTo = -1;
@@ -758,6 +760,7 @@ bool Tabelle::FillNrCol(int32_t start, const int* first, const int* second, int3
     if (!sourcedValues(0)) return false;
   }
   size_t needed = size_t(std::min<long>(rows - fr, shownBefore + std::max(0, count - start)));
+  if (m_numbers.capacity() < 2 * needed) m_numbers.reserve(3 * needed);
   if (m_numbers.size() < 2 * needed) m_numbers.resize(2 * needed, INT_MIN);
   long k = shownBefore;
   long changedFrom = -1, changedTo = -1;
