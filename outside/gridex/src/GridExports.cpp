@@ -138,9 +138,9 @@ int32_t WINAPI ResetCells(GridexHandle h, int32_t col, int32_t first, int32_t co
   return with(h, 0, [&](GridWindow& g) {
     if (col < 0 || col >= g.Cells().Cols()) return 0;
     g.Cells().ResetCells(col, first, count);
-    // Only rows from the top row on, as many as a window can show, are drawn.
-    int32_t from = std::max(first, g.TopRow()), to = std::min(first + count, g.TopRow() + 200);
-    for (int32_t r = std::max(from, 0); r < to && r < g.Cells().Rows(); ++r) g.CellChanged(col, r);
+    // Drawn again once, when the rows reach into the window.
+    if (first < g.TopRow() + 200 && first + count > g.TopRow() && g.Handle())
+      InvalidateRect(g.Handle(), nullptr, FALSE);
     return 1;
   });
 }
