@@ -4,12 +4,14 @@
 #include "Mem.h"
 #include "VisExports.h"
 #include "WorkerMessageBox.h"
+#include "TableNumberText.h"
 #include "ZoSSFont.h"
 
 #include <language/Language.h>
 #include <owl/gadgets.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +86,7 @@ Tabelle::Tabelle(TWindow* parent, bool& ownerFlag, void* menuCallback, int handl
       m_HdrColor(RGB(192, 192, 192)),
       m_TextColor(RGB(0, 0, 0)) {
   messages();
+  m_cDecimal = UserDecimalSeparator();
   m_pClient = GetClientWindow();
   if (!client && m_pClient) m_pClient->Attr.Style &= ~WS_VISIBLE;
   Attr.X = 10;
@@ -102,6 +105,7 @@ Tabelle::Tabelle(TWindow* parent, bool& ownerFlag, void* menuCallback, int handl
 
 Tabelle::~Tabelle() {
   if (m_hGrid) DeleteTabelle(m_hGrid);
+  dropSources();
   m_hGrid = 0;
   if (HWindow) Destroy(0);
   delete m_pGridWindow;
@@ -194,6 +198,7 @@ void Tabelle::defaultValues() {
 
 void Tabelle::TabReset() {
   if (m_hGrid) DeleteTabelle(m_hGrid);
+  dropSources();
   m_hGrid = 0;
   delete m_pGridWindow;
   m_pGridWindow = nullptr;
@@ -204,13 +209,22 @@ void Tabelle::TabReset() {
   defaultValues();
   SetWindowPos(0, 0);
   if (m_hGrid) ShowTabelle(m_hGrid);
+  layoutGrid();
+  ::InvalidateRect(HWindow, nullptr, TRUE);
+}
+
+void Tabelle::layoutGrid() {
+  if (!HWindow || !m_pGridWindow || !m_pGridWindow->GetHandle()) return;
   int h = m_pChild && m_pChild->GetHandle() ? m_pChild->GetWindowRect().Height() : 0;
   TRect client = GetClientRect();
-  if (m_pGridWindow)
-    ::SetWindowPos(m_pGridWindow->GetHandle(), nullptr, 0, h, client.Width(),
-                   std::max(0, int(client.Height()) - h),
-                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-  ::InvalidateRect(HWindow, nullptr, TRUE);
+  ::SetWindowPos(m_pGridWindow->GetHandle(), nullptr, 0, h, client.Width(),
+                 std::max(0, int(client.Height()) - h),
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+void Tabelle::SetChildWindow(TWindow* child) {
+  m_pChild = child;
+  layoutGrid();
 }
 
 bool Tabelle::TabAdjustWindowSizeToTable() {
@@ -290,6 +304,7 @@ bool Tabelle::handleRegistered(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& 
   uint16_t handle = uint16_t(m_nHandle);
   if (msg == m.tabClose) {
     if (m_hGrid) DeleteTabelle(m_hGrid);
+    dropSources();
     m_hGrid = 0;
     delete m_pGridWindow;
     m_pGridWindow = nullptr;
@@ -300,9 +315,9 @@ bool Tabelle::handleRegistered(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& 
       std::string caption = LangGetText("Table layout", 1);
       // On its own thread when this is the worker, so the views go on meanwhile.
       ShowLibraryMessageBox(text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_SETFOREGROUND);
-    } else {
-      // The layout command opens the table's layout sheet.
-      VisOptionsDialog(handle, 0);
+    } else if (m_pMenuCallback) {
+      // The host decides what its layout command opens.
+      m_pMenuCallback(handle, uint32_t(lParam));
     }
     result = 0;
   } else if (msg == m.colQuan) {
@@ -368,7 +383,6 @@ LRESULT Tabelle::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 TAB_SET(TabSetRows, SetRows)
 TAB_SET(TabSetFixedRows, SetFixedRows)
-TAB_SET(TabInsertRow, InsertRow)
 TAB_SET(TabSetColor, SetColor)
 TAB_SET(TabSetHdrColor, SetHdrColor)
 TAB_SET(TabSetTextColor, SetTabTextColor)
@@ -392,6 +406,16 @@ bool Tabelle::TabSetCols(long n) {
   if (!m_hGrid) return false;
   if (n > 0) resizeFormats(n);
   return SetCols(m_hGrid, n) != 0;
+}
+
+bool Tabelle::TabInsertRow(long row) {
+  if (!m_hGrid || InsertRow(m_hGrid, row) == 0) return false;
+  // Kept values move down with the rows of the grid.
+  size_t k = size_t(std::max(0L, row - long(GetFixedRows(m_hGrid))));
+  for (std::vector<double>& values : m_sourced)
+    if (k < values.size()) values.insert(values.begin() + long(k), NoValueDouble);
+  if (2 * k < m_numbers.size()) m_numbers.insert(m_numbers.begin() + long(2 * k), 2, INT_MIN);
+  return true;
 }
 
 bool Tabelle::TabAddRow() { return m_hGrid && AddRow(m_hGrid) != 0; }
@@ -532,6 +556,10 @@ bool Tabelle::TabText(int col, int row, double value) {
   if (isNoValue(value)) return TabSetText(gridCol, row, "");
   int code = m_formatCodes[size_t(gridCol)];
   int digits = std::clamp(int(m_formatParams[size_t(gridCol)]), 1, 15);
+  char fast[48];
+  if ((code == kTabFixedPoint || code == kTabExponent) &&
+      TableNumberText(value, digits, code == kTabExponent, m_cDecimal, fast))
+    return TabSetText(gridCol, row, fast);
   m_Formatter.SetValue(value, uint16_t(digits));
   const char* text;
   switch (code) {
@@ -611,40 +639,144 @@ bool Tabelle::SetRowData(int row, const double* values, int count) {
   return true;
 }
 
+namespace {
+
+// Entries below start that the mask shows.
+int32_t shownBelow(const int* mask, int32_t start, int32_t count) {
+  if (!mask) return std::max(0, std::min(start, count));
+  int32_t k = 0;
+  for (int32_t i = 0; i < start && i < count; ++i)
+    if (mask[i] == 1) ++k;
+  return k;
+}
+
+}  // namespace
+
 bool Tabelle::SetColData(int col, const double* values, int count, int start, const int* mask, int,
                          int noWrite) {
   if (!m_hGrid || !values) return false;
+  if (noWrite != 0) return true;
+  return FillColumn(col, values, count, start, mask, shownBelow(mask, start, count));
+}
+
+std::vector<double>* Tabelle::sourcedValues(int gridCol) {
+  if (!m_hGrid || gridCol < 0 || gridCol >= m_nFormatCount) return nullptr;
+  if (m_sourced.size() < size_t(m_nFormatCount)) {
+    m_sourced.resize(size_t(m_nFormatCount));
+    m_sourceSet.resize(size_t(m_nFormatCount), false);
+  }
+  if (!m_sourceSet[size_t(gridCol)]) {
+    if (!SetColumnSource(m_hGrid, gridCol, &Tabelle::cellSource, this)) return nullptr;
+    m_sourceSet[size_t(gridCol)] = true;
+  }
+  return &m_sourced[size_t(gridCol)];
+}
+
+void Tabelle::dropSources() {
+  m_sourced.clear();
+  m_sourceSet.clear();
+  m_numbers.clear();
+}
+
+int32_t WINAPI Tabelle::cellSource(void* self, int32_t col, int32_t row, char* text, int32_t size) {
+  auto* t = static_cast<Tabelle*>(self);
+  if (!t->m_hGrid || size < 48) return 0;
+  const size_t k = size_t(row - GetFixedRows(t->m_hGrid));
+  text[0] = 0;
+  if (col == 0) {
+    if (k >= t->m_numbers.size() / 2 || t->m_numbers[2 * k] == INT_MIN) return 0;
+    return snprintf(text, size_t(size), "%d | %d", t->m_numbers[2 * k], t->m_numbers[2 * k + 1]);
+  }
+  if (size_t(col) >= t->m_sourced.size() || k >= t->m_sourced[size_t(col)].size()) return 0;
+  double value = t->m_sourced[size_t(col)][k];
+  if (isNoValue(value)) return 0;
+  int code = t->m_formatCodes[size_t(col)];
+  int digits = std::clamp(int(t->m_formatParams[size_t(col)]), 1, 15);
+  if (code == kTabFixedPoint || code == kTabExponent)
+    if (size_t n = TableNumberText(value, digits, code == kTabExponent, t->m_cDecimal, text))
+      return int32_t(n);
+  t->m_Formatter.SetValue(value, uint16_t(digits));
+  const char* formatted = code == kTabFixedPoint ? t->m_Formatter.GetFloatString(true)
+                          : code == kTabExponent ? t->m_Formatter.GetExpString(true)
+                          : code == kTabTime     ? t->m_Formatter.GetTimeString(0)
+                                                 : t->m_Formatter.GetIntString();
+  return snprintf(text, size_t(size), "%s", formatted);
+}
+
+bool Tabelle::FillColumn(int col, const double* values, int32_t count, int32_t start,
+                         const int* mask, int32_t shownBefore) {
+  if (!m_hGrid || !values) return false;
   long fr = GetFixedRows(m_hGrid), fc = GetFixedCols(m_hGrid), rows = GetRows(m_hGrid);
   int column = col > 0 ? int(fc) + col - 1 : col;
-  auto shown = [&](int i) { return !mask || mask[i] == 1; };
-  long k = 0;
-  for (int i = 0; i < start && i < count; ++i)
-    if (shown(i)) ++k;
-  for (int i = std::max(start, 0); i < count; ++i) {
-    if (!shown(i)) continue;
-    if (k < rows - fr && noWrite == 0 && !TabText(column, int(fr + k), values[i])) return false;
+  int gridCol = formatColumn(column);
+  int code = gridCol >= 0 ? m_formatCodes[size_t(gridCol)] : 0;
+  std::vector<double>* store = nullptr;
+  if (code == kTabFixedPoint || code == kTabExponent || code == kTabTime || code == kTabWholeNumber)
+    store = sourcedValues(gridCol);
+  if (!store) {  // a text column: written cell by cell, refused at the first value
+    long k = shownBefore;
+    for (int32_t i = std::max(start, 0); i < count && k < rows - fr; ++i) {
+      if (mask && mask[i] != 1) continue;
+      if (!TabText(column, int(fr + k), values[i])) return false;
+      ++k;
+    }
+    return true;
+  }
+  // The values are kept; the grid asks for the texts of the rows it shows.
+  size_t needed = size_t(std::min<long>(rows - fr, shownBefore + std::max(0, count - start)));
+  // Room to grow, so that a refresh that appends rows rarely moves the values.
+  if (store->capacity() < needed) store->reserve(needed + needed / 2);
+  if (store->size() < needed) store->resize(needed, NoValueDouble);
+  long k = shownBefore;
+  long changedFrom = -1, changedTo = -1;
+  for (int32_t i = std::max(start, 0); i < count && k < rows - fr; ++i) {
+    if (mask && mask[i] != 1) continue;
+    if (store->size() <= size_t(k)) store->resize(size_t(k) + 1, NoValueDouble);
+    double& slot = (*store)[size_t(k)];
+    if (memcmp(&slot, &values[i], sizeof slot) != 0) {
+      slot = values[i];
+      if (changedFrom < 0) changedFrom = k;
+      changedTo = k;
+    }
     ++k;
   }
+  if (changedFrom >= 0)
+    ResetCells(m_hGrid, gridCol, int32_t(fr + changedFrom), int32_t(changedTo - changedFrom + 1));
   return true;
 }
 
 bool Tabelle::TabSetNrCol(unsigned short start, const int* first, const int* second,
                           unsigned long count, const int* mask, int) {
   if (!m_hGrid || !first || !second) return false;
+  int32_t n = int32_t(std::min<unsigned long>(count, INT32_MAX));
+  return FillNrCol(start, first, second, n, mask, shownBelow(mask, start, n));
+}
+
+bool Tabelle::FillNrCol(int32_t start, const int* first, const int* second, int32_t count,
+                        const int* mask, int32_t shownBefore) {
+  if (!m_hGrid || !first || !second) return false;
   long fr = GetFixedRows(m_hGrid), rows = GetRows(m_hGrid);
-  auto shown = [&](unsigned long i) { return !mask || mask[i] == 1; };
-  long k = 0;
-  for (unsigned long i = 0; i < start && i < count; ++i)
-    if (shown(i)) ++k;
-  char text[40];
-  for (unsigned long i = start; i < count; ++i) {
-    if (!shown(i)) continue;
-    if (k < rows - fr) {
-      snprintf(text, sizeof text, "%d | %d", first[i], second[i]);
-      SetTabNrCol(m_hGrid, int(fr + k), text);
+  if (m_sourceSet.empty() || !m_sourceSet[0]) {
+    if (!sourcedValues(0)) return false;
+  }
+  size_t needed = size_t(std::min<long>(rows - fr, shownBefore + std::max(0, count - start)));
+  if (m_numbers.capacity() < 2 * needed) m_numbers.reserve(3 * needed);
+  if (m_numbers.size() < 2 * needed) m_numbers.resize(2 * needed, INT_MIN);
+  long k = shownBefore;
+  long changedFrom = -1, changedTo = -1;
+  for (int32_t i = std::max(start, 0); i < count && k < rows - fr; ++i) {
+    if (mask && mask[i] != 1) continue;
+    if (m_numbers.size() < 2 * size_t(k) + 2) m_numbers.resize(2 * size_t(k) + 2, 0);
+    if (m_numbers[2 * size_t(k)] != first[i] || m_numbers[2 * size_t(k) + 1] != second[i]) {
+      m_numbers[2 * size_t(k)] = first[i];
+      m_numbers[2 * size_t(k) + 1] = second[i];
+      if (changedFrom < 0) changedFrom = k;
+      changedTo = k;
     }
     ++k;
   }
+  if (changedFrom >= 0)
+    ResetCells(m_hGrid, 0, int32_t(fr + changedFrom), int32_t(changedTo - changedFrom + 1));
   return true;
 }
 

@@ -56,7 +56,9 @@ class PLOTRA_API Tabelle : public TDecoratedFrame, public TVisualObjekt {
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
   bool SetWindowPos(int x, int y);
-  void SetChildWindow(TWindow* child) { m_pChild = child; }
+  // The child (the file tabs) sits above the grid: the grid is laid out
+  // again below it at once.
+  void SetChildWindow(TWindow* child);
   TWindow* GetChildWindow() const { return m_pChild; }
   void TabReset();
   bool TabAdjustWindowSizeToTable();
@@ -117,6 +119,12 @@ class PLOTRA_API Tabelle : public TDecoratedFrame, public TVisualObjekt {
                   int maskSize, int noWrite);
   bool TabSetNrCol(unsigned short start, const int* first, const int* second, unsigned long count,
                    const int* mask, int maskSize);
+  // The same fills from a 32-bit start, told how many entries below start
+  // are shown, so that a refresh of a long table costs only what it adds.
+  bool FillColumn(int col, const double* values, int32_t count, int32_t start, const int* mask,
+                  int32_t shownBefore);
+  bool FillNrCol(int32_t start, const int* first, const int* second, int32_t count, const int* mask,
+                 int32_t shownBefore);
   bool TabQuirlCols(long valueCol, long keyCol, const double* keys, const double* values,
                     long count, long start);
 
@@ -127,12 +135,19 @@ class PLOTRA_API Tabelle : public TDecoratedFrame, public TVisualObjekt {
   void defaultValues();
   void createGrid();
   void placeFrame();
+  // The grid window fills the client area below the child window.
+  void layoutGrid();
   void resizeFormats(long n);
   // Grid column of a fixed code, or -1 when col is not one.
   static int fixedColumn(int col) { return col <= -2 ? -2 - col : -1; }
   int formatColumn(int col) const;  // -1 when outside the format table
   void onSize();
   bool handleRegistered(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  // Values of the bulk fillers, kept per grid column by shown row and turned
+  // into text only when the grid draws or reads a cell.
+  static int32_t WINAPI cellSource(void* self, int32_t col, int32_t row, char* text, int32_t size);
+  std::vector<double>* sourcedValues(int gridCol);
+  void dropSources();
 
   std::vector<int32_t> m_formatCodes;
   std::vector<int32_t> m_formatParams;
@@ -148,6 +163,10 @@ class PLOTRA_API Tabelle : public TDecoratedFrame, public TVisualObjekt {
   TWindow* m_pClient = nullptr;
   TWindow* m_pChild = nullptr;
   RoundSigStellen m_Formatter;
+  char m_cDecimal = '.';  // the user's decimal separator, as the formatter reads it
+  std::vector<std::vector<double>> m_sourced;  // [grid column][shown row]
+  std::vector<bool> m_sourceSet;               // [grid column]
+  std::vector<int> m_numbers;                  // segment and point per shown row
   TControlBar* m_pControlBar = nullptr;
   TModule* m_pModule;
   long m_BkColor, m_HdrColor, m_TextColor;

@@ -9,6 +9,7 @@
 
 #include <descriptors/TableDescriptor.h>
 #undef GetYValue
+#include <norax/ZoFloatBlock.h>
 #include <norax/ZoNoraxMan.h>
 #include <units/Units.h>
 
@@ -73,18 +74,20 @@ bool k_VisTab::ReadChannels(uint16_t file) {
         m_ColumnBuffers[c].Free();
         continue;
       }
-      if (!firstColumnChecked && !m_bDataShrank && n != 0) {
+      // Only product 2 looks for a file that lost points; the count of the
+      // last segment is asked for, not its values, so that a refresh of a
+      // long file costs what it adds.
+      if (!firstColumnChecked && !m_bDataShrank && n != 0 && ProductId == 2) {
         firstColumnChecked = true;
         if (long(s0) > n - 1) {
-          m_bDataShrank = ProductId == 2;
+          m_bDataShrank = true;
         } else if (long(s0) == n - 1) {
-          ZoRange check;
-          check.LeaveOutAll();
-          check.Select(int(s0));
-          check.SetStart(int32_t(s0), 0);
-          std::unique_ptr<ZoDataBlockBase> block(norax->GetData(file, channel, check));
-          long count = block ? long(block->GetEntryCount()) : 0;
-          if (ProductId == 2 && count < long(p0)) m_bDataShrank = true;
+          long count = 0;
+          if (uint16_t seg = norax->OpenSegment(file, long(s0))) {
+            count = norax->GetDataCount(file, channel, seg);
+            norax->CloseSegment(file, seg);
+          }
+          if (count < long(p0)) m_bDataShrank = true;
         }
       }
       from[size_t(c)] = continuing ? std::min(m_ColumnPoints[c], held) : 0;
@@ -124,10 +127,13 @@ bool k_VisTab::ReadChannels(uint16_t file) {
       const k_Column& column = m_pTabData->m_Columns[size_t(c)];
       uint32_t first = base + from[size_t(c)];
       uint32_t count = uint32_t(block->GetEntryCount());
+      // A block of floats is read in place rather than value by value.
+      const auto* floats = dynamic_cast<const ZoFloatBlock*>(block);
+      const float* raw = floats ? floats->Values() : nullptr;
+      const bool convert = column.m_nStyleValue2 != kTimeFormat;
       for (uint32_t i = 0; i < count; ++i) {
-        double v = block->GetEntryValue(i);
-        if (column.m_nStyleValue2 != kTimeFormat && !isNoValue(v))
-          UnitGetCurrent(column.m_Channel.m_nQuantity, v, &v);
+        double v = raw ? double(raw[i]) : block->GetEntryValue(i);
+        if (convert && !isNoValue(v)) UnitGetCurrent(column.m_Channel.m_nQuantity, v, &v);
         values[first + i] = v;
       }
       for (uint32_t r = first + count; r < end; ++r) values[r] = NoValueDouble;

@@ -17,7 +17,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,21 +43,36 @@ void exclamation(const std::string& text, const std::string& caption) {
   ShowLibraryMessageBox(text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_SETFOREGROUND);
 }
 
-// The whole text as a number, a decimal comma taken as the point; false when
-// anything but blanks follows the number.
+// The whole text as a finite 32-bit float: an optional sign, digits with at
+// most one decimal point (a comma taken as the point) and an optional
+// exponent; blanks may follow. "nan", "inf", hex floats and values beyond
+// the float range are refused, so nothing but a measured number is stored.
 bool parseNumber(const char* text, float& value) {
   std::string s = text;
   size_t comma = s.find(',');
   if (comma != std::string::npos) s[comma] = '.';
-  const char* begin = s.c_str();
-  char* end = nullptr;
+  size_t i = 0, digits = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  for (; i < s.size() && isdigit(uint8_t(s[i])); ++i) ++digits;
+  if (i < s.size() && s[i] == '.')
+    for (++i; i < s.size() && isdigit(uint8_t(s[i])); ++i) ++digits;
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    size_t exponentDigits = 0;
+    for (; j < s.size() && isdigit(uint8_t(s[j])); ++j) ++exponentDigits;
+    if (exponentDigits == 0) return false;
+    i = j;
+  }
+  size_t end = i;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  if (i != s.size()) return false;
   errno = 0;
-  double d = strtod(begin, &end);
-  if (end == begin || errno == ERANGE) return false;
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end) return false;
+  double d = strtod(s.substr(0, end).c_str(), nullptr);
+  if (errno == ERANGE || !std::isfinite(d) || std::fabs(d) > FLT_MAX) return false;
   value = float(d);
-  return true;
+  return std::isfinite(value);
 }
 
 }  // namespace
@@ -106,12 +124,32 @@ int32_t k_VisTab::bufferRowOfGridRow(int32_t gridRow) const {
 }
 
 void k_VisTab::restoreCell(const TabCellRecord& record) {
-  if (!m_pTabelle || record.column < 0) return;
+  if (!m_pTabelle) return;
   std::string text;
   int32_t row = bufferRowOfGridRow(record.row);
+  if (record.column < 0) {  // the number column: segment and point of the row
+    if (row >= 0 && row < m_SegmentNumbers.GetCount() && row < m_PointNumbers.GetCount())
+      text = std::to_string(m_SegmentNumbers.Data()[row]) + " | " +
+             std::to_string(m_PointNumbers.Data()[row]);
+    m_pTabelle->TabSetText(0, record.row, text.c_str());
+    return;
+  }
   for (const ColumnPlace& s : columnsInOrder())
     if (s.gridColumn == record.column && row >= 0) text = valueText(s, row);
   m_pTabelle->TabSetText(record.column, record.row, text.c_str());
+}
+
+// A deleted row keeps its place and its number until the sheet is next
+// built, so the rows below do not move under the user; its values go.
+void k_VisTab::clearDeletedRow(const TabCellRecord& record) {
+  int32_t row = bufferRowOfGridRow(record.row);
+  if (row >= 0)
+    for (int c = 0; c < kMaxColumns; ++c)
+      if (row < m_ColumnBuffers[c].GetCount()) m_ColumnBuffers[c].Data()[row] = NoValueDouble;
+  if (m_pTabelle)
+    for (const ColumnPlace& s : columnsInOrder())
+      if (s.gridColumn) m_pTabelle->TabSetText(s.gridColumn, record.row, "");
+  restoreCell(record);
 }
 
 void k_VisTab::EditCell(const TabCellRecord& record) {
@@ -139,12 +177,19 @@ void k_VisTab::EditCell(const TabCellRecord& record) {
   const long segmentIndex = segment - 1, pointIndex = point - 1;
 
   if (record.column < 0) {  // the number column: a whole row
-    if (record.text[0]) return;
+    if (record.text[0]) {   // only an empty text deletes; the number stays
+      restoreCell(record);
+      return;
+    }
     ZoChannelId all;
     all.m_nClass = 4;
     all.m_nMask = 0x08;
+    bool deleted = false;
     unsigned short* list = norax->OpenChannelList(file, all);
-    if (!list) return;
+    if (!list) {
+      restoreCell(record);
+      return;
+    }
     if (list[0]) {
       if (uint16_t seg = norax->OpenSegment(file, segmentIndex)) {
         for (unsigned short* h = list; *h; ++h) {
@@ -152,7 +197,7 @@ void k_VisTab::EditCell(const TabCellRecord& record) {
           norax->LockDataBlock(file, *h, seg);
           unsigned short type = norax->GetChannelType(file, *h);
           if (type == 1103 || type == 1160)
-            norax->SetValue(file, *h, seg, pointIndex, &NoValueFloat);
+            deleted |= norax->SetValue(file, *h, seg, pointIndex, &NoValueFloat) != 0;
           norax->SetDirtyFlag(file, 1, 1);
           norax->SetModified(file);
           norax->UnlockDataBlock(file, *h, seg);
@@ -161,6 +206,7 @@ void k_VisTab::EditCell(const TabCellRecord& record) {
       }
     }
     norax->CloseChannelList(file, list);
+    deleted ? clearDeletedRow(record) : restoreCell(record);
     return;
   }
 
@@ -184,6 +230,11 @@ void k_VisTab::EditCell(const TabCellRecord& record) {
       return;
     }
     UnitGetBase(place->column->m_Channel.m_nQuantity, value, &value);
+    if (!std::isfinite(value)) {  // beyond the float range in the stored unit
+      exclamation(translated("Not a number:") + " " + record.text, translated("Operating Error"));
+      restoreCell(record);
+      return;
+    }
   }
   ZoChannelId id = place->column->m_Channel;
   id.m_nMask = 0x2F;

@@ -4,6 +4,7 @@
 #include "VisTab.h"
 
 #include "LibrarySettings.h"
+#include "TableNumberText.h"
 #include "WorkerMessageBox.h"
 
 #include <descriptors/TableDescriptor.h>
@@ -49,16 +50,39 @@ std::string exportSeparator() {
   return separator;
 }
 
+// A text of one line: line breaks become blanks.
+std::string oneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+  return text;
+}
+
 std::string text(bool (ZoNoraxMan::*get)(unsigned short, RWCString&), uint16_t file) {
   RWCString value;
   ZoNoraxMan* norax = Norax(0);
   if (!norax || !file || !(norax->*get)(file, value)) return {};
-  return value.data();
+  return oneLine(value.data());
 }
 
 std::string translated(const char* english) {
   const char* t = LangGetText(english, 1);
   return t ? t : english;
+}
+
+// A header item that cannot split its line or its field: line breaks and
+// every character of the separator are replaced, so each line keeps as many
+// fields as the header has.
+std::string field(const std::string& text, const std::string& separator) {
+  char stand = '_';
+  for (char candidate : std::string("_ .-#"))
+    if (separator.find(candidate) == std::string::npos) {
+      stand = candidate;
+      break;
+    }
+  std::string out = oneLine(text);
+  for (char& c : out)
+    if (separator.find(c) != std::string::npos) c = stand;
+  return out;
 }
 
 }  // namespace
@@ -75,6 +99,11 @@ std::string k_VisTab::valueText(const ColumnPlace& place, int32_t row) {
   if (row < 0 || row >= buffer.GetCount()) return {};
   double value = buffer.Data()[row];
   if (isNoValue(value)) return {};
+  if (place.format != 2 && place.format != 5) {
+    char fast[48];
+    if (size_t n = TableNumberText(value, place.digits, place.format != 0, m_cDecimal, fast))
+      return std::string(fast, n);
+  }
   m_Formatter.SetValue(value, uint16_t(place.digits));
   switch (place.format) {
     case 0:
@@ -124,7 +153,7 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
   }
   bool ok = true;
   if (!dataOnly) {
-    fprintf(out, "%s  %s\n\n", ProductName.c_str(), LocalDateAndTime().c_str());
+    fprintf(out, "%s  %s\n\n", oneLine(ProductName).c_str(), LocalDateAndTime().c_str());
     std::vector<std::string> info;
     fileInfoLines(info, false);
     for (const std::string& line : info) fprintf(out, "%s\n", line.c_str());
@@ -136,27 +165,37 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
   int32_t rows = 0;
   std::string header = "Nr-Seg" + separator;
   for (const ColumnPlace& s : places) {
-    header += headerText(*s.column, true) + separator;
+    header += field(headerText(*s.column, true), separator) + separator;
     rows = std::max(rows, m_ColumnBuffers[s.index].GetCount());
   }
   if (!dataOnly) fprintf(out, "%s\n", header.c_str());
-  std::string line;
+  // A cell without a value holds a blank, unless a blank is part of the
+  // separator: it would count as one more field there.
+  const std::string noValue = separator.find(' ') == std::string::npos ? " " : "";
+  // Lines are gathered and written a large block at a time.
+  std::string block;
+  block.reserve(1 << 20);
   for (int32_t r = 0; r < rows && r < m_ValidFlags.GetCount(); ++r) {
     if (m_ValidFlags.Data()[r] != 1) continue;
-    line.clear();
     if (!dataOnly) {
       char number[32];
       snprintf(number, sizeof number, "%d|%d", m_SegmentNumbers.Data()[r],
                m_PointNumbers.Data()[r]);
-      line += number + separator;
+      block += number;
+      block += separator;
     }
     for (const ColumnPlace& s : places) {
       std::string value = valueText(s, r);
-      line += (value.empty() ? std::string(" ") : value) + separator;
+      block += value.empty() ? noValue : value;
+      block += separator;
     }
-    line += '\n';
-    if (fputs(line.c_str(), out) < 0) ok = false;
+    block += '\n';
+    if (block.size() >= (1 << 20) - 4096) {
+      if (fwrite(block.data(), 1, block.size(), out) != block.size()) ok = false;
+      block.clear();
+    }
   }
+  if (!block.empty() && fwrite(block.data(), 1, block.size(), out) != block.size()) ok = false;
   if (fclose(out) != 0) ok = false;
   if (!ok)
     ShowLibraryMessageBox((translated("The file cannot be written:") + "\n" + fileName).c_str(),
@@ -180,7 +219,7 @@ bool k_VisTab::GetASCIITable(int32_t* count, char*** lines) {
   int32_t rows = 0;
   std::string head = " @";
   for (const ColumnPlace& s : places) {
-    head += headerText(*s.column, false) + "@";
+    head += field(headerText(*s.column, false), "@") + "@";
     rows = std::max(rows, m_ColumnBuffers[s.index].GetCount());
   }
   auto copy = [](const std::string& s) {

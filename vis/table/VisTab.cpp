@@ -2,6 +2,7 @@
 
 #include "LibrarySettings.h"
 #include "Tabelle.h"
+#include "TableNumberText.h"
 #include "ViewFactory.h"
 
 #include <descriptors/TableDescriptor.h>
@@ -52,6 +53,7 @@ k_VisTab::k_VisTab(uint16_t* measApps, TWindow* parent, ViewMenuCallback menuCal
   m_pTabelle = new Tabelle(parent, m_bWindowClosed, reinterpret_cast<void*>(menuCallback), handle,
                            title, nullptr, false, m_pModule);
   m_pVisObjekt = m_pTabelle;
+  m_cDecimal = UserDecimalSeparator();
   m_nStatus = 1;
   m_pTabDataRef = new k_ZoTabBeschFlop;
   m_pTabData = new k_ZoTabBeschFlop;
@@ -208,6 +210,15 @@ void k_VisTab::InitVis() {
                 m_ValidFlags.Data(), 0);
 }
 
+int32_t k_VisTab::validRowsBelow(int32_t row) const {
+  // Counted from the end: a refresh starts near it.
+  const int32_t n = m_ValidFlags.GetCount();
+  row = std::clamp(row, 0, n);
+  int32_t above = 0;
+  for (int32_t r = row; r < n; ++r) above += m_ValidFlags.Data()[r] == 1;
+  return m_nValidRows - above;
+}
+
 bool k_VisTab::pushToGrid(int32_t changedFrom, bool) {
   if (!m_pTabelle) return false;
   Tabelle& t = *m_pTabelle;
@@ -220,20 +231,21 @@ bool k_VisTab::pushToGrid(int32_t changedFrom, bool) {
     Mem<double>& buffer = m_ColumnBuffers[s.index];
     int32_t pushed = m_RowsPushed[s.index];
     mostPushed = std::max(mostPushed, pushed);
+    // The last row pushed before may have gained values; rows a late column
+    // filled in or a filter changed go again too.
     int32_t start = std::max(0, std::min(pushed > 0 ? pushed - 1 : 0, changedFrom));
-    if (s.gridColumn && buffer.GetCount() > 0) {
+    if (s.gridColumn && buffer.GetCount() > start) {
       int address = s.column->m_bStyleFlag ? -(2 + s.gridColumn) : s.gridColumn - int(fixed);
-      t.SetColData(address, buffer.Data(), buffer.GetCount(), start, m_ValidFlags.Data(), 0, 0);
+      t.FillColumn(address, buffer.Data(), buffer.GetCount(), start, m_ValidFlags.Data(),
+                   validRowsBelow(start));
     }
     m_RowsPushed[s.index] = buffer.GetCount();
   }
   int32_t count = std::min(m_SegmentNumbers.GetCount(), m_PointNumbers.GetCount());
   int32_t start = std::max(0, std::min(mostPushed > 0 ? mostPushed - 1 : 0, changedFrom));
-  t.TabSetNrCol(uint16_t(std::min<int32_t>(start, 0xFFFF)), m_SegmentNumbers.Data(),
-                m_PointNumbers.Data(), uint32_t(count), m_ValidFlags.Data(), 0);
-  if (start > 0xFFFF)  // the start word is 16 bits wide: later rows go again from there
-    t.TabSetNrCol(0xFFFF, m_SegmentNumbers.Data(), m_PointNumbers.Data(), uint32_t(count),
-                  m_ValidFlags.Data(), 0);
+  if (count > start)
+    t.FillNrCol(start, m_SegmentNumbers.Data(), m_PointNumbers.Data(), count, m_ValidFlags.Data(),
+                validRowsBelow(start));
   return true;
 }
 

@@ -91,6 +91,8 @@ class PLOTRA_API k_VisTab : public k_VisBaseObject, public K_ZoSSFont {
   uint16_t currentFileHandle() const;
   void resetLoadPosition();
   bool pushToGrid(int32_t start, bool all);
+  // Rows below `row` whose valid flag is 1.
+  int32_t validRowsBelow(int32_t row) const;
   std::string headerText(const k_Column& column, bool plainSymbols) const;
   // Text of a value with the column's format and digits; empty for no value.
   std::string valueText(const ColumnPlace& place, int32_t row);
@@ -98,6 +100,7 @@ class PLOTRA_API k_VisTab : public k_VisBaseObject, public K_ZoSSFont {
   void showSaveDialog(bool dataOnly);
   bool rightsAllowEdit(bool& signedFile);
   void restoreCell(const TabCellRecord& record);
+  void clearDeletedRow(const TabCellRecord& record);
   int32_t bufferRowOfGridRow(int32_t gridRow) const;
   void fileInfoLines(std::vector<std::string>& lines, bool forPrint);
 
@@ -125,6 +128,7 @@ class PLOTRA_API k_VisTab : public k_VisBaseObject, public K_ZoSSFont {
   TTabControl* m_pFileTabs = nullptr;
   bool m_bFileTabsOn = true;
   RoundSigStellen m_Formatter;
+  char m_cDecimal = '.';  // the user's decimal separator, as the formatter reads it
   bool m_bDataShrank = false;
 };
 

@@ -14,6 +14,7 @@ const AddOnFrameKind kStatisticFrameKind = {
     200,
     true,
     true,
+    true,
     "CreateStatisticDlg",
     "StatisticDlgSetParent",
     "StatisticDlgGetHWND",
@@ -30,6 +31,7 @@ const AddOnFrameKind kGrafik2FrameKind = {
     "New Graph2",
     "Grafik2 layout ...",
     100,
+    false,
     false,
     false,
     "CreateGrafik2Dlg",
@@ -180,7 +182,7 @@ void k_AddOnDialogWin::FirstSize() {
 }
 
 HMENU k_AddOnDialogWin::BuildContextMenu() const {
-  const uint32_t rights = RightsStatistics;
+  const uint32_t rights = m_Kind.rightsGated ? uint32_t(RightsStatistics) : 0xFFFFFFFFu;
   HMENU menu = CreatePopupMenu();
   auto add = [&](uint id, const char* text, uint32_t right) {
     AppendMenuA(menu, MF_STRING | ((rights & right) ? 0 : MF_GRAYED), id, translated(text).c_str());
@@ -272,7 +274,7 @@ bool k_AddOnDialogWin::UpdateData(int32_t count, const uint16_t* handles) {
 }
 
 bool k_AddOnDialogWin::RunLayout(int page) {
-  if (!(RightsStatistics & kRightLayout) || !m_hDialog) return false;
+  if ((m_Kind.rightsGated && !(RightsStatistics & kRightLayout)) || !m_hDialog) return false;
   BeforeDialogUse();
   bool accepted = false;
   if (m_Kind.layoutWithPage) {

@@ -23,6 +23,7 @@ struct AddOnFrameKind {
   int maxHandles;              // measurement-application handles kept and handed over
   bool sizeWithDimensions;     // size entry takes (dialog, width, height), else (dialog)
   bool layoutWithPage;         // layout entry takes (dialog, owner, page), else (dialog, owner)
+  bool rightsGated;            // popup entries and layout follow the statistics rights
   const char* create;
   const char* setParent;
   const char* getHwnd;
@@ -62,7 +63,8 @@ class PLOTRA_API k_AddOnDialogWin : public TFrameWindow, public TVisualObjekt, p
   // The dialog's layout into the frame's descriptor, then a copy into descriptor.
   bool GetDescriptor(k_ZoVisDataFlop* descriptor);
   bool UpdateData(int32_t count, const uint16_t* handles);
-  // Needs the layout bit of the statistics rights; true when the add-on accepted.
+  // Needs the layout bit of the statistics rights when the kind is gated by
+  // them; true when the add-on accepted.
   bool RunLayout(int page);
   // The popup with the entries the rights allow enabled (caller destroys it).
   HMENU BuildContextMenu() const;

@@ -1,6 +1,9 @@
 #include "VisGrafik2.h"
 
 #include "ViewFactory.h"
+#include "VisInfo.h"
+
+#include <owl/dc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -102,6 +105,10 @@ void k_VisGrafik2::GetDialogInfo(int& minPage, int& maxPage, int& selFromPage, i
   minPage = maxPage = selFromPage = selToPage = 0;
 }
 
+void k_VisGrafik2::PrintPage(int page, TRect& rect, uint) {
+  if (Frame() && GetPrintDC()) PrintViewPageHeader(GetPrintDC()->GetHDC(), page, rect);
+}
+
 bool k_VisGrafik2::Init() {
   if (!Frame() || m_bWillBeClosed) return false;
   Frame()->Open();
@@ -121,7 +128,10 @@ bool k_VisGrafik2::Clear() {
 bool k_VisGrafik2::RunDialog(int) {
   if (!Frame()) return false;
   bool accepted = Frame()->RunLayout();
-  if (accepted) Frame()->GetGrafik2Besch(m_pCurrent);
+  if (accepted) {
+    Frame()->GetGrafik2Besch(m_pCurrent);
+    CopyVisInfo(m_pSecond, m_pCurrent);  // what the host reads back, as after a show
+  }
   return accepted;
 }
 

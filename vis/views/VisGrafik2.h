@@ -32,6 +32,10 @@ class PLOTRA_API k_VisGrafik2 : public k_VisBaseObject {
   ~k_VisGrafik2() override;
 
   void GetDialogInfo(int& minPage, int& maxPage, int& selFromPage, int& selToPage) override;
+  // The graph is the add-on's and has no page of its own: a print job of
+  // this view has no page; PrintPage writes the page header only.
+  bool HasPage(int) override { return false; }
+  void PrintPage(int page, TRect& rect, uint flags) override;
   bool Init() override;
   bool Clear() override;
   bool RunDialog(int page) override;

@@ -221,7 +221,10 @@ bool k_VisStatistic::Clear() {
 bool k_VisStatistic::RunDialog(int page) {
   if (!Frame()) return false;
   bool accepted = Frame()->RunLayout(page);
-  if (accepted) Frame()->GetStatisticBesch(m_pCurrent);
+  if (accepted) {
+    Frame()->GetStatisticBesch(m_pCurrent);
+    CopyVisInfo(m_pSecond, m_pCurrent);  // what the host reads back, as after a show
+  }
   return accepted;
 }
 

@@ -5,7 +5,10 @@
 
 #include <windows.h>
 
+#include <gridex/Gridex.h>
+
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,8 +31,16 @@ class GridCells {
     return col >= 0 && col < Cols() && row >= 0 && row < m_rows;
   }
   bool SetText(int32_t col, int32_t row, const char* text);
-  // Empty text for a cell never written; null outside the grid.
+  // Empty text for a cell never written; null outside the grid. The text of
+  // a sourced cell lives until the next call on the same thread.
   const char* Text(int32_t col, int32_t row) const;
+
+  // A column whose data rows take their texts from `source` when asked,
+  // unless a text was set for the cell since the rows were last reset.
+  bool SetSource(int32_t col, GridexCellSource source, void* context);
+  // The cells of rows [first, first + count) of a sourced column follow the
+  // source again.
+  void ResetCells(int32_t col, int32_t first, int32_t count);
 
   int32_t ColWidth(int32_t col) const { return m_colWidth[size_t(col)]; }
   void SetColWidth(int32_t col, int32_t width) { m_colWidth[size_t(col)] = width; }
@@ -53,4 +64,10 @@ class GridCells {
   std::vector<int32_t> m_colWidth;
   std::vector<int32_t> m_fixedRowHeight;
   std::vector<std::vector<std::string>> m_texts;  // [column][row], grown on write
+  struct Source {
+    GridexCellSource source = nullptr;
+    void* context = nullptr;
+    std::map<int32_t, std::string> set;  // texts set for single rows
+  };
+  std::vector<Source> m_sources;  // [column]
 };

@@ -3,6 +3,7 @@
 #include "GridWindow.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
@@ -107,12 +108,42 @@ int32_t WINAPI SetTabFont(GridexHandle h, const char* face, int32_t pointSize) {
       return 1;                                    \
     });                                            \
   }
-GRIDEX_SETTER(SetRows, SetRows)
 GRIDEX_SETTER(SetCols, SetCols)
 GRIDEX_SETTER(SetFixedRows, SetFixedRows)
 GRIDEX_SETTER(SetFixedCols, SetFixedCols)
 GRIDEX_SETTER(InsertRow, InsertRow)
 #undef GRIDEX_SETTER
+
+// The same count again changes nothing on screen: a periodic refresh sets it
+// every time.
+int32_t WINAPI SetRows(GridexHandle h, int32_t n) {
+  return with(h, 0, [&](GridWindow& g) {
+    if (n == g.Cells().Rows()) return n >= 0 ? 1 : 0;
+    if (!g.Cells().SetRows(n)) return 0;
+    g.Changed();
+    return 1;
+  });
+}
+
+int32_t WINAPI SetColumnSource(GridexHandle h, int32_t col, GridexCellSource source,
+                               void* context) {
+  return with(h, 0, [&](GridWindow& g) {
+    if (!g.Cells().SetSource(col, source, context)) return 0;
+    g.Changed();
+    return 1;
+  });
+}
+
+int32_t WINAPI ResetCells(GridexHandle h, int32_t col, int32_t first, int32_t count) {
+  return with(h, 0, [&](GridWindow& g) {
+    if (col < 0 || col >= g.Cells().Cols()) return 0;
+    g.Cells().ResetCells(col, first, count);
+    // Drawn again once, when the rows reach into the window.
+    if (first < g.TopRow() + 200 && first + count > g.TopRow() && g.Handle())
+      InvalidateRect(g.Handle(), nullptr, FALSE);
+    return 1;
+  });
+}
 
 int32_t WINAPI GetRows(GridexHandle h) {
   return with(h, 0, [](GridWindow& g) { return g.Cells().Rows(); });
@@ -144,6 +175,8 @@ int32_t WINAPI ShowBottomRow(GridexHandle h) {
 
 int32_t WINAPI SetCellText(GridexHandle h, int32_t col, int32_t row, const char* text) {
   return with(h, 0, [&](GridWindow& g) {
+    const char* old = g.Cells().Text(col, row);
+    if (old && text && strcmp(old, text) == 0) return 1;  // nothing to draw again
     if (!g.Cells().SetText(col, row, text)) return 0;
     g.CellChanged(col, row);
     return 1;
@@ -176,6 +209,8 @@ int32_t WINAPI SetVHeaderText(GridexHandle h, int32_t row, const char* line1, co
 
 int32_t WINAPI SetTabNrCol(GridexHandle h, int32_t row, const char* text) {
   return with(h, 0, [&](GridWindow& g) {
+    const char* old = g.Cells().Text(0, row);
+    if (old && text && strcmp(old, text) == 0) return 1;
     if (!g.Cells().SetText(0, row, text)) return 0;
     g.CellChanged(0, row);
     return 1;

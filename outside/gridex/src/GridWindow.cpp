@@ -261,8 +261,9 @@ void GridWindow::onHScroll(int code) {
 }
 
 void GridWindow::ShowBottomRow() {
+  // scrollTo updates the scroll bars when the view moves; a grid already at
+  // its bottom costs nothing.
   scrollTo(m_cells.Rows(), m_leftCol);
-  updateScrollBars();
 }
 
 void GridWindow::Changed() {
@@ -438,9 +439,12 @@ void GridWindow::onKey(WPARAM key) {
       break;
     case VK_DELETE:
       if (!(m_cells.options & kGridexReadOnly) && m_cells.IsCell(m_curCol, m_curRow)) {
+        // The record names the row as it was: in the number column the
+        // cell blanked here is that name.
+        std::string rowText = rowTextOf(m_curRow);
         m_cells.SetText(m_curCol, m_curRow, "");
         CellChanged(m_curCol, m_curRow);
-        sendCellRecord(registered("WM_EDITCELL"), m_curCol, m_curRow, "");
+        sendCellRecord(registered("WM_EDITCELL"), m_curCol, m_curRow, "", rowText.c_str());
       }
       break;
   }
@@ -483,21 +487,28 @@ void GridWindow::endEdit(bool commit) {
   if (hadFocus) SetFocus(m_hwnd);
   const char* old = m_cells.Text(m_editCol, m_editRow);
   if (commit && old && strcmp(old, text) != 0) {
+    std::string rowText = rowTextOf(m_editRow);
     m_cells.SetText(m_editCol, m_editRow, text);
     CellChanged(m_editCol, m_editRow);
-    sendCellRecord(registered("WM_EDITCELL"), m_editCol, m_editRow, text);
+    sendCellRecord(registered("WM_EDITCELL"), m_editCol, m_editRow, text, rowText.c_str());
   }
   m_ending = false;
 }
 
-void GridWindow::sendCellRecord(UINT message, int32_t col, int32_t row, const char* text) {
+std::string GridWindow::rowTextOf(int32_t row) const {
+  const char* text = m_cells.Text(0, row);
+  return text ? text : "";
+}
+
+void GridWindow::sendCellRecord(UINT message, int32_t col, int32_t row, const char* text,
+                                const char* rowText) {
   HWND parent = GetParent(m_hwnd);
   if (!parent) return;
   TabCellRecord record = {};
   record.column = col == 0 ? -1 : col;
   record.row = row;
   copyBounded(record.text, sizeof record.text, text);
-  copyBounded(record.rowText, sizeof record.rowText, m_cells.Text(0, row));
+  copyBounded(record.rowText, sizeof record.rowText, rowText);
   SendMessageA(parent, message, 0, LPARAM(&record));
 }
 
@@ -551,7 +562,7 @@ void GridWindow::onContextMenu(int x, int y) {
       break;
     case kMenuQInfo:
       sendCellRecord(registered("WM_QCHANNELINFO"), m_curCol, m_curRow,
-                     m_cells.Text(m_curCol, m_curRow));
+                     m_cells.Text(m_curCol, m_curRow), rowTextOf(m_curRow).c_str());
       break;
   }
 }

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 class GridWindow {
  public:
   explicit GridWindow(HWND parent);
@@ -58,7 +60,10 @@ class GridWindow {
 
   void beginEdit(const char* initial);
   void endEdit(bool commit);
-  void sendCellRecord(UINT message, int32_t col, int32_t row, const char* text);
+  // The number column's text of a row (its segment and point).
+  std::string rowTextOf(int32_t row) const;
+  void sendCellRecord(UINT message, int32_t col, int32_t row, const char* text,
+                      const char* rowText);
 
   HWND m_hwnd = nullptr;
   HWND m_edit = nullptr;

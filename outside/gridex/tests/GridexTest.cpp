@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,41 @@ TEST_F(Grid, CellsFollowRowInsertionAndShrinking) {
   EXPECT_EQ(text(2, 3), "<null>");  // gone with the rows
   ASSERT_TRUE(SetRows(grid, 7));
   EXPECT_EQ(text(2, 6), "");  // a row added again starts empty
+}
+
+int32_t WINAPI rowSource(void* calls, int32_t col, int32_t row, char* text, int32_t size) {
+  ++*static_cast<int*>(calls);
+  return snprintf(text, size_t(size), "c%d r%d", col, row);
+}
+
+// A sourced column asks for the texts of the cells drawn or read only; a text
+// set for a cell stands (also when it is empty) until its row is reset, and
+// moves with the rows inserted above it.
+TEST_F(Grid, SourcedColumnsAskOnlyForTheCellsShownAndKeepTextsSetOnThem) {
+  int calls = 0;
+  ASSERT_EQ(SetCols(grid, 3), 1);
+  ASSERT_EQ(SetRows(grid, 1000001), 1);
+  ASSERT_EQ(SetColumnSource(grid, 2, &rowSource, &calls), 1);
+  UpdateWindow(gridWindow());
+  EXPECT_GT(calls, 0);
+  EXPECT_LT(calls, 200);  // the rows in the window, not a million
+  EXPECT_EQ(text(2, 999999), "c2 r999999");
+  EXPECT_EQ(text(1, 999999), "");  // other columns keep their own texts
+  ASSERT_EQ(SetHHeaderText(grid, 2, "head", nullptr), 1);
+  EXPECT_EQ(text(2, 0), "head");
+
+  ASSERT_EQ(SetCellText(grid, 2, 5, "typed"), 1);
+  ASSERT_EQ(SetCellText(grid, 2, 6, ""), 1);
+  EXPECT_EQ(text(2, 5), "typed");
+  EXPECT_EQ(text(2, 6), "");
+  ASSERT_EQ(InsertRow(grid, 3), 1);
+  EXPECT_EQ(text(2, 6), "typed");
+  EXPECT_EQ(text(2, 7), "");
+  ASSERT_EQ(ResetCells(grid, 2, 6, 2), 1);
+  EXPECT_EQ(text(2, 6), "c2 r6");
+  EXPECT_EQ(text(2, 7), "c2 r7");
+  ASSERT_EQ(SetColumnSource(grid, 2, nullptr, nullptr), 1);
+  EXPECT_EQ(text(2, 6), "");
 }
 
 TEST_F(Grid, RefusesWhatLiesOutsideTheGrid) {
@@ -206,7 +242,20 @@ TEST_F(Grid, KeysMoveTheCurrentCellAndEditingSendsTheCell) {
   EXPECT_EQ(g_sent[1].record.column, -1);
   EXPECT_EQ(g_sent[1].record.row, 1);
   EXPECT_STREQ(g_sent[1].record.text, "");
-  EXPECT_STREQ(g_sent[1].record.rowText, "");  // the cell was just emptied
+  EXPECT_STREQ(g_sent[1].record.rowText, "1 | 1");  // the row as it was named
+  EXPECT_EQ(text(0, 1), "");
+
+  // Emptied in place, the number column still names the row it was.
+  SendMessageA(gridWindow(), WM_KEYDOWN, VK_DOWN, 0);
+  SendMessageA(gridWindow(), WM_KEYDOWN, VK_F2, 0);
+  ASSERT_NE(editor(), nullptr);
+  SendMessageA(editor(), WM_SETTEXT, 0, LPARAM(""));
+  SendMessageA(editor(), WM_KEYDOWN, VK_RETURN, 0);
+  pump();
+  ASSERT_EQ(g_sent.size(), 3u);
+  EXPECT_EQ(g_sent[2].record.column, -1);
+  EXPECT_STREQ(g_sent[2].record.text, "");
+  EXPECT_STREQ(g_sent[2].record.rowText, "1 | 2");
 }
 
 TEST_F(Grid, DoubleClicksEditCellsAndAskForAColumnQuantity) {

@@ -3,12 +3,16 @@
 // an X and a Y axis. The graph is rebuilt whenever its data, type or axes change.
 #include "plotraadd/PlotraAdd.h"
 
+#include "LayoutDialog.h"
 #include "PlotraServices.h"
 
 #include <charting/wct32d.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,6 +34,11 @@ struct Grafik2Dialog {
   WGGraphDesc* graph = nullptr;
   int32_t graphType = 0;
   bool showX = true, showY = true;
+  // A fixed axis runs from low to high; otherwise over the data's range.
+  struct Range {
+    bool fixed = false;
+    double low = 0, high = 1;
+  } xRange, yRange;
   std::vector<double> x, y;
   int dataSet = 0;
   int xAxis = 0, yAxis = 0, curve = 0;
@@ -68,6 +77,8 @@ void Rebuild(Grafik2Dialog& dlg) {
   double x0, x1, y0, y1;
   RangeOf(dlg.x, x0, x1);
   RangeOf(dlg.y, y0, y1);
+  if (dlg.xRange.fixed) x0 = dlg.xRange.low, x1 = dlg.xRange.high;
+  if (dlg.yRange.fixed) y0 = dlg.yRange.low, y1 = dlg.yRange.high;
   WGSetPlotArea(dlg.graph, dc, kPlotLeft, kPlotTop, kPlotRight, kPlotBottom, 0);
   WGScalePlotArea(dlg.graph, x0, y0, x1, y1);
   WGSetXYIntercepts(dlg.graph, x0, y0);
@@ -184,7 +195,87 @@ BOOL Grafik2DlgGetGrafik2Besch(PlotraAddDlg handle, void*) { return handle != nu
 BOOL Grafik2DlgUpdateData(PlotraAddDlg handle, int32_t count, const uint16_t* handles) {
   return handle && count >= 0 && (count == 0 || handles);
 }
-BOOL Grafik2DlgRunLayout(PlotraAddDlg, HWND) { return FALSE; }
+namespace {
+
+constexpr int kMarkers = 101, kShowX = 102, kShowY = 103, kXLow = 104, kXHigh = 105, kYLow = 106,
+              kYHigh = 107;
+
+std::string NumberText(double v) {
+  char text[32];
+  snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+// Both texts empty: the data's range. Else two finite numbers, low below high.
+bool ReadRange(HWND window, int lowId, int highId, Grafik2Dialog::Range& range) {
+  char low[64] = {}, high[64] = {};
+  GetDlgItemTextA(window, lowId, low, sizeof low);
+  GetDlgItemTextA(window, highId, high, sizeof high);
+  if (!*low && !*high) {
+    range.fixed = false;
+    return true;
+  }
+  char *endLow = nullptr, *endHigh = nullptr;
+  double a = strtod(low, &endLow), b = strtod(high, &endHigh);
+  if (endLow == low || *endLow || endHigh == high || *endHigh || !std::isfinite(a) ||
+      !std::isfinite(b) || !(a < b))
+    return false;
+  range = {true, a, b};
+  return true;
+}
+
+}  // namespace
+
+// The layout of the graph: markers on the line, which axes show and the
+// range of each axis (empty: the data's range).
+BOOL Grafik2DlgRunLayout(PlotraAddDlg handle, HWND owner) {
+  if (!handle) return FALSE;
+  Grafik2Dialog& dlg = *From(handle);
+  std::vector<LayoutControl> controls = {
+      {LayoutControl::Check, kMarkers, "Markers on the line", 12},
+      {LayoutControl::Check, kShowX, "Show the X axis", 12},
+      {LayoutControl::Check, kShowY, "Show the Y axis", 12},
+      {LayoutControl::Label, 0, "X axis from / to (empty: the data's range)", 10},
+      {LayoutControl::Edit, kXLow, "", 12},
+      {LayoutControl::Edit, kXHigh, "", 12},
+      {LayoutControl::Label, 0, "Y axis from / to (empty: the data's range)", 10},
+      {LayoutControl::Edit, kYLow, "", 12},
+      {LayoutControl::Edit, kYHigh, "", 12},
+  };
+  auto init = [&](HWND window) {
+    CheckDlgButton(window, kMarkers, dlg.graphType == kPlotTypeLineAndMarkers);
+    CheckDlgButton(window, kShowX, dlg.showX);
+    CheckDlgButton(window, kShowY, dlg.showY);
+    if (dlg.xRange.fixed) {
+      SetDlgItemTextA(window, kXLow, NumberText(dlg.xRange.low).c_str());
+      SetDlgItemTextA(window, kXHigh, NumberText(dlg.xRange.high).c_str());
+    }
+    if (dlg.yRange.fixed) {
+      SetDlgItemTextA(window, kYLow, NumberText(dlg.yRange.low).c_str());
+      SetDlgItemTextA(window, kYHigh, NumberText(dlg.yRange.high).c_str());
+    }
+  };
+  Grafik2Dialog::Range x, y;
+  bool markers = false, showX = true, showY = true;
+  auto accept = [&](HWND window) {
+    if (!ReadRange(window, kXLow, kXHigh, x) || !ReadRange(window, kYLow, kYHigh, y)) {
+      MessageBeep(MB_ICONEXCLAMATION);
+      return false;  // the dialog stays open for a correction
+    }
+    markers = IsDlgButtonChecked(window, kMarkers) == BST_CHECKED;
+    showX = IsDlgButtonChecked(window, kShowX) == BST_CHECKED;
+    showY = IsDlgButtonChecked(window, kShowY) == BST_CHECKED;
+    return true;
+  };
+  if (!RunLayoutDialog(owner, "Grafik2 layout", controls, init, accept)) return FALSE;
+  dlg.graphType = markers ? kPlotTypeLineAndMarkers : kPlotTypeLine;
+  dlg.showX = showX;
+  dlg.showY = showY;
+  dlg.xRange = x;
+  dlg.yRange = y;
+  Rebuild(dlg);
+  return TRUE;
+}
 
 BOOL Grafik2DlgSetGraphTyp(PlotraAddDlg handle, int32_t type) {
   if (!handle) return FALSE;
@@ -210,8 +301,18 @@ BOOL Grafik2DlgShowAxis(PlotraAddDlg handle, int16_t axis, int32_t mode) {
   return TRUE;
 }
 
-BOOL Grafik2DlgSetAxisRange(PlotraAddDlg handle, int32_t, int32_t, int32_t) {
-  return handle != nullptr;
+// The host's range of one axis: with mode 2 the axis (1 X, 2 Y, any other
+// both) runs from 0 to high; a high of 0 or below, or any other mode, gives
+// the axis the data's range again.
+BOOL Grafik2DlgSetAxisRange(PlotraAddDlg handle, int32_t high, int32_t axis, int32_t mode) {
+  if (!handle) return FALSE;
+  Grafik2Dialog& dlg = *From(handle);
+  Grafik2Dialog::Range range;
+  if (mode == 2 && high > 0) range = {true, 0.0, double(high)};
+  if (axis != 2) dlg.xRange = range;
+  if (axis != 1) dlg.yRange = range;
+  Rebuild(dlg);
+  return TRUE;
 }
 
 BOOL Grafik2DlgSetXYFloatData(PlotraAddDlg handle, const void* data, int32_t offset, int16_t) {

@@ -2,10 +2,12 @@
 // the descriptor's columns ask for, recomputed whenever data arrives.
 #include "plotraadd/PlotraAdd.h"
 
+#include "LayoutDialog.h"
 #include "StatisticTable.h"
 
 #include <descriptors/StatDescriptor.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -160,10 +162,47 @@ BOOL StatisticDlgUpdateData(PlotraAddDlg handle, int32_t count, const uint16_t* 
   return TRUE;
 }
 
-BOOL StatisticDlgRunLayout(PlotraAddDlg, HWND, int32_t) {
-  // The layout is the descriptor's column list; this dialog offers no editor
-  // of its own and so never changes it.
-  return FALSE;
+// The layout: which channels get statistics. The list offers every float
+// channel of the data, those the columns name selected (all of them while no
+// column names one); OK makes the selected ones the columns, in list order.
+BOOL StatisticDlgRunLayout(PlotraAddDlg handle, HWND owner, int32_t) {
+  if (!handle) return FALSE;
+  StatisticDialog& dlg = *From(handle);
+  std::vector<ZoChannelId> offered = OfferedChannels(dlg.apps);
+  const std::vector<ZoChannelId> wanted = WantedChannels(dlg);
+  constexpr int kList = 101;
+  std::vector<LayoutControl> controls = {
+      {LayoutControl::Label, 100, "Channels with statistics:", 10},
+      {LayoutControl::List, kList, "", 120},
+  };
+  auto init = [&](HWND window) {
+    HWND list = GetDlgItem(window, kList);
+    for (const ZoChannelId& id : offered) {
+      std::string text = ChannelLabel(id);
+      LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+      bool chosen = wanted.empty();
+      for (const ZoChannelId& w : wanted) chosen = chosen || w.Matches(id);
+      SendMessageA(list, LB_SETSEL, chosen, at);
+    }
+  };
+  std::vector<ZoChannelId> chosen;
+  auto accept = [&](HWND window) {
+    HWND list = GetDlgItem(window, kList);
+    chosen.clear();
+    for (size_t i = 0; i < offered.size(); ++i)
+      if (SendMessageA(list, LB_GETSEL, i, 0) > 0) chosen.push_back(offered[i]);
+    return true;
+  };
+  if (!RunLayoutDialog(owner, "Statistic layout", controls, init, accept)) return FALSE;
+  const size_t columns = std::max<size_t>(dlg.columns.size(), k_ZoStatViewBeschFlop::ColumnCount);
+  dlg.columns.assign(columns, ZoChannelId());
+  dlg.flags.assign(columns, 0);
+  for (size_t i = 0; i < chosen.size() && i < columns; ++i) {
+    dlg.columns[i] = chosen[i];
+    dlg.flags[i] = 1;
+  }
+  Refresh(dlg);
+  return TRUE;
 }
 
 BOOL StatisticDlgGetASCIITable(PlotraAddDlg handle, int& count, char**& lines,

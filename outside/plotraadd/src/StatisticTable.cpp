@@ -93,6 +93,28 @@ std::vector<StatisticRow> BuildStatisticRows(const std::vector<uint16_t>& apps,
   return rows;
 }
 
+std::vector<ZoChannelId> OfferedChannels(const std::vector<uint16_t>& apps) {
+  std::vector<ZoChannelId> offered;
+  ZoNoraxMan* norax = Norax(0);
+  if (!norax) return offered;
+  for (uint16_t app : apps)
+    for (uint16_t channel : ChannelsOf(norax, app, {})) {
+      ZoChannelId id;
+      if (!norax->GetChannelId(app, channel, id)) continue;
+      id.m_nMask = 0x2F;  // index, quantity, sub-quantity, class and qualifier
+      if (id.m_Name.length() != 0) id.m_nMask |= 0x10;
+      bool known = false;
+      for (const ZoChannelId& o : offered) known = known || o.Matches(id);
+      if (!known) offered.push_back(id);
+    }
+  return offered;
+}
+
+std::string ChannelLabel(const ZoChannelId& id) {
+  std::string unit = UnitText(id.m_nQuantity);
+  return ChannelText(id) + (unit.empty() ? "" : " [" + unit + "]");
+}
+
 std::vector<std::string> StatisticLines(const std::vector<StatisticRow>& rows,
                                         const std::string& separator) {
   const std::string& s = separator;

@@ -29,6 +29,12 @@ StatisticRow ComputeStatistic(const std::vector<double>& values);
 std::vector<StatisticRow> BuildStatisticRows(const std::vector<uint16_t>& apps,
                                              const std::vector<ZoChannelId>& wanted);
 
+// Every float channel of the applications, each identity once, in the order
+// met; the identities match exactly what they were read from.
+std::vector<ZoChannelId> OfferedChannels(const std::vector<uint16_t>& apps);
+// A channel as the layout lists it: its name or numbers and its unit.
+std::string ChannelLabel(const ZoChannelId& id);
+
 // The table as lines joined with `separator`: a heading line, then one line
 // per row.
 std::vector<std::string> StatisticLines(const std::vector<StatisticRow>& rows,

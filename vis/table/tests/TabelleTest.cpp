@@ -2,6 +2,7 @@
 // number formats, the bulk fillers and the key/value merge, read back from
 // the grid's cells.
 #include "LibrarySettings.h"
+#include "RoundSigStellen.h"
 #include "Tabelle.h"
 
 #include <gridex/Gridex.h>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -34,6 +36,37 @@ class TabelleWindow : public ::testing::Test {
   bool closed = false;
   Tabelle* table = nullptr;
 };
+
+// Cells in fixed-point and exponent notation read exactly as the number
+// formatter writes them, for values of every size and sign, halfway values,
+// carries into a new place and every count of digits.
+TEST_F(TabelleWindow, NumberCellsReadAsTheFormatterWritesThem) {
+  table->TabSetFixedCols(1);
+  ASSERT_TRUE(table->TabSetColFormat(1, kTabFixedPoint, 1));
+  ASSERT_TRUE(table->TabSetColFormat(2, kTabExponent, 1));
+  std::vector<double> values = {0.0,    -0.0,   1.0,        -1.0,      0.5,     2.5,       -2.5,
+                                9.9999, 99.995, 0.05,       0.0999999, 1234.5,  123456.25, 1e-7,
+                                -3e-12, 7.5e14, 1.2345e200, 4.2e-250,  299.999, 1000.0,    0.001,
+                                0.1,    10.0,   0.00999,    1e15};
+  uint32_t seed = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    double mantissa = double(seed % 1000000) / 1000.0 - 500.0;
+    values.push_back(mantissa * std::pow(10.0, int(seed >> 20) % 31 - 15));
+  }
+  RoundSigStellen reference(0.0, 1);
+  for (double v : values)
+    for (int digits = 1; digits <= 15; ++digits) {
+      table->TabSetColFormat(1, kTabFixedPoint, digits);
+      table->TabSetColFormat(2, kTabExponent, digits);
+      ASSERT_TRUE(table->TabText(1, 1, v));
+      ASSERT_TRUE(table->TabText(2, 1, v));
+      reference.SetValue(v, uint16_t(digits));
+      ASSERT_EQ(cell(1, 1), reference.GetFloatString(true)) << v << " at " << digits;
+      reference.SetValue(v, uint16_t(digits));
+      ASSERT_EQ(cell(2, 1), reference.GetExpString(true)) << v << " at " << digits;
+    }
+}
 
 TEST_F(TabelleWindow, FixedCodesAndDataIndicesAddressTheRightGridColumns) {
   long fixed = 0;

@@ -3,6 +3,8 @@
 // read back under the view's use lock, exports read back from disk, cell
 // edits read back from the measurement data.
 #include "LibrarySettings.h"
+#include "ObjectMenu.h"
+#include "TPlotra.h"
 #include <testing/PdfPrinter.h>
 #include "Tabelle.h"
 #include "TableQuantityChooser.h"
@@ -194,6 +196,19 @@ TEST_F(TableView, SheetShowsRowsHeadersFormatsAndSwitchesFiles) {
 
   GridText g = readGrid(h);
   ASSERT_EQ(g.rows, 5 + 2);  // five valid rows, the header row and one more
+  // Right after the first show the tab strip is above the grid, not under it.
+  withTable(h, [&](k_VisTab& v) {
+    HWND strip = FindWindowExA(v.Window()->GetHandle(), nullptr, "SysTabControl32", nullptr);
+    ASSERT_NE(strip, nullptr);
+    RECT tabs, grid, client;
+    GetWindowRect(strip, &tabs);
+    GetWindowRect(GetWindowHandle(v.Window()->GridHandle()), &grid);
+    GetClientRect(v.Window()->GetHandle(), &client);
+    EXPECT_GT(tabs.bottom, tabs.top);
+    EXPECT_GE(grid.top, tabs.bottom);
+    EXPECT_EQ(grid.bottom - grid.top, client.bottom - (tabs.bottom - tabs.top));
+    EXPECT_TRUE(IsWindowVisible(strip));
+  });
   EXPECT_EQ(g.at(1, 0), std::string("t ") + UnitGetUnitTextEx(kTime));
   EXPECT_EQ(g.at(2, 0), std::string("T ") + UnitGetUnitTextEx(kTemperature));
   EXPECT_EQ(g.at(0, 1), "1 | 1");
@@ -333,6 +348,46 @@ TEST_F(TableView, ExportWritesTheGoldenTextAndReportsFailure) {
   EXPECT_NE(boxes.seen()[0].text.find("x.txt"), std::string::npos);
 }
 
+// Texts of the file and the header cannot break a line or shift a field,
+// whatever the separator; zero and a missing value keep their formats.
+TEST_F(TableView, ExportLinesKeepTheirFieldsWhateverTheTexts) {
+  uint16_t app = file(
+      {"fields.mes", {kTime, kTemperature, kViscosity}, {{{1, 2}, {293.15f, 303.15f}, {0.0f}}}});
+  norax().SetHeaderText(app, ZoHeaderCompany, "Kandor\r\nLabs");
+  norax().SetHeaderText(app, ZoHeaderSubstName, "Honey\nlight");
+  k_ZoTabBeschFlop descriptor;
+  descriptor.InsertColumn(column(kTime, 5, 4, false));
+  descriptor.InsertColumn(column(kTemperature, 0, 4, false));
+  descriptor.InsertColumn(column(kViscosity, 1, 3, false));
+  uint16_t h = open({app}, descriptor);
+  std::string path = tempPath("kandor_table_fields.txt");
+  for (const char* separator : {" ", "/", ";"}) {
+    SCOPED_TRACE(separator);
+    setSeparator(separator);
+    ASSERT_TRUE(VisWriteToFile(h, path.c_str(), false));
+    std::vector<std::string> got = lines(readText(path));
+    ASSERT_EQ(got.size(), 2u + 2u + 1u + 1u + 2u) << readText(path);  // top, 2 info lines,
+                                                                      // empty, header, 2 rows
+    EXPECT_EQ(got[2].find("Kandor  Labs"), got[2].find("Kandor")) << got[2];
+    EXPECT_NE(got[3].find("Honey light"), std::string::npos) << got[3];
+    auto fields = [&](const std::string& line) {
+      size_t n = 0;
+      for (size_t at = 0; (at = line.find(separator, at)) != std::string::npos; ++at) ++n;
+      return n;
+    };
+    EXPECT_EQ(fields(got[5]), 4u) << got[5];
+    EXPECT_EQ(fields(got[6]), 4u) << got[6];
+    EXPECT_EQ(fields(got[7]), 4u) << got[7];
+  }
+  ASSERT_TRUE(VisWriteToFile(h, path.c_str(), true));
+  std::vector<std::string> rows = lines(readText(path));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], "00:00:01;20.00;0e+00;");  // zero in exponent notation, as the sheet
+  EXPECT_EQ(rows[1], "00:00:02;30.00; ;");      // no value: a blank field
+  setSeparator(nullptr);
+  DeleteFileA(path.c_str());
+}
+
 struct Edit {
   const char* what;
   int column;  // grid column
@@ -353,6 +408,11 @@ TEST_F(TableView, CellEditsReachTheFileInBaseUnitsOrAreRefused) {
       {"plain number", 2, "1 | 2", "30", 1000, false, 303.15f, false},
       {"not a number", 2, "1 | 2", "abc", 1000, false, original, true, "30.00"},
       {"number with trailing text", 2, "1 | 2", "12kg", 1000, false, original, true},
+      {"nan", 2, "1 | 2", "nan", 1000, false, original, true, "30.00"},
+      {"infinity", 2, "1 | 2", "-inf", 1000, false, original, true, "30.00"},
+      {"hex float", 2, "1 | 2", "0x1p4", 1000, false, original, true, "30.00"},
+      {"beyond the float range", 2, "1 | 2", "1e39", 1000, false, original, true, "30.00"},
+      {"exponent", 2, "1 | 2", "2.5e1", 1000, false, 298.15f, false},
       {"user level 100", 2, "1 | 2", "5", 100, false, original, true},
       {"user level 101", 2, "1 | 2", "5", 101, false, 278.15f, false},
       {"signed file", 2, "1 | 2", "5", 1000, true, original, true},
@@ -432,6 +492,57 @@ TEST_F(TableView, RefusalsAreThrottledAndRowDeleteMarksEveryChannel) {
   EXPECT_TRUE(norax().IsModified(app));
 }
 
+// Rows deleted as a user deletes them: Delete in the number column, or its
+// text emptied in place. Every channel of the row is emptied in the file, the
+// row keeps its number; a number column text that is not empty deletes nothing.
+TEST_F(TableView, RowsDeletedThroughTheGridAreEmptiedInTheFile) {
+  uint16_t app = file(firstFile());
+  k_ZoTabBeschFlop descriptor;
+  descriptor.InsertColumn(column(kTemperature, 0, 4, false));
+  uint16_t h = open({app}, descriptor);
+  HWND grid = nullptr;
+  withTable(h, [&](k_VisTab& v) { grid = GetWindowHandle(v.Window()->GridHandle()); });
+  auto rowGone = [&](long point) {
+    for (uint16_t q : {kTime, kTemperature, kViscosity})
+      if (!std::isnan(storedValue(app, q, 0, point))) return false;
+    return true;
+  };
+  auto editNumberCell = [&](const char* text) {
+    SendMessageA(grid, WM_KEYDOWN, VK_F2, 0);
+    HWND edit = FindWindowExA(grid, nullptr, "EDIT", nullptr);
+    ASSERT_NE(edit, nullptr);
+    SendMessageA(edit, WM_SETTEXT, 0, LPARAM(text));
+    SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+  };
+
+  SendMessageA(grid, WM_KEYDOWN, VK_HOME, 0);  // the number column of segment 1, point 1
+  SendMessageA(grid, WM_KEYDOWN, VK_DELETE, 0);
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return rowGone(0); }));
+  EXPECT_TRUE(testing_ui::waitUntil([&] {
+    GridText g = readGrid(h);
+    return g.at(0, 1) == "1 | 1" && g.at(1, 1).empty();
+  }));
+
+  SendMessageA(grid, WM_KEYDOWN, VK_DOWN, 0);  // segment 1, point 2, emptied in place
+  editNumberCell("");
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return rowGone(1); }));
+  EXPECT_TRUE(testing_ui::waitUntil([&] { return readGrid(h).at(0, 2) == "1 | 2"; }));
+
+  SendMessageA(grid, WM_KEYDOWN, VK_DOWN, 0);  // point 3 renamed: nothing happens
+  editNumberCell("7");
+  EXPECT_TRUE(testing_ui::waitUntil([&] { return readGrid(h).at(0, 3) == "1 | 3"; }));
+  EXPECT_FLOAT_EQ(storedValue(app, kTemperature, 0, 2), 313.15f);
+  EXPECT_FLOAT_EQ(storedValue(app, kTime, 0, 2), 3.0f);
+  EXPECT_FLOAT_EQ(storedValue(app, kTemperature, 1, 0), 323.15f);  // the next segment stays
+
+  // Read back from the start (the sheet is built again when the tabs go),
+  // the deleted rows are gone from the sheet.
+  bool tabs = false;
+  ASSERT_TRUE(VisSetValue(h, 1401, &tabs, 1, true));
+  EXPECT_TRUE(testing_ui::waitUntil([&] { return readGrid(h).rows == 3 + 2; }));
+  EXPECT_EQ(readGrid(h).at(0, 1), "1 | 3");
+}
+
 TEST_F(TableView, TypingInTheGridWritesTheFile) {
   uint16_t app = file(firstFile());
   k_ZoTabBeschFlop descriptor;
@@ -446,6 +557,28 @@ TEST_F(TableView, TypingInTheGridWritesTheFile) {
   SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
   EXPECT_TRUE(testing_ui::waitUntil(
       [&] { return std::fabs(storedValue(app, kTemperature, 0, 1) - 278.15f) < 1e-3f; }));
+}
+
+std::vector<std::pair<uint16_t, uint32_t>> g_menuCommands;
+int recordMenuCommand(uint16_t handle, uint32_t command) {
+  g_menuCommands.push_back({handle, command});
+  return 1;
+}
+
+TEST_F(TableView, LayoutRequestGoesToTheHostsMenuCallback) {
+  uint16_t app = file(firstFile());
+  k_ZoTabBeschFlop descriptor;
+  descriptor.InsertColumn(column(kTemperature, 0, 4, false));
+  uint16_t h = open({app}, descriptor);
+  HWND frame = nullptr;
+  withTable(h, [&](k_VisTab& v) { frame = v.Window()->GetHandle(); });
+  g_menuCommands.clear();
+  SetViewMenuHandler(&recordMenuCommand);
+  SendMessageA(frame, RegisterWindowMessageA("WM_TABDLG"), 0, kGridexLayoutCommand);
+  SetViewMenuHandler(&OnViewMenuCallback);
+  ASSERT_EQ(g_menuCommands.size(), 1u);
+  EXPECT_EQ(g_menuCommands[0].first, h);
+  EXPECT_EQ(g_menuCommands[0].second, uint32_t(kGridexLayoutCommand));
 }
 
 TEST_F(TableView, LayoutRequestWithoutTheRightIsDenied) {

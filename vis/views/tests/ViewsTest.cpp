@@ -291,6 +291,66 @@ TEST(StatisticView, TableOfTheAddOnPrintsAndRightsGateThePopup) {
   EXPECT_TRUE(VisClose(h));
 }
 
+// The statistics layout chooses the channels through its dialog: the choice
+// reaches the add-on's table and the view's descriptor; Cancel changes nothing.
+TEST(StatisticView, LayoutDialogChoosesTheChannels) {
+  ZoNoraxMan& norax = *Norax(0);
+  uint16_t app = norax.CreateMeasApp("statistics layout");
+  ZoChannelId torque(7, 0), speed(9, 0);
+  uint16_t c1 = norax.AddChannel(app, torque), c2 = norax.AddChannel(app, speed);
+  const std::vector<float> values = {2.0f, 4.0f};
+  norax.AddSegment(app, 0);
+  norax.AppendValues(app, c1, 0, values.data(), long(values.size()));
+  norax.AppendValues(app, c2, 0, values.data(), long(values.size()));
+  uint16_t h = VisCreate(kStatistic, &app, 1, 0, "statistics layout", false);
+  ASSERT_NE(h, 0);
+  k_ZoStatViewBeschFlop descriptor;
+  descriptor.m_StatColumns[0].m_Channel = torque;
+  descriptor.m_StatColumns[0].m_nColFlag = 1;
+  ASSERT_TRUE(VisSetDefinition(h, &descriptor, true, false));
+  ASSERT_TRUE(VisRun(h, false, false));
+  auto tableRows = [&] {
+    int32_t rows = 0;
+    char** table = nullptr;
+    std::vector<std::string> lines;
+    if (VisGetASCIITable(h, &rows, &table))
+      for (int32_t i = 1; i < rows; ++i) lines.push_back(table[i]);
+    if (table) VisClearASCIITable(rows, table);
+    return lines;
+  };
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return tableRows().size() == 1; }));
+  uint32_t layoutRight = 0x0001;
+  VisSetValue(0, 1252, &layoutRight, 4, true);
+
+  HWND frame = nullptr;
+  withStatistic(h, [&](k_VisStatistic& v) { frame = v.Frame()->HWindow; });
+  for (bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    PostMessageA(frame, WM_COMMAND, 0x7D03, 0);  // the popup's layout entry
+    HWND dialog = testing_ui::findWindow("Statistic layout");
+    ASSERT_NE(dialog, nullptr);
+    HWND list = testing_ui::control(dialog, 101);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+    EXPECT_GT(SendMessageA(list, LB_GETSEL, 0, 0), 0);  // torque, as the descriptor says
+    EXPECT_EQ(SendMessageA(list, LB_GETSEL, 1, 0), 0);
+    SendMessageA(list, LB_SETSEL, FALSE, 0);  // speed instead of torque
+    SendMessageA(list, LB_SETSEL, TRUE, 1);
+    testing_ui::pressButton(dialog, ok ? IDOK : IDCANCEL);
+    EXPECT_TRUE(testing_ui::waitForClose(dialog));
+    std::vector<std::string> rows = tableRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].find(ok ? "@9/0/0@" : "@7/0/0@"), std::string::npos) << rows[0];
+    k_ZoStatViewBeschFlop now;
+    ASSERT_TRUE(VisGetDefinition(h, &now));
+    EXPECT_EQ(now.m_StatColumns[0].m_Channel.m_nQuantity, ok ? 9 : 7);
+  }
+  uint32_t all = 0xFFFFFFFF;
+  VisSetValue(0, 1252, &all, 4, true);
+  EXPECT_TRUE(VisClose(h));
+  norax.CloseMeasApp(app);
+}
+
 // The text of the PDF the printer made for a document whose name holds title;
 // empty when none came.
 std::string printedText(const std::string& title) {
@@ -406,6 +466,99 @@ TEST(Grafik2View, ValueCodesFeedTheGraphAndShortValuesAreRefused) {
   }
   EXPECT_TRUE(redAt(graph, 10, 2.5));
   EXPECT_FALSE(redAt(graph, 5, 2.5));
+  EXPECT_TRUE(VisClose(h));
+}
+
+// The second graph's layout dialog fixes an axis range and the curve follows,
+// whatever the statistics rights hold.
+TEST(Grafik2View, LayoutDialogFixesTheAxisRange) {
+  uint16_t h = VisCreate(128, nullptr, 0, 0, "second graph layout", false);
+  ASSERT_NE(h, 0);
+  ASSERT_TRUE(VisRun(h, true, false));
+  HWND graph = nullptr;
+  ASSERT_TRUE(testing_ui::waitUntil([&] {
+    graph = grafik2Graph(h);
+    return graph && IsWindowVisible(graph);
+  }));
+  struct {
+    int32_t count;
+    float xy[6];
+  } record{3, {0, 0, 10, 0, 10, 5}};
+  VisSetValue(h, 1464, &record, sizeof record, true);
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return redAt(graph, 5, 0); }));
+  uint32_t none = 0;
+  VisSetValue(0, 1252, &none, 4, true);
+
+  // X from -0.5 to 21.5: the bottom line now ends halfway across.
+  HWND frame = nullptr;
+  {
+    ViewAccess access(h);
+    auto* view = dynamic_cast<k_VisGrafik2*>(access.View());
+    ASSERT_NE(view, nullptr);
+    frame = view->Frame()->HWindow;
+  }
+  PostMessageA(frame, WM_COMMAND, 0x7D03, 0);  // the popup's layout entry
+  HWND dialog = testing_ui::findWindow("Grafik2 layout");
+  ASSERT_NE(dialog, nullptr);
+  testing_ui::setControlText(dialog, 104, "-0.5");
+  testing_ui::setControlText(dialog, 105, "oops");  // refused: the dialog stays
+  testing_ui::pressButton(dialog, IDOK);
+  Sleep(200);
+  EXPECT_TRUE(IsWindow(dialog));
+  testing_ui::setControlText(dialog, 105, "21.5");
+  testing_ui::pressButton(dialog, IDOK);
+  EXPECT_TRUE(testing_ui::waitForClose(dialog));
+  // (5, 0) of the old scale is (10, 0) of the new one: the end of the bottom line.
+  EXPECT_TRUE(testing_ui::waitUntil([&] { return redAt(graph, 4.5, 0); }));
+  EXPECT_FALSE(redAt(graph, 7.5, 0));
+
+  // The host's range (code 1470) sets X from 0 to 20.
+  int32_t high = 20;
+  VisSetValue(h, 1470, &high, 4, true);
+  EXPECT_TRUE(testing_ui::waitUntil([&] { return !redAt(graph, 7.5, 0) && redAt(graph, 4, 0); }));
+  uint32_t all = 0xFFFFFFFF;
+  VisSetValue(0, 1252, &all, 4, true);
+  EXPECT_TRUE(VisClose(h));
+}
+
+// The second graph's popup does not depend on the statistics rights, and a
+// print job of the view has no page: a page printed on request holds only
+// the page header, never a blank page of its own.
+TEST(Grafik2View, PopupIgnoresTheRightsAndPrintingHasNoPage) {
+  uint16_t h = VisCreate(128, nullptr, 0, 0, "second graph rights", false);
+  ASSERT_NE(h, 0);
+  ASSERT_TRUE(VisRun(h, false, false));
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return grafik2Graph(h) != nullptr; }));
+  uint32_t none = 0;
+  VisSetValue(0, 1252, &none, 4, true);
+  {
+    ViewAccess access(h);
+    auto* view = dynamic_cast<k_VisGrafik2*>(access.View());
+    ASSERT_NE(view, nullptr);
+    HMENU menu = view->Frame()->BuildContextMenu();
+    for (UINT id : {0x7D01u, 0x7D02u, 0x7D03u})
+      EXPECT_FALSE(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) << id;
+    DestroyMenu(menu);
+
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateEnhMetaFileA(screen, nullptr, nullptr, "graph2 print");
+    ReleaseDC(nullptr, screen);
+    TPrintDC printDc(dc);
+    view->SetPrintParams(&printDc, TSize(2000, 3000));
+    EXPECT_FALSE(view->HasPage(1));
+    TRect rect(0, 0, 2000, 3000);
+    view->PrintPage(1, rect, 0);
+    view->SetPrintParams(nullptr, TSize(0, 0));
+    HENHMETAFILE emf = CloseEnhMetaFile(dc);
+    std::vector<std::string> printed = emfTexts(emf);
+    DeleteEnhMetaFile(emf);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(std::regex_search(printed[0], std::regex("^Page: 1  Zolan Tarvel  .+ / .+$")))
+        << printed[0];
+    EXPECT_EQ(rect.left, 115);
+  }
+  uint32_t all = 0xFFFFFFFF;
+  VisSetValue(0, 1252, &all, 4, true);
   EXPECT_TRUE(VisClose(h));
 }
 

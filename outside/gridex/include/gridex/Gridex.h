@@ -56,6 +56,11 @@ constexpr int32_t kGridexNoGridLines = 0x02;  // cells without separating lines
 // The lParam of "WM_TABDLG": the layout command of the context menu.
 constexpr int32_t kGridexLayoutCommand = 0x7D03;
 
+// Writes the text of a cell (grid column and row) into text (size bytes,
+// NUL-ended) and returns its length; 0 for an empty cell.
+typedef int32_t(WINAPI* GridexCellSource)(void* context, int32_t col, int32_t row, char* text,
+                                          int32_t size);
+
 extern "C" {
 GRIDEX_API GridexHandle WINAPI CreateTabelle(HWND parent);
 GRIDEX_API int32_t WINAPI DeleteTabelle(GridexHandle grid);
@@ -110,6 +115,15 @@ GRIDEX_API int32_t WINAPI SetOptions(GridexHandle grid, int32_t options);
 GRIDEX_API int32_t WINAPI GetOptions(GridexHandle grid);
 // Rows whose column 0 is empty show their number (1 for the first scrolling row).
 GRIDEX_API int32_t WINAPI SetAutoNum(GridexHandle grid);
+
+// A column whose data rows are asked for their texts only when they are
+// drawn or read (a sheet of a million rows fills at once); a null source
+// ends that. A text set for a cell (SetCellText, an edit) stands until
+// ResetCells names its row again.
+GRIDEX_API int32_t WINAPI SetColumnSource(GridexHandle grid, int32_t col, GridexCellSource source,
+                                          void* context);
+// Rows [first, first + count) of a sourced column follow the source again and are drawn anew.
+GRIDEX_API int32_t WINAPI ResetCells(GridexHandle grid, int32_t col, int32_t first, int32_t count);
 
 // Current cell (test and host aid): grid indices of the cell with the focus frame.
 GRIDEX_API int32_t WINAPI GetCurrentCell(GridexHandle grid, int32_t* col, int32_t* row);

@@ -31,6 +31,7 @@ PLOTRAADD_API BOOL ShowStatisticDlg(PlotraAddDlg dlg);
 PLOTRAADD_API BOOL StatisticDlgSetStatisticBesch(PlotraAddDlg dlg, const void* descriptor);
 PLOTRAADD_API BOOL StatisticDlgGetStatisticBesch(PlotraAddDlg dlg, void* descriptor);
 PLOTRAADD_API BOOL StatisticDlgUpdateData(PlotraAddDlg dlg, int32_t count, const uint16_t* handles);
+// Modal choice of the channels with statistics; true when it ended with OK.
 PLOTRAADD_API BOOL StatisticDlgRunLayout(PlotraAddDlg dlg, HWND owner, int32_t page);
 PLOTRAADD_API BOOL StatisticDlgGetASCIITable(PlotraAddDlg dlg, int& count, char**& lines,
                                              const char* separator);
@@ -51,12 +52,15 @@ PLOTRAADD_API BOOL ShowGrafik2Dlg(PlotraAddDlg dlg);
 PLOTRAADD_API BOOL Grafik2DlgSetGrafik2Besch(PlotraAddDlg dlg, const void* descriptor);
 PLOTRAADD_API BOOL Grafik2DlgGetGrafik2Besch(PlotraAddDlg dlg, void* descriptor);
 PLOTRAADD_API BOOL Grafik2DlgUpdateData(PlotraAddDlg dlg, int32_t count, const uint16_t* handles);
+// Modal layout (markers, axes shown, axis ranges); true when it ended with OK.
 PLOTRAADD_API BOOL Grafik2DlgRunLayout(PlotraAddDlg dlg, HWND owner);
 PLOTRAADD_API BOOL Grafik2DlgSetGraphTyp(PlotraAddDlg dlg, int32_t type);
 PLOTRAADD_API BOOL Grafik2DlgClearData(PlotraAddDlg dlg);
 PLOTRAADD_API BOOL Grafik2DlgShowAxis(PlotraAddDlg dlg, int16_t axis, int32_t mode);
-PLOTRAADD_API BOOL Grafik2DlgSetAxisRange(PlotraAddDlg dlg, int32_t axis, int32_t low,
-                                          int32_t high);
+// With mode 2 the axis (1 X, 2 Y, any other both) runs from 0 to high; a
+// high of 0 or below, or another mode, returns it to the data's range.
+PLOTRAADD_API BOOL Grafik2DlgSetAxisRange(PlotraAddDlg dlg, int32_t high, int32_t axis,
+                                          int32_t mode);
 PLOTRAADD_API BOOL Grafik2DlgSetXYFloatData(PlotraAddDlg dlg, const void* data, int32_t offset,
                                             int16_t flag);
 PLOTRAADD_API BOOL DeleteGrafik2Dlg(PlotraAddDlg dlg);

@@ -1,0 +1,98 @@
+#include "TableNumberText.h"
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+size_t TableNumberText(double value, int digits, bool exponent, char decimal, char* out) {
+  if (digits < 1 || digits > 15 || !std::isfinite(value)) return 0;
+  // The formatter's rounding, step by step the same.
+  int16_t e = value != 0 ? int16_t(int(std::log10(std::fabs(value)))) : int16_t(0);
+  int16_t k = e >= 0 ? int16_t(digits - (e + 1)) : int16_t(digits - e);
+  double factor = std::pow(10.0, k);
+  double whole = std::floor(value * factor + 0.4999999);
+  if (!std::isfinite(factor) || factor == 0 || !(std::fabs(whole) < 4e15)) return 0;
+  const double rounded = whole / factor;
+  if (!std::isfinite(rounded)) return 0;
+  // Only the powers of ten up to 10^22 are exact doubles; with any other
+  // factor the digits of the whole number can differ from those of the
+  // rounded value the formatter prints.
+  if (k > 22 || (exponent && k < 0)) return 0;
+  if (k < 0) {  // fixed notation of a rounded whole number: its nearest integer
+    if (!(std::fabs(rounded) < 9e15)) return 0;
+    long long r = std::llrint(rounded);
+    char digitsText[24];
+    int m = 0;
+    for (unsigned long long w = r < 0 ? 0ULL - (unsigned long long)r : (unsigned long long)r; w;
+         w /= 10)
+      digitsText[m++] = char('0' + w % 10);
+    char* q = out;
+    if (r < 0) *q++ = '-';
+    if (m == 0) *q++ = '0';
+    while (m) *q++ = digitsText[--m];
+    *q = 0;
+    return size_t(q - out);
+  }
+
+  char* p = out;
+  if (whole == 0) {
+    memcpy(out, exponent ? "0e+00" : "0", exponent ? 6 : 2);
+    return exponent ? 5 : 1;
+  }
+  if (whole < 0) *p++ = '-';
+  char d[24];  // the digits of |whole|
+  int n = 0;
+  for (uint64_t w = uint64_t(std::fabs(whole)); w; w /= 10) d[n++] = char('0' + w % 10);
+  for (int i = 0; i < n / 2; ++i) {
+    char t = d[i];
+    d[i] = d[n - 1 - i];
+    d[n - 1 - i] = t;
+  }
+  if (!exponent) {
+    if (k == 0) {
+      memcpy(p, d, size_t(n));
+      p += n;
+    } else if (n > k) {
+      memcpy(p, d, size_t(n - k));
+      p += n - k;
+      *p++ = decimal;
+      memcpy(p, d + n - k, size_t(k));
+      p += k;
+    } else {
+      *p++ = '0';
+      *p++ = decimal;
+      for (int i = 0; i < k - n; ++i) *p++ = '0';
+      memcpy(p, d, size_t(n));
+      p += n;
+    }
+  } else {
+    // More digits than significant ones only when rounding carried into a
+    // new place (…999 to 1000…): then the rest are zeros.
+    for (int i = digits; i < n; ++i)
+      if (d[i] != '0') return 0;
+    int e10 = n - 1 - k;
+    *p++ = d[0];
+    if (digits > 1) {
+      *p++ = decimal;
+      for (int i = 1; i < digits; ++i) *p++ = i < n ? d[i] : '0';
+    }
+    *p++ = 'e';
+    *p++ = e10 < 0 ? '-' : '+';
+    int a = e10 < 0 ? -e10 : e10;
+    if (a >= 100) *p++ = char('0' + a / 100);
+    *p++ = char('0' + a / 10 % 10);
+    *p++ = char('0' + a % 10);
+  }
+  *p = 0;
+  return size_t(p - out);
+}
+
+char UserDecimalSeparator() {
+  char separator[80] = {};
+  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, sizeof separator) == 0 ||
+      !separator[0])
+    return '.';
+  return separator[0];
+}
