@@ -572,7 +572,8 @@ TEST(TableViewLayout, TheLayoutCommandOpensTheTableSheet) {
     frame = view && view->Window() ? view->Window()->GetHandle() : nullptr;
     return frame != nullptr;
   }));
-  ::PostMessageA(frame, ::RegisterWindowMessageA("WM_TABDLG"), 0, 1);
+  // The message goes to the host's menu callback with the grid menu's layout command.
+  ::PostMessageA(frame, ::RegisterWindowMessageA("WM_TABDLG"), 0, 0x7D03);
   HWND sheet = testing_ui::findWindow("Table layout");
   EXPECT_NE(sheet, nullptr);
   EXPECT_TRUE(
