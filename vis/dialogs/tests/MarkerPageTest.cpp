@@ -368,6 +368,23 @@ TEST_F(MarkerPageTest, ValuesShowExactlyAndATypedValueChangesOnlyItsMarker) {
   EXPECT_EQ(Stored(marked, 1, found).GetXEntry(0), 1.23456776f);  // the last type 1 marker
 }
 
+// A line width typed key by key and confirmed with Enter reaches the marker.
+TEST_F(MarkerPageTest, ASizeTypedAndConfirmedWithEnterIsWritten) {
+  Open();  // the first marker, type 1, is selected: its line group shows
+  HWND width = ::GetDlgItem(page, kLineWidth);
+  ASSERT_TRUE(Visible(kLineWidth));
+  testing_ui::focus(width);
+  testing_ui::typeKeys(width, "12");
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return testing_ui::windowText(width) == "12"; }))
+      << testing_ui::windowText(width);
+  testing_ui::typeKeys(width, "\r");
+  int16_t r = -1;
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return (r = DlgIsFinished(slot)) != -1; }));
+  ASSERT_EQ(r, 1);
+  bool found = false;
+  EXPECT_EQ(Stored(marked, 1, found).GetLineWidth(), 12);
+}
+
 TEST(MarkerRules, ValueTextsReadBackAsTheStoredFloat) {
   for (float v : {1.23456776f, 1234.56775f, 300.123444f, 300.0f, 0.1f, -2.5e-7f, 3.4028235e38f}) {
     std::string text = PageRules::MarkerValueText(v);
