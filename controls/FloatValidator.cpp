@@ -32,6 +32,10 @@ std::string FormatValue(const char* format, float v) {
   return buffer;
 }
 
+const TStreamableClass kFloatValidatorClass("TFloatValidator", [] {
+  return static_cast<TStreamableBase*>(new TFloatValidator(0, 0));
+});
+
 }  // namespace
 
 TFloatValidator::TFloatValidator(float bound1, float bound2, const char* format)
@@ -39,6 +43,25 @@ TFloatValidator::TFloatValidator(float bound1, float bound2, const char* format)
       m_fMin(bound1 < bound2 ? bound1 : bound2),
       m_fMax(bound1 < bound2 ? bound2 : bound1) {
   SetFormat(format);
+}
+
+void TFloatValidator::Write(opstream& out) const {
+  TFilterValidator::Write(out);
+  out.WriteFloat(m_fMin);
+  out.WriteFloat(m_fMax);
+  out.WriteString(m_Format);
+}
+
+bool TFloatValidator::Read(ipstream& in, uint32_t version) {
+  float min = 0, max = 0;
+  std::string format;
+  if (!TFilterValidator::Read(in, version) || !in.ReadFloat(min) || !in.ReadFloat(max) ||
+      !in.ReadString(format, 255))
+    return false;
+  m_fMin = min < max ? min : max;
+  m_fMax = min < max ? max : min;
+  SetFormat(format.c_str());  // the accepted bounds follow from bounds and format
+  return true;
 }
 
 void TFloatValidator::SetFormat(const char* format) {

@@ -12,6 +12,13 @@ class TFloatValidator : public TFilterValidator {
   // The smaller bound becomes the minimum. format is a printf format for one float.
   TFloatValidator(float bound1, float bound2, const char* format = "%#.4g");
 
+  // Streamable, class version 1: the filter validator's record, then minimum and maximum
+  // (32-bit floats), then the format text.
+  const char* StreamableName() const override { return "TFloatValidator"; }
+  uint32_t StreamableVersion() const override { return 1; }
+  void Write(opstream& out) const override;
+  bool Read(ipstream& in, uint32_t version) override;
+
   void SetFormat(const char* format);
   const char* GetFormat() const { return m_Format; }
   // A non-empty text shorter than CaptionSize; anything else is refused.

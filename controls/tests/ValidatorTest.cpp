@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <sstream>
 #include <string>
 
 TEST(FloatValidator, AcceptsNumbersWithinTheShownBoundsOnly) {
@@ -88,4 +89,58 @@ TEST(EditGroupRangeValidator, PrintsNegativeBoundsSigned) {
   EXPECT_FALSE(v.IsValid("6"));
   EXPECT_FALSE(v.IsValid(""));
   EXPECT_FALSE(v.SetCaption(""));
+}
+
+// The stream record: the filter validator's record (options, character set), minimum and
+// maximum, format; read back it checks as the original did.
+TEST(FloatValidator, StreamRecordIsPinnedAndReadsBack) {
+  TFloatValidator original(5, 1, "%.2f");
+  original.SetOption(voTransfer);
+  std::ostringstream bytes;
+  opstream out(bytes);
+  out.WriteObject(original);
+  std::string record(2 + 32, '\0');
+  record[0] = 2;                                     // options: transfer
+  record[2 + 5] = char(0x68);                        // '+', '-', '.'
+  record[2 + 6] = char(0xFF);                        // '0'..'7'
+  record[2 + 7] = 0x03;                              // '8', '9'
+  record[2 + 8] = 0x20;                              // 'E'
+  record[2 + 12] = 0x20;                             // 'e'
+  record += std::string("\x00\x00\x80\x3f", 4);      // minimum 1
+  record += std::string("\x00\x00\xa0\x40", 4);      // maximum 5
+  record += std::string("\x04\x00\x00\x00%.2f", 8);  // format
+  std::string expected = std::string("\x0f\x00\x00\x00TFloatValidator", 19) +
+                         std::string("\x01\x00\x00\x00", 4) +          // class version 1
+                         std::string("\x32\x00\x00\x00", 4) + record;  // record size 50
+  EXPECT_EQ(bytes.str(), expected);
+
+  std::istringstream in(bytes.str());
+  ipstream stream(in);
+  std::unique_ptr<TStreamableBase> object = stream.ReadObject();
+  auto* copy = dynamic_cast<TFloatValidator*>(object.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetMin(), 1.0f);
+  EXPECT_EQ(copy->GetMax(), 5.0f);
+  EXPECT_STREQ(copy->GetFormat(), "%.2f");
+  EXPECT_TRUE(copy->HasOption(voTransfer));
+  EXPECT_TRUE(copy->IsValid("3.5"));
+  EXPECT_FALSE(copy->IsValid("6"));
+  EXPECT_FALSE(copy->IsValid("3x"));
+  EXPECT_TRUE(copy->WasIllegalInput());
+}
+
+TEST(FloatValidator, UnreadableRecordsGiveNoObject) {
+  std::ostringstream bytes;
+  opstream out(bytes);
+  out.WriteObject(TFloatValidator(0, 1));
+  std::string good = bytes.str();
+  std::string newer = good;
+  newer[19] = 2;  // a version this library does not know
+  std::string unknown = good;
+  unknown[4] = 'X';  // "XFloatValidator"
+  for (const std::string& data : {good.substr(0, good.size() - 3), newer, unknown}) {
+    std::istringstream in(data);
+    ipstream stream(in);
+    EXPECT_EQ(stream.ReadObject(), nullptr);
+  }
 }

@@ -13,6 +13,7 @@
 #include <testing/MessageBoxWatcher.h>
 #include <testing/Paths.h>
 #include <testing/UiDriver.h>
+#include <testing/UserInput.h>
 
 #include <cstring>
 #include <atomic>
@@ -173,20 +174,24 @@ TEST(Wendo, TimedBoxTakesTheGivenStyleAndClosesItself) {
   shower.join();
 }
 
-TEST(Wendo, DirectoryChooserCancelledLeavesTheBuffer) {
+// The chooser is confirmed and cancelled with the mouse on its real buttons.
+TEST(Wendo, DirectoryChooserTakesMouseClicks) {
   Wendo wendo;
   auto chooser = wendo.Get<bool(WINAPI*)(void*, char*, char*, char*)>("WendoDirDlg");
   ASSERT_TRUE(chooser);
-  char buffer[MAX_PATH] = "unchanged";
-  char title[] = "Wendo folder";
-  auto result =
-      std::async(std::launch::async, [&] { return chooser(nullptr, buffer, nullptr, title); });
-  HWND hwnd = testing_ui::findWindow(title);
-  ASSERT_NE(hwnd, nullptr);
-  ASSERT_TRUE(testing_ui::pressButton(hwnd, IDCANCEL));
-  ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  EXPECT_FALSE(result.get());
-  EXPECT_STREQ(buffer, "unchanged");
+  std::string folder = Backslashes(testing_paths::scratchFolder("wendo_chooser"));
+  for (int button : {1038, IDCANCEL}) {  // Select, Cancel
+    char buffer[MAX_PATH] = "unchanged";
+    char title[] = "Wendo folder";
+    auto result = std::async(std::launch::async,
+                             [&] { return chooser(nullptr, buffer, folder.data(), title); });
+    HWND hwnd = testing_ui::findWindow(title);
+    ASSERT_NE(hwnd, nullptr);
+    ASSERT_TRUE(testing_ui::click(testing_ui::control(hwnd, button))) << button;
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(result.get(), button == 1038);
+    EXPECT_EQ(std::string(buffer), button == 1038 ? folder : "unchanged");
+  }
 }
 
 TEST(Wendo, SelectDataRunsWendosTemplateAndCancelReturnsTrueWithThePairUnchanged) {

@@ -162,9 +162,14 @@ void k_DlgDataSelect::FillQuantityCombo(TComboBox* combo) {
 
 void k_DlgDataSelect::FillFilterModes() {
   m_pFilterMode->ClearList();
-  const char* names[] = {"None", "Lin", "Log", "Grad"};
-  for (int mode = 0; mode < 4; ++mode)
-    m_pFilterMode->SetItemData(m_pFilterMode->AddString(LangGetText(names[mode], 1)), mode);
+  // The filter's own mode values, so that what is chosen here is what the views filter with.
+  static const struct {
+    const char* name;
+    ZoFilterMode mode;
+  } modes[] = {
+      {"None", ZoFilterNone}, {"Lin", ZoFilterLin}, {"Log", ZoFilterLog}, {"Grad", ZoFilterGrad}};
+  for (const auto& m : modes)
+    m_pFilterMode->SetItemData(m_pFilterMode->AddString(LangGetText(m.name, 1)), LPARAM(m.mode));
 }
 
 void k_DlgDataSelect::FillTree() {

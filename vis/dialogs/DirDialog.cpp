@@ -26,6 +26,37 @@ std::string WithoutTrailingBackslash(std::string path) {
 // The name field: edt1 in the classic template, the cmb13 combo in newer ones.
 int NameField(HWND dialog) { return GetDlgItem(dialog, edt1) ? edt1 : cmb13; }
 
+// The screen rectangle of a control of the dialog; false when the dialog has no such control.
+bool ControlRect(HWND dialog, int id, RECT& rect) {
+  HWND control = GetDlgItem(dialog, id);
+  return control && GetWindowRect(control, &rect);
+}
+
+// The name field takes the place of its hidden label, as wide as the folder list; Select and
+// Cancel stand centred below it. Every position comes from a control the dialog really has:
+// a control that is missing leaves what would follow from it where the dialog put it.
+void PlaceControls(HWND dialog) {
+  HWND nameField = GetDlgItem(dialog, NameField(dialog));
+  RECT name, label, list, select;
+  if (!nameField || !GetWindowRect(nameField, &name)) return;
+  if (ControlRect(dialog, stc3, label)) {
+    int width = ControlRect(dialog, lst1, list) ? list.right - list.left : name.right - name.left;
+    POINT at{label.left, label.top};
+    ScreenToClient(dialog, &at);
+    MoveWindow(nameField, at.x, at.y, width, name.bottom - name.top, FALSE);
+    GetWindowRect(nameField, &name);
+  }
+  if (!ControlRect(dialog, pshHelp, select)) return;
+  int centre = name.left + (name.right - name.left) / 2;
+  int height = select.bottom - select.top;
+  POINT left{centre - 130, name.bottom + 15}, right{centre + 30, name.bottom + 15};
+  ScreenToClient(dialog, &left);
+  ScreenToClient(dialog, &right);
+  MoveWindow(GetDlgItem(dialog, pshHelp), left.x, left.y, 100, height, FALSE);
+  if (HWND cancel = GetDlgItem(dialog, IDCANCEL))
+    MoveWindow(cancel, right.x, right.y, 100, height, FALSE);
+}
+
 int TopMostBox(const std::string& text, const char* caption, UINT type) {
   return MessageBoxA(nullptr, text.c_str(), caption, type | MB_TOPMOST);
 }
@@ -72,24 +103,7 @@ UINT_PTR CALLBACK K_APIDirDialog::HookProc(HWND hook, UINT msg, WPARAM, LPARAM l
     SetDlgItemTextA(dialog, pshHelp, LangGetText("Select", 1));
     SetDlgItemTextA(dialog, IDCANCEL, LangGetText("Cancel", 1));
 
-    // The name field takes the place of its label, as wide as the folder list.
-    RECT label, list, name, select;
-    GetWindowRect(GetDlgItem(dialog, stc3), &label);
-    GetWindowRect(GetDlgItem(dialog, lst1), &list);
-    GetWindowRect(GetDlgItem(dialog, edt1), &name);
-    GetWindowRect(GetDlgItem(dialog, pshHelp), &select);
-    POINT at{label.left, label.top};
-    ScreenToClient(dialog, &at);
-    MoveWindow(GetDlgItem(dialog, edt1), at.x, at.y, list.right - list.left, name.bottom - name.top,
-               FALSE);
-    GetWindowRect(GetDlgItem(dialog, edt1), &name);
-    int centre = name.left + (name.right - name.left) / 2;
-    int height = select.bottom - select.top;
-    POINT left{centre - 130, name.bottom + 15}, right{centre + 30, name.bottom + 15};
-    ScreenToClient(dialog, &left);
-    ScreenToClient(dialog, &right);
-    MoveWindow(GetDlgItem(dialog, pshHelp), left.x, left.y, 100, height, FALSE);
-    MoveWindow(GetDlgItem(dialog, IDCANCEL), right.x, right.y, 100, height, FALSE);
+    PlaceControls(dialog);
     return 1;
   }
   if (msg == WM_DESTROY) {

@@ -3,8 +3,13 @@
 #include <norax/ZoNoraxMan.h>
 #include <units/Units.h>
 
+#include "WorkerMessageBox.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -31,6 +36,21 @@ long SegmentValues(ZoNoraxMan* norax, uint16_t app, uint16_t x, uint16_t y, long
   long n = std::min(norax->GetDataCount(app, x, handle), norax->GetDataCount(app, y, handle));
   norax->CloseSegment(app, handle);
   return n;
+}
+
+// Once per mode and process: a view refreshes its curves on every pass of the worker.
+void ReportRefusedFilter(ZoFilterMode mode) {
+  static std::mutex guard;
+  static std::set<ZoFilterMode> reported;
+  {
+    std::lock_guard<std::mutex> lock(guard);
+    if (!reported.insert(mode).second) return;
+  }
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "The data filter mode %#x is not known: the curve is shown unfiltered.",
+                unsigned(mode));
+  ShowLibraryMessageBox(text, "Data filter", MB_OK | MB_ICONEXCLAMATION);
 }
 
 double Converted(uint16_t quantity, double value, bool convert) {
@@ -156,19 +176,21 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
 
   if (filtering) {
     const int m = std::min(x.GetCount(), y.GetCount());
-    int keptX = m, keptY = m;
-    filter->Filter(x.Data(), keptX);
-    filter->Filter(y.Data(), keptY);
-    int keptZ = 0;
-    if (reader.thirdRead) {
-      keptZ = std::min(y.GetCount(), z.GetCount());
-      filter->Filter(z.Data(), keptZ);
-    }
+    int keptX = m, keptY = m, keptZ = 0;
+    if (reader.thirdRead) keptZ = std::min(y.GetCount(), z.GetCount());
+    // The filter refuses a mode it does not know and leaves the values as they are: the curve
+    // is then shown whole, and the user is told once why its filter does nothing.
+    bool thinned = filter->Filter(x.Data(), keptX) && filter->Filter(y.Data(), keptY) &&
+                   (!reader.thirdRead || filter->Filter(z.Data(), keptZ));
     filter->Reset();
-    x.Resize(keptY);
-    y.Resize(keptY);
-    if (reader.thirdRead) z.Resize(keptZ);
-    info.m_nArrayValues = keptY;  // what the arrays really hold
+    if (thinned) {
+      x.Resize(keptY);
+      y.Resize(keptY);
+      if (reader.thirdRead) z.Resize(keptZ);
+      info.m_nArrayValues = keptY;  // what the arrays really hold
+    } else {
+      ReportRefusedFilter(filter->GetMode());
+    }
   }
   return true;
 }

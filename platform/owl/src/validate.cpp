@@ -5,8 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
+const TStreamableClass kValidatorClasses[] = {
+    {"TValidator", [] { return static_cast<TStreamableBase*>(new TValidator); }},
+    {"TFilterValidator",
+     [] { return static_cast<TStreamableBase*>(new TFilterValidator(TCharSet())); }},
+    {"TRangeValidator", [] { return static_cast<TStreamableBase*>(new TRangeValidator(0, 0)); }},
+};
+
 void ShowError(TWindow* owner, const char* text) {
   ::MessageBoxA(owner ? owner->GetHandle() : nullptr, text, "Input error",
                 MB_OK | MB_ICONEXCLAMATION);
@@ -17,6 +25,15 @@ void TValidator::Error(TWindow*) {}
 bool TValidator::IsValid(const char*) { return true; }
 bool TValidator::IsValidInput(char*, bool) { return true; }
 uint TValidator::Transfer(char*, void*, TTransferDirection) { return 0; }
+
+void TValidator::Write(opstream& out) const { out.WriteWord16(uint16_t(Options)); }
+
+bool TValidator::Read(ipstream& in, uint32_t) {
+  uint16_t options = 0;
+  if (!in.ReadWord16(options)) return false;
+  Options = options;
+  return true;
+}
 
 bool TValidator::Valid(const char* text, TWindow* owner) {
   if (IsValid(text ? text : "")) return true;
@@ -39,7 +56,33 @@ TCharSet::TCharSet(const char* pattern) {
   }
 }
 
+void TCharSet::ToBytes(unsigned char bytes[32]) const {
+  for (int i = 0; i < 32; ++i) {
+    bytes[i] = 0;
+    for (int bit = 0; bit < 8; ++bit)
+      if (Bits.test(size_t(i * 8 + bit))) bytes[i] |= uint8_t(1u << bit);
+  }
+}
+
+void TCharSet::FromBytes(const unsigned char bytes[32]) {
+  for (int c = 0; c < 256; ++c) Bits.set(size_t(c), (bytes[c / 8] >> (c % 8)) & 1);
+}
+
 TFilterValidator::TFilterValidator(const TCharSet& validChars) : ValidChars(validChars) {}
+
+void TFilterValidator::Write(opstream& out) const {
+  TValidator::Write(out);
+  unsigned char bytes[32];
+  ValidChars.ToBytes(bytes);
+  out.WriteBytes(bytes, sizeof bytes);
+}
+
+bool TFilterValidator::Read(ipstream& in, uint32_t version) {
+  unsigned char bytes[32];
+  if (!TValidator::Read(in, version) || !in.ReadBytes(bytes, sizeof bytes)) return false;
+  ValidChars.FromBytes(bytes);
+  return true;
+}
 
 void TFilterValidator::Error(TWindow* owner) { ShowError(owner, "Invalid character in input."); }
 
@@ -54,6 +97,22 @@ bool TFilterValidator::IsValidInput(char* text, bool) { return TFilterValidator:
 TRangeValidator::TRangeValidator(long min, long max)
     : TFilterValidator(TCharSet("0-9+-")), Min(min), Max(max) {
   if (Min > Max) std::swap(Min, Max);
+}
+
+void TRangeValidator::Write(opstream& out) const {
+  TFilterValidator::Write(out);
+  out.WriteWord32(uint32_t(int32_t(Min)));
+  out.WriteWord32(uint32_t(int32_t(Max)));
+}
+
+bool TRangeValidator::Read(ipstream& in, uint32_t version) {
+  uint32_t min = 0, max = 0;
+  if (!TFilterValidator::Read(in, version) || !in.ReadWord32(min) || !in.ReadWord32(max))
+    return false;
+  Min = int32_t(min);
+  Max = int32_t(max);
+  if (Min > Max) std::swap(Min, Max);
+  return true;
 }
 
 void TRangeValidator::Error(TWindow* owner) {

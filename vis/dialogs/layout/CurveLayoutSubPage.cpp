@@ -5,6 +5,7 @@
 #include "LibrarySettings.h"
 #include "OwnComboBoxes.h"
 #include "RadioGroup.h"
+#include "TypedNumber.h"
 
 #include <descriptors/GraphDescriptor.h>
 #include <language/Language.h>
@@ -46,9 +47,7 @@ TColor Shown(const Common& c) {
 int ShownIndex(const Common& c) { return c.has && !c.mixed ? c.value : -1; }
 int ShownNumber(const Common& c) { return c.has && !c.mixed ? c.value : 0; }
 
-int ReadNumber(TEdit* edit) {
-  char text[9] = {};
-  edit->GetText(text, sizeof text);
+int ReadNumber(const char* text) {
   int value = 0;
   return std::sscanf(text, "%d", &value) == 1 ? value : 0;
 }
@@ -63,9 +62,9 @@ k_NDlgSubLayout::k_NDlgSubLayout(TWindow* parent, int pageId, k_ZoGraphBeschFlop
   m_pLineStyle = new TStyleComboBox(this, IdLineStyle);
   m_pSymbol = new TSymbolComboBox(this, IdSymbol);
   m_pSize = new TEdit(this, IdSize, 3);
-  m_pSize->SetValidator(new TRangeValidator(SymbolSizeMin, SymbolSizeMax));
+  m_pSize->SetValidator(new TypedNumber::RangeValidator(SymbolSizeMin, SymbolSizeMax));
   m_pWidth = new TEdit(this, IdWidth, 3);
-  m_pWidth->SetValidator(new TRangeValidator(LineWidthMin, LineWidthMax));
+  m_pWidth->SetValidator(new TypedNumber::RangeValidator(LineWidthMin, LineWidthMax));
   m_pSizeUpDown = new TUpDown(this, IdSizeUpDown, m_pSize);
   m_pWidthUpDown = new TUpDown(this, IdWidthUpDown, m_pWidth);
   m_pSameColor = new TCheckBox(this, IdSameColor);
@@ -131,8 +130,9 @@ bool k_NDlgSubLayout::ShowCurveLayout() {
   m_pSymbolColor->SetColor(Shown(v.symbolColor));
   m_pLineStyle->SendMessage(CB_SETCURSEL, WPARAM(ShownIndex(v.lineStyle)));
   m_pSymbol->SendMessage(CB_SETCURSEL, WPARAM(ShownIndex(v.shape)));
-  m_pSizeUpDown->SetPos(ShownNumber(v.size));
-  m_pWidthUpDown->SetPos(ShownNumber(v.width));
+  // A mixed size or width shows as 0, which the up-downs could not show themselves.
+  TypedNumber::Show(*m_pSize, *m_pSizeUpDown, ShownNumber(v.size));
+  TypedNumber::Show(*m_pWidth, *m_pWidthUpDown, ShownNumber(v.width));
   m_pFill->SetValue(unsigned(ShownNumber(v.fill)));
   // The line takes the symbol's colour unless the flag says otherwise.
   bool same = !v.sameColor.has || (!v.sameColor.mixed && v.sameColor.value == 1);
@@ -205,16 +205,36 @@ LRESULT k_NDlgSubLayout::EvFillChanged(WPARAM w, LPARAM) {
   return 0;
 }
 
-void k_NDlgSubLayout::EvSizeKillFocus() { Store(SymbolSize, ReadNumber(m_pSize)); }
-void k_NDlgSubLayout::EvWidthKillFocus() { Store(LineWidth, ReadNumber(m_pWidth)); }
+void k_NDlgSubLayout::EvSizeKillFocus() { StoreTyped(false); }
+void k_NDlgSubLayout::EvWidthKillFocus() { StoreTyped(true); }
 
-bool k_NDlgSubLayout::EvSizeDelta(NMUPDOWN& change) {
-  Store(SymbolSize, change.iPos + change.iDelta);  // clamped to 2..99
-  return false;
+void k_NDlgSubLayout::CommitTyped() {
+  StoreTyped(false);
+  StoreTyped(true);
 }
 
-bool k_NDlgSubLayout::EvWidthDelta(NMUPDOWN& change) {
-  Store(LineWidth, change.iPos + change.iDelta);  // clamped to 1..99
+void k_NDlgSubLayout::StoreTyped(bool width) {
+  // Only a number the user typed is stored: an untouched mixed one keeps every curve's own.
+  if (m_nFile == -1) return;
+  LayoutView v = ShowLayout(*m_pWorking, m_nFile, m_nCurve);
+  TEdit& edit = width ? *m_pWidth : *m_pSize;
+  TUpDown& upDown = width ? *m_pWidthUpDown : *m_pSizeUpDown;
+  std::string text;
+  if (!TypedNumber::Edited(edit, ShownNumber(width ? v.width : v.size), text)) return;
+  Store(width ? LineWidth : SymbolSize, ReadNumber(text.c_str()));
+  v = ShowLayout(*m_pWorking, m_nFile, m_nCurve);
+  TypedNumber::Show(edit, upDown, ShownNumber(width ? v.width : v.size));
+}
+
+bool k_NDlgSubLayout::EvSizeDelta(NMUPDOWN& change) { return StoreStep(false, change); }
+bool k_NDlgSubLayout::EvWidthDelta(NMUPDOWN& change) { return StoreStep(true, change); }
+
+bool k_NDlgSubLayout::StoreStep(bool width, NMUPDOWN& change) {
+  if (m_nFile == -1) return false;
+  Store(width ? LineWidth : SymbolSize, change.iPos + change.iDelta);  // clamped to the range
+  LayoutView v = ShowLayout(*m_pWorking, m_nFile, m_nCurve);
+  // What the up-down shows once it moved.
+  TypedNumber::ShowText(width ? *m_pWidth : *m_pSize, ShownNumber(width ? v.width : v.size));
   return false;
 }
 

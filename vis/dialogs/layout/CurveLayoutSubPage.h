@@ -46,6 +46,7 @@ class k_NDlgSubLayout : public k_NDlgDataSubPage {
 
   bool EvInitDialog(HWND focus) override;
   int SetActive(TPshNotify* notify) override;
+  void CommitTyped() override;
 
  private:
   bool ShowCurveLayout();
@@ -58,6 +59,8 @@ class k_NDlgSubLayout : public k_NDlgDataSubPage {
   void EvLineStyleChange();
   LRESULT EvFillChanged(WPARAM w, LPARAM l);
   void EvSizeKillFocus();
+  void StoreTyped(bool width);
+  bool StoreStep(bool width, NMUPDOWN& change);
   void EvWidthKillFocus();
   bool EvSizeDelta(NMUPDOWN& change);
   bool EvWidthDelta(NMUPDOWN& change);

@@ -2,6 +2,7 @@
 
 #include "CurveLayoutSubPage.h"
 #include "CurvesSubPage.h"
+#include "DataSubPage.h"
 #include "FilterSubPage.h"
 #include "LayoutPages.h"
 #include "LayoutRules.h"
@@ -145,6 +146,9 @@ LRESULT k_NDlgData::EvNotify(uint id, NMHDR& info) {
 }
 
 int k_NDlgData::Apply(TPshNotify& notify) {
+  for (int i = 0; i < PageCount(); ++i)
+    if (auto* sub = dynamic_cast<k_NDlgDataSubPage*>(PageAt(i)); sub && sub->GetHandle())
+      sub->CommitTyped();
   *m_pResult = *m_pWorking;
   return TTabCtrlSheet::Apply(notify);
 }

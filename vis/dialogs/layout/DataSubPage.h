@@ -17,6 +17,10 @@ class k_NDlgDataSubPage : public TTabCtrlPage, public K_ZoSSFont {
   k_NDlgDataSubPage(TWindow* parent, int resourceId, int pageId, k_ZoGraphBeschFlop* working,
                     const uint16_t* handles, int count);
 
+  // Stores what the user typed into a field that still has the focus (the sheet is confirmed
+  // with Enter before the field is left).
+  virtual void CommitTyped() {}
+
  protected:
   // Takes the tree selection; false when there is no Data page or no file.
   bool ReadSelection();

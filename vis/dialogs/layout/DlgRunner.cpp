@@ -11,6 +11,7 @@
 #include <owl/window.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -48,12 +49,43 @@ bool ThreadRunning(const TDlgThread* thread) {
   return thread && thread->GetStatus() == TThread::Running;
 }
 
+// Deletes what a slot owns; its thread must have ended.
+void FreeSlotObjects(DlgSlot& s) {
+  delete s.thread;
+  delete s.result;
+  delete s.working;
+  bool ownsOwner = s.sheet && s.sheet->OwnsOwner();
+  TWindow* owner = s.sheet ? s.sheet->OwnerWindow() : nullptr;
+  delete s.sheet;
+  if (ownsOwner) delete owner;
+}
+
+// Sheets that had not ended when their slot was freed. Their objects are freed as soon as
+// their thread has ended: on the runner's next call, or when the library unloads.
+std::vector<DlgSlot> g_orphans;
+
+void FreeEndedOrphans() {
+  for (auto it = g_orphans.begin(); it != g_orphans.end();) {
+    if (ThreadRunning(it->thread)) {
+      ++it;
+      continue;
+    }
+    FreeSlotObjects(*it);
+    it = g_orphans.erase(it);
+  }
+}
+
+// At unload a sheet that still runs keeps its objects: its thread uses them.
+struct OrphanCleanup {
+  ~OrphanCleanup() { FreeEndedOrphans(); }
+} g_orphanCleanup;
+
 void FreeDlgSlot(uint16_t slot) {
   DlgSlot& s = g_slots[slot];
   bool ended = true;
   if (ThreadRunning(s.thread)) {
-    // A sheet still open is cancelled; one that does not end in time is left
-    // to itself rather than holding up the caller (and every view) for ever.
+    // A sheet still open is cancelled; one that does not end in time is not waited for
+    // longer (that would hold up the caller and every view): it is freed once it ends.
     s.sheet->PressButton(PSBTN_CANCEL);
     ended = s.thread->WaitForExit(DlgRunner::EndWaitMs) == WAIT_OBJECT_0;
     if (!ended && s.sheet->GetHandle()) {
@@ -61,18 +93,14 @@ void FreeDlgSlot(uint16_t slot) {
       ended = s.thread->WaitForExit(DlgRunner::EndWaitMs) == WAIT_OBJECT_0;
     }
   }
-  if (ended) {
-    delete s.thread;
-    delete s.result;
-    delete s.working;
-    bool ownsOwner = s.sheet && s.sheet->OwnsOwner();
-    TWindow* owner = s.sheet ? s.sheet->OwnerWindow() : nullptr;
-    delete s.sheet;
-    if (ownsOwner) delete owner;
-  }
+  if (ended)
+    FreeSlotObjects(s);
+  else
+    g_orphans.push_back(s);
   s = DlgSlot{};
   delete[] g_title;
   g_title = nullptr;
+  FreeEndedOrphans();
 }
 
 // Builds the pages in tab order; returns the tab of the requested page (0
@@ -110,6 +138,7 @@ struct InstallServices {
 }  // namespace
 
 uint16_t WINAPI DlgRun(k_ZoVisDataFlop* descriptor, uint16_t* handles, int count) {
+  FreeEndedOrphans();
   if (!descriptor) return 0;
   if (!g_title) g_title = new char[100]();
   uint16_t slot = 0;
@@ -181,6 +210,11 @@ int WINAPI DlgShow(uint16_t slot) {
   if (!IsValidDlgSlot(slot)) return -1;
   ::SetForegroundWindow(g_slots[slot].sheet->GetHandle());
   return 0;
+}
+
+int DlgRunner::PendingSheets() {
+  FreeEndedOrphans();
+  return int(g_orphans.size());
 }
 
 HWND DlgRunner::SheetWindow(uint16_t slot) {

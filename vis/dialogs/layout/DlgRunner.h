@@ -23,6 +23,9 @@ PLOTRA_API int WINAPI DlgShow(uint16_t slot);
 namespace DlgRunner {
 // How long freeing a slot waits for its sheet to end before giving it up.
 constexpr DWORD EndWaitMs = 5000;
+// Sheets whose slot was freed before they ended and whose objects wait for their end; the
+// ended ones are freed first.
+PLOTRA_API int PendingSheets();
 // The sheet window of an open slot (null for an invalid one), for tests.
 PLOTRA_API HWND SheetWindow(uint16_t slot);
 }  // namespace DlgRunner

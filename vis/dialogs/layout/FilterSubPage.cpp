@@ -2,6 +2,7 @@
 
 #include "LayoutRules.h"
 #include "LibrarySettings.h"
+#include "TypedNumber.h"
 
 #include <deredi/ZoFilter.h>
 #include <descriptors/GraphDescriptor.h>
@@ -26,7 +27,7 @@ k_NDlgSubFilter::k_NDlgSubFilter(TWindow* parent, int pageId, k_ZoGraphBeschFlop
                                  const uint16_t* handles, int count)
     : k_NDlgDataSubPage(parent, TemplateId, pageId, working, handles, count) {
   m_pStep = new TEdit(this, IdStep, 4);
-  m_pStep->SetValidator(new TRangeValidator(0, 999));
+  m_pStep->SetValidator(new TypedNumber::RangeValidator(0, 999));
   m_pUpDown = new TUpDown(this, IdUpDown, m_pStep);
   m_pMode = new TComboBox(this, IdMode);
 }
@@ -62,7 +63,8 @@ void k_NDlgSubFilter::Refresh() {
     for (int i = 0; i < int(sizeof kModes / sizeof kModes[0]); ++i)
       if (uint32_t(kModes[i].mode) == view.mode) index = i;
   m_pMode->SendMessage(CB_SETCURSEL, WPARAM(index));
-  m_pUpDown->SetPos(view.stepMixed ? 0 : view.step);
+  // A mixed step shows as 0, which the up-down (1..999) could not show itself.
+  TypedNumber::Show(*m_pStep, *m_pUpDown, view.step);
 }
 
 void k_NDlgSubFilter::EvModeChanged() {
@@ -72,16 +74,28 @@ void k_NDlgSubFilter::EvModeChanged() {
   LayoutRules::StoreFilterMode(*m_pWorking, m_nFile, m_nCurve, uint32_t(kModes[index].mode));
 }
 
-void k_NDlgSubFilter::EvStepKillFocus() {
+void k_NDlgSubFilter::EvStepKillFocus() { StoreTypedStep(); }
+
+void k_NDlgSubFilter::CommitTyped() { StoreTypedStep(); }
+
+void k_NDlgSubFilter::StoreTypedStep() {
+  // Only a step the user typed is stored: an untouched mixed step keeps every curve's own.
   if (m_nFile == -1) return;
-  char text[9] = {};
-  m_pStep->GetText(text, sizeof text);
-  LayoutRules::StoreFilterStep(*m_pWorking, m_nFile, m_nCurve, LayoutRules::ParseStep(text));
+  std::string text;
+  if (!TypedNumber::Edited(*m_pStep, LayoutRules::ShowFilter(*m_pWorking, m_nFile, m_nCurve).step,
+                           text))
+    return;
+  LayoutRules::StoreFilterStep(*m_pWorking, m_nFile, m_nCurve,
+                               LayoutRules::ParseStep(text.c_str()));
+  TypedNumber::Show(*m_pStep, *m_pUpDown,
+                    LayoutRules::ShowFilter(*m_pWorking, m_nFile, m_nCurve).step);
 }
 
 bool k_NDlgSubFilter::EvStepDelta(NMUPDOWN& change) {
   // The control may report a step just outside 1..999; the store clamps it.
-  if (m_nFile != -1)
+  if (m_nFile != -1) {
     LayoutRules::StoreFilterStep(*m_pWorking, m_nFile, m_nCurve, change.iPos + change.iDelta);
+    TypedNumber::ShowText(*m_pStep, LayoutRules::ShowFilter(*m_pWorking, m_nFile, m_nCurve).step);
+  }
   return false;
 }

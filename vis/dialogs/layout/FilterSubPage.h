@@ -26,11 +26,13 @@ class k_NDlgSubFilter : public k_NDlgDataSubPage {
 
   bool EvInitDialog(HWND focus) override;
   int SetActive(TPshNotify* notify) override;
+  void CommitTyped() override;
 
  private:
   void Refresh();
   void EvModeChanged();
   void EvStepKillFocus();
+  void StoreTypedStep();
   bool EvStepDelta(NMUPDOWN& change);
   TUpDown* m_pUpDown;
   TComboBox* m_pMode;

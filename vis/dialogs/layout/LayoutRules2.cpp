@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace PageRules {
 
@@ -216,6 +217,15 @@ bool MarkerChanged(const ZoMarker& copy, const ZoMarker& stored) {
   if (UsesX(copy) && copy.GetXEntry(0) != stored.GetXEntry(0)) return true;
   if (UsesY(copy) && copy.GetYEntry(0, 0) != stored.GetYEntry(0, 0)) return true;
   return false;
+}
+
+std::string MarkerValueText(float value) {
+  char text[32] = {};
+  for (int digits = 6; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, double(value));
+    if (std::strtof(text, nullptr) == value) break;
+  }
+  return text;
 }
 
 void WriteMarker(const ZoMarker& copy, ZoMarker& stored) {

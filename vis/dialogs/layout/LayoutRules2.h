@@ -105,4 +105,7 @@ const char* TextPositionKey(int code);
 bool MarkerChanged(const ZoMarker& copy, const ZoMarker& stored);
 // Writes what the page edits from the copy into the stored marker.
 void WriteMarker(const ZoMarker& copy, ZoMarker& stored);
+// The text a marker's value field shows: the fewest significant digits, six at least, that
+// read back as the same float, so a value shown and taken back unedited stays what it was.
+std::string MarkerValueText(float value);
 }  // namespace PageRules

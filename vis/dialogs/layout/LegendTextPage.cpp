@@ -7,6 +7,7 @@
 #include "LayoutSheet.h"
 #include "LibrarySettings.h"
 #include "RadioGroup.h"
+#include "TypedNumber.h"
 
 #include <descriptors/GraphDescriptor.h>
 #include <language/Language.h>
@@ -58,7 +59,7 @@ k_NDlgLgTx::k_NDlgLgTx(TPropertySheet* sheet, k_ZoGraphBeschFlop* result,
   for (int n = 0; n < NumberCount; ++n) {
     m_pNumber[n] = new TEdit(this, kEditIds[n], 4);
     m_pNumber[n]->SetValidator(
-        new TRangeValidator(PageRules::LegendNumberMin, PageRules::LegendNumberMax));
+        new TypedNumber::RangeValidator(PageRules::LegendNumberMin, PageRules::LegendNumberMax));
     m_pUpDown[n] = new TUpDown(this, kUpDownIds[n], m_pNumber[n]);
   }
   m_pScale = new TRadioGroup(this, IdScaleGroup);
@@ -147,10 +148,7 @@ void k_NDlgLgTx::ShowValues() {
   for (int n = 0; n < NumberCount; ++n) {
     m_pUpDown[n]->SetBase(10);
     m_pUpDown[n]->SetRange(PageRules::LegendNumberMin, PageRules::LegendNumberMax);
-    m_pUpDown[n]->SetPos(Value(Number(n)));
-    char text[16];
-    wsprintfA(text, "%d", Value(Number(n)));
-    m_pNumber[n]->SetText(text);
+    TypedNumber::Show(*m_pNumber[n], *m_pUpDown[n], Value(Number(n)));
   }
   m_pScale->SetValue(unsigned(w.m_nTextScaleMode));
 }
@@ -184,18 +182,17 @@ LRESULT k_NDlgLgTx::EvRadioGroup(WPARAM w, LPARAM) {
 }
 
 void k_NDlgLgTx::StoreText(Number which) {
-  char text[9] = {};
-  m_pNumber[which]->GetText(text, sizeof text);
-  Store(which, PageRules::ParseInteger(text));
+  std::string text;
+  if (!TypedNumber::Edited(*m_pNumber[which], Value(which), text)) return;
+  Store(which, PageRules::ParseInteger(text.c_str()));
   // The field shows what was stored, so it never holds a refused value.
-  m_pUpDown[which]->SetPos(Value(which));
-  wsprintfA(text, "%d", Value(which));
-  m_pNumber[which]->SetText(text);
+  TypedNumber::Show(*m_pNumber[which], *m_pUpDown[which], Value(which));
 }
 
 bool k_NDlgLgTx::StoreStep(Number which, NMUPDOWN& change) {
   Store(which, change.iPos + change.iDelta);
-  return false;  // the up-down moves
+  TypedNumber::ShowText(*m_pNumber[which], Value(which));  // what the up-down shows once it moved
+  return false;                                            // the up-down moves
 }
 
 void k_NDlgLgTx::ChooseInto(int32_t& value, k_ColorControl* field) {
@@ -209,6 +206,8 @@ void k_NDlgLgTx::CmBackgroundColor() {
 }
 
 int k_NDlgLgTx::Apply(TPshNotify& notify) {
+  // A number typed and confirmed with Enter has not lost the focus yet.
+  for (int n = 0; n < NumberCount; ++n) StoreText(Number(n));
   *m_pResult = *m_pWorking;
   return TPropertyPage::Apply(notify);
 }

@@ -239,23 +239,50 @@ int k_NDlgMarker::SetActive(TPshNotify& notify) {
   return result;
 }
 
+// True, with the value in the base unit, when the user changed the text of the value field
+// `id` from what showing `stored` wrote there. A field the user cannot edit (disabled by user
+// level, rights or a removal mark) is never taken.
+bool k_NDlgMarker::EditedValue(int id, const ZoChannelId& channel, float stored, float& base) {
+  HWND field = GetDlgItem(id);
+  if (!::IsWindowEnabled(field)) return false;
+  char text[32] = {};
+  ::GetWindowTextA(field, text, sizeof text);
+  float current = stored;
+  UnitGetCurrent(channel.m_nQuantity, stored, &current);
+  if (PageRules::MarkerValueText(current) == text) return false;
+  current = std::strtof(text, nullptr);
+  base = current;
+  return UnitGetBase(channel.m_nQuantity, current, &base);
+}
+
 void k_NDlgMarker::StoreControls(t_DlgMarkerID& record) {
   ZoMarker& m = record.copy;
   if (m.IsRemovable()) record.removed = m_pRemove->IsChecked() ? 1 : 0;
   if (record.index < 0) return;
   m.SetVisible(m_pShow->IsChecked());
   PageRules::MarkerControls c = PageRules::MarkerControlsOf(m.GetType());
-  char text[32] = {};
-  if (m.HasXValues() && c.xValue) {
-    m_pXValue->GetText(text, sizeof text);
-    float current = std::strtof(text, nullptr), base = current;
-    if (UnitGetBase(m.GetXChannel().m_nQuantity, current, &base)) m.SetXEntry(0, base);
-  }
-  if (m.HasYValues() && c.yValue) {
-    m_pYValue->GetText(text, sizeof text);
-    float current = std::strtof(text, nullptr), base = current;
-    if (UnitGetBase(m.GetYChannel(0).m_nQuantity, current, &base)) m.SetYEntry(0, 0, base);
-  }
+  float base = 0;
+  if (m.HasXValues() && c.xValue && EditedValue(IdXValue, m.GetXChannel(), m.GetXEntry(0), base))
+    m.SetXEntry(0, base);
+  if (m.HasYValues() && c.yValue &&
+      EditedValue(IdYValue, m.GetYChannel(0), m.GetYEntry(0, 0), base))
+    m.SetYEntry(0, 0, base);
+  // A size typed and not yet left (confirmed with Enter, say) counts as well.
+  for (int which = 0; which < 3; ++which) StoreTypedSize(which, record);
+}
+
+void k_NDlgMarker::StoreTypedSize(int which, t_DlgMarkerID& record) {
+  static constexpr int kIds[3] = {IdTextSize, IdLineWidth, IdSymbolSize};
+  HWND field = GetDlgItem(kIds[which]);
+  if (!::IsWindowEnabled(field)) return;
+  const ZoMarker& m = record.copy;
+  int stored = which == 0 ? m.GetTextSize() : which == 1 ? m.GetLineWidth() : m.GetSymbolSize();
+  char text[9] = {};
+  ::GetWindowTextA(field, text, sizeof text);
+  if (std::to_string(stored) == text) return;
+  StoreSize(
+      record, which,
+      PageRules::Clamp(PageRules::ParseInteger(text), kSizes[which].typedMin, kSizes[which].max));
 }
 
 void k_NDlgMarker::SelectionChanged() {
@@ -305,8 +332,7 @@ void k_NDlgMarker::ShowValue(bool x, const ZoMarker& m) {
   float base = x ? m.GetXEntry(0) : m.GetYEntry(0, 0), current = base;
   UnitGetCurrent(channel.m_nQuantity, base, &current);
   char text[64];
-  std::snprintf(text, sizeof text, "%g", double(current));
-  (x ? m_pXValue : m_pYValue)->SetText(text);
+  (x ? m_pXValue : m_pYValue)->SetText(PageRules::MarkerValueText(current).c_str());
   std::string symbol = UnitGetSymbol(channel.m_nQuantity, channel.m_nSubQuantity, channel.m_nClass,
                                      uint16_t(channel.m_nIndex), channel.m_nQualifier, 0);
   std::snprintf(text, sizeof text, "%s  =", symbol.c_str());
@@ -431,13 +457,10 @@ LRESULT k_NDlgMarker::EvCommand(uint id, HWND hWndCtl, uint notifyCode) {
     case IdTextSize:
     case IdLineWidth:
     case IdSymbolSize:
-      if (notifyCode == EN_KILLFOCUS && record) {
-        char text[9] = {};
-        ::GetWindowTextA(GetDlgItem(int(id)), text, sizeof text);
-        int which = id == IdTextSize ? 0 : id == IdLineWidth ? 1 : 2;
-        StoreSize(which, PageRules::Clamp(PageRules::ParseInteger(text), kSizes[which].typedMin,
-                                          kSizes[which].max));
-      }
+      // The fields show the marker of the previous line (the list may have moved on).
+      if (t_DlgMarkerID* shown = Record(m_nPreviousLine);
+          notifyCode == EN_KILLFOCUS && shown && shown->index >= 0)
+        StoreTypedSize(id == IdTextSize ? 0 : id == IdLineWidth ? 1 : 2, *shown);
       return 0;
     case IdTextPosition:
     case IdLineStyle:
@@ -483,10 +506,8 @@ void k_NDlgMarker::ChooseColor(int which) {
   }
 }
 
-void k_NDlgMarker::StoreSize(int which, int value) {
-  t_DlgMarkerID* record = Selected();
-  if (!record) return;
-  ZoMarker& m = record->copy;
+void k_NDlgMarker::StoreSize(t_DlgMarkerID& record, int which, int value) {
+  ZoMarker& m = record.copy;
   TUpDown* updown = which == 0   ? m_pTextSizeUpDown
                     : which == 1 ? m_pLineWidthUpDown
                                  : m_pSymbolSizeUpDown;
@@ -494,11 +515,19 @@ void k_NDlgMarker::StoreSize(int which, int value) {
   if (which == 1) m.SetLineWidth(value);
   if (which == 2) m.SetSymbolSize(value);
   updown->SetPos(value);
+  // The field shows what was stored, so the text no longer counts as an edit.
+  (which == 0   ? m_pTextSize
+   : which == 1 ? m_pLineWidth
+                : m_pSymbolSize)
+      ->SetText(std::to_string(value).c_str());
 }
 
 bool k_NDlgMarker::SizeDelta(int which, NMUPDOWN& change) {
-  StoreSize(which, PageRules::Clamp(change.iPos + change.iDelta, kSizes[which].arrowMin,
-                                    kSizes[which].max));
+  t_DlgMarkerID* record = Selected();
+  if (!record || record->index < 0) return false;
+  StoreSize(
+      *record, which,
+      PageRules::Clamp(change.iPos + change.iDelta, kSizes[which].arrowMin, kSizes[which].max));
   return false;
 }
 
@@ -566,11 +595,14 @@ void k_NDlgMarker::WriteMarkers() {
     if (!record->removed) {
       if (!norax->LockMarker(record->handle, record->marker)) continue;
       if (ZoMarker* stored = norax->GetMarker(record->handle, record->marker)) {
-        // A signed file is never changed; its changes stay in the page.
-        if (!signedFile)
-          PageRules::WriteMarker(record->copy, *stored);
-        else if (PageRules::MarkerChanged(record->copy, *stored))
-          refused = true;
+        // Only a marker the user changed is written; a signed file is never changed, and
+        // its changes stay in the page.
+        if (PageRules::MarkerChanged(record->copy, *stored)) {
+          if (signedFile)
+            refused = true;
+          else
+            PageRules::WriteMarker(record->copy, *stored);
+        }
       }
       norax->UnlockMarker(record->handle, record->marker);
     } else if (record->copy.IsRemovable()) {

@@ -100,7 +100,9 @@ class k_NDlgMarker : public TPropertyPage, public K_ZoSSFont {
   void SetVisibleMarks(bool visible, bool selectedFileOnly);
   void SetRemovedMarks(bool removed, bool selectedFileOnly);
   void ChooseColor(int which);
-  void StoreSize(int which, int value);
+  bool EditedValue(int id, const ZoChannelId& channel, float stored, float& base);
+  void StoreTypedSize(int which, t_DlgMarkerID& record);
+  void StoreSize(t_DlgMarkerID& record, int which, int value);
   bool SizeDelta(int which, NMUPDOWN& change);
   bool EvTextSizeDelta(NMUPDOWN& n) { return SizeDelta(0, n); }
   bool EvLineWidthDelta(NMUPDOWN& n) { return SizeDelta(1, n); }

@@ -7,6 +7,7 @@
 #include "LayoutSheet.h"
 #include "LibrarySettings.h"
 #include "RadioGroup.h"
+#include "TypedNumber.h"
 
 #include <descriptors/GraphDescriptor.h>
 #include <language/Language.h>
@@ -63,7 +64,8 @@ k_NDlgMisc::k_NDlgMisc(TPropertySheet* sheet, k_ZoGraphBeschFlop* result,
   m_pFrameColor = new k_ColorControl(this, IdFrameColor);
   for (int side = 0; side < 4; ++side) {
     m_pMargin[side] = new TEdit(this, IdLeft + side, 4);
-    m_pMargin[side]->SetValidator(new TRangeValidator(PageRules::MarginMin, PageRules::MarginMax));
+    m_pMargin[side]->SetValidator(
+        new TypedNumber::RangeValidator(PageRules::MarginMin, PageRules::MarginMax));
     m_pMarginUpDown[side] = new TUpDown(this, IdLeftUpDown + side, m_pMargin[side]);
   }
 }
@@ -136,11 +138,8 @@ void k_NDlgMisc::ShowValues() {
   for (int side = 0; side < 4; ++side) {
     m_pMarginUpDown[side]->SetBase(10);
     m_pMarginUpDown[side]->SetRange(PageRules::MarginMin, PageRules::MarginMax);
-    int percent = PageRules::MarginPercent(Margin(side));
-    m_pMarginUpDown[side]->SetPos(percent);
-    char text[16];
-    wsprintfA(text, "%d", percent);
-    m_pMargin[side]->SetText(text);
+    TypedNumber::Show(*m_pMargin[side], *m_pMarginUpDown[side],
+                      PageRules::MarginPercent(Margin(side)));
   }
   ApplyRights();
 }
@@ -201,15 +200,13 @@ LRESULT k_NDlgMisc::EvRadioGroup(WPARAM w, LPARAM) {
 }
 
 void k_NDlgMisc::StoreMarginText(int side) {
+  std::string text;
+  if (!TypedNumber::Edited(*m_pMargin[side], PageRules::MarginPercent(Margin(side)), text)) return;
   Changed();
-  char text[9] = {};
-  m_pMargin[side]->GetText(text, sizeof text);
-  Margin(side) = PageRules::MarginFraction(PageRules::ParseInteger(text));
+  Margin(side) = PageRules::MarginFraction(PageRules::ParseInteger(text.c_str()));
   // The field shows what was stored, so it never holds a refused value.
-  int percent = PageRules::MarginPercent(Margin(side));
-  m_pMarginUpDown[side]->SetPos(percent);
-  wsprintfA(text, "%d", percent);
-  m_pMargin[side]->SetText(text);
+  TypedNumber::Show(*m_pMargin[side], *m_pMarginUpDown[side],
+                    PageRules::MarginPercent(Margin(side)));
 }
 
 bool k_NDlgMisc::StoreMarginStep(int side, NMUPDOWN& change) {
@@ -217,7 +214,8 @@ bool k_NDlgMisc::StoreMarginStep(int side, NMUPDOWN& change) {
   int percent =
       PageRules::Clamp(change.iPos + change.iDelta, PageRules::MarginMin, PageRules::MarginMax);
   Margin(side) = PageRules::MarginFraction(percent);
-  return false;  // the up-down moves
+  TypedNumber::ShowText(*m_pMargin[side], percent);  // what the up-down shows once it moved
+  return false;                                      // the up-down moves
 }
 
 void k_NDlgMisc::ChooseInto(int32_t& value, k_ColorControl* field) {
@@ -231,6 +229,8 @@ void k_NDlgMisc::CmPlotColor() { ChooseInto(m_pWorking->m_GrafColor, m_pPlotColo
 void k_NDlgMisc::CmFrameColor() { ChooseInto(m_pWorking->m_GrafWinColor, m_pFrameColor); }
 
 int k_NDlgMisc::Apply(TPshNotify& notify) {
+  // A margin typed and confirmed with Enter has not lost the focus yet.
+  for (int side = 0; side < 4; ++side) StoreMarginText(side);
   m_pWorking->DefaultGrid(1);
   m_pWorking->DefaultGrafColor(1);
   *m_pResult = *m_pWorking;

@@ -11,6 +11,7 @@
 #include <norax/ZoNoraxMan.h>
 #include <testing/Paths.h>
 #include <testing/UiDriver.h>
+#include <testing/UserInput.h>
 
 #include <commctrl.h>
 
@@ -43,6 +44,11 @@ class DataPageTest : public ::testing::Test {
     graph.m_Curves.insert(MakeCurve(1, 3));
     graph.m_Curves.insert(MakeCurve(0, 4));  // incomplete: in no file node
     graph.m_Curves.insert(MakeCurve(1, 5));
+    Open();
+  }
+  // Opens the sheet on the Data page (again, after a test changed the graph).
+  void Open() {
+    if (slot) DlgClose(slot);
     graph.m_nDlgPage = LayoutPages::Data << 8;
     slot = DlgRun(&graph, handles, 2);
     ASSERT_NE(slot, 0);
@@ -89,6 +95,23 @@ class DataPageTest : public ::testing::Test {
   HWND ShowTab(int tab, int subPageId) { return sheet_test::showTab(page, kTab, tab, subPageId); }
   void Command(HWND dialog, int id, int code) { sheet_test::command(dialog, id, code); }
   bool Ok(k_ZoGraphBeschFlop& target) { return sheet_test::pressOk(slot, target); }
+  // Types into a field of a sub-page key by key and confirms the sheet with Enter.
+  bool TypeAndEnter(HWND sub, int id, const std::string& keys, k_ZoGraphBeschFlop& target) {
+    HWND field = ::GetDlgItem(sub, id);
+    testing_ui::focus(field);
+    testing_ui::typeKeys(field, keys);
+    if (!testing_ui::waitUntil([&] { return testing_ui::windowText(field) == keys; })) {
+      ADD_FAILURE() << "the field shows " << testing_ui::windowText(field);
+      return false;
+    }
+    testing_ui::typeKeys(field, "\r");
+    int16_t r = -1;
+    if (!testing_ui::waitUntil([&] { return (r = DlgIsFinished(slot)) != -1; }))
+      ADD_FAILURE() << "the sheet is still open";
+    bool taken = r == 1 && DlgGetData(slot, &target);
+    if (taken) slot = 0;
+    return taken;
+  }
 
   uint16_t handles[2] = {};
   k_ZoGraphBeschFlop graph;
@@ -192,6 +215,54 @@ TEST_F(DataPageTest, CurveLayoutCommonSizeAndCancelKeepsNothing) {
   EXPECT_NE(DlgIsFinished(slot), 1);
   EXPECT_EQ(graph.m_Curves[0].m_FileDefs[0].m_Style.m_nStyle2,
             k_Curve().m_FileDefs[0].m_Style.m_nStyle2);
+}
+
+// A file node whose curves use steps 5 and 7 shows the step as 0, and neither leaving the field
+// nor OK changes either step; a step typed key by key and confirmed with Enter reaches them all.
+TEST_F(DataPageTest, MixedFilterStepShowsZeroAndOnlyATypedStepIsStored) {
+  for (size_t c = 0; c < 4; ++c)
+    graph.m_Curves[c].m_FileDefs[0].m_Filter.SetMode(ZoFilterLog, c == 1 ? 7 : 5, 1);
+  Open();
+  Select(FileNode(0));
+  HWND filter = ShowTab(kFilterTab, 18405);
+  ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(testing_ui::controlText(filter, 18405), "0");
+  EXPECT_EQ(testing_ui::controlText(filter, 18403), "Log");
+  testing_ui::focus(::GetDlgItem(filter, 18405));
+  ShowTab(kLayoutTab, 18306);  // the step field loses the focus
+  ShowTab(kFilterTab, 18405);
+  k_ZoGraphBeschFlop target;
+  ASSERT_TRUE(Ok(target));
+  for (size_t c = 0; c < 4; ++c)
+    EXPECT_EQ(target.m_Curves[c].m_FileDefs[0].m_Filter.GetStep(), c == 1 ? 7 : 5) << c;
+
+  Open();
+  Select(FileNode(0));
+  filter = ShowTab(kFilterTab, 18405);
+  ASSERT_NE(filter, nullptr);
+  ASSERT_TRUE(TypeAndEnter(filter, 18405, "12", target));
+  for (size_t c = 0; c < 4; ++c) {
+    EXPECT_EQ(target.m_Curves[c].m_FileDefs[0].m_Filter.GetStep(), 12) << c;
+    EXPECT_EQ(target.m_Curves[c].m_FileDefs[0].m_Filter.GetMode(), ZoFilterLog) << c;
+  }
+}
+
+// The curve layout's size and width: mixed sizes stay untouched, typed ones are stored on Enter.
+TEST_F(DataPageTest, CurveLayoutNumbersTypedAndConfirmedWithEnter) {
+  graph.m_Curves[0].m_FileDefs[0].m_Style.m_nStyle2 = 8;  // symbol sizes 8 and 6: mixed
+  Open();
+  Select(FileNode(0));
+  HWND layout = ShowTab(kLayoutTab, 18306);
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(testing_ui::controlText(layout, 18306), "0");
+  k_ZoGraphBeschFlop target;
+  ASSERT_TRUE(TypeAndEnter(layout, 18305, "13", target));  // line width
+  for (size_t c = 0; c < 4; ++c) {
+    EXPECT_EQ(target.m_Curves[c].m_FileDefs[0].m_Style.m_nStyle5, 13) << c;
+    EXPECT_EQ(target.m_Curves[c].m_FileDefs[0].m_Style.m_nStyle2,
+              graph.m_Curves[c].m_FileDefs[0].m_Style.m_nStyle2)
+        << c;
+  }
 }
 
 TEST(LayoutMarkers, OnlyGraphMarkerTypesAddTheMarkerPage) {

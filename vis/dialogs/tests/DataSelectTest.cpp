@@ -1,6 +1,7 @@
 // Data selection on measurement files built through the data library: tree
 // labels, curve and segment choice, range and filter, OK writing the pair and
 // Cancel writing nothing.
+#include "ChannelLoading.h"
 #include "DataSelectDialog.h"
 
 #include <descriptors/GraphDescriptor.h>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <testing/UiDriver.h>
+#include <testing/UserInput.h>
 
 #include <future>
 #include <string>
@@ -171,7 +173,7 @@ TEST(DataSelectDialog, OkWritesCurveSegmentsRangeAndFilterOfTheChosenFile) {
   EXPECT_FALSE(pair.allValues[0]);
   EXPECT_FLOAT_EQ(pair.minima[0], 2.0f);     // seconds are the base unit of time
   EXPECT_EQ(pair.maxima[0], 3.4028235e38f);  // no upper limit
-  EXPECT_EQ(pair.filter->GetMode(), 1);
+  EXPECT_EQ(pair.filter->GetMode(), ZoFilterLin);
   EXPECT_EQ(pair.filter->GetStep(), 5);
 }
 
@@ -253,4 +255,66 @@ TEST(DataSelectDialog, WithoutFilesOneUnexpandedNodeWritesFileZero) {
   EXPECT_EQ(pair.ownerValue, 0u);
   EXPECT_EQ(pair.measApp, 0);
   EXPECT_EQ(pair.channels[1].m_nQuantity, 17);
+}
+
+// Each filter chosen in the dialog, with a step typed key by key, reaches the values that a
+// graph view loads for the chosen curve: viscosity over time, 30 values of a ramp.
+TEST(DataSelectDialog, EachFilterModeThinsTheValuesAGraphLoads) {
+  Files files;
+  uint16_t app = files.Add("ramp.tvd", {1});
+  uint16_t time = Norax(0)->AddChannel(app, ZoChannelId(7, 0, 4));
+  uint16_t eta = Norax(0)->AddChannel(app, ZoChannelId(17, 0, 4));
+  for (int i = 0; i < 30; ++i) {
+    float t = float(i), v = float(i * i);
+    Norax(0)->AppendValues(app, time, 0, &t, 1);
+    Norax(0)->AppendValues(app, eta, 0, &v, 1);
+  }
+  k_ZoGraphBeschFlop graph = Layout();
+  const std::vector<double> lin = {0, 16, 64, 144, 256, 400, 576, 784, 841};  // every 4th, last
+  const struct {
+    int item;
+    const char* text;
+  } modes[] = {{0, "None"}, {1, "Lin"}, {2, "Log"}, {3, "Grad"}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.text);
+    k_ZoDataDescPair pair;
+    RunningSelection run(&graph, pair, files.handles);
+    ASSERT_NE(run.hwnd, nullptr);
+    run.Select(run.Next(run.Next(nullptr, TVGN_ROOT), TVGN_CHILD));  // Eta = f(t)
+    HWND mode = run.Item(D::IdFilterMode);
+    SendMessageA(mode, CB_SETCURSEL, WPARAM(m.item), 0);
+    SendMessageA(run.hwnd, WM_COMMAND, MAKEWPARAM(D::IdFilterMode, CBN_SELCHANGE), LPARAM(mode));
+    if (m.item != 0) {
+      HWND step = run.Item(D::IdStep);
+      testing_ui::focus(step);
+      testing_ui::typeKeys(step, "4");
+      ASSERT_TRUE(testing_ui::waitUntil([&] { return testing_ui::windowText(step) == "4"; }));
+    }
+    ASSERT_TRUE(testing_ui::click(run.Item(IDOK)));  // the step field loses the focus first
+    ASSERT_TRUE(run.Finish());
+
+    t_CurveChannel x, y;
+    x.quantity = pair.channels[0].m_nQuantity;
+    x.number = int32_t(pair.channels[0].m_nClass);
+    y.quantity = pair.channels[1].m_nQuantity;
+    y.number = int32_t(pair.channels[1].m_nClass);
+    Mem<double> xs, ys, zs;
+    t_SegInfo info;
+    ASSERT_TRUE(LoadChannelData(pair.measApp, x, xs, false, y, ys, false, 1, info, pair.filter,
+                                pair.range, zs));
+    std::vector<double> shown(ys.Data(), ys.Data() + ys.GetCount());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_EQ(shown.back(), 841);  // the filter keeps the last value too
+    if (m.item == 0) {
+      EXPECT_EQ(shown.size(), 30u);
+    } else {
+      EXPECT_EQ(pair.filter->GetStep(), 4);
+      EXPECT_LT(shown.size(), 30u);
+      if (m.item == 1)
+        EXPECT_EQ(shown, lin);
+      else
+        EXPECT_NE(shown, lin);
+    }
+  }
 }

@@ -6,6 +6,7 @@
 #include <testing/MessageBoxWatcher.h>
 #include <testing/Paths.h>
 #include <testing/UiDriver.h>
+#include <testing/UserInput.h>
 
 #include <cstring>
 #include <future>
@@ -71,6 +72,28 @@ struct RunningChooser {
   }
   std::string NameField() const { return testing_ui::windowText(NameEdit(hwnd)); }
 };
+
+// The rectangle of a control in its dialog's client coordinates.
+RECT ClientRectOf(HWND dialog, HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// Visible controls of the dialog other than `control` that share some of its area (the hook's
+// own child dialog and the name field's inner edit are not controls of their own).
+std::string Overlapping(HWND dialog, HWND control) {
+  std::string names;
+  RECT mine = ClientRectOf(dialog, control);
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (c == control || !IsWindowVisible(c) || testing_ui::className(c) == "#32770") continue;
+    RECT other = ClientRectOf(dialog, c), common;
+    if (IntersectRect(&common, &mine, &other))
+      names += std::to_string(GetDlgCtrlID(c)) + " " + testing_ui::className(c) + "; ";
+  }
+  return names;
+}
 
 }  // namespace
 
@@ -162,4 +185,37 @@ TEST(DirDialog, CancelLeavesTheBufferUntouched) {
   ASSERT_EQ(run.result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_FALSE(run.result.get());
   EXPECT_STREQ(run.buffer, "untouched");
+}
+
+TEST(DirDialog, SelectAndCancelLieInsideTheDialogAndTakeMouseClicks) {
+  std::string root = Tree("chooser_mouse");
+  {
+    RunningChooser run(root, "Click a folder");
+    ASSERT_NE(run.hwnd, nullptr);
+    ASSERT_TRUE(testing_ui::waitUntil([&] { return run.NameField() == root; }));
+    RECT client{};
+    GetClientRect(run.hwnd, &client);
+    for (int id : {kSelect, IDCANCEL}) {
+      HWND button = testing_ui::control(run.hwnd, id);
+      ASSERT_NE(button, nullptr) << id;
+      RECT r = ClientRectOf(run.hwnd, button), inside;
+      EXPECT_TRUE(IntersectRect(&inside, &r, &client) && EqualRect(&inside, &r))
+          << id << " at " << r.left << "," << r.top << " - " << r.right << "," << r.bottom
+          << " in a client area of " << client.right << " x " << client.bottom;
+      EXPECT_EQ(Overlapping(run.hwnd, button), "") << id;
+    }
+    ASSERT_TRUE(testing_ui::click(testing_ui::control(run.hwnd, kSelect)));
+    ASSERT_EQ(run.result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(run.result.get());
+    EXPECT_EQ(std::string(run.buffer), root);
+  }
+  {
+    RunningChooser run(root, "Click cancel");
+    ASSERT_NE(run.hwnd, nullptr);
+    ASSERT_TRUE(testing_ui::waitUntil([&] { return run.NameField() == root; }));
+    ASSERT_TRUE(testing_ui::click(testing_ui::control(run.hwnd, IDCANCEL)));
+    ASSERT_EQ(run.result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_FALSE(run.result.get());
+    EXPECT_STREQ(run.buffer, "untouched");
+  }
 }

@@ -35,6 +35,13 @@ class TitlePage : public TPropertyPage {
         m_result(static_cast<k_ZoGraphBeschFlop*>(result)),
         m_working(static_cast<k_ZoGraphBeschFlop*>(working)) {}
 
+  // Command 9199 holds the sheet's thread in a modal message box, as a colour dialog would.
+  LRESULT EvCommand(uint id, HWND control, uint code) override {
+    if (id != 9199) return TPropertyPage::EvCommand(id, control, code);
+    ::MessageBoxA(GetHandle(), "holding the sheet", "Busy", MB_OK);
+    return 0;
+  }
+
   int Apply(TPshNotify& notify) override {
     char text[100] = {};
     ::GetDlgItemTextA(GetHandle(), 9101, text, sizeof text);
@@ -128,6 +135,24 @@ TEST_F(DlgRunnerTest, OkCarriesTheWorkingCopyCancelDropsIt) {
     EXPECT_STREQ(graph.GetGraphTitle().data(), "before");
     EXPECT_EQ(DlgIsFinished(slot), -1);  // freed
   }
+}
+
+// A sheet that does not end within the runner's wait frees its slot at once and its objects
+// once it has ended.
+TEST_F(DlgRunnerTest, ASheetThatEndsLateIsFreedWhenItEnds) {
+  uint16_t slot = Open();
+  HWND sheet = Sheet(slot);
+  ::PostMessageA(::GetParent(testing_ui::control(sheet, 9101)), WM_COMMAND, 9199, 0);
+  HWND box = testing_ui::findWindow("Busy");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(DlgClose(slot), 1);  // gives up after its wait
+  EXPECT_EQ(DlgIsFinished(slot), -1);
+  EXPECT_EQ(DlgRunner::PendingSheets(), 1);
+  EXPECT_EQ(Open(), slot);  // the slot is free again
+  EXPECT_EQ(DlgClose(slot), 1);
+  ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(testing_ui::waitUntil([] { return DlgRunner::PendingSheets() == 0; }));
+  EXPECT_FALSE(::IsWindow(sheet));
 }
 
 TEST_F(DlgRunnerTest, CancelCommandLeavesTheSheetOpen) {

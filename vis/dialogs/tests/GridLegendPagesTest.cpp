@@ -10,9 +10,11 @@
 #include <descriptors/GraphDescriptor.h>
 #include <gtest/gtest.h>
 #include <testing/UiDriver.h>
+#include <testing/UserInput.h>
 
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -254,6 +256,65 @@ TEST_F(LegendPageTest, BorderColourAndRights) {
   for (int id : {kShowLegend, kBorder, kTransparent, kProportional, kFixed, kLegendSize,
                  kLegendSizeUpDown, kBorderWidth, kTextSize, 1918, 1922})
     EXPECT_FALSE(Enabled(id)) << id;
+}
+
+// ---- Numbers typed as a user types them ----
+// Each numeric field of both pages takes its number key by key (with Backspace), and Enter
+// confirms the sheet with OK while the field still has the focus.
+TEST_F(GraphPageTest, NumbersTypedKeyByKeyAndConfirmedWithEnterAreStored) {
+  using Field = std::function<double(const k_ZoGraphBeschFlop&)>;
+  const struct {
+    int tab, id;
+    const char *keys, *shown;
+    Field field;
+    double expected;
+  } cases[] = {
+      {LayoutPages::GridGraph, kLeft, "53", "53",
+       [](const k_ZoGraphBeschFlop& g) { return g.m_MarginLeft; }, 0.53},
+      {LayoutPages::GridGraph, kLeft + 1, "100", "100",
+       [](const k_ZoGraphBeschFlop& g) { return g.m_MarginTop; }, 1.0},
+      {LayoutPages::GridGraph, kLeft + 3, "12\b9", "19",
+       [](const k_ZoGraphBeschFlop& g) { return g.m_MarginBelow; }, 0.19},
+      {LayoutPages::LegendText, kLegendSize, "3\b45", "45",
+       [](const k_ZoGraphBeschFlop& g) { return g.m_nLegendFontSize; }, 45},
+      {LayoutPages::LegendText, kBorderWidth, "17", "17",
+       [](const k_ZoGraphBeschFlop& g) { return g.m_nLegendBorderWidth; }, 17},
+      {LayoutPages::LegendText, kTextSize, "30", "30",
+       [](const k_ZoGraphBeschFlop& g) { return g.m_nTextFontSize; }, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Open(c.tab, c.id);
+    HWND field = ::GetDlgItem(page, c.id);
+    testing_ui::focus(field);
+    testing_ui::typeKeys(field, c.keys);
+    ASSERT_TRUE(testing_ui::waitUntil([&] { return testing_ui::windowText(field) == c.shown; }))
+        << testing_ui::windowText(field);
+    testing_ui::typeKeys(field, "\r");
+    int16_t r = -1;
+    ASSERT_TRUE(testing_ui::waitUntil([&] { return (r = DlgIsFinished(slot)) != -1; }));
+    ASSERT_EQ(r, 1);
+    k_ZoGraphBeschFlop target;
+    ASSERT_TRUE(DlgGetData(slot, &target));
+    slot = 0;
+    EXPECT_FLOAT_EQ(float(c.field(target)), float(c.expected));
+  }
+}
+
+// OK with nothing typed keeps what the fields could not show as they are.
+TEST_F(GridPageTest, UntouchedMarginsKeepTheirFractions) {
+  graph.m_MarginLeft = 0.203f;
+  Open(LayoutPages::GridGraph, kLeft);
+  EXPECT_EQ(testing_ui::controlText(page, kLeft), "20");
+  HWND field = ::GetDlgItem(page, kLeft);
+  testing_ui::focus(field);
+  testing_ui::typeKeys(field, "\r");
+  int16_t r = -1;
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return (r = DlgIsFinished(slot)) != -1; }));
+  k_ZoGraphBeschFlop target;
+  ASSERT_TRUE(DlgGetData(slot, &target));
+  slot = 0;
+  EXPECT_EQ(target.m_MarginLeft, 0.203f);
 }
 
 }  // namespace

@@ -15,10 +15,13 @@
 #include <testing/MessageBoxWatcher.h>
 #include <testing/Paths.h>
 #include <testing/UiDriver.h>
+#include <testing/UserInput.h>
 #include <units/Units.h>
 
 #include <commctrl.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -148,6 +151,32 @@ class MarkerPageTest : public ::testing::Test {
       norax->CloseMarker(app, number);
     }
     return copy;
+  }
+
+  // Markers whose values "%g" would round: a type 52 at 300.123444 K and 1234.56775 s, and
+  // a type 1 at 1.23456776 s. The first one added is listed first.
+  void AddPreciseMarkers() {
+    ZoMarker both;
+    both.SetType(52);
+    both.SetName("precise both");
+    both.SetXChannel(ZoChannelId(kTemperature, 0, 4));
+    both.AddYChannel(ZoChannelId(kTime, 0, 4));
+    float y = 1234.56775f;
+    both.AddRow(300.123444f, &y);
+    ZoMarker line;
+    line.SetType(1);
+    line.SetName("precise line");
+    line.SetXChannel(ZoChannelId(kTime, 0, 4));
+    line.AddRow(1.23456776f, nullptr);
+    Norax(0)->AddMarker(marked, both);
+    Norax(0)->AddMarker(marked, line);
+  }
+  // The bytes of the data set as its file holds them after a save.
+  std::string Saved() {
+    std::string file = path + ".check";
+    EXPECT_TRUE(Norax(0)->SaveMeasApp(marked, file.c_str()));
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   k_ZoGraphBeschFlop graph;
@@ -282,6 +311,87 @@ TEST_F(MarkerPageTest, CancelKeepsTheMarkersAndLowUsersCannotMoveValues) {
   UserLevel = 101;
   Open();
   EXPECT_TRUE(Enabled(kXValue));
+}
+
+// Apply and OK with nothing edited, after looking at every marker, leave the file as it was,
+// signed or not, and raise no message.
+TEST_F(MarkerPageTest, NoEditsLeaveTheFileByteIdentical) {
+  AddPreciseMarkers();
+  for (bool isSigned : {false, true}) {
+    SCOPED_TRACE(isSigned ? "signed" : "not signed");
+    Norax(0)->SetSecurityStatus(marked, isSigned ? 1 : 0);
+    std::string before = Saved();
+    Open();
+    int lines = int(::SendMessageA(::GetDlgItem(page, kList), LB_GETCOUNT, 0, 0));
+    ASSERT_EQ(lines, 7);
+    for (int line = 0; line < lines; ++line) Select(line);
+    testing_ui::MessageBoxWatcher boxes;
+    DlgFinish(slot, PSBTN_APPLYNOW);
+    ASSERT_EQ(Finish(true), 1);
+    EXPECT_EQ(boxes.seen().size(), 0u);
+    EXPECT_EQ(Saved(), before);
+    DlgClose(slot);
+    slot = 0;
+  }
+}
+
+// The values show as many digits as read back to the stored float; a value typed key by key
+// and confirmed with Enter changes that value of that marker only.
+TEST_F(MarkerPageTest, ValuesShowExactlyAndATypedValueChangesOnlyItsMarker) {
+  AddPreciseMarkers();
+  Open();
+  Select(5);  // precise both
+  ASSERT_TRUE(Visible(kYValue));
+  float current = 0;
+  UnitGetCurrent(kTime, 1234.56775f, &current);
+  EXPECT_EQ(testing_ui::controlText(page, kYValue), PageRules::MarkerValueText(current));
+  EXPECT_EQ(std::strtof(testing_ui::controlText(page, kYValue).c_str(), nullptr), current);
+  Select(6);  // precise line
+  EXPECT_EQ(std::strtof(testing_ui::controlText(page, kXValue).c_str(), nullptr), 1.23456776f);
+  Select(5);
+  HWND y = ::GetDlgItem(page, kYValue);
+  testing_ui::focus(y);
+  testing_ui::typeKeys(y, "12.\b5.25");
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return testing_ui::windowText(y) == "125.25"; }))
+      << testing_ui::windowText(y);
+  testing_ui::typeKeys(y, "\r");
+  int16_t r = -1;
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return (r = DlgIsFinished(slot)) != -1; }));
+  ASSERT_EQ(r, 1);
+  float expected = 125.25f;
+  UnitGetBase(kTime, 125.25f, &expected);
+  bool found = false;
+  ZoMarker both = Stored(marked, 52, found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(both.GetYEntry(0, 0), expected);
+  EXPECT_EQ(both.GetXEntry(0), 300.123444f);
+  EXPECT_EQ(Stored(marked, 1, found).GetXEntry(0), 1.23456776f);  // the last type 1 marker
+}
+
+// A line width typed key by key and confirmed with Enter reaches the marker.
+TEST_F(MarkerPageTest, ASizeTypedAndConfirmedWithEnterIsWritten) {
+  Open();  // the first marker, type 1, is selected: its line group shows
+  HWND width = ::GetDlgItem(page, kLineWidth);
+  ASSERT_TRUE(Visible(kLineWidth));
+  testing_ui::focus(width);
+  testing_ui::typeKeys(width, "12");
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return testing_ui::windowText(width) == "12"; }))
+      << testing_ui::windowText(width);
+  testing_ui::typeKeys(width, "\r");
+  int16_t r = -1;
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return (r = DlgIsFinished(slot)) != -1; }));
+  ASSERT_EQ(r, 1);
+  bool found = false;
+  EXPECT_EQ(Stored(marked, 1, found).GetLineWidth(), 12);
+}
+
+TEST(MarkerRules, ValueTextsReadBackAsTheStoredFloat) {
+  for (float v : {1.23456776f, 1234.56775f, 300.123444f, 300.0f, 0.1f, -2.5e-7f, 3.4028235e38f}) {
+    std::string text = PageRules::MarkerValueText(v);
+    EXPECT_EQ(std::strtof(text.c_str(), nullptr), v) << text;
+  }
+  EXPECT_EQ(PageRules::MarkerValueText(300.0f), "300");
+  EXPECT_EQ(PageRules::MarkerValueText(0.1f), "0.1");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <units/Units.h>
 
 #include <gtest/gtest.h>
+#include <testing/MessageBoxWatcher.h>
 
 #include <vector>
 
@@ -128,6 +129,24 @@ TEST_F(Slot, FilteredSlotHoldsTheThinnedWholeAfterEveryRefresh) {
   EXPECT_EQ(Values(x), std::vector<double>({0, 2, 4, 6, 8}));
   EXPECT_EQ(Values(y), Values(x));
   EXPECT_EQ(info.m_nArrayValues, x.GetCount());
+}
+
+// A mode the filter does not know leaves the curve whole and says so, once, not on every
+// refresh.
+TEST_F(Slot, RefusedFilterModeShowsTheCurveWholeAndTellsOnce) {
+  testing_ui::MessageBoxWatcher boxes;
+  ZoFilter filter(2, 3, 0);
+  Append(0, 0, 7);
+  ASSERT_TRUE(Load(1, &filter));
+  EXPECT_EQ(Values(x), Run(0, 6));
+  EXPECT_EQ(Values(y), Run(0, 6));
+  ASSERT_TRUE(boxes.waitFor(1));
+  EXPECT_EQ(boxes.seen()[0].text,
+            "The data filter mode 0x2 is not known: the curve is shown unfiltered.");
+  Append(0, 7, 2);
+  ASSERT_TRUE(Load(1, &filter));
+  EXPECT_EQ(Values(x), Run(0, 8));
+  EXPECT_EQ(boxes.seen().size(), 1u);  // shown on this thread: answered before Load returns
 }
 
 TEST_F(Slot, MissingChannelChangesNothing) {

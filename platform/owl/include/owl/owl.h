@@ -19,4 +19,5 @@
 #include <owl/printer.h>
 #include <owl/except.h>
 #include <owl/validate.h>
+#include <owl/objstrm.h>
 #include <owl/commdlg.h>

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <owl/defs.h>
+#include <owl/objstrm.h>
 
 #include <bitset>
 
@@ -18,10 +19,18 @@ enum TValidatorOptions : uint {
   voReserved = 0x00f8,
 };
 
-class TValidator {
+// Validators are streamable: TValidator's record is its options (16-bit word), a filter
+// validator's adds its character set (32 bytes, bit c of byte c / 8 for character c), a range
+// validator's adds its minimum and maximum (32-bit each). Each record has version 1.
+class TValidator : public TStreamableBase {
  public:
   TValidator() = default;
-  virtual ~TValidator() = default;
+  ~TValidator() override = default;
+
+  const char* StreamableName() const override { return "TValidator"; }
+  uint32_t StreamableVersion() const override { return 1; }
+  void Write(opstream& out) const override;
+  bool Read(ipstream& in, uint32_t version) override;
 
   // Shows why a text was refused; `owner` owns the message box (may be null).
   virtual void Error(TWindow* owner);
@@ -51,6 +60,8 @@ class TCharSet {
   TCharSet(const char* pattern);
   bool Has(unsigned char c) const { return Bits.test(c); }
   void Add(unsigned char c) { Bits.set(c); }
+  void ToBytes(unsigned char bytes[32]) const;
+  void FromBytes(const unsigned char bytes[32]);
 
  private:
   std::bitset<256> Bits;
@@ -60,6 +71,9 @@ class TCharSet {
 class TFilterValidator : public TValidator {
  public:
   explicit TFilterValidator(const TCharSet& validChars);
+  const char* StreamableName() const override { return "TFilterValidator"; }
+  void Write(opstream& out) const override;
+  bool Read(ipstream& in, uint32_t version) override;
   void Error(TWindow* owner) override;
   bool IsValid(const char* text) override;
   bool IsValidInput(char* text, bool suppressFill) override;
@@ -72,6 +86,9 @@ class TFilterValidator : public TValidator {
 class TRangeValidator : public TFilterValidator {
  public:
   TRangeValidator(long min, long max);
+  const char* StreamableName() const override { return "TRangeValidator"; }
+  void Write(opstream& out) const override;
+  bool Read(ipstream& in, uint32_t version) override;
   void Error(TWindow* owner) override;
   bool IsValid(const char* text) override;
   // With voTransfer: a long in the buffer.

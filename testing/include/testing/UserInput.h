@@ -1,0 +1,30 @@
+#pragma once
+// Drives controls of the test process as a user's mouse and keyboard do, from the test's own
+// thread: a click lands on whatever window shows at the point clicked, and typed keys pass
+// through the target thread's message loop (and so through its dialog's keyboard handling).
+#include <windows.h>
+
+#include <string>
+
+namespace testing_ui {
+
+// The window a user sees at the middle of `control` (null when nothing shows there). A
+// control moved outside its parent, or covered by another window, is not what shows there.
+HWND windowAtCentre(HWND control);
+
+// Clicks the left mouse button at the middle of `control` through SendInput, as a user does;
+// false when `control` is not what shows at that point (nothing is clicked then).
+bool click(HWND control);
+
+// Gives `control` the focus through its dialog, as tabbing into it would (an edit's text is
+// then selected as a whole).
+void focus(HWND control);
+
+// Types `keys` into the focused control of `window`'s thread, one key at a time, through that
+// thread's message loop: characters, and '\b' for Backspace, as posted WM_CHAR (as the loop's
+// translation of the key would post them, in order); '\r' Enter and '\x1b' Escape as posted
+// WM_KEYDOWN/WM_KEYUP, which the dialog's keyboard handling takes. The keys are posted: wait for
+// what they cause before reading it.
+void typeKeys(HWND window, const std::string& keys);
+
+}  // namespace testing_ui
