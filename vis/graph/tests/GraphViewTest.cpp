@@ -200,6 +200,34 @@ bool painted(HWND window) {
   return true;
 }
 
+// The graph window's own paint drawn into a bitmap of the window's size: what the window
+// shows, whatever other windows of the session lie over it.
+Screenshot windowPaint(uint16_t h, HWND w) {
+  Screenshot shot(w);
+  withGraph(h, [&](k_VisGraph2D&, k_GraphWin2D& frame) {
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = shot.width;
+    bi.bmiHeader.biHeight = -shot.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    ObjectInterpreter(frame.m_pGraph->GetGraphHandle(), mem);
+    GdiFlush();
+    const auto* p = static_cast<const uint32_t*>(bits);
+    shot.pixels.assign(p, p + size_t(shot.width) * shot.height);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+  });
+  return shot;
+}
+
 // The texts of an enhanced metafile's text records.
 std::vector<std::string> metafileTexts(HENHMETAFILE emf) {
   std::vector<std::string> texts;
@@ -709,7 +737,7 @@ TEST_F(GraphView, CurveSymbolsAndFillsDrawTheShapesTheLayoutNames) {
   HWND frameWindow = nullptr;
   withGraph(h, [&](k_VisGraph2D&, k_GraphWin2D& frame) { frameWindow = frame.GetHandle(); });
   ASSERT_TRUE(testing_ui::waitUntil([&] { return painted(frameWindow); }));
-  Screenshot shot(w);
+  Screenshot shot = windowPaint(h, w);
   for (int c = 0; c < 30; ++c) {
     const Shape& shape = shapes[c / 3];
     SCOPED_TRACE(std::string(shape.name) + " fill " + std::to_string(c % 3));
@@ -824,7 +852,7 @@ TEST_F(GraphView, FirstOpenShowsTheLayoutsPlotAreaAndBothColours) {
         to = i;
       }
   };
-  Screenshot shot(w);
+  Screenshot shot = windowPaint(h, w);
   ASSERT_GT(shot.width, 100);
   EXPECT_EQ(shot.at(2, 2), frameArea);
   EXPECT_EQ(shot.at(shot.width - 3, shot.height - 3), frameArea);
