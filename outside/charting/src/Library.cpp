@@ -320,12 +320,6 @@ int WINAPI ObjectInterpreter(WGGraphDesc* graph, HDC dc) {
   RECT rc;
   GetClientRect(graph->window, &rc);
   PaintContext c = MakePaintContext(graph, dc, rc, false);
-  if (WGPageDesc* page = graph->page) {
-    // The page's size at its first paint is the one its proportional texts have their sizes at.
-    if (page->textReferenceHeight <= 0 && page->window)
-      page->textReferenceHeight = PageSize(page).cy;
-    c.dpi *= TextScale(page);
-  }
   PaintGraph(c);
   return 1;
 }

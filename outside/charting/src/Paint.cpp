@@ -133,12 +133,6 @@ SIZE PageSize(WGPageDesc* page) {
   return SIZE{rc.right, rc.bottom};
 }
 
-double TextScale(WGPageDesc* page) {
-  constexpr int kProportionalTexts = 8;
-  if (!page || page->style != kProportionalTexts || page->textReferenceHeight <= 0) return 1;
-  return double(PageSize(page).cy) / page->textReferenceHeight;
-}
-
 void PaintPage(WGPageDesc* page, HDC dc, const RECT& rect, bool exact) {
   SIZE size = PageSize(page);
   double rw = rect.right - rect.left, rh = rect.bottom - rect.top;
@@ -160,7 +154,7 @@ void PaintPage(WGPageDesc* page, HDC dc, const RECT& rect, bool exact) {
            DeviceInt(rect.left + rw * (blown ? 1 : s.right) - 0.5),
            DeviceInt(rect.top + rh * (blown ? 1 : s.bottom) - 0.5)};
     PaintContext c = MakePaintContext(g, dc, r, exact);
-    c.dpi = screenDpi * scale * TextScale(page);
+    c.dpi = screenDpi * scale;
     c.px = screenDpi / 96.0 * scale;
     c.recordBoxes = false;
     PaintGraph(c);

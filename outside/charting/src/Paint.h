@@ -33,9 +33,6 @@ void PaintGraph(PaintContext& c);
 void PaintPage(WGPageDesc* page, HDC dc, const RECT& rect, bool exact);
 // The page window's client size; 640 x 480 without window.
 SIZE PageSize(WGPageDesc* page);
-// How much the texts of a page are enlarged: on a page of proportional texts (style 8) its
-// height now against its height at its first window paint, else 1.
-double TextScale(WGPageDesc* page);
 
 void PaintAxis(PaintContext& c, const ChartObject& o);
 void PaintGrid(PaintContext& c, const ChartObject& axis);

@@ -801,14 +801,6 @@ TEST_F(GraphView, TimeFormatAxisLabelsHoursMinutesSeconds) {
   d.SetAxis(1, 0, kTime, 0, 3, 0, 0.0, 7200.0, 0, true);
   d.InsertCurve(curve(kTime, kTemperature, 1));
   uint16_t h = open({first}, d, true);
-  // The axes are made at the first paint.
-  ASSERT_TRUE(testing_ui::waitUntil([&] {
-    bool made = false;
-    withGraph(h, [&](k_VisGraph2D&, k_GraphWin2D& frame) {
-      made = frame.FindAxis(0) && frame.FindAxis(0)->GetHandle() && painted(frame.GetHandle());
-    });
-    return made;
-  }));
   HENHMETAFILE emf = nullptr;
   withGraph(h, [&](k_VisGraph2D& view, k_GraphWin2D& frame) {
     EXPECT_EQ(frame.FindAxis(0)->GetTitle()->text, symbol(kTime) + " ");
@@ -886,49 +878,6 @@ TEST_F(GraphView, FirstOpenShowsTheLayoutsPlotAreaAndBothColours) {
   HGLOBAL block = record->block;
   GlobalUnlock(block);
   GlobalFree(block);
-}
-
-// Proportional texts (text scale mode 8) grow with the window they were first drawn in; fixed
-// texts (10) keep their size. The title's height in pixels, in a window of 300 and of 600
-// pixels' height.
-TEST_F(GraphView, ProportionalTextsFollowTheWindowFixedOnesDoNot) {
-  uint16_t first = smallFile("text scale");
-  for (int32_t mode : {8, 10}) {
-    SCOPED_TRACE(mode);
-    k_ZoGraphBeschFlop d;
-    axes(d, 1);
-    d.InsertCurve(curve(kTime, kTemperature, 1));
-    d.SetGraphTitle("Scaled title");
-    d.m_nTextScaleMode = mode;
-    uint16_t h = open({first}, d, true);
-    auto titleHeight = [&](int windowHeight) {
-      EXPECT_TRUE(VisSetWndDim(h, 0, 0, 500, windowHeight));
-      double height = 0;
-      int last = -1;
-      // Painted at the new size, and the title's box measured there.
-      EXPECT_TRUE(testing_ui::waitUntil([&] {
-        withGraph(h, [&](k_VisGraph2D&, k_GraphWin2D& frame) {
-          HWND w = frame.m_pGraph ? frame.m_pGraph->GetGraphWindow() : nullptr;
-          k_Text* title = frame.FindText(1);
-          k_Point3D extent;
-          RECT rc{0, 0, 0, 0};
-          if (!w || !title || !painted(frame.GetHandle()) || !GetClientRect(w, &rc)) return;
-          if (!title->GetExtent(extent)) return;
-          height = extent.y * rc.bottom;
-          last = rc.bottom;
-        });
-        return last > 0 && last > windowHeight / 2 && height > 0;
-      }));
-      return std::make_pair(height, last);
-    };
-    auto [small, smallWindow] = titleHeight(300);
-    auto [large, largeWindow] = titleHeight(600);
-    ASSERT_GT(small, 0);
-    const double want = mode == 8 ? double(largeWindow) / smallWindow : 1.0;
-    EXPECT_NEAR(large / small, want, 0.25) << small << " and " << large << " pixels";
-    VisClose(h);
-    views.pop_back();
-  }
 }
 
 // ---- operations on a view object without its window --------------------------------------

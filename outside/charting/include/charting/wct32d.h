@@ -91,8 +91,7 @@ struct WGPageDesc {
   uint32_t blownUp;
   // Library state.
   HWND parent;
-  int32_t style;                // 8: texts proportional to the page, otherwise fixed in size
-  int32_t textReferenceHeight;  // page height of the first paint; proportional texts scale from it
+  int32_t style;
   char name[16];
   char title[256];
   WGGraphDesc* graphs[16];  // by slot; graph number = pageNumber * 16 + 60 + slot
