@@ -1,5 +1,7 @@
 #include "testing/UserInput.h"
 
+#include "testing/UiDriver.h"
+
 namespace testing_ui {
 namespace {
 
@@ -32,7 +34,13 @@ HWND windowAtCentre(HWND control) {
 }
 
 bool click(HWND control) {
-  if (!control || windowAtCentre(control) != control) return false;
+  if (!control || !::IsWindowVisible(control)) return false;
+  // Test programs share one display: a window of another program may lie over the control. Its
+  // top-level window comes to the front for the click, as a user would bring it forward (without
+  // waiting on its thread, which may be busy), and stays there.
+  ::SetWindowPos(::GetAncestor(control, GA_ROOT), HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
+  if (!waitUntil([&] { return windowAtCentre(control) == control; }, 2000)) return false;
   POINT at = centreOf(control);
   // Absolute positions run from 0 to 65535 over the primary screen.
   const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);

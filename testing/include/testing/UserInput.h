@@ -12,8 +12,9 @@ namespace testing_ui {
 // control moved outside its parent, or covered by another window, is not what shows there.
 HWND windowAtCentre(HWND control);
 
-// Clicks the left mouse button at the middle of `control` through SendInput, as a user does;
-// false when `control` is not what shows at that point (nothing is clicked then).
+// Clicks the left mouse button at the middle of `control` through SendInput, as a user does, with
+// the control's top-level window brought to the front first (other test programs share the
+// display); false when `control` is still not what shows at that point (nothing is clicked then).
 bool click(HWND control);
 
 // Gives `control` the focus through its dialog, as tabbing into it would (an edit's text is
