@@ -442,7 +442,6 @@ TEST_F(DemoRun, PrintoutsHoldTheRunsPages) {
   // and how many do depends on the fonts of the machine, so the check stays left of the page edge.
   EXPECT_TRUE(std::regex_search(text, std::regex("2 ?- ?5 +[0-9]\\.[0-9]{5}e[+-][0-9]{2}")))
       << text;
-  DeleteFileA((*folder + "\\demo_table.pdf.txt").c_str());
 }
 
 TEST(DemoHost, AMissingInstrumentFailsItsStepAndTheExitCode) {

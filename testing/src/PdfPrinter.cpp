@@ -57,14 +57,18 @@ size_t PageCount(const std::string& pdf) {
   return pages;
 }
 
-std::string PdfText(const std::string& path) {
-  // By its Unix path ("Z:\\..." is "/..."); Wine does not wait for a Linux
-  // process, so the text gets its name only once it is complete.
+std::string ConvertPdf(const std::string& path, const std::string& tool,
+                       const std::string& toolSuffix) {
+  // By its Unix path ("Z:\\..." is "/..."); Wine does not wait for a Linux process, so the
+  // output gets its name only once it is complete.
   std::string unixPath = path.size() > 2 && path[1] == ':' ? path.substr(2) : path;
   for (char& c : unixPath)
     if (c == '\\') c = '/';
-  std::string cmdline = "Z:\\bin\\sh -c \"pdftotext -layout '" + unixPath + "' '" + unixPath +
-                        ".part' && mv '" + unixPath + ".part' '" + unixPath + ".txt'\"";
+  const std::string output = path + ".out";
+  DeleteFileA(output.c_str());
+  std::string cmdline = "Z:\\bin\\sh -c \"" + tool + " '" + unixPath + "' '" + unixPath +
+                        ".part' && mv '" + unixPath + ".part" + toolSuffix + "' '" + unixPath +
+                        ".out'\"";
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
@@ -74,13 +78,15 @@ std::string PdfText(const std::string& path) {
   WaitForSingleObject(pi.hProcess, 30000);
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
-  std::string text;
+  std::string bytes;
   for (const DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(50)) {
-    text = ReadPdf(path + ".txt");
-    if (!text.empty()) break;
+    bytes = ReadPdf(output);
+    if (!bytes.empty()) break;
   }
-  DeleteFileA((path + ".txt").c_str());
-  return text;
+  DeleteFileA(output.c_str());
+  return bytes;
 }
+
+std::string PdfText(const std::string& path) { return ConvertPdf(path, "pdftotext -layout", ""); }
 
 }  // namespace testing_pdf

@@ -1,5 +1,7 @@
 #include "testing/Raster.h"
 
+#include "testing/PdfPrinter.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -63,11 +65,6 @@ RECT clipped(const Raster& r, const RECT& a) {
               std::min(LONG(r.height), a.bottom)};
 }
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 bool IsDark(COLORREF c) { return std::max({GetRValue(c), GetGValue(c), GetBValue(c)}) < 150; }
@@ -90,6 +87,14 @@ Raster FromWindow(HWND window) {
   return ok ? canvas.take() : Raster{};
 }
 
+Raster FromDrawing(int width, int height, const std::function<void(HDC)>& draw) {
+  if (width <= 0 || height <= 0) return {};
+  Canvas canvas(width, height);
+  if (!canvas.dc()) return {};
+  draw(canvas.dc());
+  return canvas.take();
+}
+
 Raster FromEnhMetaFile(HENHMETAFILE emf, int width, int height) {
   Canvas canvas(width, height);
   RECT r{0, 0, width, height};
@@ -110,31 +115,8 @@ Raster FromMetaFile(HMETAFILE wmf, int width, int height) {
 }
 
 Raster FromPdf(const std::string& path, int dpi) {
-  // By its Unix path; Wine does not wait for a Linux process, so the picture gets its name only
-  // once it is complete.
-  std::string unixPath = path.size() > 2 && path[1] == ':' ? path.substr(2) : path;
-  for (char& c : unixPath)
-    if (c == '\\') c = '/';
-  const std::string ppm = path + ".ppm";
-  DeleteFileA(ppm.c_str());
-  std::string cmdline = "Z:\\bin\\sh -c \"pdftoppm -r " + std::to_string(dpi) +
-                        " -singlefile -f 1 -l 1 '" + unixPath + "' '" + unixPath +
-                        ".part' && mv '" + unixPath + ".part.ppm' '" + unixPath + ".ppm'\"";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(nullptr, cmdline.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                      &pi))
-    return {};
-  WaitForSingleObject(pi.hProcess, 30000);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  std::string bytes;
-  for (const DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(50)) {
-    bytes = readAll(ppm);
-    if (!bytes.empty()) break;
-  }
-  DeleteFileA(ppm.c_str());
+  const std::string bytes = testing_pdf::ConvertPdf(
+      path, "pdftoppm -r " + std::to_string(dpi) + " -singlefile -f 1 -l 1", ".ppm");
   std::istringstream in(bytes);
   std::string magic;
   int w = 0, h = 0, max = 0;

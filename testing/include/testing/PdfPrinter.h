@@ -28,6 +28,11 @@ size_t PageCount(const std::string& pdf);
 // the shell); empty when it could not be made.
 std::string PdfText(const std::string& path);
 
+// Runs a Linux tool ("pdftoppm -r 100") on the PDF as `tool <pdf> <pdf>.part`; the tool's output
+// file, `<pdf>.part` + `toolSuffix`, is read back and removed. Empty when it made none.
+std::string ConvertPdf(const std::string& path, const std::string& tool,
+                       const std::string& toolSuffix);
+
 }  // namespace testing_pdf
 
 // In a printing test: skips without a PDF printer, or fails where one is required.

@@ -31,6 +31,8 @@ Raster FromEnhMetaFile(HENHMETAFILE emf, int width, int height);
 // A standard metafile played into a white bitmap of this size, as a host plays one: its own
 // state saved first and the metafile stretched over the bitmap (MM_ANISOTROPIC).
 Raster FromMetaFile(HMETAFILE wmf, int width, int height);
+// Whatever `draw` paints into a white bitmap of this size.
+Raster FromDrawing(int width, int height, const std::function<void(HDC)>& draw);
 // The first page of a PDF (Windows path) at `dpi`, through pdftoppm; empty when it failed.
 Raster FromPdf(const std::string& path, int dpi);
 

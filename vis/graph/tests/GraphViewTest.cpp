@@ -18,6 +18,7 @@
 #include <units/Units.h>
 
 #include <testing/MessageBoxWatcher.h>
+#include <testing/Raster.h>
 #include <testing/UiDriver.h>
 
 #include <gtest/gtest.h>
@@ -120,66 +121,16 @@ std::vector<double> values(const Mem<double>& m) {
 // Pixels of exactly this colour in the window's client area (its upper half
 // only with `upperHalf`).
 int countPixels(HWND window, COLORREF colour, bool upperHalf = false) {
-  RECT r;
-  GetClientRect(window, &r);
-  const int w = r.right, h = r.bottom;
-  if (w <= 0 || h <= 0) return 0;
-  HDC wdc = GetDC(window);
-  HDC mem = CreateCompatibleDC(wdc);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, wdc, 0, 0, SRCCOPY);
-  GdiFlush();
-  const uint32_t want = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
-  int n = 0;
-  const auto* p = static_cast<const uint32_t*>(bits);
-  const int rows = upperHalf ? h / 2 : h;
-  for (int i = 0; i < w * rows; ++i) n += (p[i] & 0xFFFFFF) == want;
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(window, wdc);
-  return n;
+  const testing_raster::Raster r = testing_raster::FromWindow(window);
+  const size_t rows = size_t(upperHalf ? r.height / 2 : r.height);
+  return int(std::count(r.pixels.begin(), r.pixels.begin() + rows * size_t(r.width), colour));
 }
 
-// The client area of a window as it is on the screen, pixel by pixel.
-struct Screenshot {
-  explicit Screenshot(HWND window) {
-    RECT r;
-    GetClientRect(window, &r);
-    width = r.right, height = r.bottom;
-    if (width <= 0 || height <= 0) return;
-    HDC wdc = GetDC(window);
-    HDC mem = CreateCompatibleDC(wdc);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    BitBlt(mem, 0, 0, width, height, wdc, 0, 0, SRCCOPY);
-    GdiFlush();
-    const auto* p = static_cast<const uint32_t*>(bits);
-    pixels.assign(p, p + size_t(width) * height);
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(window, wdc);
-  }
+// A window's picture, pixel by pixel.
+struct Screenshot : testing_raster::Raster {
   COLORREF at(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return CLR_INVALID;
-    const uint32_t v = pixels[size_t(y) * width + x];
-    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    return Raster::at(x, y);
   }
   // The colour within one pixel of (x, y).
   bool colourNear(int x, int y, COLORREF colour) const {
@@ -188,8 +139,6 @@ struct Screenshot {
         if (at(x + dx, y + dy) == colour) return true;
     return false;
   }
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;
 };
 
 // True once the window and its children have nothing left to paint.
@@ -203,27 +152,13 @@ bool painted(HWND window) {
 // The graph window's own paint drawn into a bitmap of the window's size: what the window
 // shows, whatever other windows of the session lie over it.
 Screenshot windowPaint(uint16_t h, HWND w) {
-  Screenshot shot(w);
+  Screenshot shot;
+  RECT client{};
+  if (!GetClientRect(w, &client)) return shot;
   withGraph(h, [&](k_VisGraph2D&, k_GraphWin2D& frame) {
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = shot.width;
-    bi.bmiHeader.biHeight = -shot.height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    ObjectInterpreter(frame.m_pGraph->GetGraphHandle(), mem);
-    GdiFlush();
-    const auto* p = static_cast<const uint32_t*>(bits);
-    shot.pixels.assign(p, p + size_t(shot.width) * shot.height);
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
+    static_cast<testing_raster::Raster&>(shot) = testing_raster::FromDrawing(
+        client.right, client.bottom,
+        [&](HDC dc) { ObjectInterpreter(frame.m_pGraph->GetGraphHandle(), dc); });
   });
   return shot;
 }
@@ -801,6 +736,14 @@ TEST_F(GraphView, TimeFormatAxisLabelsHoursMinutesSeconds) {
   d.SetAxis(1, 0, kTime, 0, 3, 0, 0.0, 7200.0, 0, true);
   d.InsertCurve(curve(kTime, kTemperature, 1));
   uint16_t h = open({first}, d, true);
+  // The axes are made at the first paint.
+  ASSERT_TRUE(testing_ui::waitUntil([&] {
+    bool made = false;
+    withGraph(h, [&](k_VisGraph2D&, k_GraphWin2D& frame) {
+      made = frame.FindAxis(0) && frame.FindAxis(0)->GetHandle() && painted(frame.GetHandle());
+    });
+    return made;
+  }));
   HENHMETAFILE emf = nullptr;
   withGraph(h, [&](k_VisGraph2D& view, k_GraphWin2D& frame) {
     EXPECT_EQ(frame.FindAxis(0)->GetTitle()->text, symbol(kTime) + " ");
