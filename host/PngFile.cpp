@@ -1,89 +1,138 @@
-// A window's picture written as a PNG file. The picture is copied from the
-// window with PrintWindow (or, for a window that does not print itself, from
-// the screen) into a DIB and stored without compression
-// (deflate "stored" blocks): no imaging library needed, any viewer reads it.
+// PNG files of pictures and windows. Every row goes through the PNG filter
+// that suits it and then zlib's deflate, so a graph of flat colours takes tens
+// of kilobytes rather than megabytes. A window's picture is copied with
+// PrintWindow (or, for a window that does not print itself, from the screen).
+#include "PngFile.h"
+
 #include <windows.h>
+#include <zlib.h>
 
-#include <cstdint>
+#include <algorithm>
 #include <cstdio>
-#include <string>
-#include <vector>
-
-#include "DemoSteps.h"
+#include <cstdlib>
+#include <functional>
 
 namespace demo {
 namespace {
-
-uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
-  static uint32_t table[256];
-  static bool made = false;
-  if (!made) {
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table[n] = c;
-    }
-    made = true;
-  }
-  crc = ~crc;
-  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
 
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
 }
 
-void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-  Put32(out, uint32_t(data.size()));
+// Appends a chunk: length, type, data, CRC of type and data.
+void Chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t size) {
+  Put32(out, uint32_t(size));
   const size_t at = out.size();
   out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  Put32(out, Crc32(out.data() + at, out.size() - at));
+  if (size) out.insert(out.end(), data, data + size);
+  Put32(out, uint32_t(crc32(0, out.data() + at, uInt(out.size() - at))));
 }
 
-}  // namespace
+// Paeth predictor of the PNG filter type 4.
+uint8_t Paeth(int a, int b, int c) {
+  const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return uint8_t(a);
+  return pb <= pc ? uint8_t(b) : uint8_t(c);
+}
 
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
-  std::vector<uint8_t> raw;  // one filter byte (0) per row, then the row's RGB
-  raw.reserve(size_t(height) * (1 + 3 * size_t(width)));
-  for (int y = 0; y < height; ++y) {
-    raw.push_back(0);
-    raw.insert(raw.end(), rgb.begin() + size_t(y) * 3 * width,
-               rgb.begin() + size_t(y + 1) * 3 * width);
+// Filters `row` against the row above (`up`, zeros for the first row) with
+// each of the five filter types and keeps the one whose bytes, read as signed
+// values, sum smallest (the usual heuristic): flat areas become runs of zeros.
+void FilterRow(const std::vector<uint8_t>& row, const std::vector<uint8_t>& up,
+               std::vector<uint8_t>& best, std::vector<uint8_t>& trial) {
+  const size_t n = row.size();
+  unsigned long bestSum = ~0ul;
+  for (uint8_t type = 0; type < 5; ++type) {
+    trial[0] = type;
+    unsigned long sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const int a = i >= 3 ? row[i - 3] : 0, b = up[i], c = i >= 3 ? up[i - 3] : 0;
+      uint8_t v = row[i];
+      switch (type) {
+        case 1:
+          v = uint8_t(v - a);
+          break;
+        case 2:
+          v = uint8_t(v - b);
+          break;
+        case 3:
+          v = uint8_t(v - (a + b) / 2);
+          break;
+        case 4:
+          v = uint8_t(v - Paeth(a, b, c));
+          break;
+      }
+      trial[i + 1] = v;
+      sum += v < 128 ? v : 256 - v;
+    }
+    if (sum < bestSum) {
+      bestSum = sum;
+      best.swap(trial);
+    }
   }
-  std::vector<uint8_t> z = {0x78, 0x01};
-  for (size_t at = 0; at < raw.size() || at == 0;) {
-    const size_t n = std::min<size_t>(65535, raw.size() - at);
-    const bool last = at + n == raw.size();
-    z.push_back(last ? 1 : 0);
-    z.push_back(uint8_t(n));
-    z.push_back(uint8_t(n >> 8));
-    z.push_back(uint8_t(~n));
-    z.push_back(uint8_t(~n >> 8));
-    z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
-    at += n;
-    if (last) break;
+}
+
+// Writes the picture whose rows `rowAt` fills in (3 bytes per pixel).
+bool WriteRows(const std::string& path, int width, int height,
+               const std::function<void(int, uint8_t*)>& rowAt) {
+  if (width <= 0 || height <= 0) return false;
+  z_stream z = {};
+  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+  const size_t rowBytes = 3 * size_t(width);
+  std::vector<uint8_t> row(rowBytes), up(rowBytes, 0), best(rowBytes + 1), trial(rowBytes + 1);
+  std::vector<uint8_t> idat(deflateBound(&z, uLong((rowBytes + 1) * height)));
+  z.next_out = idat.data();
+  z.avail_out = uInt(idat.size());
+  bool ok = true;
+  for (int y = 0; ok && y < height; ++y) {
+    rowAt(y, row.data());
+    FilterRow(row, up, best, trial);
+    up.swap(row);
+    z.next_in = best.data();
+    z.avail_in = uInt(best.size());
+    ok = deflate(&z, y + 1 == height ? Z_FINISH : Z_NO_FLUSH) ==
+         (y + 1 == height ? Z_STREAM_END : Z_OK);
   }
-  uint32_t a = 1, b = 0;
-  for (uint8_t c : raw) {
-    a = (a + c) % 65521;
-    b = (b + a) % 65521;
-  }
-  Put32(z, (b << 16) | a);
+  const size_t zSize = z.total_out;
+  deflateEnd(&z);
+  if (!ok) return false;
 
   std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> header;
   Put32(header, uint32_t(width));
   Put32(header, uint32_t(height));
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, no interlace
-  Chunk(out, "IHDR", header);
-  Chunk(out, "IDAT", z);
-  Chunk(out, "IEND", {});
+  header.insert(header.end(),
+                {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, adaptive filter, no interlace
+  Chunk(out, "IHDR", header.data(), header.size());
+  Chunk(out, "IDAT", idat.data(), zSize);
+  Chunk(out, "IEND", nullptr, 0);
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
   return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
+  const size_t rowBytes = 3 * size_t(width > 0 ? width : 0);
+  if (height <= 0 || rgb.size() < rowBytes * size_t(height)) return false;
+  return WriteRows(path, width, height, [&](int y, uint8_t* row) {
+    std::copy(rgb.begin() + rowBytes * y, rgb.begin() + rowBytes * (y + 1), row);
+  });
+}
+
+bool WritePngFromBgra(const std::string& path, int width, int height, const void* bits,
+                      size_t stride) {
+  if (!bits) return false;
+  return WriteRows(path, width, height, [&](int y, uint8_t* row) {
+    const uint8_t* p = static_cast<const uint8_t*>(bits) + stride * size_t(y);
+    for (int x = 0; x < width; ++x, p += 4, row += 3) {
+      row[0] = p[2];
+      row[1] = p[1];
+      row[2] = p[0];
+    }
+  });
 }
 
 bool WriteWindowPng(void* window, const std::string& path) {
@@ -122,14 +171,7 @@ bool WriteWindowPng(void* window, const std::string& path) {
       if (windowDc) ReleaseDC(hwnd, windowDc);
       GdiFlush();
     }
-    std::vector<uint8_t> rgb(size_t(width) * height * 3);
-    const uint8_t* p = static_cast<const uint8_t*>(bits);
-    for (size_t i = 0; i < size_t(width) * height; ++i) {
-      rgb[3 * i] = p[4 * i + 2];
-      rgb[3 * i + 1] = p[4 * i + 1];
-      rgb[3 * i + 2] = p[4 * i];
-    }
-    ok = ok && WritePng(path, width, height, rgb);
+    ok = ok && WritePngFromBgra(path, width, height, bits, 4 * size_t(width));
     SelectObject(dc, old);
     DeleteObject(bitmap);
   }

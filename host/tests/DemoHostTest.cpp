@@ -10,6 +10,7 @@
 #include <testing/PdfPrinter.h>
 #include <testing/SerialPairs.h>
 #include <windows.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdint>
@@ -100,7 +101,7 @@ std::string OutputFolder(const char* name) {
   return folder;
 }
 
-// A PNG as the host writes it: 8-bit RGB, zlib stream of stored blocks.
+// A PNG as the host writes it: 8-bit RGB, deflated, a filter per row.
 struct Picture {
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;
@@ -132,20 +133,47 @@ bool ReadPicture(const std::string& path, Picture& p) {
     }
     at += 12 + n;
   }
-  std::string raw;
-  for (size_t at = 2; at + 5 <= z.size();) {
-    const uint8_t head = uint8_t(z[at]);
-    if ((head & 6) != 0) return false;  // compressed blocks are not the host's
-    const size_t n = uint8_t(z[at + 1]) | (size_t(uint8_t(z[at + 2])) << 8);
-    raw += z.substr(at + 5, n);
-    at += 5 + n;
-    if (head & 1) break;
-  }
+  // The whole image data: one filter byte and the RGB bytes of each row.
   const size_t row = 1 + 3 * size_t(p.width);
-  if (p.width <= 0 || p.height <= 0 || raw.size() != row * p.height) return false;
+  if (p.width <= 0 || p.height <= 0) return false;
+  std::vector<uint8_t> raw(row * p.height + 1);
+  uLongf size = uLongf(raw.size());
+  if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(z.data()), uLong(z.size())) !=
+          Z_OK ||
+      size != row * p.height)
+    return false;
+  // Undo each row's filter (none, sub, up, average, Paeth) against the row above.
+  std::vector<uint8_t> up(row - 1, 0);
   for (int y = 0; y < p.height; ++y) {
-    if (raw[y * row] != 0) return false;
-    p.rgb.insert(p.rgb.end(), raw.begin() + y * row + 1, raw.begin() + (y + 1) * row);
+    const uint8_t type = raw[y * row];
+    uint8_t* r = raw.data() + y * row + 1;
+    for (size_t i = 0; i + 1 < row; ++i) {
+      const int a = i >= 3 ? r[i - 3] : 0, b = up[i], c = i >= 3 ? up[i - 3] : 0;
+      int predicted = 0;
+      switch (type) {
+        case 0:
+          break;
+        case 1:
+          predicted = a;
+          break;
+        case 2:
+          predicted = b;
+          break;
+        case 3:
+          predicted = (a + b) / 2;
+          break;
+        case 4: {
+          const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+          predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+          break;
+        }
+        default:
+          return false;
+      }
+      r[i] = uint8_t(r[i] + predicted);
+    }
+    up.assign(r, r + row - 1);
+    p.rgb.insert(p.rgb.end(), r, r + row - 1);
   }
   return true;
 }
@@ -332,6 +360,8 @@ TEST_F(DemoRun, GraphPicturesShowTheCurves) {
     Picture p;
     ASSERT_TRUE(ReadPicture(*folder + "\\" + base + ".png", p)) << base;
     EXPECT_GT(InkShare(p), 0.01) << base;
+    // Flat colours deflate well: the file is a small part of the raw pixels.
+    EXPECT_LT(ReadFile(*folder + "\\" + base + ".png").size(), p.rgb.size() / 10) << base;
     // The curves' colours (red and blue) are drawn.
     size_t red = 0, blue = 0;
     for (int y = 0; y < p.height; ++y)

@@ -1,0 +1,141 @@
+// Whole-process benchmark, the user's way to a picture of a curve: the values
+// go into measurement data, a graph view shows them, its enhanced metafile is
+// drawn at 1600 x 1200 and written as a PNG. The reference programs (gnuplot,
+// matplotlib) read the same file and write a PNG of the same size.
+//
+//   curve_picture_view.exe <values.bin> <picture.png>
+//
+// Prints the time of each step on stderr; exits 0 when the picture was written.
+#include <descriptors/DescriptorExports.h>
+#include <descriptors/GraphDescriptor.h>
+#include <norax/ZoNoraxMan.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CurveValues.h"
+#include "PngFile.h"
+#include "VisExports.h"
+
+namespace {
+
+constexpr uint16_t kGraphView = 1;
+constexpr unsigned short kQTime = 7, kQStress = 2;
+constexpr unsigned int kMeasuredClass = 4;
+constexpr int32_t kRed = 0x0000FF, kLinear = 0, kFixedRange = 0;
+
+double Now() {
+  LARGE_INTEGER c, f;
+  QueryPerformanceCounter(&c);
+  QueryPerformanceFrequency(&f);
+  return double(c.QuadPart) / double(f.QuadPart);
+}
+
+// One curve, X and Y axis over the values' fixed ranges, no legend.
+k_ZoGraphBeschFlop* Descriptor() {
+  k_ZoGraphBeschFlop* d = VISCreateZoGraphBeschFlop();
+  VISSetDefaultPlotArea(d);
+  VISSetNumberOfAxis(d, 1, 1);
+  VISSetNumberOfAxis(d, 2, 1);
+  VISSetAxis(d, 1, 0, kQTime, kLinear, 0, kFixedRange, curvebench::kXMin, curvebench::kXMax, 0,
+             true);
+  VISSetAxis(d, 2, 0, kQStress, kLinear, 0, kFixedRange, curvebench::kYMin, curvebench::kYMax, 0,
+             true);
+  k_Curve* curve = VISCreateCurve();
+  VISSetCurveSegments(curve, 1);
+  VISSetCurveQuantity(curve, 1, kQTime, 0, kMeasuredClass);
+  VISSetCurveQuantity(curve, 2, kQStress, 0, kMeasuredClass);
+  VISSetCurveAxisNumber(curve, 1, 1);
+  VISSetCurveAxisNumber(curve, 2, 1);
+  VISSetCurveStyle(curve, kRed, 1, 1);
+  VISSetCurveDefaultDependToFile(curve, kRed, kRed, 1, 0);
+  VISInsertCurve(d, curve);
+  VISDeleteCurve(curve);
+  return d;
+}
+
+// Plays the metafile into a white 1600 x 1200 DIB and writes that as PNG.
+bool WritePicture(HENHMETAFILE emf, const std::string& path) {
+  const int width = curvebench::kWidth, height = curvebench::kHeight;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = bitmap != nullptr;
+  if (ok) {
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, width, height, WHITENESS);
+    RECT r = {0, 0, width, height};
+    ok = PlayEnhMetaFile(dc, emf, &r) != 0;
+    GdiFlush();
+    ok = ok && demo::WritePngFromBgra(path, width, height, bits, 4 * size_t(width));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: curve_picture_view <values.bin> <picture.png>\n");
+    return 2;
+  }
+  const double start = Now();
+  curvebench::Values v;
+  if (!curvebench::ReadValues(argv[1], v)) {
+    std::fprintf(stderr, "cannot read the values of %s\n", argv[1]);
+    return 1;
+  }
+  // Measurement data store single precision, as the instruments' channels do.
+  ZoNoraxMan& norax = *Norax(0);
+  uint16_t app = norax.CreateMeasApp("curve picture");
+  const uint16_t xChannel = norax.AddChannel(app, ZoChannelId(kQTime, 0, kMeasuredClass));
+  const uint16_t yChannel = norax.AddChannel(app, ZoChannelId(kQStress, 0, kMeasuredClass));
+  const long segment = norax.AddSegment(app, 0);
+  {
+    std::vector<float> values(v.x.begin(), v.x.end());
+    norax.AppendValues(app, xChannel, segment, values.data(), long(values.size()));
+    values.assign(v.y.begin(), v.y.end());
+    norax.AppendValues(app, yChannel, segment, values.data(), long(values.size()));
+  }
+  const size_t points = v.x.size();
+  v = {};
+  const double read = Now();
+
+  const uint16_t view = VisCreate(kGraphView, &app, 1, 0, "Curve picture", false);
+  k_ZoGraphBeschFlop* d = Descriptor();
+  bool ok = view && VisSetDefinition(view, d, true, false) && VisRun(view, true, false);
+  VISDeleteZoGraphBeschFlop(d);
+  ok = ok && VisSetWndDim(view, 0, 0, curvebench::kWidth, curvebench::kHeight);
+  const double shown = Now();
+  HENHMETAFILE emf = ok ? VisGetEnhMetaFileHandle(view) : nullptr;
+  const double made = Now();
+  ENHMETAHEADER header = {};
+  if (emf && GetEnhMetaFileHeader(emf, sizeof header, &header))
+    std::fprintf(stderr, "metafile: %lu records, %lu bytes, bounds %ld x %ld device units\n",
+                 header.nRecords, header.nBytes, header.rclBounds.right - header.rclBounds.left,
+                 header.rclBounds.bottom - header.rclBounds.top);
+  ok = emf && WritePicture(emf, argv[2]);
+  const double written = Now();
+  if (emf) DeleteEnhMetaFile(emf);
+  if (view) VisClose(view);
+  norax.CloseMeasApp(app);
+  std::fprintf(stderr,
+               "%zu points: read %.3f s, view shown %.3f s, metafile %.3f s, drawn and written "
+               "%.3f s, closed %.3f s\n",
+               points, read - start, shown - read, made - shown, written - made, Now() - written);
+  if (!ok) std::fprintf(stderr, "no picture written\n");
+  return ok ? 0 : 1;
+}
