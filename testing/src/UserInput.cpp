@@ -1,7 +1,5 @@
 #include "testing/UserInput.h"
 
-#include "testing/UiDriver.h"
-
 namespace testing_ui {
 namespace {
 
@@ -9,15 +7,6 @@ POINT centreOf(HWND control) {
   RECT r{};
   ::GetWindowRect(control, &r);
   return POINT{r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2};
-}
-
-INPUT mouseInput(DWORD flags, LONG x = 0, LONG y = 0) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = x;
-  in.mi.dy = y;
-  in.mi.dwFlags = flags;
-  return in;
 }
 
 void postKey(HWND target, UINT vk) {
@@ -30,25 +19,32 @@ void postKey(HWND target, UINT vk) {
 
 HWND windowAtCentre(HWND control) {
   if (!control || !::IsWindowVisible(control)) return nullptr;
-  return ::WindowFromPoint(centreOf(control));
+  // Down from the control's top-level window, as its own hit testing goes: other programs'
+  // windows on the shared display do not count, the control's parents and siblings do.
+  const POINT at = centreOf(control);
+  HWND window = ::GetAncestor(control, GA_ROOT);
+  for (;;) {
+    POINT p = at;
+    ::ScreenToClient(window, &p);
+    RECT client{};
+    ::GetClientRect(window, &client);
+    if (!::PtInRect(&client, p)) return nullptr;
+    HWND child = ::RealChildWindowFromPoint(window, p);
+    if (!child || child == window) return window;
+    window = child;
+  }
 }
 
 bool click(HWND control) {
-  if (!control || !::IsWindowVisible(control)) return false;
-  // Test programs share one display: a window of another program may lie over the control. Its
-  // top-level window comes to the front for the click, as a user would bring it forward (without
-  // waiting on its thread, which may be busy), and stays there.
-  ::SetWindowPos(::GetAncestor(control, GA_ROOT), HWND_TOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
-  if (!waitUntil([&] { return windowAtCentre(control) == control; }, 2000)) return false;
-  POINT at = centreOf(control);
-  // Absolute positions run from 0 to 65535 over the primary screen.
-  const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
-  LONG x = LONG((at.x * 65535LL + width / 2) / (width - 1));
-  LONG y = LONG((at.y * 65535LL + height / 2) / (height - 1));
-  INPUT inputs[] = {mouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x, y),
-                    mouseInput(MOUSEEVENTF_LEFTDOWN), mouseInput(MOUSEEVENTF_LEFTUP)};
-  return ::SendInput(3, inputs, sizeof(INPUT)) == 3;
+  if (!control || windowAtCentre(control) != control) return false;
+  // The press and release go to the control at its centre, as the mouse sends them: it takes the
+  // focus and the capture on the press and reports the click on the release. Posted rather than
+  // sent through the shared pointer, which the other test programs move too.
+  RECT r{};
+  ::GetClientRect(control, &r);
+  const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+  return ::PostMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, at) &&
+         ::PostMessageA(control, WM_LBUTTONUP, 0, at);
 }
 
 void focus(HWND control) {

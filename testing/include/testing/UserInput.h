@@ -1,6 +1,6 @@
 #pragma once
 // Drives controls of the test process as a user's mouse and keyboard do, from the test's own
-// thread: a click lands on whatever window shows at the point clicked, and typed keys pass
+// thread: a click reaches a control only where the control shows, and typed keys pass
 // through the target thread's message loop (and so through its dialog's keyboard handling).
 #include <windows.h>
 
@@ -8,13 +8,14 @@
 
 namespace testing_ui {
 
-// The window a user sees at the middle of `control` (null when nothing shows there). A
-// control moved outside its parent, or covered by another window, is not what shows there.
+// The window a user sees at the middle of `control` within its own top-level window (null when
+// nothing of it shows there). A control moved outside its parent, or covered by a sibling, is not
+// what shows there.
 HWND windowAtCentre(HWND control);
 
-// Clicks the left mouse button at the middle of `control` through SendInput, as a user does, with
-// the control's top-level window brought to the front first (other test programs share the
-// display); false when `control` is still not what shows at that point (nothing is clicked then).
+// Clicks the left mouse button at the middle of `control`, as a user does: the press and release
+// are posted to the control at its centre; false when `control` is not what shows at that point
+// (nothing is clicked then).
 bool click(HWND control);
 
 // Gives `control` the focus through its dialog, as tabbing into it would (an edit's text is
