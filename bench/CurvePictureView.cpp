@@ -58,31 +58,10 @@ k_ZoGraphBeschFlop* Descriptor() {
 
 // Plays the metafile into a white 1600 x 1200 DIB and writes that as PNG.
 bool WritePicture(HENHMETAFILE emf, const std::string& path) {
-  const int width = curvebench::kWidth, height = curvebench::kHeight;
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top row first
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  bool ok = bitmap != nullptr;
-  if (ok) {
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    PatBlt(dc, 0, 0, width, height, WHITENESS);
-    RECT r = {0, 0, width, height};
-    ok = PlayEnhMetaFile(dc, emf, &r) != 0;
-    GdiFlush();
-    ok = ok && demo::WritePngFromBgra(path, width, height, bits, 4 * size_t(width));
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-  }
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  return ok;
+  return demo::WriteDrawnPng(path, curvebench::kWidth, curvebench::kHeight, [&](void* dc) {
+    RECT r = {0, 0, curvebench::kWidth, curvebench::kHeight};
+    return PlayEnhMetaFile(static_cast<HDC>(dc), emf, &r) != 0;
+  });
 }
 
 }  // namespace

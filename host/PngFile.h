@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,10 @@ bool WritePngFromBgra(const std::string& path, int width, int height, const void
 // A window's picture: PrintWindow into a DIB, or, for a window that does not
 // print itself, what it shows on the screen.
 bool WriteWindowPng(void* window, const std::string& path);
+
+// Writes what `draw` paints (given the HDC of a white 32-bit bitmap of this size) as a PNG file;
+// false when the drawing or the file fails.
+bool WriteDrawnPng(const std::string& path, int width, int height,
+                   const std::function<bool(void* dc)>& draw);
 
 }  // namespace demo
