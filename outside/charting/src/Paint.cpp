@@ -20,6 +20,7 @@ PaintContext MakePaintContext(WGGraphDesc* g, HDC dc, const RECT& rect, bool exa
   c.dpi = metafile ? 96 : GetDeviceCaps(dc, LOGPIXELSY);
   if (c.dpi <= 0) c.dpi = 96;
   c.px = c.dpi / 96.0;
+  c.textScale = PageTextScale(g->page);
   if (kind == OBJ_METADC) {
     // A standard metafile cannot measure text; a screen DC measures the same font (made for the
     // metafile's logical units) in those same units.
@@ -51,8 +52,9 @@ HPEN MakePen(const LineStyle& line, double px) {
   return ExtCreatePen(PS_GEOMETRIC | style | PS_ENDCAP_FLAT, DWORD(width), &lb, 0, nullptr);
 }
 
-HFONT MakeFont(const TextStyle& t, double dpi) {
-  int height = -std::max(1, int(std::lround(std::max(1, t.size) * dpi / 72.0)));
+HFONT MakeFont(const PaintContext& c, const TextStyle& t) {
+  double points = std::max(1, t.size) * c.textScale;
+  int height = -std::max(1, int(std::lround(points * c.dpi / 72.0)));
   return CreateFontA(height, 0, t.orientation, t.orientation, t.weight, t.italic, t.underline,
                      FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                      ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, t.face.c_str());
@@ -131,6 +133,15 @@ SIZE PageSize(WGPageDesc* page) {
   if (page && page->window) GetClientRect(page->window, &rc);
   if (rc.right <= 0 || rc.bottom <= 0) return SIZE{640, 480};
   return SIZE{rc.right, rc.bottom};
+}
+
+double PageTextScale(WGPageDesc* page) {
+  if (!page || page->style != kProportionalText) return 1;
+  // Products are drawn from the page window's size, so they scale their texts alike.
+  SIZE size = PageSize(page);
+  double sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  if (sw <= 0 || sh <= 0) return 1;
+  return std::min(size.cx / sw, size.cy / sh);
 }
 
 void PaintPage(WGPageDesc* page, HDC dc, const RECT& rect, bool exact) {

@@ -16,6 +16,7 @@ struct PaintContext {
   bool perColumn = true;    // raster device: reduce curves per pixel column
   double dpi = 96;          // vertical resolution for font heights
   double px = 1;            // device pixels per screen pixel, for line widths and sizes
+  double textScale = 1;     // share of the screen a page of proportional text fills
   bool recordBoxes = true;  // store the painted boxes of texts (window paints only)
   // A standard metafile cannot measure text: its texts are measured on this screen DC instead,
   // so the metafile gets explicit positions. Null for every other device.
@@ -70,7 +71,15 @@ class MarkerSymbols {
 
 // Shared drawing helpers.
 HPEN MakePen(const LineStyle& line, double px);
-HFONT MakeFont(const TextStyle& t, double dpi);
+// A font of t's size in points on c's device, scaled by c's text scale.
+HFONT MakeFont(const PaintContext& c, const TextStyle& t);
+
+// Page styles: texts of a proportional page grow and shrink with the page window, those of a
+// fixed page keep their size in points.
+constexpr int kProportionalText = 8, kFixedText = 10;
+// The factor for the texts of page: for proportional text the page window's share of the screen
+// (the smaller of width and height, so texts fit both ways), 1 for every other style.
+double PageTextScale(WGPageDesc* page);
 // Extent of s in `font`, the font selected into the context's device.
 SIZE TextExtent(PaintContext& c, HFONT font, const std::string& s);
 // The device position of an axis line: y of an X axis, x of a Y axis.

@@ -111,7 +111,7 @@ struct LabelBox {
 
 LabelBox measureLabels(PaintContext& c, const ChartObject& labels, const ChartObject& axis) {
   LabelBox box;
-  HFONT font = MakeFont(labels.font, c.dpi);
+  HFONT font = MakeFont(c, labels.font);
   HGDIOBJ old = SelectObject(c.dc, font);
   Ticks t = ticksOf(axis.axis);
   double step = t.major.size() > 1 ? t.major[1] - t.major[0] : 0;
@@ -150,7 +150,7 @@ void PaintLabels(PaintContext& c, ChartObject& o) {
   bool isX = axis->type == WG_XAXIS;
   bool onFarSide = farSide(c, *axis);
   double pos = AxisPosition(c, *axis);
-  HFONT font = MakeFont(o.font, c.dpi);
+  HFONT font = MakeFont(c, o.font);
   HGDIOBJ old = SelectObject(c.dc, font);
   SetTextColor(c.dc, ToColorRef(o.font.colour));
   SetBkMode(c.dc, TRANSPARENT);
@@ -193,7 +193,7 @@ void PaintTitle(PaintContext& c, ChartObject& o) {
   double gap = 7 * c.px;
   TextStyle style = o.font;
   if (!isX) style.orientation = onFarSide ? 2700 : 900;
-  HFONT font = MakeFont(style, c.dpi);
+  HFONT font = MakeFont(c, style);
   HGDIOBJ old = SelectObject(c.dc, font);
   SetTextColor(c.dc, ToColorRef(o.font.colour));
   SetBkMode(c.dc, TRANSPARENT);

@@ -56,7 +56,7 @@ void PaintText(PaintContext& c, ChartObject& o) {
   double ax, ay;
   if (!pointOf(c, o, o.x1, o.y1, ax, ay)) return;
   TextStyle style = o.font;
-  HFONT font = MakeFont(style, c.dpi);
+  HFONT font = MakeFont(c, style);
   HGDIOBJ old = SelectObject(c.dc, font);
   SetTextColor(c.dc, ToColorRef(o.font.colour));
   SetBkMode(c.dc, TRANSPARENT);
@@ -105,7 +105,7 @@ void PaintLegend(PaintContext& c, ChartObject& o) {
     ++k;
   }
   if (entries.empty()) return;
-  HFONT font = MakeFont(o.font, c.dpi);
+  HFONT font = MakeFont(c, o.font);
   HGDIOBJ old = SelectObject(c.dc, font);
   double lineH = 0, textW = 0;
   for (auto& e : entries) {

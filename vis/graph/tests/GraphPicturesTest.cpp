@@ -107,6 +107,9 @@ k_ZoGraphBeschFlop layoutOf(const GraphCase& c) {
   d.m_LegendY = 0.9f;
   d.m_nTextFontSize = 14;
   d.m_nLegendFontSize = 10;
+  // Texts at their point size: proportional text would shrink these small sizes to a few pixels
+  // in a window of this size, too small to tell the labels apart.
+  d.m_nTextScaleMode = 10;
   return d;
 }
 
@@ -321,7 +324,8 @@ class GraphPictures : public ::testing::TestWithParam<GraphCase> {
     if (view) VisClose(view);
     if (app) norax().CloseMeasApp(app);
   }
-  void open(const GraphCase& c, const std::string& title) {
+  void open(const GraphCase& c, const std::string& title) { openWith(c, title, layoutOf(c)); }
+  void openWith(const GraphCase& c, const std::string& title, k_ZoGraphBeschFlop d) {
     app = norax().CreateMeasApp((title + ".mes").c_str());
     long segment = norax().AddSegment(app, 0);
     norax().AppendValues(app, norax().AddChannel(app, channelId(kTime)), segment, c.xs.data(),
@@ -341,7 +345,6 @@ class GraphPictures : public ::testing::TestWithParam<GraphCase> {
       m.AddRow(c.xs[3], &y);
       norax().AddMarker(app, m);
     }
-    k_ZoGraphBeschFlop d = layoutOf(c);
     view = VisCreate(kGraph, &app, 1, 0, title.c_str(), false);
     ASSERT_NE(view, 0);
     ASSERT_TRUE(VisSetDefinition(view, &d, true, false));
@@ -444,6 +447,87 @@ TEST_P(GraphPictures, ProductsShowWhatTheWindowShows) {
     testing_raster::WritePpm(printout, folder + "\\" + title + "_print.ppm");
   }
   DeleteFileA(pdf.c_str());
+}
+
+// Proportional text grows and shrinks with the page window, fixed text keeps its size; the
+// enhanced metafile shows the window's texts either way.
+class GraphTextScale : public GraphPictures {
+ protected:
+  k_ZoGraphBeschFlop layout(int32_t mode) {
+    k_ZoGraphBeschFlop d = layoutOf(kCases[0]);
+    d.m_nTextScaleMode = mode;
+    d.m_nTextFontSize = d.m_nLegendFontSize = 22;
+    return d;
+  }
+  // The height of the title's ink: dark pixels above the plot, in the middle half of the width
+  // (the axes' top labels lie at the plot's sides).
+  static double titleHeight(const Raster& r) {
+    using namespace testing_raster;
+    const PixelTest dark = Near(RGB(0, 0, 0), 184);
+    const RECT whole{0, 0, r.width, r.height};
+    testing_raster::Run xAxis = LongestRow(r, dark, whole);
+    testing_raster::Run yAxis =
+        LongestColumn(r, dark, RECT{0, 0, (xAxis.from + xAxis.to) / 2, r.height});
+    int top = -1, bottom = -1;
+    for (int y = 0; y < yAxis.from - 2; ++y)
+      for (int x = r.width / 4; x < 3 * r.width / 4; ++x)
+        if (dark(r.at(x, y))) {
+          if (top < 0) top = y;
+          bottom = y;
+          break;
+        }
+    return top < 0 ? 0 : bottom - top + 1;
+  }
+  // The window's title height and the page window's size, once the paint has settled.
+  double windowTitle(SIZE& page) {
+    Raster r = windowPicture();
+    RECT rc{};
+    GetClientRect(pageWindow(), &rc);
+    page = SIZE{rc.right, rc.bottom};
+    return titleHeight(r);
+  }
+};
+
+TEST_F(GraphTextScale, ProportionalTextFollowsThePageFixedTextKeepsItsSize) {
+  const double sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  for (int32_t mode : {8, 10}) {
+    SCOPED_TRACE(mode == 8 ? "proportional" : "fixed");
+    const std::string title =
+        "GraphTextScale" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(mode);
+    k_ZoGraphBeschFlop d = layout(mode);
+    openWith(kCases[0], title, d);
+    SIZE smallPage, largePage;
+    const double small = windowTitle(smallPage);
+    VisSetWndDim(view, 10, 10, 1250, 990);
+    ASSERT_TRUE(testing_ui::waitUntil(
+        [&] {
+          RECT rc{};
+          GetClientRect(pageWindow(), &rc);
+          return rc.bottom > smallPage.cy + 200;
+        },
+        kWait));
+    const double large = windowTitle(largePage);
+    std::printf("%s: title %g px on a page of %ld x %ld, %g px on %ld x %ld\n",
+                mode == 8 ? "proportional" : "fixed", small, smallPage.cx, smallPage.cy, large,
+                largePage.cx, largePage.cy);
+    ASSERT_GT(small, 0);
+    if (mode == 8) {
+      auto share = [&](SIZE p) { return std::min(p.cx / sw, p.cy / sh); };
+      EXPECT_NEAR(large / small, share(largePage) / share(smallPage), 0.2 * large / small);
+    } else {
+      EXPECT_NEAR(large, small, 1.0);
+    }
+    // The product drawn at the window's size has the window's title.
+    Raster window = windowPicture();
+    HENHMETAFILE emf = VisGetEnhMetaFileHandle(view);
+    ASSERT_NE(emf, nullptr);
+    Raster enhanced = testing_raster::FromEnhMetaFile(emf, window.width, window.height);
+    DeleteEnhMetaFile(emf);
+    EXPECT_NEAR(titleHeight(enhanced), titleHeight(window), 2.0);
+    VisClose(view);
+    norax().CloseMeasApp(app);
+    view = app = 0;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Graphs, GraphPictures, ::testing::ValuesIn(kCases),
