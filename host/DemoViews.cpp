@@ -147,6 +147,10 @@ bool Screenshot(uint16_t view, const std::string& folder, const std::string& nam
   // The frame the user sees, when the view sits in one.
   for (HWND parent = window ? GetParent(window) : nullptr; parent; parent = GetParent(parent))
     window = parent;
+  // In front with its frame drawn, as the user has it when looking at it.
+  SetForegroundWindow(window);
+  RedrawWindow(window, nullptr, nullptr,
+               RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   if (!WriteWindowPng(window, folder + "\\" + name)) {
     std::printf("   the screenshot %s could not be made\n", name.c_str());
     return false;
