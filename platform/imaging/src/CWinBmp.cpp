@@ -15,16 +15,18 @@ uint32_t LineBytes(int width, int bits) {
 
 }  // namespace
 
-void CWinBmp::Assign(std::vector<uint8_t> packed) { m_Packed = std::move(packed); }
+void CWinBmp::Assign(Bytes packed) { m_Packed = std::move(packed); }
 
-bool CWinBmp::Create(int width, int height, int bits) {
+bool CWinBmp::Create(int width, int height, int bits, bool zeroPixels) {
   m_Packed.clear();
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
   if (uint64_t(width) * uint64_t(height) > kMaxPixels) return false;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
   const uint32_t colours = bits <= 8 ? (1u << bits) : 0;
   const uint32_t image = LineBytes(width, bits) * uint32_t(height);
-  m_Packed.assign(sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD) + image, 0);
+  const size_t headerAndTable = sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD);
+  m_Packed.resize(headerAndTable + image);
+  std::memset(m_Packed.data(), 0, zeroPixels ? m_Packed.size() : headerAndTable);
   BITMAPINFOHEADER* h = GetBMI();
   h->biSize = sizeof(BITMAPINFOHEADER);
   h->biWidth = width;

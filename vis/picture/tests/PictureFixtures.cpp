@@ -33,24 +33,32 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
-std::vector<uint8_t> Tiff(int w, int h, uint16_t compression, const Pattern& pattern) {
+namespace {
+
+std::vector<uint8_t> WriteTiff(int w, int h, uint16_t compression, const Pattern& pattern,
+                               bool grey) {
   char folder[MAX_PATH], name[MAX_PATH];
   GetTempPathA(MAX_PATH, folder);
   GetTempFileNameA(folder, "tif", 0, name);
   TIFF* tif = TIFFOpen(name, "w");
   if (!tif) return {};
+  const int samples = grey ? 1 : 3;
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
   TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB));
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
   TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
-  std::vector<uint8_t> row(size_t(w) * 3);
+  std::vector<uint8_t> row(size_t(w) * samples);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       COLORREF c = pattern(x, y);
+      if (grey) {
+        row[x] = GetGValue(c);
+        continue;
+      }
       row[x * 3] = GetRValue(c);
       row[x * 3 + 1] = GetGValue(c);
       row[x * 3 + 2] = GetBValue(c);
@@ -61,6 +69,16 @@ std::vector<uint8_t> Tiff(int w, int h, uint16_t compression, const Pattern& pat
   std::vector<uint8_t> bytes = ReadFile(name);
   DeleteFileA(name);
   return bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> Tiff(int w, int h, uint16_t compression, const Pattern& pattern) {
+  return WriteTiff(w, h, compression, pattern, false);
+}
+
+std::vector<uint8_t> GreyTiff(int w, int h, uint16_t compression, const Pattern& pattern) {
+  return WriteTiff(w, h, compression, pattern, true);
 }
 
 std::vector<uint8_t> Jpeg(int w, int h, const Pattern& pattern, int quality) {
