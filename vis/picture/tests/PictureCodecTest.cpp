@@ -75,6 +75,27 @@ TEST_F(PictureCodec, ExportKeepsOwnFormatAndWritesOthersAsBitmap) {
   }
 }
 
+// A picture of several hundred kilobytes, rows padded to four bytes, reaches
+// the BMP file whole: its size, every pixel, padding that is zero.
+TEST_F(PictureCodec, LargePictureIsSavedWholeAsBitmap) {
+  auto gradient = [](int x, int y) { return RGB(x & 255, y & 255, (x ^ y) & 255); };
+  const std::vector<uint8_t> tiff = fx::Tiff(301, 257, 5, gradient);
+  t_picture r;
+  SetRecord(r, tiff, kPictureTIFF);
+  const std::string target = File("large.bmp");
+  ASSERT_TRUE(CMakePic().Export(target.c_str(), r));
+  const std::vector<uint8_t> written = fx::ReadFile(target);
+  const size_t line = 904, pixelsAt = 14 + 40;
+  ASSERT_EQ(written.size(), pixelsAt + line * 257);
+  for (size_t row = 0; row < 257; ++row)
+    ASSERT_EQ(written[pixelsAt + row * line + line - 1], 0) << "padding of row " << row;
+  CWinBmp saved;
+  ASSERT_TRUE(CBmpDecoder().MakeBmp(CMemSource(written.data(), written.size()), saved));
+  EXPECT_EQ(saved.GetBitsPerPixel(), 24);
+  for (int y = 0; y < 257; ++y)
+    for (int x = 0; x < 301; ++x) ASSERT_EQ(saved.GetPixel(x, y), gradient(x, y)) << x << "," << y;
+}
+
 TEST_F(PictureCodec, DecodersGiveTheStoredPixels) {
   const std::vector<uint8_t> tiffs[] = {fx::Tiff(16, 12, 1, Board), fx::Tiff(16, 12, 5, Board),
                                         fx::Tiff(16, 12, 32773, Board)};
