@@ -14,7 +14,7 @@
 // tool; below 1 is faster), and one run of our tool prints where its time
 // goes. Prints RESULT lines for scripts/bench. Not a test: run by hand under
 // the Wine session,
-//   scripts/wine-session wine build/bin/picture_decode_bench.exe [runs]
+//   scripts/wine-session wine build/bin/picture_decode_bench.exe [runs, default 7]
 #include "PictureFixtures.h"
 
 #include <imaging/Decoders.h>
@@ -110,7 +110,7 @@ struct Comparison {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 3;
+  const int runs = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 7;
   // Files next to the programs, in the build tree.
   char self[MAX_PATH];
   GetModuleFileNameA(nullptr, self, MAX_PATH);
