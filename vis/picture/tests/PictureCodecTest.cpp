@@ -410,6 +410,33 @@ TEST_F(PictureCodec, AviOfMixedTiffLayoutsPlaysBackEveryPicture) {
   }
 }
 
+// A picture of the frames' size but another depth is skipped like one of
+// another size: the video keeps the frames it can show.
+TEST_F(PictureCodec, AviSkipsAFrameOfAnotherDepth) {
+  const std::string path = File("depths.avi");
+  {
+    CPictureToAVI avi(path.c_str(), -1, -1);
+    const std::vector<uint8_t> pictures[] = {fx::Tiff(30, 20, 5, Board), fx::Bmp32(30, 20, Board),
+                                             fx::Bmp24(30, 20, Board)};
+    const int32_t formats[] = {kPictureTIFF, kPictureBMP, kPictureBMP};
+    const bool taken[] = {true, false, true};
+    for (int i = 0; i < 3; ++i) {
+      t_picture r;
+      SetRecord(r, pictures[i], formats[i]);
+      ASSERT_TRUE(avi.AddPicture(r));
+      EXPECT_EQ(avi.LastAdded(), taken[i]) << i;
+    }
+    EXPECT_TRUE(avi.IsOK());
+  }
+  const AviFrames read = ReadAvi(path);
+  ASSERT_EQ(read.frames.size(), 2u);
+  for (const std::vector<uint8_t>& frame : read.frames) {
+    const std::vector<COLORREF> shown = Shown(read.Header(), frame.data(), 30, 20);
+    EXPECT_EQ(shown[0], 0x000A1EF0u) << "Board(0, 0) as 0x00RRGGBB";
+    EXPECT_EQ(shown[4], 0x00FA140Au) << "Board(4, 0)";
+  }
+}
+
 TEST_F(PictureCodec, AviWriterThatCannotCreateItsFileStaysNotOk) {
   CAVIFile avi(File("no_such_folder\\x.avi").c_str());
   CWinBmp bmp;

@@ -115,15 +115,18 @@ std::vector<uint8_t> Jpeg(int w, int h, const Pattern& pattern, int quality) {
   return bytes;
 }
 
-std::vector<uint8_t> Bmp24(int w, int h, const Pattern& pattern) {
-  const uint32_t line = ((uint32_t(w) * 24 + 31) / 32) * 4;
+namespace {
+
+std::vector<uint8_t> BmpRgb(int w, int h, const Pattern& pattern, int bits) {
+  const uint32_t line = ((uint32_t(w) * uint32_t(bits) + 31) / 32) * 4;
+  const int step = bits / 8;
   BITMAPFILEHEADER file = {};
   BITMAPINFOHEADER info = {};
   info.biSize = sizeof info;
   info.biWidth = w;
   info.biHeight = h;
   info.biPlanes = 1;
-  info.biBitCount = 24;
+  info.biBitCount = WORD(bits);
   info.biSizeImage = line * uint32_t(h);
   file.bfType = 0x4D42;
   file.bfOffBits = sizeof file + sizeof info;
@@ -135,12 +138,22 @@ std::vector<uint8_t> Bmp24(int w, int h, const Pattern& pattern) {
     uint8_t* p = bytes.data() + file.bfOffBits + size_t(h - 1 - y) * line;
     for (int x = 0; x < w; ++x) {
       COLORREF c = pattern(x, y);
-      p[x * 3] = GetBValue(c);
-      p[x * 3 + 1] = GetGValue(c);
-      p[x * 3 + 2] = GetRValue(c);
+      p[x * step] = GetBValue(c);
+      p[x * step + 1] = GetGValue(c);
+      p[x * step + 2] = GetRValue(c);
     }
   }
   return bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> Bmp24(int w, int h, const Pattern& pattern) {
+  return BmpRgb(w, h, pattern, 24);
+}
+
+std::vector<uint8_t> Bmp32(int w, int h, const Pattern& pattern) {
+  return BmpRgb(w, h, pattern, 32);
 }
 
 int Run(const std::string& commandLine, DWORD timeoutMs) {

@@ -22,6 +22,8 @@ std::vector<uint8_t> Tiff(int w, int h, uint16_t compression, const Pattern& pat
 std::vector<uint8_t> GreyTiff(int w, int h, uint16_t compression, const Pattern& pattern);
 std::vector<uint8_t> Jpeg(int w, int h, const Pattern& pattern, int quality = 95);
 std::vector<uint8_t> Bmp24(int w, int h, const Pattern& pattern);
+// 32 bits a pixel, the fourth byte zero.
+std::vector<uint8_t> Bmp32(int w, int h, const Pattern& pattern);
 
 std::vector<uint8_t> ReadFile(const std::string& path);
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
