@@ -29,6 +29,9 @@ bool CAVIFile::AddFrame(const BITMAPINFOHEADER* frame) {
   if ((m_nWidth >= 0 && m_nWidth != frame->biWidth) ||
       (m_nHeight >= 0 && m_nHeight != frame->biHeight))
     return false;
+  // A frame of another depth would be read with the first frame's format:
+  // it is skipped like a frame of another size.
+  if (m_pFile && frame->biSizeImage != m_StreamHeader.dwSuggestedBufferSize) return false;
   m_nWidth = frame->biWidth;
   m_nHeight = frame->biHeight;
   // A 40-byte header of a bit-field bitmap is followed by its three colour

@@ -1,6 +1,6 @@
 // CAVIFile: writes frames given as packed DIBs into an AVI file through the
 // system's AVIFile interface. The frame size is fixed by the first frame
-// (or by the constructor); a frame of another size is skipped. Frames are
+// (or by the constructor); a frame of another size or depth is skipped. Frames are
 // stored uncompressed: this system offers no compressor choice. Each frame
 // sits at every third sample of a 15-per-second stream, so the video shows
 // five pictures per second.

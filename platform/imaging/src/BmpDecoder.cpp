@@ -41,7 +41,7 @@ bool CBmpDecoder::MakeBmp(const CMemSource& source, CWinBmp& bmp) {
   if (file.bfOffBits < infoAt + headerAndTable || file.bfOffBits > n || n - file.bfOffBits < image)
     return false;
 
-  std::vector<uint8_t> packed(headerAndTable + image);
+  CWinBmp::Bytes packed(headerAndTable + image);
   std::memcpy(packed.data(), p + infoAt, headerAndTable);
   std::memcpy(packed.data() + headerAndTable, p + file.bfOffBits, image);
   auto* out = reinterpret_cast<BITMAPINFOHEADER*>(packed.data());

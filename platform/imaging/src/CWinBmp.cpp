@@ -13,18 +13,32 @@ uint32_t LineBytes(int width, int bits) {
   return ((uint32_t(width) * uint32_t(bits) + 31) / 32) * 4;
 }
 
+// Fresh memory costs a page fault on the first touch of every page, which
+// under Wine in a virtual machine adds up to tens of milliseconds for a
+// large picture. Locking the block has the system supply all its pages in
+// one go, and they stay in place when it is unlocked at once. Where the
+// lock is refused (Windows' small default working-set quota) nothing
+// changes: the pages come on demand.
+void SupplyPages(void* block, size_t size) {
+  constexpr size_t kWorthIt = 1u << 20;
+  if (size >= kWorthIt && VirtualLock(block, size)) VirtualUnlock(block, size);
+}
+
 }  // namespace
 
-void CWinBmp::Assign(std::vector<uint8_t> packed) { m_Packed = std::move(packed); }
+void CWinBmp::Assign(Bytes packed) { m_Packed = std::move(packed); }
 
-bool CWinBmp::Create(int width, int height, int bits) {
+bool CWinBmp::Create(int width, int height, int bits, bool zeroPixels) {
   m_Packed.clear();
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
   if (uint64_t(width) * uint64_t(height) > kMaxPixels) return false;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
   const uint32_t colours = bits <= 8 ? (1u << bits) : 0;
   const uint32_t image = LineBytes(width, bits) * uint32_t(height);
-  m_Packed.assign(sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD) + image, 0);
+  const size_t headerAndTable = sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD);
+  m_Packed.resize(headerAndTable + image);
+  SupplyPages(m_Packed.data(), m_Packed.size());
+  std::memset(m_Packed.data(), 0, zeroPixels ? m_Packed.size() : headerAndTable);
   BITMAPINFOHEADER* h = GetBMI();
   h->biSize = sizeof(BITMAPINFOHEADER);
   h->biWidth = width;
@@ -104,6 +118,23 @@ COLORREF CWinBmp::GetPixel(int x, int y) const {
   return RGB(table[index].rgbRed, table[index].rgbGreen, table[index].rgbBlue);
 }
 
+// The pixels go to the file through a small buffer: the system then reads
+// the same few pages for every chunk instead of every page of a large
+// bitmap, each of which costs it a fault of its own on some systems (Wine
+// in a virtual machine: 25-35 ms for 12 MB, against 3 ms for the copies).
+static bool WriteThroughBuffer(FILE* f, const uint8_t* bytes, size_t size) {
+  constexpr size_t kChunk = 64 * 1024;
+  if (size <= kChunk) return std::fwrite(bytes, 1, size, f) == size;
+  std::unique_ptr<uint8_t[]> chunk(new uint8_t[kChunk]);
+  for (size_t done = 0; done < size;) {
+    const size_t n = size - done < kChunk ? size - done : kChunk;
+    std::memcpy(chunk.get(), bytes + done, n);
+    if (std::fwrite(chunk.get(), 1, n, f) != n) return false;
+    done += n;
+  }
+  return true;
+}
+
 bool CWinBmp::SaveAsBmp(const char* path) const {
   if (m_Packed.empty() || !path) return false;
   BITMAPFILEHEADER file = {};
@@ -113,7 +144,7 @@ bool CWinBmp::SaveAsBmp(const char* path) const {
   FILE* f = std::fopen(path, "wb");
   if (!f) return false;
   bool ok = std::fwrite(&file, sizeof file, 1, f) == 1 &&
-            std::fwrite(m_Packed.data(), 1, m_Packed.size(), f) == m_Packed.size();
+            WriteThroughBuffer(f, m_Packed.data(), m_Packed.size());
   ok = (std::fclose(f) == 0) && ok;
   if (!ok) std::remove(path);
   return ok;

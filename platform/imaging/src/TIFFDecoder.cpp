@@ -1,13 +1,15 @@
 // TIFF through libtiff: a client open over the memory bytes, mapped, so that
-// libtiff reads strips and tiles in place. The picture becomes a 32-bit
-// bottom-up DIB. The common 8-bit RGB strip layout is decoded strip by strip
-// straight into the bitmap's rows; every other layout goes through libtiff's
-// RGBA reader.
+// libtiff reads strips and tiles in place. The picture becomes a 24-bit
+// bottom-up DIB, the layout GDI, BMP files and AVI frames take as they are.
+// The common 8-bit RGB strip layout is decoded row by row straight into the
+// bitmap's rows, red and blue exchanged while the row is still in the cache;
+// every other layout goes through libtiff's RGBA reader.
 #include <imaging/Decoders.h>
 
 #include <tiffio.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,9 +65,8 @@ uint16_t Field16(TIFF* tif, ttag_t tag, uint16_t otherwise) {
   return TIFFGetFieldDefaulted(tif, tag, &value) ? value : otherwise;
 }
 
-// 8-bit RGB, pixels interleaved, in strips, rows top down: each decoded strip
-// row is the row of the bitmap with red and blue exchanged and an opaque
-// alpha byte added, exactly what the RGBA reader gives.
+// 8-bit RGB, pixels interleaved, in strips, rows top down: each decoded row
+// is the row of the bitmap with red and blue exchanged.
 bool IsPlainRgbStrips(TIFF* tif) {
   uint16_t extra = 0;
   uint16_t* extraTypes = nullptr;
@@ -78,24 +79,21 @@ bool IsPlainRgbStrips(TIFF* tif) {
          Field16(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) == SAMPLEFORMAT_UINT;
 }
 
+// The padding after a row's pixels goes into BMP files and onto the
+// clipboard: it is set, not left as the heap had it.
+void ClearPadding(uint8_t* row, size_t used, size_t line) {
+  if (line > used) std::memset(row + used, 0, line - used);
+}
+
 bool ReadRgbStrips(TIFF* tif, uint32_t w, uint32_t h, CWinBmp& bmp) {
-  uint32_t rowsPerStrip = h;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-  if (rowsPerStrip == 0 || rowsPerStrip > h) rowsPerStrip = h;
-  const tmsize_t line = tmsize_t(w) * 3;
-  if (TIFFScanlineSize(tif) != line) return false;
-  std::vector<uint8_t> strip(size_t(line) * rowsPerStrip);
-  for (uint32_t top = 0; top < h; top += rowsPerStrip) {
-    const uint32_t rows = h - top < rowsPerStrip ? h - top : rowsPerStrip;
-    const tmsize_t want = line * tmsize_t(rows);
-    if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, top, 0), strip.data(), want) != want)
-      return false;
-    for (uint32_t r = 0; r < rows; ++r) {
-      const uint8_t* in = strip.data() + size_t(r) * size_t(line);
-      auto* out = reinterpret_cast<uint32_t*>(bmp.GetLine(int(top + r)));
-      for (uint32_t x = 0; x < w; ++x, in += 3)
-        out[x] = 0xFF000000u | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
-    }
+  const size_t used = size_t(w) * 3, line = bmp.GetBytesPerLine();
+  if (TIFFScanlineSize(tif) != tmsize_t(used)) return false;
+  for (uint32_t y = 0; y < h; ++y) {
+    uint8_t* row = bmp.GetLine(int(y));
+    // Rows in order: libtiff decodes each strip once, straight into the row.
+    if (TIFFReadScanline(tif, row, y, 0) != 1) return false;
+    for (uint8_t* p = row; p != row + used; p += 3) std::swap(p[0], p[2]);
+    ClearPadding(row, used, line);
   }
   return true;
 }
@@ -103,13 +101,22 @@ bool ReadRgbStrips(TIFF* tif, uint32_t w, uint32_t h, CWinBmp& bmp) {
 bool ReadAnyLayout(TIFF* tif, uint32_t w, uint32_t h, CWinBmp& bmp) {
   // With ORIENTATION_BOTLEFT the raster's first row is the bottom row,
   // exactly the row order of a bottom-up DIB.
-  auto* raster = reinterpret_cast<uint32_t*>(bmp.GetBits());
-  if (TIFFReadRGBAImageOriented(tif, w, h, raster, ORIENTATION_BOTLEFT, 0) != 1) return false;
-  // libtiff packs R in the low byte; a DIB wants B there.
-  const size_t n = size_t(w) * h;
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t p = raster[i];
-    raster[i] = (p & 0xFF00FF00u) | ((p & 0xFF) << 16) | ((p >> 16) & 0xFF);
+  std::vector<uint32_t> raster(size_t(w) * h);
+  if (TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_BOTLEFT, 0) != 1)
+    return false;
+  // libtiff packs R in the low byte; a DIB wants B first. The alpha byte goes:
+  // GDI drew a 32-bit DIB without it as well.
+  const size_t line = bmp.GetBytesPerLine();
+  uint8_t* bottom = bmp.GetBits();
+  for (uint32_t r = 0; r < h; ++r) {
+    const uint32_t* in = raster.data() + size_t(r) * w;
+    uint8_t* row = bottom + size_t(r) * line;
+    for (uint32_t x = 0; x < w; ++x) {
+      row[3 * x] = uint8_t(TIFFGetB(in[x]));
+      row[3 * x + 1] = uint8_t(TIFFGetG(in[x]));
+      row[3 * x + 2] = uint8_t(TIFFGetR(in[x]));
+    }
+    ClearPadding(row, size_t(w) * 3, line);
   }
   return true;
 }
@@ -127,7 +134,7 @@ bool CTIFFDecoder::MakeBmp(const CMemSource& source, CWinBmp& bmp) {
   uint32_t w = 0, h = 0;
   bool ok = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) &&
             TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) && w > 0 && h > 0 &&
-            bmp.Create(int(w), int(h), 32);
+            bmp.Create(int(w), int(h), 24, false);
   if (ok)
     ok = IsPlainRgbStrips(tif) ? ReadRgbStrips(tif, w, h, bmp) : ReadAnyLayout(tif, w, h, bmp);
   TIFFClose(tif);

@@ -1,7 +1,8 @@
 // One picture file decoded by the picture kit and written as a BMP file, as
 // the picture view's export to a .bmp target does: our side of the picture
 // decoding benchmark, a process like the tools it is measured against.
-//   picture_decode_tool tiff|jpeg <picture> <bmp>
+//   picture_decode_tool tiff|jpeg <picture> <bmp> [--sections]
+// --sections prints where the time went: mapping the file, decoding, saving.
 #include <imaging/Decoders.h>
 
 #include <windows.h>
@@ -9,11 +10,24 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+double Milliseconds() {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: picture_decode_tool tiff|jpeg <picture> <bmp>\n");
+  const bool sections = argc == 5 && std::strcmp(argv[4], "--sections") == 0;
+  if (argc != 4 && !sections) {
+    std::fprintf(stderr, "usage: picture_decode_tool tiff|jpeg <picture> <bmp> [--sections]\n");
     return 2;
   }
+  const double start = Milliseconds();
   // The picture mapped into memory, as tiffcp reads its input.
   HANDLE file =
       CreateFileA(argv[2], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -26,10 +40,17 @@ int main(int argc, char** argv) {
   if (!view) return 1;
   const CMemSource source(view, size_t(size.QuadPart));
   CWinBmp bmp;
+  const double mapped = Milliseconds();
   const bool decoded = std::strcmp(argv[1], "jpeg") == 0 ? CJPEGDecoder().MakeBmp(source, bmp)
                                                          : CTIFFDecoder().MakeBmp(source, bmp);
   UnmapViewOfFile(view);
   CloseHandle(mapping);
   CloseHandle(file);
-  return decoded && bmp.SaveAsBmp(argv[3]) ? 0 : 1;
+  const double done = Milliseconds();
+  const bool saved = decoded && bmp.SaveAsBmp(argv[3]);
+  const double end = Milliseconds();
+  if (sections)
+    std::printf("%s sections, inside %s: file mapped %.1f ms, decoded %.1f ms, BMP saved %.1f ms\n",
+                argv[1], "picture_decode_tool", mapped - start, done - mapped, end - done);
+  return saved ? 0 : 1;
 }

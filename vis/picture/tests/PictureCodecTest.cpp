@@ -75,6 +75,27 @@ TEST_F(PictureCodec, ExportKeepsOwnFormatAndWritesOthersAsBitmap) {
   }
 }
 
+// A picture of several hundred kilobytes, rows padded to four bytes, reaches
+// the BMP file whole: its size, every pixel, padding that is zero.
+TEST_F(PictureCodec, LargePictureIsSavedWholeAsBitmap) {
+  auto gradient = [](int x, int y) { return RGB(x & 255, y & 255, (x ^ y) & 255); };
+  const std::vector<uint8_t> tiff = fx::Tiff(301, 257, 5, gradient);
+  t_picture r;
+  SetRecord(r, tiff, kPictureTIFF);
+  const std::string target = File("large.bmp");
+  ASSERT_TRUE(CMakePic().Export(target.c_str(), r));
+  const std::vector<uint8_t> written = fx::ReadFile(target);
+  const size_t line = 904, pixelsAt = 14 + 40;
+  ASSERT_EQ(written.size(), pixelsAt + line * 257);
+  for (size_t row = 0; row < 257; ++row)
+    ASSERT_EQ(written[pixelsAt + row * line + line - 1], 0) << "padding of row " << row;
+  CWinBmp saved;
+  ASSERT_TRUE(CBmpDecoder().MakeBmp(CMemSource(written.data(), written.size()), saved));
+  EXPECT_EQ(saved.GetBitsPerPixel(), 24);
+  for (int y = 0; y < 257; ++y)
+    for (int x = 0; x < 301; ++x) ASSERT_EQ(saved.GetPixel(x, y), gradient(x, y)) << x << "," << y;
+}
+
 TEST_F(PictureCodec, DecodersGiveTheStoredPixels) {
   const std::vector<uint8_t> tiffs[] = {fx::Tiff(16, 12, 1, Board), fx::Tiff(16, 12, 5, Board),
                                         fx::Tiff(16, 12, 32773, Board)};
@@ -92,19 +113,47 @@ TEST_F(PictureCodec, DecodersGiveTheStoredPixels) {
 }
 
 // Strips of 16 rows over 35 rows (the last one short) and a width that fills
-// no 4-byte boundary: every row lands where it belongs, in every compression.
+// no 4-byte boundary: every row lands where it belongs, in every compression,
+// and the byte that pads each row is zero (rows go into BMP files as they are).
 TEST_F(PictureCodec, EveryStripOfATiffLandsInItsRows) {
   auto gradient = [](int x, int y) { return RGB(x * 7, y * 5, (x * y) & 255); };
   for (uint16_t compression : {uint16_t(1), uint16_t(5), uint16_t(32773)}) {
+    {
+      // A white picture of nearly the same size first, so that the heap has
+      // non-zero bytes to hand out again.
+      const std::vector<uint8_t> white = fx::Tiff(38, 35, compression, fx::Solid(0xFFFFFF));
+      CWinBmp before;
+      ASSERT_TRUE(DecodePicture(white.data(), uint32_t(white.size()), kPictureTIFF, before));
+    }
     const std::vector<uint8_t> bytes = fx::Tiff(37, 35, compression, gradient);
     CWinBmp bmp;
     ASSERT_TRUE(DecodePicture(bytes.data(), uint32_t(bytes.size()), kPictureTIFF, bmp));
     ASSERT_EQ(bmp.GetWidth(), 37);
     ASSERT_EQ(bmp.GetHeight(), 35);
-    EXPECT_EQ(bmp.GetBitsPerPixel(), 32);
-    for (int y = 0; y < 35; ++y)
+    EXPECT_EQ(bmp.GetBitsPerPixel(), 24);
+    ASSERT_EQ(bmp.GetBytesPerLine(), 112u);
+    for (int y = 0; y < 35; ++y) {
+      ASSERT_EQ(bmp.GetLine(y)[111], 0) << compression << " padding of row " << y;
       for (int x = 0; x < 37; ++x)
         ASSERT_EQ(bmp.GetPixel(x, y), gradient(x, y)) << compression << " " << x << "," << y;
+    }
+  }
+}
+
+// Layouts other than 8-bit RGB strips (grey levels, tiles) come out in the
+// same depth, so that pictures of one series make frames of one format.
+TEST_F(PictureCodec, EveryTiffLayoutGivesTheSameDepth) {
+  auto grey = [](int x, int y) { return RGB(0, (x * 9 + y * 4) & 255, 0); };
+  const std::vector<uint8_t> bytes = fx::GreyTiff(37, 35, 5, grey);
+  CWinBmp bmp;
+  ASSERT_TRUE(DecodePicture(bytes.data(), uint32_t(bytes.size()), kPictureTIFF, bmp));
+  EXPECT_EQ(bmp.GetBitsPerPixel(), 24);
+  for (int y = 0; y < 35; ++y) {
+    ASSERT_EQ(bmp.GetLine(y)[111], 0) << "padding of row " << y;
+    for (int x = 0; x < 37; ++x) {
+      const int g = GetGValue(grey(x, y));
+      ASSERT_EQ(bmp.GetPixel(x, y), RGB(g, g, g)) << x << "," << y;
+    }
   }
 }
 
@@ -118,6 +167,7 @@ TEST_F(PictureCodec, UncompressedTiledTiffDecodes) {
   ASSERT_TRUE(DecodePicture(bytes.data(), uint32_t(bytes.size()), kPictureTIFF, bmp));
   ASSERT_EQ(bmp.GetWidth(), 40);
   ASSERT_EQ(bmp.GetHeight(), 24);
+  EXPECT_EQ(bmp.GetBitsPerPixel(), 24);
   for (int y = 0; y < 24; ++y)
     for (int x = 0; x < 40; ++x)
       ASSERT_EQ(bmp.GetPixel(x, y), RGB((x * 7) & 255, (y * 9) & 255, ((x + y) * 3) & 255))
@@ -255,6 +305,45 @@ std::vector<COLORREF> Shown(const BITMAPINFOHEADER* header, const void* bits, in
   return shown;
 }
 
+// The video stream of an AVI file as the system's AVI reader gives it: its
+// format and the bits of every frame.
+struct AviFrames {
+  std::vector<uint8_t> format;
+  std::vector<std::vector<uint8_t>> frames;
+  const BITMAPINFOHEADER* Header() const {
+    return reinterpret_cast<const BITMAPINFOHEADER*>(format.data());
+  }
+};
+
+AviFrames ReadAvi(const std::string& path) {
+  AviFrames avi;
+  AVIFileInit();
+  PAVIFILE file = nullptr;
+  PAVISTREAM stream = nullptr;
+  if (AVIFileOpenA(&file, path.c_str(), OF_READ, nullptr) == AVIERR_OK &&
+      AVIFileGetStream(file, &stream, streamtypeVIDEO, 0) == AVIERR_OK) {
+    LONG formatSize = 0;
+    AVIStreamReadFormat(stream, 0, nullptr, &formatSize);
+    avi.format.resize(size_t(formatSize > 0 ? formatSize : 0));
+    if (AVIStreamReadFormat(stream, 0, avi.format.data(), &formatSize) != AVIERR_OK)
+      avi.format.clear();
+    for (LONG s = AVIStreamStart(stream); s < AVIStreamEnd(stream); ++s) {
+      LONG bytes = 0;
+      if (AVIStreamRead(stream, s, 1, nullptr, 0, &bytes, nullptr) != AVIERR_OK || bytes <= 0)
+        continue;  // the empty samples between pictures
+      std::vector<uint8_t> frame(size_t(bytes), 0);
+      LONG got = 0;
+      if (AVIStreamRead(stream, s, 1, frame.data(), bytes, &got, nullptr) == AVIERR_OK &&
+          got == bytes)
+        avi.frames.push_back(std::move(frame));
+    }
+  }
+  if (stream) AVIStreamRelease(stream);
+  if (file) AVIFileRelease(file);
+  AVIFileExit();
+  return avi;
+}
+
 // A 16-bit bitmap with 5-6-5 colour masks goes into the AVI with its masks,
 // and the frame read back through the system's AVI reader shows the same
 // pixels as the bitmap itself.
@@ -275,28 +364,77 @@ TEST_F(PictureCodec, AviOfABitFieldBitmapPlaysBackItsPixels) {
     ASSERT_TRUE(avi.AddPicture(r));
     ASSERT_TRUE(avi.LastAdded());
   }
-  AVIFileInit();
-  PAVIFILE file = nullptr;
-  ASSERT_EQ(AVIFileOpenA(&file, path.c_str(), OF_READ, nullptr), AVIERR_OK);
-  PAVISTREAM stream = nullptr;
-  ASSERT_EQ(AVIFileGetStream(file, &stream, streamtypeVIDEO, 0), AVIERR_OK);
-  LONG formatSize = 0;
-  AVIStreamReadFormat(stream, 0, nullptr, &formatSize);
-  EXPECT_EQ(formatSize, 52) << "the header and its three masks";
-  std::vector<uint8_t> format(size_t(formatSize > 0 ? formatSize : 0));
-  ASSERT_EQ(AVIStreamReadFormat(stream, 0, format.data(), &formatSize), AVIERR_OK);
-  std::vector<uint8_t> frame(size_t(w) * 2 * size_t(h));
-  LONG got = 0;
-  ASSERT_EQ(AVIStreamRead(stream, 0, 1, frame.data(), LONG(frame.size()), &got, nullptr),
-            AVIERR_OK);
-  EXPECT_EQ(got, LONG(frame.size()));
-  AVIStreamRelease(stream);
-  AVIFileRelease(file);
-  AVIFileExit();
-  const std::vector<COLORREF> shown =
-      Shown(reinterpret_cast<const BITMAPINFOHEADER*>(format.data()), frame.data(), w, h);
+  const AviFrames read = ReadAvi(path);
+  EXPECT_EQ(read.format.size(), 52u) << "the header and its three masks";
+  ASSERT_EQ(read.frames.size(), 1u);
+  EXPECT_EQ(read.frames[0].size(), size_t(w) * 2 * size_t(h));
+  const std::vector<COLORREF> shown = Shown(read.Header(), read.frames[0].data(), w, h);
   for (size_t i = 0; i < shown.size(); ++i)
     ASSERT_EQ(shown[i], expected[i]) << "pixel " << i % size_t(w) << "," << i / size_t(w);
+}
+
+// A series whose TIFF pictures are stored in different layouts (RGB strips,
+// grey levels) and a 24-bit BMP: every frame of the video shows its own
+// picture, none is read with another frame's format.
+TEST_F(PictureCodec, AviOfMixedTiffLayoutsPlaysBackEveryPicture) {
+  auto grey = [](int x, int y) { return RGB(0, (x * 11 + y * 3) & 255, 0); };
+  const std::vector<uint8_t> pictures[] = {fx::Tiff(30, 20, 5, Board),
+                                           fx::GreyTiff(30, 20, 5, grey), fx::Bmp24(30, 20, Board)};
+  const int32_t formats[] = {kPictureTIFF, kPictureTIFF, kPictureBMP};
+  const std::string path = File("mixed.avi");
+  {
+    CPictureToAVI avi(path.c_str(), -1, -1);
+    for (int i = 0; i < 3; ++i) {
+      t_picture r;
+      SetRecord(r, pictures[i], formats[i]);
+      ASSERT_TRUE(avi.AddPicture(r));
+      ASSERT_TRUE(avi.LastAdded()) << i;
+    }
+  }
+  const AviFrames read = ReadAvi(path);
+  ASSERT_EQ(read.frames.size(), 3u);
+  ASSERT_GE(read.format.size(), sizeof(BITMAPINFOHEADER));
+  for (int i = 0; i < 3; ++i) {
+    CWinBmp expected;
+    ASSERT_TRUE(
+        DecodePicture(pictures[i].data(), uint32_t(pictures[i].size()), formats[i], expected));
+    ASSERT_EQ(read.frames[i].size(), expected.GetBMI()->biSizeImage) << "frame " << i;
+    const std::vector<COLORREF> shown = Shown(read.Header(), read.frames[i].data(), 30, 20);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 30; ++x) {
+        // The DIB section holds 0x00RRGGBB, a COLORREF is 0x00BBGGRR.
+        const COLORREF c = expected.GetPixel(x, y);
+        const DWORD want = DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
+        ASSERT_EQ(shown[size_t(y) * 30 + x], want) << "frame " << i << " pixel " << x << "," << y;
+      }
+  }
+}
+
+// A picture of the frames' size but another depth is skipped like one of
+// another size: the video keeps the frames it can show.
+TEST_F(PictureCodec, AviSkipsAFrameOfAnotherDepth) {
+  const std::string path = File("depths.avi");
+  {
+    CPictureToAVI avi(path.c_str(), -1, -1);
+    const std::vector<uint8_t> pictures[] = {fx::Tiff(30, 20, 5, Board), fx::Bmp32(30, 20, Board),
+                                             fx::Bmp24(30, 20, Board)};
+    const int32_t formats[] = {kPictureTIFF, kPictureBMP, kPictureBMP};
+    const bool taken[] = {true, false, true};
+    for (int i = 0; i < 3; ++i) {
+      t_picture r;
+      SetRecord(r, pictures[i], formats[i]);
+      ASSERT_TRUE(avi.AddPicture(r));
+      EXPECT_EQ(avi.LastAdded(), taken[i]) << i;
+    }
+    EXPECT_TRUE(avi.IsOK());
+  }
+  const AviFrames read = ReadAvi(path);
+  ASSERT_EQ(read.frames.size(), 2u);
+  for (const std::vector<uint8_t>& frame : read.frames) {
+    const std::vector<COLORREF> shown = Shown(read.Header(), frame.data(), 30, 20);
+    EXPECT_EQ(shown[0], 0x000A1EF0u) << "Board(0, 0) as 0x00RRGGBB";
+    EXPECT_EQ(shown[4], 0x00FA140Au) << "Board(4, 0)";
+  }
 }
 
 TEST_F(PictureCodec, AviWriterThatCannotCreateItsFileStaysNotOk) {

@@ -33,24 +33,32 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
-std::vector<uint8_t> Tiff(int w, int h, uint16_t compression, const Pattern& pattern) {
+namespace {
+
+std::vector<uint8_t> WriteTiff(int w, int h, uint16_t compression, const Pattern& pattern,
+                               bool grey) {
   char folder[MAX_PATH], name[MAX_PATH];
   GetTempPathA(MAX_PATH, folder);
   GetTempFileNameA(folder, "tif", 0, name);
   TIFF* tif = TIFFOpen(name, "w");
   if (!tif) return {};
+  const int samples = grey ? 1 : 3;
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
   TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB));
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
   TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
-  std::vector<uint8_t> row(size_t(w) * 3);
+  std::vector<uint8_t> row(size_t(w) * samples);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       COLORREF c = pattern(x, y);
+      if (grey) {
+        row[x] = GetGValue(c);
+        continue;
+      }
       row[x * 3] = GetRValue(c);
       row[x * 3 + 1] = GetGValue(c);
       row[x * 3 + 2] = GetBValue(c);
@@ -61,6 +69,16 @@ std::vector<uint8_t> Tiff(int w, int h, uint16_t compression, const Pattern& pat
   std::vector<uint8_t> bytes = ReadFile(name);
   DeleteFileA(name);
   return bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> Tiff(int w, int h, uint16_t compression, const Pattern& pattern) {
+  return WriteTiff(w, h, compression, pattern, false);
+}
+
+std::vector<uint8_t> GreyTiff(int w, int h, uint16_t compression, const Pattern& pattern) {
+  return WriteTiff(w, h, compression, pattern, true);
 }
 
 std::vector<uint8_t> Jpeg(int w, int h, const Pattern& pattern, int quality) {
@@ -97,15 +115,18 @@ std::vector<uint8_t> Jpeg(int w, int h, const Pattern& pattern, int quality) {
   return bytes;
 }
 
-std::vector<uint8_t> Bmp24(int w, int h, const Pattern& pattern) {
-  const uint32_t line = ((uint32_t(w) * 24 + 31) / 32) * 4;
+namespace {
+
+std::vector<uint8_t> BmpRgb(int w, int h, const Pattern& pattern, int bits) {
+  const uint32_t line = ((uint32_t(w) * uint32_t(bits) + 31) / 32) * 4;
+  const int step = bits / 8;
   BITMAPFILEHEADER file = {};
   BITMAPINFOHEADER info = {};
   info.biSize = sizeof info;
   info.biWidth = w;
   info.biHeight = h;
   info.biPlanes = 1;
-  info.biBitCount = 24;
+  info.biBitCount = WORD(bits);
   info.biSizeImage = line * uint32_t(h);
   file.bfType = 0x4D42;
   file.bfOffBits = sizeof file + sizeof info;
@@ -117,12 +138,22 @@ std::vector<uint8_t> Bmp24(int w, int h, const Pattern& pattern) {
     uint8_t* p = bytes.data() + file.bfOffBits + size_t(h - 1 - y) * line;
     for (int x = 0; x < w; ++x) {
       COLORREF c = pattern(x, y);
-      p[x * 3] = GetBValue(c);
-      p[x * 3 + 1] = GetGValue(c);
-      p[x * 3 + 2] = GetRValue(c);
+      p[x * step] = GetBValue(c);
+      p[x * step + 1] = GetGValue(c);
+      p[x * step + 2] = GetRValue(c);
     }
   }
   return bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> Bmp24(int w, int h, const Pattern& pattern) {
+  return BmpRgb(w, h, pattern, 24);
+}
+
+std::vector<uint8_t> Bmp32(int w, int h, const Pattern& pattern) {
+  return BmpRgb(w, h, pattern, 32);
 }
 
 int Run(const std::string& commandLine, DWORD timeoutMs) {

@@ -18,8 +18,12 @@ Pattern Solid(COLORREF colour);
 
 // compression: COMPRESSION_NONE (1), COMPRESSION_LZW (5), COMPRESSION_PACKBITS (32773).
 std::vector<uint8_t> Tiff(int w, int h, uint16_t compression, const Pattern& pattern);
+// 8-bit grey levels (the green part of the pattern), black is zero.
+std::vector<uint8_t> GreyTiff(int w, int h, uint16_t compression, const Pattern& pattern);
 std::vector<uint8_t> Jpeg(int w, int h, const Pattern& pattern, int quality = 95);
 std::vector<uint8_t> Bmp24(int w, int h, const Pattern& pattern);
+// 32 bits a pixel, the fourth byte zero.
+std::vector<uint8_t> Bmp32(int w, int h, const Pattern& pattern);
 
 std::vector<uint8_t> ReadFile(const std::string& path);
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -7,18 +7,46 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
+
+// Leaves bytes that a vector grows by unset: a decoder writes every byte of a
+// picture's rows, and zeroing megabytes first would only be one more pass.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <class U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
 
 class CWinBmp {
  public:
+  using Bytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
+
   CWinBmp() = default;
 
   // Takes a packed DIB whose header has biClrUsed and biSizeImage filled in.
-  void Assign(std::vector<uint8_t> packed);
+  void Assign(Bytes packed);
   // A new bottom-up DIB of the given size and depth (1, 4, 8, 24 or 32 bits),
-  // its colour table zeroed; false when the size is out of range.
-  bool Create(int width, int height, int bitsPerPixel);
+  // its colour table zeroed; false when the size is out of range. Without
+  // zeroPixels the pixel rows are left unset: the caller writes every byte of
+  // every row, the padding at its end included.
+  bool Create(int width, int height, int bitsPerPixel, bool zeroPixels = true);
 
   bool IsEmpty() const { return m_Packed.empty(); }
   int GetWidth() const;
@@ -34,7 +62,7 @@ class CWinBmp {
   const uint8_t* GetBits() const;
   // Row y counted from the top of the picture.
   uint8_t* GetLine(int y);
-  const std::vector<uint8_t>& GetPacked() const { return m_Packed; }
+  const Bytes& GetPacked() const { return m_Packed; }
   // Colour of a pixel (x, y from the top left) as a COLORREF; 0 outside.
   COLORREF GetPixel(int x, int y) const;
 
@@ -52,5 +80,5 @@ class CWinBmp {
   static constexpr int kMaxSide = 32768;
 
  private:
-  std::vector<uint8_t> m_Packed;
+  Bytes m_Packed;
 };

@@ -1,6 +1,6 @@
 // Decoders of the picture kit: each turns the encoded bytes of a memory
-// source into a CWinBmp with the decoder's own bit depth (TIFF: 32 bits,
-// JPEG: 24 bits, BMP: as stored). A decoder never throws: data it rejects
+// source into a CWinBmp with the decoder's own bit depth (TIFF and JPEG:
+// 24 bits, BMP: as stored). A decoder never throws: data it rejects
 // gives false and leaves the bitmap empty.
 #pragma once
 
