@@ -723,23 +723,37 @@ bool Tabelle::FillColumn(int col, const double* values, int32_t count, int32_t s
     return true;
   }
   // The values are kept; the grid asks for the texts of the rows it shows.
-  size_t needed = size_t(std::min<long>(rows - fr, shownBefore + std::max(0, count - start)));
+  const size_t limit = size_t(std::max<long>(0, rows - fr));
+  size_t needed = std::min<size_t>(limit, size_t(shownBefore) + size_t(std::max(0, count - start)));
   // Room to grow, so that a refresh that appends rows rarely moves the values.
   if (store->capacity() < needed) store->reserve(needed + needed / 2);
-  if (store->size() < needed) store->resize(needed, NoValueDouble);
-  long k = shownBefore;
+  if (store->size() < size_t(shownBefore)) store->resize(size_t(shownBefore), NoValueDouble);
+  size_t k = size_t(shownBefore);
   long changedFrom = -1, changedTo = -1;
-  for (int32_t i = std::max(start, 0); i < count && k < rows - fr; ++i) {
+  auto changed = [&](size_t row) {
+    if (changedFrom < 0) changedFrom = long(row);
+    changedTo = long(row);
+  };
+  for (int32_t i = std::max(start, 0); i < count && k < limit; ++i) {
     if (mask && mask[i] != 1) continue;
-    if (store->size() <= size_t(k)) store->resize(size_t(k) + 1, NoValueDouble);
-    double& slot = (*store)[size_t(k)];
-    if (memcmp(&slot, &values[i], sizeof slot) != 0) {
-      slot = values[i];
-      if (changedFrom < 0) changedFrom = k;
-      changedTo = k;
+    if (k < store->size()) {
+      double& slot = (*store)[k];
+      if (memcmp(&slot, &values[i], sizeof slot) != 0) {
+        slot = values[i];
+        changed(k);
+      }
+      ++k;
+      continue;
     }
-    ++k;
+    // Rows the store does not hold yet: appended a run at a time.
+    int32_t end = i;
+    while (end < count && k + size_t(end - i) < limit && (!mask || mask[end] == 1)) ++end;
+    store->insert(store->end(), values + i, values + end);
+    for (int32_t j = i; j < end; ++j, ++k)
+      if (memcmp(&values[j], &NoValueDouble, sizeof(double)) != 0) changed(k);
+    i = end - 1;
   }
+  if (store->size() < needed) store->resize(needed, NoValueDouble);
   if (changedFrom >= 0)
     ResetCells(m_hGrid, gridCol, int32_t(fr + changedFrom), int32_t(changedTo - changedFrom + 1));
   return true;
@@ -759,22 +773,31 @@ bool Tabelle::FillNrCol(int32_t start, const int* first, const int* second, int3
   if (m_sourceSet.empty() || !m_sourceSet[0]) {
     if (!sourcedValues(0)) return false;
   }
-  size_t needed = size_t(std::min<long>(rows - fr, shownBefore + std::max(0, count - start)));
+  const size_t limit = size_t(std::max<long>(0, rows - fr));
+  size_t needed = std::min<size_t>(limit, size_t(shownBefore) + size_t(std::max(0, count - start)));
   if (m_numbers.capacity() < 2 * needed) m_numbers.reserve(3 * needed);
-  if (m_numbers.size() < 2 * needed) m_numbers.resize(2 * needed, INT_MIN);
-  long k = shownBefore;
+  if (m_numbers.size() < 2 * size_t(shownBefore))
+    m_numbers.resize(2 * size_t(shownBefore), INT_MIN);
+  size_t k = size_t(shownBefore);
   long changedFrom = -1, changedTo = -1;
-  for (int32_t i = std::max(start, 0); i < count && k < rows - fr; ++i) {
+  for (int32_t i = std::max(start, 0); i < count && k < limit; ++i) {
     if (mask && mask[i] != 1) continue;
-    if (m_numbers.size() < 2 * size_t(k) + 2) m_numbers.resize(2 * size_t(k) + 2, 0);
-    if (m_numbers[2 * size_t(k)] != first[i] || m_numbers[2 * size_t(k) + 1] != second[i]) {
-      m_numbers[2 * size_t(k)] = first[i];
-      m_numbers[2 * size_t(k) + 1] = second[i];
-      if (changedFrom < 0) changedFrom = k;
-      changedTo = k;
+    if (2 * k < m_numbers.size()) {
+      if (m_numbers[2 * k] == first[i] && m_numbers[2 * k + 1] == second[i]) {
+        ++k;
+        continue;
+      }
+      m_numbers[2 * k] = first[i];
+      m_numbers[2 * k + 1] = second[i];
+    } else {
+      m_numbers.push_back(first[i]);
+      m_numbers.push_back(second[i]);
     }
+    if (changedFrom < 0) changedFrom = long(k);
+    changedTo = long(k);
     ++k;
   }
+  if (m_numbers.size() < 2 * needed) m_numbers.resize(2 * needed, INT_MIN);
   if (changedFrom >= 0)
     ResetCells(m_hGrid, 0, int32_t(fr + changedFrom), int32_t(changedTo - changedFrom + 1));
   return true;

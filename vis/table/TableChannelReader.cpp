@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -47,9 +49,25 @@ bool k_VisTab::ReadChannels(uint16_t file) {
   const int columns = std::min<int>(int(m_pTabData->m_Columns.entries()), kMaxColumns);
   const uint32_t s0 = m_nLastSegment, p0 = m_nPointsInLastSegment;
   m_nFirstChangedRow = int32_t(m_nRowsHeld);
+  // After a reset every buffer counts as empty until this read writes it.
+  const bool rereading = m_bRereading;
+  m_bRereading = false;
+  std::vector<bool> stale(kMaxColumns, rereading);
+  if (rereading)
+    for (int c = columns; c < kMaxColumns; ++c) m_ColumnBuffers[c].Free();
+  auto dropStale = [&] {
+    for (int c = 0; c < columns; ++c)
+      if (stale[size_t(c)]) m_ColumnBuffers[c].Free();
+    if (rereading) {
+      m_SegmentNumbers.Resize(int32_t(m_nRowsHeld));
+      m_PointNumbers.Resize(int32_t(m_nRowsHeld));
+      m_ValidFlags.Resize(int32_t(m_nRowsHeld));
+    }
+  };
   if (!norax || !file) {
     for (int c = 0; c < columns; ++c) m_ColumnBuffers[c].Free();
     m_nLastSegment = m_nPointsInLastSegment = 0;
+    dropStale();
     return true;
   }
   const k_FileDef& fileDef =
@@ -115,11 +133,15 @@ bool k_VisTab::ReadChannels(uint16_t file) {
     }
 
     uint32_t changedFrom = R;
+    std::vector<std::pair<uint32_t, double>> noValues;
     for (int c = 0; c < columns; ++c) {
       ZoDataBlockBase* block = blocks[size_t(c)].get();
-      if (!block && m_ColumnBuffers[c].GetCount() == 0) continue;
       Mem<double>& buffer = m_ColumnBuffers[c];
-      int32_t old = buffer.GetCount();
+      const bool wasStale = stale[size_t(c)];
+      stale[size_t(c)] = false;
+      if (wasStale && !block) buffer.Free();
+      if (!block && buffer.GetCount() == 0) continue;
+      int32_t old = wasStale ? 0 : buffer.GetCount();
       if (buffer.Resize(int32_t(end)) != int32_t(end)) continue;
       double* values = buffer.Data();
       for (uint32_t r = uint32_t(std::max(old, 0)); r < end; ++r) values[r] = NoValueDouble;
@@ -130,11 +152,22 @@ bool k_VisTab::ReadChannels(uint16_t file) {
       // A block of floats is read in place rather than value by value.
       const auto* floats = dynamic_cast<const ZoFloatBlock*>(block);
       const float* raw = floats ? floats->Values() : nullptr;
+      // Converted a run at a time (one unit lookup per run, while the run
+      // is in the cache); no-value patterns stay as read.
       const bool convert = column.m_nStyleValue2 != kTimeFormat;
-      for (uint32_t i = 0; i < count; ++i) {
-        double v = raw ? double(raw[i]) : block->GetEntryValue(i);
-        if (convert && !isNoValue(v)) UnitGetCurrent(column.m_Channel.m_nQuantity, v, &v);
-        values[first + i] = v;
+      constexpr uint32_t kRun = 2048;
+      for (uint32_t at = 0; at < count; at += kRun) {
+        const uint32_t n = std::min(kRun, count - at);
+        double* into = values + first + at;
+        noValues.clear();
+        for (uint32_t i = 0; i < n; ++i) {
+          into[i] = raw ? double(raw[at + i]) : block->GetEntryValue(at + i);
+          if (isNoValue(into[i])) noValues.push_back({i, into[i]});
+        }
+        if (convert) {
+          UnitGetCurrent(column.m_Channel.m_nQuantity, into, into, int(n));
+          for (const auto& [i, v] : noValues) into[i] = v;
+        }
       }
       for (uint32_t r = first + count; r < end; ++r) values[r] = NoValueDouble;
       m_ColumnPoints[c] = from[size_t(c)] + count;
@@ -177,6 +210,7 @@ bool k_VisTab::ReadChannels(uint16_t file) {
   }
 
   m_nRowsHeld = R;
+  dropStale();
   long segments = norax->GetSegmentCount(file);
   if (segments <= 0) {
     m_nLastSegment = 0;

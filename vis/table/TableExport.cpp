@@ -22,6 +22,7 @@
 namespace {
 
 constexpr size_t kSeparatorMax = 11;
+constexpr const char kLineEnd[] = "\r\n";
 
 bool isNoValue(double value) {
   return memcmp(&value, &NoValueDouble, sizeof value) == 0 ||
@@ -143,7 +144,9 @@ void k_VisTab::fileInfoLines(std::vector<std::string>& lines, bool) {
 
 bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
   std::string separator = exportSeparator();
-  FILE* out = fileName && *fileName ? fopen(fileName, "w+t") : nullptr;
+  // Written as binary with the system's line end put in here: the same bytes
+  // as a text stream, without its translation of every character.
+  FILE* out = fileName && *fileName ? fopen(fileName, "w+b") : nullptr;
   if (!out) {
     std::string message =
         translated("The file cannot be written:") + "\n" + (fileName ? fileName : "");
@@ -153,14 +156,18 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
   }
   bool ok = true;
   if (!dataOnly) {
-    fprintf(out, "%s  %s\n\n", oneLine(ProductName).c_str(), LocalDateAndTime().c_str());
+    fprintf(out, "%s  %s%s%s", oneLine(ProductName).c_str(), LocalDateAndTime().c_str(), kLineEnd,
+            kLineEnd);
     std::vector<std::string> info;
     fileInfoLines(info, false);
-    for (const std::string& line : info) fprintf(out, "%s\n", line.c_str());
-    fprintf(out, "\n");
+    for (const std::string& line : info) fprintf(out, "%s%s", line.c_str(), kLineEnd);
+    fprintf(out, "%s", kLineEnd);
   }
   resetLoadPosition();
   ReadChannels(currentFileHandle());
+  // A line break within the separator is written as the text stream would.
+  for (size_t at = separator.find('\n'); at != std::string::npos; at = separator.find('\n', at + 2))
+    separator.insert(at, 1, '\r');
   std::vector<ColumnPlace> places = columnsInOrder();
   int32_t rows = 0;
   std::string header = "Nr-Seg" + separator;
@@ -168,7 +175,7 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
     header += field(headerText(*s.column, true), separator) + separator;
     rows = std::max(rows, m_ColumnBuffers[s.index].GetCount());
   }
-  if (!dataOnly) fprintf(out, "%s\n", header.c_str());
+  if (!dataOnly) fprintf(out, "%s%s", header.c_str(), kLineEnd);
   // A cell without a value holds a blank, unless a blank is part of the
   // separator: it would count as one more field there.
   const std::string noValue = separator.find(' ') == std::string::npos ? " " : "";
@@ -189,7 +196,7 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
       block += value.empty() ? noValue : value;
       block += separator;
     }
-    block += '\n';
+    block += kLineEnd;
     if (block.size() >= (1 << 20) - 4096) {
       if (fwrite(block.data(), 1, block.size(), out) != block.size()) ok = false;
       block.clear();

@@ -167,11 +167,10 @@ void k_VisTab::resetLoadPosition() {
   m_nPointsInLastSegment = 0;
   m_nValidRows = 0;
   for (uint32_t& p : m_ColumnPoints) p = 0;
-  // A full read starts from empty buffers: nothing of an earlier channel stays.
-  for (Mem<double>& buffer : m_ColumnBuffers) buffer.Free();
-  m_SegmentNumbers.Free();
-  m_PointNumbers.Free();
-  m_ValidFlags.Free();
+  // The next read starts from empty buffers (nothing of an earlier channel
+  // stays), but writes over their memory rather than taking new memory: an
+  // export reads a long file again, and fresh pages cost more than the copy.
+  m_bRereading = true;
 }
 
 void k_VisTab::InitVis() {

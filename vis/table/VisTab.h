@@ -130,6 +130,9 @@ class PLOTRA_API k_VisTab : public k_VisBaseObject, public K_ZoSSFont {
   RoundSigStellen m_Formatter;
   char m_cDecimal = '.';  // the user's decimal separator, as the formatter reads it
   bool m_bDataShrank = false;
+  // The load position was reset: the buffers hold the earlier read, which
+  // the next read replaces.
+  bool m_bRereading = false;
 };
 
 // Today's date and the time now without seconds, in the user's short formats: "date / time".
