@@ -676,6 +676,42 @@ void Tabelle::dropSources() {
   m_sourced.clear();
   m_sourceSet.clear();
   m_numbers.clear();
+  m_linked.clear();
+  m_bNumbersLinked = false;
+}
+
+bool Tabelle::LinkColumn(int col, int key) {
+  if (!m_hGrid || !m_pSource) return false;
+  long fc = GetFixedCols(m_hGrid);
+  int gridCol = formatColumn(col > 0 ? int(fc) + col - 1 : col);
+  if (gridCol < 0) return false;
+  int code = m_formatCodes[size_t(gridCol)];
+  if (code != kTabFixedPoint && code != kTabExponent && code != kTabTime && code != kTabWholeNumber)
+    return false;  // a text column keeps its written texts
+  if (!sourcedValues(gridCol)) return false;
+  if (m_linked.size() < size_t(m_nFormatCount)) m_linked.resize(size_t(m_nFormatCount), 0);
+  m_linked[size_t(gridCol)] = key + 1;
+  m_sourced[size_t(gridCol)].clear();
+  ResetCells(m_hGrid, gridCol, GetFixedRows(m_hGrid), GetRows(m_hGrid));
+  return true;
+}
+
+bool Tabelle::LinkNrCol() {
+  if (!m_hGrid || !m_pSource || !sourcedValues(0)) return false;
+  m_bNumbersLinked = true;
+  m_numbers.clear();
+  ResetCells(m_hGrid, 0, GetFixedRows(m_hGrid), GetRows(m_hGrid));
+  return true;
+}
+
+void Tabelle::SourceChanged(int32_t fromShownRow) {
+  if (!m_hGrid) return;
+  int32_t first = GetFixedRows(m_hGrid) + std::max(0, fromShownRow);
+  int32_t count = GetRows(m_hGrid) - first;
+  if (count <= 0) return;
+  if (m_bNumbersLinked) ResetCells(m_hGrid, 0, first, count);
+  for (size_t c = 0; c < m_linked.size(); ++c)
+    if (m_linked[c]) ResetCells(m_hGrid, int32_t(c), first, count);
 }
 
 int32_t WINAPI Tabelle::cellSource(void* self, int32_t col, int32_t row, char* text, int32_t size) {
@@ -684,11 +720,22 @@ int32_t WINAPI Tabelle::cellSource(void* self, int32_t col, int32_t row, char* t
   const size_t k = size_t(row - GetFixedRows(t->m_hGrid));
   text[0] = 0;
   if (col == 0) {
+    if (t->m_bNumbersLinked) {
+      int segment = 0, point = 0;
+      if (!t->m_pSource || !t->m_pSource->TabNumbers(int32_t(k), segment, point)) return 0;
+      return snprintf(text, size_t(size), "%d | %d", segment, point);
+    }
     if (k >= t->m_numbers.size() / 2 || t->m_numbers[2 * k] == INT_MIN) return 0;
     return snprintf(text, size_t(size), "%d | %d", t->m_numbers[2 * k], t->m_numbers[2 * k + 1]);
   }
-  if (size_t(col) >= t->m_sourced.size() || k >= t->m_sourced[size_t(col)].size()) return 0;
-  double value = t->m_sourced[size_t(col)][k];
+  double value = 0;
+  if (size_t(col) < t->m_linked.size() && t->m_linked[size_t(col)]) {
+    if (!t->m_pSource || !t->m_pSource->TabValue(t->m_linked[size_t(col)] - 1, int32_t(k), value))
+      return 0;
+  } else {
+    if (size_t(col) >= t->m_sourced.size() || k >= t->m_sourced[size_t(col)].size()) return 0;
+    value = t->m_sourced[size_t(col)][k];
+  }
   if (isNoValue(value)) return 0;
   int code = t->m_formatCodes[size_t(col)];
   int digits = std::clamp(int(t->m_formatParams[size_t(col)]), 1, 15);
@@ -711,6 +758,7 @@ bool Tabelle::FillColumn(int col, const double* values, int32_t count, int32_t s
   int gridCol = formatColumn(column);
   int code = gridCol >= 0 ? m_formatCodes[size_t(gridCol)] : 0;
   std::vector<double>* store = nullptr;
+  if (gridCol >= 0 && size_t(gridCol) < m_linked.size()) m_linked[size_t(gridCol)] = 0;
   if (code == kTabFixedPoint || code == kTabExponent || code == kTabTime || code == kTabWholeNumber)
     store = sourcedValues(gridCol);
   if (!store) {  // a text column: written cell by cell, refused at the first value
@@ -770,6 +818,7 @@ bool Tabelle::FillNrCol(int32_t start, const int* first, const int* second, int3
                         const int* mask, int32_t shownBefore) {
   if (!m_hGrid || !first || !second) return false;
   long fr = GetFixedRows(m_hGrid), rows = GetRows(m_hGrid);
+  m_bNumbersLinked = false;
   if (m_sourceSet.empty() || !m_sourceSet[0]) {
     if (!sourcedValues(0)) return false;
   }

@@ -6,6 +6,7 @@
 #include "VisTab.h"
 
 #include "LibrarySettings.h"
+#include "Tabelle.h"
 
 #include <descriptors/TableDescriptor.h>
 #undef GetYValue
@@ -45,6 +46,76 @@ ZoChannelId channelOf(const k_Column& column) {
 }  // namespace
 
 bool k_VisTab::ReadChannels(uint16_t file) {
+  AcquireSRWLockExclusive(&m_BuffersLock);
+  readChannels(file);
+  updateShownRows();
+  ReleaseSRWLockExclusive(&m_BuffersLock);
+  // A grid that drew meanwhile, or that another thread's read changed under
+  // it, draws again.
+  HWND grid =
+      m_pTabelle && m_pTabelle->GridHandle() ? GetWindowHandle(m_pTabelle->GridHandle()) : nullptr;
+  if ((m_bPaintSkipped.exchange(false) ||
+       (grid && GetWindowThreadProcessId(grid, nullptr) != GetCurrentThreadId())) &&
+      grid)
+    InvalidateRect(grid, nullptr, FALSE);
+  return true;
+}
+
+void k_VisTab::updateShownRows() {
+  const int32_t n = m_ValidFlags.GetCount();
+  if (m_nValidRows == n) {
+    m_bAllShown = true;
+    m_ShownRows.clear();
+    return;
+  }
+  // Rows below the first one the read changed keep their place.
+  int32_t from = m_bAllShown ? 0 : std::clamp(m_nFirstChangedRow, 0, n);
+  m_bAllShown = false;
+  m_ShownRows.erase(std::lower_bound(m_ShownRows.begin(), m_ShownRows.end(), from),
+                    m_ShownRows.end());
+  const int* flags = m_ValidFlags.Data();
+  for (int32_t r = from; r < n; ++r)
+    if (flags[r] == 1) m_ShownRows.push_back(r);
+}
+
+int32_t k_VisTab::bufferRowOfShownRow(int32_t shownRow) const {
+  if (shownRow < 0) return -1;
+  if (m_bAllShown) return shownRow < m_ValidFlags.GetCount() ? shownRow : -1;
+  return size_t(shownRow) < m_ShownRows.size() ? m_ShownRows[size_t(shownRow)] : -1;
+}
+
+bool k_VisTab::GridValues::TabValue(int key, int32_t shownRow, double& value) {
+  if (key < 0 || key >= kMaxColumns) return false;
+  // A paint while the buffers are being read again draws after the read.
+  if (!TryAcquireSRWLockShared(&view->m_BuffersLock)) {
+    view->m_bPaintSkipped = true;
+    return false;
+  }
+  const Mem<double>& buffer = view->m_ColumnBuffers[key];
+  int32_t row = view->bufferRowOfShownRow(shownRow);
+  bool found = row >= 0 && row < buffer.GetCount();
+  if (found) value = buffer.Data()[row];
+  ReleaseSRWLockShared(&view->m_BuffersLock);
+  return found && !isNoValue(value);
+}
+
+bool k_VisTab::GridValues::TabNumbers(int32_t shownRow, int& segment, int& point) {
+  if (!TryAcquireSRWLockShared(&view->m_BuffersLock)) {
+    view->m_bPaintSkipped = true;
+    return false;
+  }
+  int32_t row = view->bufferRowOfShownRow(shownRow);
+  bool found =
+      row >= 0 && row < view->m_SegmentNumbers.GetCount() && row < view->m_PointNumbers.GetCount();
+  if (found) {
+    segment = view->m_SegmentNumbers.Data()[row];
+    point = view->m_PointNumbers.Data()[row];
+  }
+  ReleaseSRWLockShared(&view->m_BuffersLock);
+  return found;
+}
+
+bool k_VisTab::readChannels(uint16_t file) {
   ZoNoraxMan* norax = Norax(0);
   const int columns = std::min<int>(int(m_pTabData->m_Columns.entries()), kMaxColumns);
   const uint32_t s0 = m_nLastSegment, p0 = m_nPointsInLastSegment;

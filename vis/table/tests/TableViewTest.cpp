@@ -262,6 +262,38 @@ TEST_F(TableView, SheetShowsRowsHeadersFormatsAndSwitchesFiles) {
   EXPECT_EQ(g.at(2, 2), "1.000");
 }
 
+// Rows without any value are left out: the grid draws the rows after them in
+// their place, also after a refresh that adds rows with and without values.
+TEST_F(TableView, RowsWithoutValuesAreLeftOutOfTheGrid) {
+  const float none = ZoNoValueFloat();
+  uint16_t app = file({"gaps.mes",
+                       {kTime, kTemperature},
+                       {{{1, none, 3, none, 5}, {293.15f, none, 313.15f, none, 333.15f}}}});
+  k_ZoTabBeschFlop descriptor;
+  descriptor.InsertColumn(column(kTime, 5, 4, false));
+  descriptor.InsertColumn(column(kTemperature, 0, 4, false));
+  uint16_t h = open({app}, descriptor);
+  GridText g = readGrid(h);
+  ASSERT_EQ(g.rows, 3 + 2);
+  EXPECT_EQ(g.at(0, 2), "1 | 3");
+  EXPECT_EQ(g.at(1, 2), "00:00:03");
+  EXPECT_EQ(g.at(2, 2), "40.00");
+  EXPECT_EQ(g.at(0, 3), "1 | 5");
+  EXPECT_EQ(g.at(2, 3), "60.00");
+  EXPECT_EQ(g.at(1, 4), "");
+
+  float times[] = {none, 7}, temperatures[] = {none, 353.15f};
+  norax().AppendValues(app, channelOf(app, kTime), 0, times, 2);
+  norax().AppendValues(app, channelOf(app, kTemperature), 0, temperatures, 2);
+  VisSetResolution(h, 50);
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return readGrid(h).rows == 4 + 2; }));
+  g = readGrid(h);
+  EXPECT_EQ(g.at(0, 3), "1 | 5");
+  EXPECT_EQ(g.at(0, 4), "1 | 7");
+  EXPECT_EQ(g.at(1, 4), "00:00:07");
+  EXPECT_EQ(g.at(2, 4), "80.00");
+}
+
 TEST_F(TableView, TooManyColumnsAreCutNeverWrittenPast) {
   uint16_t app = file({"many.mes", {kTemperature}, {{{300.15f}}}});
   k_ZoTabBeschFlop descriptor;
