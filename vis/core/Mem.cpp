@@ -2,8 +2,10 @@
 
 #include "WorkerMessageBox.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 
 namespace {
@@ -112,9 +114,8 @@ int32_t Mem<T>::Resize(int32_t n) {
     release();
     return 0;
   }
-  SIZE_T bytes = SIZE_T(n) * sizeof(T);
   if (m_nCount == 0) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T(n) * sizeof(T));
     if (!block) return -1;
     void* p = GlobalLock(block);
     if (!p) {
@@ -126,10 +127,24 @@ int32_t Mem<T>::Resize(int32_t n) {
     m_nCount = n;
     return n;
   }
+  // The block may hold more elements than the array counts: arrays that
+  // grow a little at a time (a table's rows on every refresh) then cost what
+  // they add, not a copy of all they hold.
+  const SIZE_T capacity = GlobalSize(m_hBlock) / sizeof(T);
+  if (SIZE_T(n) <= capacity && SIZE_T(n) >= capacity / 4) {
+    if (n > m_nCount) memset(m_pData + m_nCount, 0, SIZE_T(n - m_nCount) * sizeof(T));
+    m_nCount = n;
+    return n;
+  }
+  SIZE_T room = SIZE_T(n);
+  if (SIZE_T(n) > capacity)
+    room = std::max(room, std::min<SIZE_T>(capacity + capacity / 2, INT32_MAX));
   // Unlock completely, reallocate, lock again; on failure relock the old block.
   while (GlobalUnlock(m_hBlock)) {
   }
-  HGLOBAL block = GlobalReAlloc(m_hBlock, bytes, GMEM_MOVEABLE);
+  HGLOBAL block = GlobalReAlloc(m_hBlock, room * sizeof(T), GMEM_MOVEABLE);
+  if (!block && room > SIZE_T(n))
+    block = GlobalReAlloc(m_hBlock, SIZE_T(n) * sizeof(T), GMEM_MOVEABLE);
   if (!block) {
     m_pData = static_cast<T*>(GlobalLock(m_hBlock));
     return -1;
@@ -142,6 +157,7 @@ int32_t Mem<T>::Resize(int32_t n) {
   }
   m_hBlock = block;
   m_pData = static_cast<T*>(p);
+  if (n > m_nCount) memset(m_pData + m_nCount, 0, SIZE_T(n - m_nCount) * sizeof(T));
   m_nCount = n;
   return n;
 }

@@ -28,7 +28,9 @@ class Mem {
   // Identity: both arrays hold the same block (two empty arrays are equal).
   bool operator==(const Mem& other) const { return m_hBlock == other.m_hBlock; }
 
-  // n on success, -1 on failure (the array then stays as it was).
+  // n on success, -1 on failure (the array then stays as it was). New
+  // elements are 0. A growing array gets room for half as many again, so the
+  // block may be larger than the count; Data() holds at least the count.
   int32_t Resize(int32_t n);
   // Empties the array; true when that worked.
   bool Free();

@@ -676,6 +676,42 @@ void Tabelle::dropSources() {
   m_sourced.clear();
   m_sourceSet.clear();
   m_numbers.clear();
+  m_linked.clear();
+  m_bNumbersLinked = false;
+}
+
+bool Tabelle::LinkColumn(int col, int key) {
+  if (!m_hGrid || !m_pSource) return false;
+  long fc = GetFixedCols(m_hGrid);
+  int gridCol = formatColumn(col > 0 ? int(fc) + col - 1 : col);
+  if (gridCol < 0) return false;
+  int code = m_formatCodes[size_t(gridCol)];
+  if (code != kTabFixedPoint && code != kTabExponent && code != kTabTime && code != kTabWholeNumber)
+    return false;  // a text column keeps its written texts
+  if (!sourcedValues(gridCol)) return false;
+  if (m_linked.size() < size_t(m_nFormatCount)) m_linked.resize(size_t(m_nFormatCount), 0);
+  m_linked[size_t(gridCol)] = key + 1;
+  m_sourced[size_t(gridCol)].clear();
+  ResetCells(m_hGrid, gridCol, GetFixedRows(m_hGrid), GetRows(m_hGrid));
+  return true;
+}
+
+bool Tabelle::LinkNrCol() {
+  if (!m_hGrid || !m_pSource || !sourcedValues(0)) return false;
+  m_bNumbersLinked = true;
+  m_numbers.clear();
+  ResetCells(m_hGrid, 0, GetFixedRows(m_hGrid), GetRows(m_hGrid));
+  return true;
+}
+
+void Tabelle::SourceChanged(int32_t fromShownRow) {
+  if (!m_hGrid) return;
+  int32_t first = GetFixedRows(m_hGrid) + std::max(0, fromShownRow);
+  int32_t count = GetRows(m_hGrid) - first;
+  if (count <= 0) return;
+  if (m_bNumbersLinked) ResetCells(m_hGrid, 0, first, count);
+  for (size_t c = 0; c < m_linked.size(); ++c)
+    if (m_linked[c]) ResetCells(m_hGrid, int32_t(c), first, count);
 }
 
 int32_t WINAPI Tabelle::cellSource(void* self, int32_t col, int32_t row, char* text, int32_t size) {
@@ -684,11 +720,22 @@ int32_t WINAPI Tabelle::cellSource(void* self, int32_t col, int32_t row, char* t
   const size_t k = size_t(row - GetFixedRows(t->m_hGrid));
   text[0] = 0;
   if (col == 0) {
+    if (t->m_bNumbersLinked) {
+      int segment = 0, point = 0;
+      if (!t->m_pSource || !t->m_pSource->TabNumbers(int32_t(k), segment, point)) return 0;
+      return snprintf(text, size_t(size), "%d | %d", segment, point);
+    }
     if (k >= t->m_numbers.size() / 2 || t->m_numbers[2 * k] == INT_MIN) return 0;
     return snprintf(text, size_t(size), "%d | %d", t->m_numbers[2 * k], t->m_numbers[2 * k + 1]);
   }
-  if (size_t(col) >= t->m_sourced.size() || k >= t->m_sourced[size_t(col)].size()) return 0;
-  double value = t->m_sourced[size_t(col)][k];
+  double value = 0;
+  if (size_t(col) < t->m_linked.size() && t->m_linked[size_t(col)]) {
+    if (!t->m_pSource || !t->m_pSource->TabValue(t->m_linked[size_t(col)] - 1, int32_t(k), value))
+      return 0;
+  } else {
+    if (size_t(col) >= t->m_sourced.size() || k >= t->m_sourced[size_t(col)].size()) return 0;
+    value = t->m_sourced[size_t(col)][k];
+  }
   if (isNoValue(value)) return 0;
   int code = t->m_formatCodes[size_t(col)];
   int digits = std::clamp(int(t->m_formatParams[size_t(col)]), 1, 15);
@@ -711,6 +758,7 @@ bool Tabelle::FillColumn(int col, const double* values, int32_t count, int32_t s
   int gridCol = formatColumn(column);
   int code = gridCol >= 0 ? m_formatCodes[size_t(gridCol)] : 0;
   std::vector<double>* store = nullptr;
+  if (gridCol >= 0 && size_t(gridCol) < m_linked.size()) m_linked[size_t(gridCol)] = 0;
   if (code == kTabFixedPoint || code == kTabExponent || code == kTabTime || code == kTabWholeNumber)
     store = sourcedValues(gridCol);
   if (!store) {  // a text column: written cell by cell, refused at the first value
@@ -723,23 +771,37 @@ bool Tabelle::FillColumn(int col, const double* values, int32_t count, int32_t s
     return true;
   }
   // The values are kept; the grid asks for the texts of the rows it shows.
-  size_t needed = size_t(std::min<long>(rows - fr, shownBefore + std::max(0, count - start)));
+  const size_t limit = size_t(std::max<long>(0, rows - fr));
+  size_t needed = std::min<size_t>(limit, size_t(shownBefore) + size_t(std::max(0, count - start)));
   // Room to grow, so that a refresh that appends rows rarely moves the values.
   if (store->capacity() < needed) store->reserve(needed + needed / 2);
-  if (store->size() < needed) store->resize(needed, NoValueDouble);
-  long k = shownBefore;
+  if (store->size() < size_t(shownBefore)) store->resize(size_t(shownBefore), NoValueDouble);
+  size_t k = size_t(shownBefore);
   long changedFrom = -1, changedTo = -1;
-  for (int32_t i = std::max(start, 0); i < count && k < rows - fr; ++i) {
+  auto changed = [&](size_t row) {
+    if (changedFrom < 0) changedFrom = long(row);
+    changedTo = long(row);
+  };
+  for (int32_t i = std::max(start, 0); i < count && k < limit; ++i) {
     if (mask && mask[i] != 1) continue;
-    if (store->size() <= size_t(k)) store->resize(size_t(k) + 1, NoValueDouble);
-    double& slot = (*store)[size_t(k)];
-    if (memcmp(&slot, &values[i], sizeof slot) != 0) {
-      slot = values[i];
-      if (changedFrom < 0) changedFrom = k;
-      changedTo = k;
+    if (k < store->size()) {
+      double& slot = (*store)[k];
+      if (memcmp(&slot, &values[i], sizeof slot) != 0) {
+        slot = values[i];
+        changed(k);
+      }
+      ++k;
+      continue;
     }
-    ++k;
+    // Rows the store does not hold yet: appended a run at a time.
+    int32_t end = i;
+    while (end < count && k + size_t(end - i) < limit && (!mask || mask[end] == 1)) ++end;
+    store->insert(store->end(), values + i, values + end);
+    for (int32_t j = i; j < end; ++j, ++k)
+      if (memcmp(&values[j], &NoValueDouble, sizeof(double)) != 0) changed(k);
+    i = end - 1;
   }
+  if (store->size() < needed) store->resize(needed, NoValueDouble);
   if (changedFrom >= 0)
     ResetCells(m_hGrid, gridCol, int32_t(fr + changedFrom), int32_t(changedTo - changedFrom + 1));
   return true;
@@ -756,25 +818,35 @@ bool Tabelle::FillNrCol(int32_t start, const int* first, const int* second, int3
                         const int* mask, int32_t shownBefore) {
   if (!m_hGrid || !first || !second) return false;
   long fr = GetFixedRows(m_hGrid), rows = GetRows(m_hGrid);
+  m_bNumbersLinked = false;
   if (m_sourceSet.empty() || !m_sourceSet[0]) {
     if (!sourcedValues(0)) return false;
   }
-  size_t needed = size_t(std::min<long>(rows - fr, shownBefore + std::max(0, count - start)));
+  const size_t limit = size_t(std::max<long>(0, rows - fr));
+  size_t needed = std::min<size_t>(limit, size_t(shownBefore) + size_t(std::max(0, count - start)));
   if (m_numbers.capacity() < 2 * needed) m_numbers.reserve(3 * needed);
-  if (m_numbers.size() < 2 * needed) m_numbers.resize(2 * needed, INT_MIN);
-  long k = shownBefore;
+  if (m_numbers.size() < 2 * size_t(shownBefore))
+    m_numbers.resize(2 * size_t(shownBefore), INT_MIN);
+  size_t k = size_t(shownBefore);
   long changedFrom = -1, changedTo = -1;
-  for (int32_t i = std::max(start, 0); i < count && k < rows - fr; ++i) {
+  for (int32_t i = std::max(start, 0); i < count && k < limit; ++i) {
     if (mask && mask[i] != 1) continue;
-    if (m_numbers.size() < 2 * size_t(k) + 2) m_numbers.resize(2 * size_t(k) + 2, 0);
-    if (m_numbers[2 * size_t(k)] != first[i] || m_numbers[2 * size_t(k) + 1] != second[i]) {
-      m_numbers[2 * size_t(k)] = first[i];
-      m_numbers[2 * size_t(k) + 1] = second[i];
-      if (changedFrom < 0) changedFrom = k;
-      changedTo = k;
+    if (2 * k < m_numbers.size()) {
+      if (m_numbers[2 * k] == first[i] && m_numbers[2 * k + 1] == second[i]) {
+        ++k;
+        continue;
+      }
+      m_numbers[2 * k] = first[i];
+      m_numbers[2 * k + 1] = second[i];
+    } else {
+      m_numbers.push_back(first[i]);
+      m_numbers.push_back(second[i]);
     }
+    if (changedFrom < 0) changedFrom = long(k);
+    changedTo = long(k);
     ++k;
   }
+  if (m_numbers.size() < 2 * needed) m_numbers.resize(2 * needed, INT_MIN);
   if (changedFrom >= 0)
     ResetCells(m_hGrid, 0, int32_t(fr + changedFrom), int32_t(changedTo - changedFrom + 1));
   return true;

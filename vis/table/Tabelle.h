@@ -32,6 +32,18 @@ enum TabFormat : int32_t {
   kTabExponent = 7,
 };
 
+// Values that their owner keeps and the grid asks for when it draws a cell,
+// by shown row (counted from 0 among the rows the grid shows). An answer of
+// false leaves the cell empty.
+class TabelleValueSource {
+ public:
+  virtual bool TabValue(int key, int32_t shownRow, double& value) = 0;
+  virtual bool TabNumbers(int32_t shownRow, int& segment, int& point) = 0;
+
+ protected:
+  ~TabelleValueSource() = default;
+};
+
 class PLOTRA_API Tabelle : public TDecoratedFrame, public TVisualObjekt {
  public:
   typedef int (*MenuCallback)(uint16_t handle, uint32_t command);
@@ -128,6 +140,17 @@ class PLOTRA_API Tabelle : public TDecoratedFrame, public TVisualObjekt {
   bool TabQuirlCols(long valueCol, long keyCol, const double* keys, const double* values,
                     long count, long start);
 
+  // ---- values of a source ----
+  // A column (as FillColumn addresses it) whose cells the source gives,
+  // asked with key; the row-number column from the source. Nothing is
+  // copied: a sheet of millions of rows shows at once.
+  void SetValueSource(TabelleValueSource* source) { m_pSource = source; }
+  bool LinkColumn(int col, int key);
+  bool LinkNrCol();
+  // The source's values changed from this shown row on: they are drawn
+  // again, and texts typed over them there are dropped.
+  void SourceChanged(int32_t fromShownRow);
+
   // Registered message numbers ("WM_TABCLOSE" ...), for the grid and tests.
   static UINT MsgTabClose();
 
@@ -167,6 +190,9 @@ class PLOTRA_API Tabelle : public TDecoratedFrame, public TVisualObjekt {
   std::vector<std::vector<double>> m_sourced;  // [grid column][shown row]
   std::vector<bool> m_sourceSet;               // [grid column]
   std::vector<int> m_numbers;                  // segment and point per shown row
+  TabelleValueSource* m_pSource = nullptr;
+  std::vector<int> m_linked;  // [grid column] key of the source + 1; 0 = not linked
+  bool m_bNumbersLinked = false;
   TControlBar* m_pControlBar = nullptr;
   TModule* m_pModule;
   long m_BkColor, m_HdrColor, m_TextColor;

@@ -6,6 +6,7 @@
 #include "VisTab.h"
 
 #include "LibrarySettings.h"
+#include "Tabelle.h"
 
 #include <descriptors/TableDescriptor.h>
 #undef GetYValue
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,13 +46,99 @@ ZoChannelId channelOf(const k_Column& column) {
 }  // namespace
 
 bool k_VisTab::ReadChannels(uint16_t file) {
+  AcquireSRWLockExclusive(&m_BuffersLock);
+  readChannels(file);
+  updateShownRows();
+  ReleaseSRWLockExclusive(&m_BuffersLock);
+  // A grid that drew meanwhile, or that another thread's read changed under
+  // it, draws again.
+  HWND grid =
+      m_pTabelle && m_pTabelle->GridHandle() ? GetWindowHandle(m_pTabelle->GridHandle()) : nullptr;
+  if ((m_bPaintSkipped.exchange(false) ||
+       (grid && GetWindowThreadProcessId(grid, nullptr) != GetCurrentThreadId())) &&
+      grid)
+    InvalidateRect(grid, nullptr, FALSE);
+  return true;
+}
+
+void k_VisTab::updateShownRows() {
+  const int32_t n = m_ValidFlags.GetCount();
+  if (m_nValidRows == n) {
+    m_bAllShown = true;
+    m_ShownRows.clear();
+    return;
+  }
+  // Rows below the first one the read changed keep their place.
+  int32_t from = m_bAllShown ? 0 : std::clamp(m_nFirstChangedRow, 0, n);
+  m_bAllShown = false;
+  m_ShownRows.erase(std::lower_bound(m_ShownRows.begin(), m_ShownRows.end(), from),
+                    m_ShownRows.end());
+  const int* flags = m_ValidFlags.Data();
+  for (int32_t r = from; r < n; ++r)
+    if (flags[r] == 1) m_ShownRows.push_back(r);
+}
+
+int32_t k_VisTab::bufferRowOfShownRow(int32_t shownRow) const {
+  if (shownRow < 0) return -1;
+  if (m_bAllShown) return shownRow < m_ValidFlags.GetCount() ? shownRow : -1;
+  return size_t(shownRow) < m_ShownRows.size() ? m_ShownRows[size_t(shownRow)] : -1;
+}
+
+bool k_VisTab::GridValues::TabValue(int key, int32_t shownRow, double& value) {
+  if (key < 0 || key >= kMaxColumns) return false;
+  // A paint while the buffers are being read again draws after the read.
+  if (!TryAcquireSRWLockShared(&view->m_BuffersLock)) {
+    view->m_bPaintSkipped = true;
+    return false;
+  }
+  const Mem<double>& buffer = view->m_ColumnBuffers[key];
+  int32_t row = view->bufferRowOfShownRow(shownRow);
+  bool found = row >= 0 && row < buffer.GetCount();
+  if (found) value = buffer.Data()[row];
+  ReleaseSRWLockShared(&view->m_BuffersLock);
+  return found && !isNoValue(value);
+}
+
+bool k_VisTab::GridValues::TabNumbers(int32_t shownRow, int& segment, int& point) {
+  if (!TryAcquireSRWLockShared(&view->m_BuffersLock)) {
+    view->m_bPaintSkipped = true;
+    return false;
+  }
+  int32_t row = view->bufferRowOfShownRow(shownRow);
+  bool found =
+      row >= 0 && row < view->m_SegmentNumbers.GetCount() && row < view->m_PointNumbers.GetCount();
+  if (found) {
+    segment = view->m_SegmentNumbers.Data()[row];
+    point = view->m_PointNumbers.Data()[row];
+  }
+  ReleaseSRWLockShared(&view->m_BuffersLock);
+  return found;
+}
+
+bool k_VisTab::readChannels(uint16_t file) {
   ZoNoraxMan* norax = Norax(0);
   const int columns = std::min<int>(int(m_pTabData->m_Columns.entries()), kMaxColumns);
   const uint32_t s0 = m_nLastSegment, p0 = m_nPointsInLastSegment;
   m_nFirstChangedRow = int32_t(m_nRowsHeld);
+  // After a reset every buffer counts as empty until this read writes it.
+  const bool rereading = m_bRereading;
+  m_bRereading = false;
+  std::vector<bool> stale(kMaxColumns, rereading);
+  if (rereading)
+    for (int c = columns; c < kMaxColumns; ++c) m_ColumnBuffers[c].Free();
+  auto dropStale = [&] {
+    for (int c = 0; c < columns; ++c)
+      if (stale[size_t(c)]) m_ColumnBuffers[c].Free();
+    if (rereading) {
+      m_SegmentNumbers.Resize(int32_t(m_nRowsHeld));
+      m_PointNumbers.Resize(int32_t(m_nRowsHeld));
+      m_ValidFlags.Resize(int32_t(m_nRowsHeld));
+    }
+  };
   if (!norax || !file) {
     for (int c = 0; c < columns; ++c) m_ColumnBuffers[c].Free();
     m_nLastSegment = m_nPointsInLastSegment = 0;
+    dropStale();
     return true;
   }
   const k_FileDef& fileDef =
@@ -115,11 +204,15 @@ bool k_VisTab::ReadChannels(uint16_t file) {
     }
 
     uint32_t changedFrom = R;
+    std::vector<std::pair<uint32_t, double>> noValues;
     for (int c = 0; c < columns; ++c) {
       ZoDataBlockBase* block = blocks[size_t(c)].get();
-      if (!block && m_ColumnBuffers[c].GetCount() == 0) continue;
       Mem<double>& buffer = m_ColumnBuffers[c];
-      int32_t old = buffer.GetCount();
+      const bool wasStale = stale[size_t(c)];
+      stale[size_t(c)] = false;
+      if (wasStale && !block) buffer.Free();
+      if (!block && buffer.GetCount() == 0) continue;
+      int32_t old = wasStale ? 0 : buffer.GetCount();
       if (buffer.Resize(int32_t(end)) != int32_t(end)) continue;
       double* values = buffer.Data();
       for (uint32_t r = uint32_t(std::max(old, 0)); r < end; ++r) values[r] = NoValueDouble;
@@ -130,11 +223,22 @@ bool k_VisTab::ReadChannels(uint16_t file) {
       // A block of floats is read in place rather than value by value.
       const auto* floats = dynamic_cast<const ZoFloatBlock*>(block);
       const float* raw = floats ? floats->Values() : nullptr;
+      // Converted a run at a time (one unit lookup per run, while the run
+      // is in the cache); no-value patterns stay as read.
       const bool convert = column.m_nStyleValue2 != kTimeFormat;
-      for (uint32_t i = 0; i < count; ++i) {
-        double v = raw ? double(raw[i]) : block->GetEntryValue(i);
-        if (convert && !isNoValue(v)) UnitGetCurrent(column.m_Channel.m_nQuantity, v, &v);
-        values[first + i] = v;
+      constexpr uint32_t kRun = 2048;
+      for (uint32_t at = 0; at < count; at += kRun) {
+        const uint32_t n = std::min(kRun, count - at);
+        double* into = values + first + at;
+        noValues.clear();
+        for (uint32_t i = 0; i < n; ++i) {
+          into[i] = raw ? double(raw[at + i]) : block->GetEntryValue(at + i);
+          if (isNoValue(into[i])) noValues.push_back({i, into[i]});
+        }
+        if (convert) {
+          UnitGetCurrent(column.m_Channel.m_nQuantity, into, into, int(n));
+          for (const auto& [i, v] : noValues) into[i] = v;
+        }
       }
       for (uint32_t r = first + count; r < end; ++r) values[r] = NoValueDouble;
       m_ColumnPoints[c] = from[size_t(c)] + count;
@@ -177,6 +281,7 @@ bool k_VisTab::ReadChannels(uint16_t file) {
   }
 
   m_nRowsHeld = R;
+  dropStale();
   long segments = norax->GetSegmentCount(file);
   if (segments <= 0) {
     m_nLastSegment = 0;

@@ -18,10 +18,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
 constexpr size_t kSeparatorMax = 11;
+constexpr const char kLineEnd[] = "\r\n";
 
 bool isNoValue(double value) {
   return memcmp(&value, &NoValueDouble, sizeof value) == 0 ||
@@ -94,27 +98,36 @@ std::string LocalDateAndTime() {
   return std::string(date) + " / " + time;
 }
 
-std::string k_VisTab::valueText(const ColumnPlace& place, int32_t row) {
-  const Mem<double>& buffer = m_ColumnBuffers[place.index];
-  if (row < 0 || row >= buffer.GetCount()) return {};
+namespace {
+
+// Text of a cell of the column with the given format and digits into out (at
+// least 80 bytes); its length, 0 for no value. The formatter is the caller's,
+// so that threads can each use their own.
+size_t cellText(const Mem<double>& buffer, int format, int digits, int32_t row, char decimal,
+                RoundSigStellen& formatter, char* out) {
+  if (row < 0 || row >= buffer.GetCount()) return 0;
   double value = buffer.Data()[row];
-  if (isNoValue(value)) return {};
-  if (place.format != 2 && place.format != 5) {
-    char fast[48];
-    if (size_t n = TableNumberText(value, place.digits, place.format != 0, m_cDecimal, fast))
-      return std::string(fast, n);
-  }
-  m_Formatter.SetValue(value, uint16_t(place.digits));
-  switch (place.format) {
-    case 0:
-      return m_Formatter.GetFloatString(true);
-    case 2:
-      return m_Formatter.GetIntString();
-    case 5:
-      return m_Formatter.GetTimeString(0);
-    default:
-      return m_Formatter.GetExpString(true);
-  }
+  if (isNoValue(value)) return 0;
+  if (format != 2 && format != 5)
+    if (size_t n = TableNumberText(value, digits, format != 0, decimal, out)) return n;
+  formatter.SetValue(value, uint16_t(digits));
+  const char* text = format == 0   ? formatter.GetFloatString(true)
+                     : format == 2 ? formatter.GetIntString()
+                     : format == 5 ? formatter.GetTimeString(0)
+                                   : formatter.GetExpString(true);
+  size_t n = text ? strnlen(text, 79) : 0;
+  memcpy(out, text ? text : "", n);
+  out[n] = 0;
+  return n;
+}
+
+}  // namespace
+
+std::string k_VisTab::valueText(const ColumnPlace& place, int32_t row) {
+  char text[80];
+  size_t n = cellText(m_ColumnBuffers[place.index], place.format, place.digits, row, m_cDecimal,
+                      m_Formatter, text);
+  return std::string(text, n);
 }
 
 void k_VisTab::fileInfoLines(std::vector<std::string>& lines, bool) {
@@ -143,7 +156,9 @@ void k_VisTab::fileInfoLines(std::vector<std::string>& lines, bool) {
 
 bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
   std::string separator = exportSeparator();
-  FILE* out = fileName && *fileName ? fopen(fileName, "w+t") : nullptr;
+  // Written as binary with the system's line end put in here: the same bytes
+  // as a text stream, without its translation of every character.
+  FILE* out = fileName && *fileName ? fopen(fileName, "w+b") : nullptr;
   if (!out) {
     std::string message =
         translated("The file cannot be written:") + "\n" + (fileName ? fileName : "");
@@ -153,14 +168,18 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
   }
   bool ok = true;
   if (!dataOnly) {
-    fprintf(out, "%s  %s\n\n", oneLine(ProductName).c_str(), LocalDateAndTime().c_str());
+    fprintf(out, "%s  %s%s%s", oneLine(ProductName).c_str(), LocalDateAndTime().c_str(), kLineEnd,
+            kLineEnd);
     std::vector<std::string> info;
     fileInfoLines(info, false);
-    for (const std::string& line : info) fprintf(out, "%s\n", line.c_str());
-    fprintf(out, "\n");
+    for (const std::string& line : info) fprintf(out, "%s%s", line.c_str(), kLineEnd);
+    fprintf(out, "%s", kLineEnd);
   }
   resetLoadPosition();
   ReadChannels(currentFileHandle());
+  // A line break within the separator is written as the text stream would.
+  for (size_t at = separator.find('\n'); at != std::string::npos; at = separator.find('\n', at + 2))
+    separator.insert(at, 1, '\r');
   std::vector<ColumnPlace> places = columnsInOrder();
   int32_t rows = 0;
   std::string header = "Nr-Seg" + separator;
@@ -168,34 +187,66 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
     header += field(headerText(*s.column, true), separator) + separator;
     rows = std::max(rows, m_ColumnBuffers[s.index].GetCount());
   }
-  if (!dataOnly) fprintf(out, "%s\n", header.c_str());
+  if (!dataOnly) fprintf(out, "%s%s", header.c_str(), kLineEnd);
   // A cell without a value holds a blank, unless a blank is part of the
   // separator: it would count as one more field there.
   const std::string noValue = separator.find(' ') == std::string::npos ? " " : "";
-  // Lines are gathered and written a large block at a time.
-  std::string block;
-  block.reserve(1 << 20);
-  for (int32_t r = 0; r < rows && r < m_ValidFlags.GetCount(); ++r) {
-    if (m_ValidFlags.Data()[r] != 1) continue;
-    if (!dataOnly) {
-      char number[32];
-      snprintf(number, sizeof number, "%d|%d", m_SegmentNumbers.Data()[r],
-               m_PointNumbers.Data()[r]);
-      block += number;
-      block += separator;
+  // Lines are made a block of rows at a time, for a long table by several
+  // threads side by side (each with its own formatter), and written in order.
+  const int32_t last = std::min(rows, m_ValidFlags.GetCount());
+  const int* flags = m_ValidFlags.Data();
+  // The longest line a row can give: numbers, cells of at most 79 characters, separators.
+  const size_t lineMax =
+      2 * 12 + separator.size() + 2 + places.size() * (79 + noValue.size() + separator.size());
+  auto formatRows = [&](int32_t from, int32_t to, RoundSigStellen& formatter,
+                        std::vector<char>& text, size_t& used) {
+    used = 0;
+    for (int32_t r = from; r < to; ++r) {
+      if (flags[r] != 1) continue;
+      if (text.size() - used < lineMax) text.resize(std::max(2 * text.size(), used + 64 * lineMax));
+      char* p = text.data() + used;
+      if (!dataOnly) {
+        p += snprintf(p, 26, "%d|%d", m_SegmentNumbers.Data()[r], m_PointNumbers.Data()[r]);
+        p = std::copy(separator.begin(), separator.end(), p);
+      }
+      for (const ColumnPlace& s : places) {
+        size_t n =
+            cellText(m_ColumnBuffers[s.index], s.format, s.digits, r, m_cDecimal, formatter, p);
+        p = n ? p + n : std::copy(noValue.begin(), noValue.end(), p);
+        p = std::copy(separator.begin(), separator.end(), p);
+      }
+      *p++ = '\r';
+      *p++ = '\n';
+      used = size_t(p - text.data());
     }
-    for (const ColumnPlace& s : places) {
-      std::string value = valueText(s, r);
-      block += value.empty() ? noValue : value;
-      block += separator;
+  };
+  constexpr int32_t kBlockRows = 32768;
+  unsigned threads = 1;
+  if (last > 4 * kBlockRows) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::vector<std::vector<char>> texts(threads);
+  std::vector<size_t> used(threads, 0);
+  for (int32_t from = 0; from < last; from += kBlockRows * int32_t(threads)) {
+    auto blockEnd = [&](unsigned t) {
+      return int32_t(std::min<int64_t>(last, int64_t(from) + int64_t(t + 1) * kBlockRows));
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) {
+      used[t] = 0;
+      if (from + int32_t(t) * kBlockRows >= last) continue;
+      try {
+        helpers.emplace_back([&, t] {
+          RoundSigStellen formatter(0.0, 1);
+          formatRows(from + int32_t(t) * kBlockRows, blockEnd(t), formatter, texts[t], used[t]);
+        });
+      } catch (...) {  // no thread: made here
+        formatRows(from + int32_t(t) * kBlockRows, blockEnd(t), m_Formatter, texts[t], used[t]);
+      }
     }
-    block += '\n';
-    if (block.size() >= (1 << 20) - 4096) {
-      if (fwrite(block.data(), 1, block.size(), out) != block.size()) ok = false;
-      block.clear();
-    }
+    formatRows(from, blockEnd(0), m_Formatter, texts[0], used[0]);
+    for (std::thread& helper : helpers) helper.join();
+    for (unsigned t = 0; t < threads; ++t)
+      if (used[t] && fwrite(texts[t].data(), 1, used[t], out) != used[t]) ok = false;
   }
-  if (!block.empty() && fwrite(block.data(), 1, block.size(), out) != block.size()) ok = false;
   if (fclose(out) != 0) ok = false;
   if (!ok)
     ShowLibraryMessageBox((translated("The file cannot be written:") + "\n" + fileName).c_str(),

@@ -6,12 +6,31 @@
 #include <cstdint>
 #include <cstring>
 
+namespace {
+
+// Powers of ten as the formatter's pow gives them, looked up rather than
+// computed for each of the millions of cells of an export.
+constexpr int kPowers = 340;
+struct PowersOfTen {
+  double value[2 * kPowers + 1];
+  PowersOfTen() {
+    for (int k = -kPowers; k <= kPowers; ++k) value[k + kPowers] = std::pow(10.0, int16_t(k));
+  }
+};
+
+double powerOfTen(int16_t k) {
+  static const PowersOfTen powers;
+  return k >= -kPowers && k <= kPowers ? powers.value[k + kPowers] : std::pow(10.0, k);
+}
+
+}  // namespace
+
 size_t TableNumberText(double value, int digits, bool exponent, char decimal, char* out) {
   if (digits < 1 || digits > 15 || !std::isfinite(value)) return 0;
   // The formatter's rounding, step by step the same.
   int16_t e = value != 0 ? int16_t(int(std::log10(std::fabs(value)))) : int16_t(0);
   int16_t k = e >= 0 ? int16_t(digits - (e + 1)) : int16_t(digits - e);
-  double factor = std::pow(10.0, k);
+  double factor = powerOfTen(k);
   double whole = std::floor(value * factor + 0.4999999);
   if (!std::isfinite(factor) || factor == 0 || !(std::fabs(whole) < 4e15)) return 0;
   const double rounded = whole / factor;

@@ -54,6 +54,7 @@ k_VisTab::k_VisTab(uint16_t* measApps, TWindow* parent, ViewMenuCallback menuCal
                            title, nullptr, false, m_pModule);
   m_pVisObjekt = m_pTabelle;
   m_cDecimal = UserDecimalSeparator();
+  m_GridValues.view = this;
   m_nStatus = 1;
   m_pTabDataRef = new k_ZoTabBeschFlop;
   m_pTabData = new k_ZoTabBeschFlop;
@@ -167,11 +168,10 @@ void k_VisTab::resetLoadPosition() {
   m_nPointsInLastSegment = 0;
   m_nValidRows = 0;
   for (uint32_t& p : m_ColumnPoints) p = 0;
-  // A full read starts from empty buffers: nothing of an earlier channel stays.
-  for (Mem<double>& buffer : m_ColumnBuffers) buffer.Free();
-  m_SegmentNumbers.Free();
-  m_PointNumbers.Free();
-  m_ValidFlags.Free();
+  // The next read starts from empty buffers (nothing of an earlier channel
+  // stays), but writes over their memory rather than taking new memory: an
+  // export reads a long file again, and fresh pages cost more than the copy.
+  m_bRereading = true;
 }
 
 void k_VisTab::InitVis() {
@@ -192,6 +192,10 @@ void k_VisTab::InitVis() {
   t.TabSetFixedRows(1);
   t.TabSetColSize(-2, m_pTabData->m_bDataPointColumn ? kNumberColumnWidth : 0);
   ReadChannels(currentFileHandle());
+  // The grid draws the values from the buffers; a column it cannot take so
+  // gets them copied.
+  t.SetValueSource(&m_GridValues);
+  for (bool& linked : m_Linked) linked = false;
   for (const ColumnPlace& s : places) {
     Mem<double>& buffer = m_ColumnBuffers[s.index];
     m_RowsPushed[s.index] = buffer.GetCount();
@@ -201,13 +205,16 @@ void k_VisTab::InitVis() {
     t.TabSetColFormat(address, gridFormat(s.format), s.digits);
     t.TabSetColSize(address, 80);
     t.TabSetHHeaderText(address, headerText(*s.column, false).c_str(), nullptr);
-    if (buffer.GetCount() > 0)
+    m_Linked[s.index] = t.LinkColumn(address, s.index);
+    if (!m_Linked[s.index] && buffer.GetCount() > 0)
       t.SetColData(address, buffer.Data(), buffer.GetCount(), 0, m_ValidFlags.Data(), 0, 0);
   }
   int32_t count = std::min(m_SegmentNumbers.GetCount(), m_PointNumbers.GetCount());
   t.TabSetRows(m_nValidRows + 2);
-  t.TabSetNrCol(0, m_SegmentNumbers.Data(), m_PointNumbers.Data(), uint32_t(count),
-                m_ValidFlags.Data(), 0);
+  m_bNumbersLinked = t.LinkNrCol();
+  if (!m_bNumbersLinked)
+    t.TabSetNrCol(0, m_SegmentNumbers.Data(), m_PointNumbers.Data(), uint32_t(count),
+                  m_ValidFlags.Data(), 0);
 }
 
 int32_t k_VisTab::validRowsBelow(int32_t row) const {
@@ -234,7 +241,7 @@ bool k_VisTab::pushToGrid(int32_t changedFrom, bool) {
     // The last row pushed before may have gained values; rows a late column
     // filled in or a filter changed go again too.
     int32_t start = std::max(0, std::min(pushed > 0 ? pushed - 1 : 0, changedFrom));
-    if (s.gridColumn && buffer.GetCount() > start) {
+    if (s.gridColumn && !m_Linked[s.index] && buffer.GetCount() > start) {
       int address = s.column->m_bStyleFlag ? -(2 + s.gridColumn) : s.gridColumn - int(fixed);
       t.FillColumn(address, buffer.Data(), buffer.GetCount(), start, m_ValidFlags.Data(),
                    validRowsBelow(start));
@@ -243,9 +250,11 @@ bool k_VisTab::pushToGrid(int32_t changedFrom, bool) {
   }
   int32_t count = std::min(m_SegmentNumbers.GetCount(), m_PointNumbers.GetCount());
   int32_t start = std::max(0, std::min(mostPushed > 0 ? mostPushed - 1 : 0, changedFrom));
-  if (count > start)
+  if (count > start && !m_bNumbersLinked)
     t.FillNrCol(start, m_SegmentNumbers.Data(), m_PointNumbers.Data(), count, m_ValidFlags.Data(),
                 validRowsBelow(start));
+  // Rows the grid draws from the buffers: those the read changed are drawn again.
+  if (changedFrom < m_ValidFlags.GetCount()) t.SourceChanged(validRowsBelow(start));
   return true;
 }
 

@@ -16,17 +16,18 @@
 #include "Mem.h"
 #include "PlotraExport.h"
 #include "RoundSigStellen.h"
+#include "Tabelle.h"
 #include "TableQuantityChooser.h"
 #include "VisBaseObject.h"
 #include "ZoSSFont.h"
 
 #include <gridex/Gridex.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class Tabelle;
 class TTabControl;
 class k_Column;
 class k_ZoTabBeschFlop;
@@ -86,6 +87,18 @@ class PLOTRA_API k_VisTab : public k_VisBaseObject, public K_ZoSSFont {
     int digits;
     int format;  // descriptor format
   };
+  // The grid draws the values from the view's buffers (nothing copied): it
+  // asks here, on the worker thread, while the buffers may be read again on
+  // a host thread (the export), so both sides go through m_BuffersLock.
+  struct GridValues : TabelleValueSource {
+    k_VisTab* view = nullptr;
+    bool TabValue(int key, int32_t shownRow, double& value) override;
+    bool TabNumbers(int32_t shownRow, int& segment, int& point) override;
+  };
+  // Buffer row of a shown row; -1 when there is none.
+  int32_t bufferRowOfShownRow(int32_t shownRow) const;
+  bool readChannels(uint16_t measApp);
+  void updateShownRows();
   bool handleValue(uint16_t code, void* data, uint32_t size);
   std::vector<ColumnPlace> columnsInOrder() const;
   uint16_t currentFileHandle() const;
@@ -130,6 +143,17 @@ class PLOTRA_API k_VisTab : public k_VisBaseObject, public K_ZoSSFont {
   RoundSigStellen m_Formatter;
   char m_cDecimal = '.';  // the user's decimal separator, as the formatter reads it
   bool m_bDataShrank = false;
+  // The load position was reset: the buffers hold the earlier read, which
+  // the next read replaces.
+  bool m_bRereading = false;
+  GridValues m_GridValues;
+  bool m_Linked[kMaxColumns] = {};  // the grid draws the column from its buffer
+  bool m_bNumbersLinked = false;
+  // Buffer rows of the shown rows while not every row is shown.
+  std::vector<int32_t> m_ShownRows;
+  bool m_bAllShown = true;
+  SRWLOCK m_BuffersLock = SRWLOCK_INIT;
+  std::atomic<bool> m_bPaintSkipped{false};
 };
 
 // Today's date and the time now without seconds, in the user's short formats: "date / time".

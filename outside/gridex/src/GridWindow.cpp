@@ -172,18 +172,27 @@ void GridWindow::clampScroll() {
 void GridWindow::updateScrollBars() {
   if (!m_hwnd) return;
   clampScroll();
+  setScrollBar(SB_VERT, m_vertBar, std::max(0, m_cells.Rows() - m_cells.FixedRows() - 1),
+               visibleRows(), m_topRow - m_cells.FixedRows());
+  setScrollBar(SB_HORZ, m_horzBar, std::max(0, m_cells.Cols() - m_cells.FixedCols() - 1),
+               visibleCols(), m_leftCol - m_cells.FixedCols());
+}
+
+void GridWindow::setScrollBar(int bar, ScrollState& state, int32_t max, int32_t page, int32_t pos) {
+  // Drawing a scroll bar at once costs milliseconds here, and a refresh that
+  // appends rows changes the bars every time: a bar is set only when it
+  // changed, and drawn with the window's next paint.
+  if (state.set && state.max == max && state.page == page && state.pos == pos) return;
+  state = {true, max, page, pos};
   SCROLLINFO si = {};
   si.cbSize = sizeof si;
   si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
   si.nMin = 0;
-  si.nMax = std::max(0, m_cells.Rows() - m_cells.FixedRows() - 1);
-  si.nPage = UINT(visibleRows());
-  si.nPos = m_topRow - m_cells.FixedRows();
-  SetScrollInfo(m_hwnd, SB_VERT, &si, TRUE);
-  si.nMax = std::max(0, m_cells.Cols() - m_cells.FixedCols() - 1);
-  si.nPage = UINT(visibleCols());
-  si.nPos = m_leftCol - m_cells.FixedCols();
-  SetScrollInfo(m_hwnd, SB_HORZ, &si, TRUE);
+  si.nMax = max;
+  si.nPage = UINT(page);
+  si.nPos = pos;
+  SetScrollInfo(m_hwnd, bar, &si, FALSE);
+  RedrawWindow(m_hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOERASE);
 }
 
 void GridWindow::scrollTo(int32_t topRow, int32_t leftCol) {

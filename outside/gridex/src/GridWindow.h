@@ -48,7 +48,13 @@ class GridWindow {
   int32_t visibleCols() const;
   bool cellRect(int32_t col, int32_t row, RECT& rect) const;
   bool hitTest(int x, int y, int32_t& col, int32_t& row) const;
+  // What a scroll bar was last set to.
+  struct ScrollState {
+    bool set = false;
+    int32_t max = 0, page = 0, pos = 0;
+  };
   void updateScrollBars();
+  void setScrollBar(int bar, ScrollState& state, int32_t max, int32_t page, int32_t pos);
   void clampScroll();
   void scrollTo(int32_t topRow, int32_t leftCol);
   void moveTo(int32_t col, int32_t row);
@@ -78,4 +84,5 @@ class GridWindow {
   int32_t m_topRow = 1;   // first scrolling row shown
   int32_t m_leftCol = 1;  // first scrolling column shown
   int32_t m_curCol = 1, m_curRow = 1;
+  ScrollState m_vertBar, m_horzBar;
 };

@@ -3,6 +3,7 @@
 #include "UnitState.h"
 #include "UnitTable.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +18,11 @@ const char kUnknown[] = "(?)";
 
 std::mutex g_Lock;
 std::once_flag g_Loaded;
-std::map<uint16_t, int> g_Current;
+// Current unit per quantity, by the quantity's place in the table. Atomic, so
+// that a conversion reads it without the lock: a sheet converts millions of
+// values and other threads convert at the same time.
+constexpr int kMaxQuantities = 256;
+std::atomic<int> g_Current[kMaxQuantities];
 int g_Filter = 0;
 unsigned long g_Privileges = 0xFFFFFFFFul;
 std::set<std::string> g_Interned;  // texts built here stay valid for the process
@@ -46,20 +51,48 @@ void LoadDefaults() {
     GetPrivateProfileStringA("Units", key, "", text, sizeof text, ini.c_str());
     for (int u = 0; text[0] && u < q->unitCount; ++u)
       if (std::strcmp(q->units[u].text, text) == 0) unit = u;
-    g_Current[q->number] = unit;
+    g_Current[i].store(unit);
   }
 }
 
+void Loaded() { std::call_once(g_Loaded, LoadDefaults); }
+
+int PlaceOf(const QuantityDef* q) {
+  int place = int(q - QuantityAt(0));
+  return place >= 0 && place < kMaxQuantities ? place : -1;
+}
+
 std::unique_lock<std::mutex> Locked() {
-  std::call_once(g_Loaded, LoadDefaults);
+  Loaded();
   return std::unique_lock<std::mutex>(g_Lock);
 }
 
 const UnitDef* Current(uint16_t quantity) {
   const QuantityDef* q = FindQuantity(quantity);
-  if (!q) return nullptr;
-  auto lock = Locked();
-  return &q->units[g_Current[quantity]];
+  int place = q ? PlaceOf(q) : -1;
+  if (place < 0) return nullptr;
+  Loaded();
+  return &q->units[g_Current[place].load(std::memory_order_relaxed)];
+}
+
+// Converts count values with one unit, looked up once; no-value patterns
+// are converted like any other value (the callers keep them apart).
+bool ConvertArray(uint16_t quantity, const double* values, double* results, int count,
+                  bool toBase) {
+  if (count < 0 || (count > 0 && (!values || !results))) return false;
+  const UnitDef* u = Current(quantity);
+  if (!u) return false;
+  const double factor = u->factor, offset = u->offset;
+  if (factor == 1 && offset == 0) {
+    if (results != values && count > 0)
+      std::memmove(results, values, sizeof(double) * size_t(count));
+    return true;
+  }
+  if (toBase)
+    for (int i = 0; i < count; ++i) results[i] = values[i] * factor + offset;
+  else
+    for (int i = 0; i < count; ++i) results[i] = (values[i] - offset) / factor;
+  return true;
 }
 
 template <typename T>
@@ -124,22 +157,28 @@ bool Records(int group, bool every, t_unitquantity** records, int* count) {
 }  // namespace
 
 int CurrentUnit(uint16_t quantity) {
-  if (!FindQuantity(quantity)) return -1;
-  auto lock = Locked();
-  return g_Current[quantity];
+  const QuantityDef* q = FindQuantity(quantity);
+  int place = q ? PlaceOf(q) : -1;
+  if (place < 0) return -1;
+  Loaded();
+  return g_Current[place].load();
 }
 
 bool SetCurrentUnit(uint16_t quantity, int unit) {
   const QuantityDef* q = FindQuantity(quantity);
-  if (!q || unit < 0 || unit >= q->unitCount) return false;
-  auto lock = Locked();
-  g_Current[quantity] = unit;
+  int place = q ? PlaceOf(q) : -1;
+  if (place < 0 || unit < 0 || unit >= q->unitCount) return false;
+  Loaded();
+  g_Current[place].store(unit);
   return true;
 }
 
 std::map<uint16_t, int> CurrentUnits() {
-  auto lock = Locked();
-  return g_Current;
+  Loaded();
+  std::map<uint16_t, int> units;
+  for (int i = 0; i < QuantityCount() && i < kMaxQuantities; ++i)
+    units[QuantityAt(i)->number] = g_Current[i].load();
+  return units;
 }
 
 // ---- Conversions ----
@@ -162,15 +201,11 @@ bool UnitGetBaseRel(unsigned short q, double v, double* r) { return ToBase(q, v,
 bool UnitGetBaseRel(unsigned short q, double v, double& r) { return ToBase(q, v, &r, true); }
 
 bool UnitGetCurrent(unsigned short q, const double* values, double* results, int count) {
-  if (count < 0 || (count > 0 && (!values || !results)) || !FindQuantity(q)) return false;
-  for (int i = 0; i < count; ++i) ToCurrent(q, values[i], &results[i], false);
-  return true;
+  return ConvertArray(q, values, results, count, false);
 }
 
 bool UnitGetBase(unsigned short q, const double* values, double* results, int count) {
-  if (count < 0 || (count > 0 && (!values || !results)) || !FindQuantity(q)) return false;
-  for (int i = 0; i < count; ++i) ToBase(q, values[i], &results[i], false);
-  return true;
+  return ConvertArray(q, values, results, count, true);
 }
 
 // ---- Texts ----

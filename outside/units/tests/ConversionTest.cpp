@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -131,3 +134,64 @@ TEST(UnitTexts, UnitTextExLeavesOutDimensionlessUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+int unitNamed(unsigned short q, const char* name) {
+  for (int u = 0; u < UnitGetUnitCount(q); ++u)
+    if (std::strcmp(UnitGetUnitName(q, u), name) == 0) return u;
+  return -1;
+}
+
+}  // namespace
+
+// An array converts as its values one by one would, offsets included.
+TEST(UnitConversion, ArraysConvertAsSingleValues) {
+  KeepUnit keep(4);
+  const double kelvin[] = {0.0, 273.15, 300.0, -12.5, 1.0e6};
+  for (const char* unit : {"K",
+                           "\xB0"
+                           "C",
+                           "\xB0"
+                           "F"}) {
+    ASSERT_TRUE(UnitSetCurrentUnit(4, unitNamed(4, unit))) << unit;
+    double current[5];
+    ASSERT_TRUE(UnitGetCurrent(4, kelvin, current, 5));
+    for (int i = 0; i < 5; ++i) {
+      double one = 0;
+      ASSERT_TRUE(UnitGetCurrent(4, kelvin[i], one));
+      EXPECT_EQ(current[i], one) << unit << " " << kelvin[i];
+    }
+    double back[5];
+    ASSERT_TRUE(UnitGetBase(4, current, back, 5));
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(back[i], kelvin[i], 1e-9 * std::max(1.0, kelvin[i]));
+  }
+}
+
+// Conversions on other threads while the unit changes: each array comes out
+// wholly in one unit, never mixed, and nothing is lost.
+TEST(UnitConversion, ArraysStayInOneUnitWhileAnotherThreadChangesIt) {
+  KeepUnit keep(4);
+  const int kelvinUnit = unitNamed(4, "K"), celsius = unitNamed(4,
+                                                                "\xB0"
+                                                                "C");
+  ASSERT_GE(kelvinUnit, 0);
+  ASSERT_GE(celsius, 0);
+  std::atomic<bool> stop{false};
+  std::thread changer([&] {
+    for (int i = 0; !stop; ++i) UnitSetCurrentUnit(4, i % 2 ? kelvinUnit : celsius);
+  });
+  std::vector<double> values(4096, 300.0), results(values.size());
+  int mixed = 0, inKelvin = 0, inCelsius = 0;
+  for (int round = 0; round < 2000; ++round) {
+    ASSERT_TRUE(UnitGetCurrent(4, values.data(), results.data(), int(values.size())));
+    const double first = results[0];
+    for (double r : results) mixed += r != first;
+    (std::fabs(first - 300.0) < 1e-9 ? inKelvin : inCelsius) += 1;
+    EXPECT_TRUE(std::fabs(first - 300.0) < 1e-9 || std::fabs(first - 26.85) < 1e-9) << first;
+  }
+  stop = true;
+  changer.join();
+  EXPECT_EQ(mixed, 0);
+  EXPECT_GT(inKelvin + inCelsius, 0);
+}

@@ -119,3 +119,34 @@ TEST(Mem, BadIndexShowsBoxAndNeverEndsProcess) {
   EXPECT_EQ(seen[4].text,
             "operator [](long p_lElement) const\nWrong Index : Index: -2  MaxIndex 5");
 }
+
+// Arrays that grow a little at a time keep room for more: what they held
+// stays, every element a resize adds is 0 (also where the room held values
+// before a shrink), and the block always holds the count (the graph view
+// hands the block itself on).
+TEST(Mem, GrowingAndShrinkingKeepValuesAndZeroNewElements) {
+  Mem<int> a;
+  for (int32_t n = 1; n <= 5000; ++n) {
+    ASSERT_EQ(a.Resize(n), n);
+    a.Data()[n - 1] = n;
+  }
+  for (int32_t i = 0; i < 5000; ++i) ASSERT_EQ(a.Data()[i], i + 1);
+  EXPECT_GE(GlobalSize(GlobalHandle(a.Data())), 5000 * sizeof(int));
+
+  ASSERT_EQ(a.Resize(4000), 4000);  // within the room
+  ASSERT_EQ(a.Resize(5000), 5000);
+  for (int32_t i = 0; i < 4000; ++i) ASSERT_EQ(a.Data()[i], i + 1);
+  for (int32_t i = 4000; i < 5000; ++i) ASSERT_EQ(a.Data()[i], 0) << i;
+
+  ASSERT_EQ(a.Resize(10), 10);  // far below the room: the block shrinks
+  EXPECT_LT(GlobalSize(GlobalHandle(a.Data())), 5000 * sizeof(int));
+  ASSERT_EQ(a.Resize(20), 20);
+  EXPECT_EQ(contents(a),
+            (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_GE(GlobalSize(GlobalHandle(a.Data())), 20 * sizeof(int));
+
+  Mem<int> copy(a);  // a copy takes the count, not the room
+  EXPECT_EQ(contents(copy), contents(a));
+  EXPECT_TRUE(a.Free());
+  EXPECT_EQ(a.Data(), nullptr);
+}

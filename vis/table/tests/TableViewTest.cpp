@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -261,6 +262,38 @@ TEST_F(TableView, SheetShowsRowsHeadersFormatsAndSwitchesFiles) {
   EXPECT_EQ(g.at(2, 2), "1.000");
 }
 
+// Rows without any value are left out: the grid draws the rows after them in
+// their place, also after a refresh that adds rows with and without values.
+TEST_F(TableView, RowsWithoutValuesAreLeftOutOfTheGrid) {
+  const float none = ZoNoValueFloat();
+  uint16_t app = file({"gaps.mes",
+                       {kTime, kTemperature},
+                       {{{1, none, 3, none, 5}, {293.15f, none, 313.15f, none, 333.15f}}}});
+  k_ZoTabBeschFlop descriptor;
+  descriptor.InsertColumn(column(kTime, 5, 4, false));
+  descriptor.InsertColumn(column(kTemperature, 0, 4, false));
+  uint16_t h = open({app}, descriptor);
+  GridText g = readGrid(h);
+  ASSERT_EQ(g.rows, 3 + 2);
+  EXPECT_EQ(g.at(0, 2), "1 | 3");
+  EXPECT_EQ(g.at(1, 2), "00:00:03");
+  EXPECT_EQ(g.at(2, 2), "40.00");
+  EXPECT_EQ(g.at(0, 3), "1 | 5");
+  EXPECT_EQ(g.at(2, 3), "60.00");
+  EXPECT_EQ(g.at(1, 4), "");
+
+  float times[] = {none, 7}, temperatures[] = {none, 353.15f};
+  norax().AppendValues(app, channelOf(app, kTime), 0, times, 2);
+  norax().AppendValues(app, channelOf(app, kTemperature), 0, temperatures, 2);
+  VisSetResolution(h, 50);
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return readGrid(h).rows == 4 + 2; }));
+  g = readGrid(h);
+  EXPECT_EQ(g.at(0, 3), "1 | 5");
+  EXPECT_EQ(g.at(0, 4), "1 | 7");
+  EXPECT_EQ(g.at(1, 4), "00:00:07");
+  EXPECT_EQ(g.at(2, 4), "80.00");
+}
+
 TEST_F(TableView, TooManyColumnsAreCutNeverWrittenPast) {
   uint16_t app = file({"many.mes", {kTemperature}, {{{300.15f}}}});
   k_ZoTabBeschFlop descriptor;
@@ -365,6 +398,12 @@ TEST_F(TableView, ExportLinesKeepTheirFieldsWhateverTheTexts) {
     SCOPED_TRACE(separator);
     setSeparator(separator);
     ASSERT_TRUE(VisWriteToFile(h, path.c_str(), false));
+    // Every line ends with the system's line end, CR LF, and only there.
+    const std::string bytes = readText(path);
+    size_t crlf = 0;
+    for (size_t at = 0; (at = bytes.find("\r\n", at)) != std::string::npos; at += 2) ++crlf;
+    EXPECT_EQ(crlf, size_t(std::count(bytes.begin(), bytes.end(), '\n')));
+    EXPECT_EQ(crlf, size_t(std::count(bytes.begin(), bytes.end(), '\r')));
     std::vector<std::string> got = lines(readText(path));
     ASSERT_EQ(got.size(), 2u + 2u + 1u + 1u + 2u) << readText(path);  // top, 2 info lines,
                                                                       // empty, header, 2 rows
@@ -385,6 +424,49 @@ TEST_F(TableView, ExportLinesKeepTheirFieldsWhateverTheTexts) {
   EXPECT_EQ(rows[0], "00:00:01;20.00;0e+00;");  // zero in exponent notation, as the sheet
   EXPECT_EQ(rows[1], "00:00:02;30.00; ;");      // no value: a blank field
   setSeparator(nullptr);
+  DeleteFileA(path.c_str());
+}
+
+// Reading the file again (every export does) replaces all of the earlier
+// read, though the buffers' memory is used again: a column that now names a
+// channel without values in a segment shows none there, and a file whose
+// segments are all hidden gives no rows.
+TEST_F(TableView, ReadingAgainKeepsNothingOfTheEarlierRead) {
+  uint16_t app = file({"again.mes",
+                       {kTime, kViscosity, kStress},
+                       {{{1, 2, 3}, {1.5f, 2.5f, 3.5f}, {}}, {{4, 5}, {4.5f, 5.5f}, {7, 8}}}});
+  k_ZoTabBeschFlop descriptor;
+  descriptor.InsertColumn(column(kTime, 5, 4, false));
+  descriptor.InsertColumn(column(kViscosity, 0, 3, false));
+  uint16_t h = open({app}, descriptor);
+  std::string path = tempPath("kandor_table_again.txt");
+  auto exported = [&](uint16_t view) {
+    EXPECT_TRUE(VisWriteToFile(view, path.c_str(), true));
+    return lines(readText(path));
+  };
+  ASSERT_EQ(exported(h).size(), 5u);
+
+  // The second column now shows stress, which the first segment lacks.
+  k_ZoTabBeschFlop changed;
+  changed.InsertColumn(column(kTime, 5, 4, false));
+  changed.InsertColumn(column(kStress, 0, 3, false));
+  ASSERT_TRUE(VisSetDefinition(h, &changed, true, false));
+  std::vector<std::string> again = exported(h);
+  uint16_t fresh = open({app}, changed);
+  EXPECT_EQ(again, exported(fresh));  // as a view that never read anything else
+  ASSERT_EQ(again.size(), 5u);
+  EXPECT_EQ(again[0], "00:00:01; ;");
+  EXPECT_EQ(again[2], "00:00:03; ;");
+
+  for (int s = 0; s < 2; ++s) changed.m_FileDefs[0].m_Range.LeaveOut(s);
+  ASSERT_TRUE(VisSetDefinition(h, &changed, true, false));
+  EXPECT_TRUE(exported(h).empty());
+  int32_t count = 0;
+  char** table = nullptr;
+  ASSERT_TRUE(VisGetASCIITable(h, &count, &table));
+  EXPECT_EQ(count, 1);
+  VisClearASCIITable(count, table);
+  withTable(h, [](k_VisTab& v) { EXPECT_EQ(v.ValidRows(), 0); });
   DeleteFileA(path.c_str());
 }
 
