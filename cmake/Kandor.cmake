@@ -1,6 +1,7 @@
 # Project helpers: shared runtime next to the binaries, tests under Wine, .def files from fragments.
 
-# The mingw runtime DLLs are copied next to the binaries so every module shares one C++ runtime.
+# The mingw runtime DLLs are copied next to the binaries so every module shares one C++ runtime;
+# without their debug sections (see KANDOR_DEBUG_INFO), which Wine would read at every start.
 set(KANDOR_RUNTIME_DLLS libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
 set(_runtime_copies)
 foreach(dll ${KANDOR_RUNTIME_DLLS})
@@ -10,9 +11,14 @@ foreach(dll ${KANDOR_RUNTIME_DLLS})
   if(NOT IS_ABSOLUTE "${_path}")
     message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know ${dll}")
   endif()
+  if(KANDOR_DEBUG_INFO OR NOT CMAKE_STRIP)
+    set(_runtime_copy ${CMAKE_COMMAND} -E copy ${_path} ${CMAKE_BINARY_DIR}/bin/${dll})
+  else()
+    set(_runtime_copy ${CMAKE_STRIP} --strip-debug -o ${CMAKE_BINARY_DIR}/bin/${dll} ${_path})
+  endif()
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bin/${dll}
                      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bin
-                     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_path} ${CMAKE_BINARY_DIR}/bin/${dll}
+                     COMMAND ${_runtime_copy}
                      DEPENDS ${_path})
   list(APPEND _runtime_copies ${CMAKE_BINARY_DIR}/bin/${dll})
 endforeach()
