@@ -246,9 +246,10 @@ void paintSeries(PaintContext& c, const Series& s, const ScaleMap& xm, const Sca
     PolylineBuilder builder(pts, c.perColumn, &runs);
     BoxProjector projector(box.left, box.top, box.right, box.bottom, builder);
     bool open = false;
+    const DeviceMapper toX(xm), toY(ym);
     for (int i = 0; i < s.count; ++i) {
       double x = s.x[i], y = s.y[i];
-      if (!xm.toDevice(x) || !ym.toDevice(y)) {  // no value, or <= 0 on a log axis: a gap
+      if (!toX(x) || !toY(y)) {  // no value, or <= 0 on a log axis: a gap
         if (open) builder.breakRun();
         open = false;
         continue;
