@@ -3,6 +3,7 @@
 // and matplotlib's scripts read them too) and the picture size.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -37,6 +38,31 @@ inline bool ReadValues(const std::string& path, Values& v) {
     v.y[i] = pairs[2 * i + 1];
   }
   return n > 1;
+}
+
+// One column of the pairs (0: x, 1: y) as single precision, read through a small buffer: the
+// file's doubles are never held whole. False when the file cannot be read or holds no whole pair.
+inline bool ReadColumn(const std::string& path, int column, std::vector<float>& values) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  size_t pairs = 0;
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    const long bytes = std::ftell(f);
+    if (bytes > 0) pairs = size_t(bytes) / (2 * sizeof(double));
+  }
+  std::rewind(f);
+  values.resize(pairs);
+  std::vector<double> buffer(2 * 65536);
+  size_t done = 0;
+  while (done < pairs) {
+    const size_t want = std::min<size_t>(pairs - done, buffer.size() / 2);
+    if (std::fread(buffer.data(), 2 * sizeof(double), want, f) != want) break;
+    for (size_t i = 0; i < want; ++i) values[done + i] = float(buffer[2 * i + column]);
+    done += want;
+  }
+  std::fclose(f);
+  values.resize(done);
+  return done > 1;
 }
 
 }  // namespace curvebench
