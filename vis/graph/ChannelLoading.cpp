@@ -237,3 +237,26 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
   }
   return true;
 }
+
+bool ChannelDataCurrent(uint16_t app, const t_CurveChannel& xc, const t_CurveChannel& yc,
+                        const t_SegInfo& info, const ZoFilter* filter) {
+  ZoNoraxMan* norax = Norax(0);
+  if (!norax || (filter && filter->GetMode() != 0 && filter->GetStep() > 1)) return false;
+  const long segments = std::min<long>(norax->GetSegmentCount(app), ZoRange::MaskSegments);
+  if (segments <= 0 || info.m_nLastSegment != segments - 1) return false;
+  const uint16_t xHandle = norax->OpenChannel(app, ChannelOf(xc));
+  if (!xHandle) {
+    delete norax->GetError(0);
+    return false;
+  }
+  const uint16_t yHandle = norax->OpenChannel(app, ChannelOf(yc));
+  if (!yHandle) {
+    delete norax->GetError(0);
+    norax->CloseChannel(app, xHandle);
+    return false;
+  }
+  const long n = SegmentValues(norax, app, xHandle, yHandle, segments - 1);
+  norax->CloseChannel(app, xHandle);
+  norax->CloseChannel(app, yHandle);
+  return n == info.m_nSegmentValues;
+}
