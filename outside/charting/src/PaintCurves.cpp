@@ -233,7 +233,14 @@ void paintSeries(PaintContext& c, const Series& s, const ScaleMap& xm, const Sca
   if (s.count < 1 || !xm.valid() || !ym.valid()) return;
   if (clip.right <= clip.left || clip.bottom <= clip.top) return;
   SaveDC(c.dc);  // restored relative to this level (metafiles play into saved DCs)
-  IntersectClipRect(c.dc, clip.left, clip.top, clip.right, clip.bottom);
+  // Where the device shows nothing (the paint of a hidden window), the points are not gone
+  // through: a curve can hold millions.
+  RECT shown;
+  if (IntersectClipRect(c.dc, clip.left, clip.top, clip.right, clip.bottom) == NULLREGION ||
+      GetClipBox(c.dc, &shown) == NULLREGION) {
+    RestoreDC(c.dc, -1);
+    return;
+  }
   bool lineVisible = st.drawLine && st.line.style != 5;
   LONG margin = penWidth(st.line, c.px) + 2;
   RECT box{clip.left - margin, clip.top - margin, clip.right + margin, clip.bottom + margin};
