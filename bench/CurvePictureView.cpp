@@ -58,11 +58,16 @@ k_ZoGraphBeschFlop* Descriptor() {
   return d;
 }
 
-// Plays the metafile into a white 1600 x 1200 DIB and writes that as PNG.
-bool WritePicture(HENHMETAFILE emf, const std::string& path) {
+// Plays the metafile into a white 1600 x 1200 DIB and writes that as PNG; `played` gets the time
+// the drawing took.
+bool WritePicture(HENHMETAFILE emf, const std::string& path, double& played) {
   return demo::WriteDrawnPng(path, curvebench::kWidth, curvebench::kHeight, [&](void* dc) {
     RECT r = {0, 0, curvebench::kWidth, curvebench::kHeight};
-    return PlayEnhMetaFile(static_cast<HDC>(dc), emf, &r) != 0;
+    const double start = Now();
+    const bool ok = PlayEnhMetaFile(static_cast<HDC>(dc), emf, &r) != 0;
+    GdiFlush();
+    played = Now() - start;
+    return ok;
   });
 }
 
@@ -124,8 +129,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "metafile: %lu records, %lu bytes, bounds %ld x %ld device units\n",
                  header.nRecords, header.nBytes, header.rclBounds.right - header.rclBounds.left,
                  header.rclBounds.bottom - header.rclBounds.top);
-  ok = emf && WritePicture(emf, argv[2]);
+  double played = 0;
+  ok = emf && WritePicture(emf, argv[2], played);
   const double written = Now();
+  std::fprintf(stderr, "picture: metafile played into the DIB %.3f s, the rest (DIB, PNG) %.3f s\n",
+               played, written - made - played);
   if (emf) DeleteEnhMetaFile(emf);
   if (view) VisClose(view);
   norax.CloseMeasApp(app);
