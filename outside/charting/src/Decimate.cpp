@@ -45,6 +45,7 @@ void BoxProjector::put(double x, double y) {
 
 void BoxProjector::moveTo(double x, double y) {
   x_ = x, y_ = y;
+  in_ = inside(x, y);
   put(x, y);
 }
 

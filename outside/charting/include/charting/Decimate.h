@@ -84,12 +84,14 @@ class BoxProjector {
   void lineTo(double x, double y) {
     // A segment with both ends inside the box crosses none of its edge lines and is kept as it
     // is: the common case, inline.
-    if (inside(x_, y_) && inside(x, y)) {
+    const bool in = inside(x, y);
+    if (in && in_) {
       out_.add(x, y);
       x_ = x, y_ = y;
       return;
     }
     crossTo(x, y);
+    in_ = in;
   }
 
  private:
@@ -99,6 +101,7 @@ class BoxProjector {
   double l_, t_, r_, b_;
   PolylineBuilder& out_;
   double x_ = 0, y_ = 0;
+  bool in_ = false;  // (x_, y_) lies inside the box
 };
 
 // Per pixel column, the lowest and highest pixel that lines through the columns light: the
