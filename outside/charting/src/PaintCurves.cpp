@@ -233,11 +233,12 @@ void paintSeries(PaintContext& c, const Series& s, const ScaleMap& xm, const Sca
   if (s.count < 1 || !xm.valid() || !ym.valid()) return;
   if (clip.right <= clip.left || clip.bottom <= clip.top) return;
   SaveDC(c.dc);  // restored relative to this level (metafiles play into saved DCs)
-  // Where the device shows nothing (the paint of a hidden window), the points are not gone
-  // through: a curve can hold millions.
+  IntersectClipRect(c.dc, clip.left, clip.top, clip.right, clip.bottom);
+  // Where a raster device shows nothing (the paint of a hidden window), the points are not gone
+  // through: a curve can hold millions. Metafile DCs answer no clip box and are always drawn.
+  const DWORD kind = GetObjectType(c.dc);
   RECT shown;
-  if (IntersectClipRect(c.dc, clip.left, clip.top, clip.right, clip.bottom) == NULLREGION ||
-      GetClipBox(c.dc, &shown) == NULLREGION) {
+  if ((kind == OBJ_DC || kind == OBJ_MEMDC) && GetClipBox(c.dc, &shown) == NULLREGION) {
     RestoreDC(c.dc, -1);
     return;
   }
