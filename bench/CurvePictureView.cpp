@@ -25,6 +25,7 @@ constexpr uint16_t kGraphView = 1;
 constexpr unsigned short kQTime = 7, kQStress = 2;
 constexpr unsigned int kMeasuredClass = 4;
 constexpr int32_t kRed = 0x0000FF, kLinear = 0, kFixedRange = 0;
+constexpr int16_t kNoSymbol = 0;
 
 double Now() {
   LARGE_INTEGER c, f;
@@ -49,18 +50,24 @@ k_ZoGraphBeschFlop* Descriptor() {
   VISSetCurveQuantity(curve, 2, kQStress, 0, kMeasuredClass);
   VISSetCurveAxisNumber(curve, 1, 1);
   VISSetCurveAxisNumber(curve, 2, 1);
-  VISSetCurveStyle(curve, kRed, 1, 1);
-  VISSetCurveDefaultDependToFile(curve, kRed, kRed, 1, 0);
+  // A line without symbols, as the reference programs draw it.
+  VISSetCurveStyle(curve, kRed, 1, kNoSymbol);
+  VISSetCurveDefaultDependToFile(curve, kRed, kRed, kNoSymbol, 0);
   VISInsertCurve(d, curve);
   VISDeleteCurve(curve);
   return d;
 }
 
-// Plays the metafile into a white 1600 x 1200 DIB and writes that as PNG.
-bool WritePicture(HENHMETAFILE emf, const std::string& path) {
+// Plays the metafile into a white 1600 x 1200 DIB and writes that as PNG; `played` gets the time
+// the drawing took.
+bool WritePicture(HENHMETAFILE emf, const std::string& path, double& played) {
   return demo::WriteDrawnPng(path, curvebench::kWidth, curvebench::kHeight, [&](void* dc) {
     RECT r = {0, 0, curvebench::kWidth, curvebench::kHeight};
-    return PlayEnhMetaFile(static_cast<HDC>(dc), emf, &r) != 0;
+    const double start = Now();
+    const bool ok = PlayEnhMetaFile(static_cast<HDC>(dc), emf, &r) != 0;
+    GdiFlush();
+    played = Now() - start;
+    return ok;
   });
 }
 
@@ -72,32 +79,48 @@ int main(int argc, char** argv) {
     return 2;
   }
   const double start = Now();
-  curvebench::Values v;
-  if (!curvebench::ReadValues(argv[1], v)) {
-    std::fprintf(stderr, "cannot read the values of %s\n", argv[1]);
-    return 1;
+  {
+    FILETIME created, exited, kernel, user, now;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    GetSystemTimeAsFileTime(&now);
+    auto ticks = [](FILETIME f) { return (uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+    std::fprintf(stderr, "main entered %.3f s after the process was created (unix %.3f)\n",
+                 double(ticks(now) - ticks(created)) / 1e7,
+                 double(ticks(now)) / 1e7 - 11644473600.0);
   }
-  // Measurement data store single precision, as the instruments' channels do.
+  // Measurement data store single precision, as the instruments' channels do. One column at a
+  // time goes in, through one array.
   ZoNoraxMan& norax = *Norax(0);
   uint16_t app = norax.CreateMeasApp("curve picture");
   const uint16_t xChannel = norax.AddChannel(app, ZoChannelId(kQTime, 0, kMeasuredClass));
   const uint16_t yChannel = norax.AddChannel(app, ZoChannelId(kQStress, 0, kMeasuredClass));
   const long segment = norax.AddSegment(app, 0);
+  size_t points = 0;
   {
-    std::vector<float> values(v.x.begin(), v.x.end());
-    norax.AppendValues(app, xChannel, segment, values.data(), long(values.size()));
-    values.assign(v.y.begin(), v.y.end());
-    norax.AppendValues(app, yChannel, segment, values.data(), long(values.size()));
+    std::vector<float> values;
+    bool read = curvebench::ReadColumn(argv[1], 0, values);
+    points = values.size();
+    read = read && norax.AppendValues(app, xChannel, segment, values.data(), long(points));
+    read = read && curvebench::ReadColumn(argv[1], 1, values) && values.size() == points &&
+           norax.AppendValues(app, yChannel, segment, values.data(), long(points));
+    if (!read) {
+      std::fprintf(stderr, "cannot read the values of %s\n", argv[1]);
+      return 1;
+    }
   }
-  const size_t points = v.x.size();
-  v = {};
   const double read = Now();
 
   const uint16_t view = VisCreate(kGraphView, &app, 1, 0, "Curve picture", false);
   k_ZoGraphBeschFlop* d = Descriptor();
-  bool ok = view && VisSetDefinition(view, d, true, false) && VisRun(view, true, false);
+  const double created = Now();
+  bool ok = view && VisSetDefinition(view, d, true, false);
+  const double defined = Now();
+  ok = ok && VisRun(view, true, false);
+  const double running = Now();
   VISDeleteZoGraphBeschFlop(d);
   ok = ok && VisSetWndDim(view, 0, 0, curvebench::kWidth, curvebench::kHeight);
+  std::fprintf(stderr, "view: created %.3f s, layout set %.3f s, run %.3f s, sized %.3f s\n",
+               created - read, defined - created, running - defined, Now() - running);
   const double shown = Now();
   HENHMETAFILE emf = ok ? VisGetEnhMetaFileHandle(view) : nullptr;
   const double made = Now();
@@ -106,8 +129,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "metafile: %lu records, %lu bytes, bounds %ld x %ld device units\n",
                  header.nRecords, header.nBytes, header.rclBounds.right - header.rclBounds.left,
                  header.rclBounds.bottom - header.rclBounds.top);
-  ok = emf && WritePicture(emf, argv[2]);
+  double played = 0;
+  ok = emf && WritePicture(emf, argv[2], played);
   const double written = Now();
+  std::fprintf(stderr, "picture: metafile played into the DIB %.3f s, the rest (DIB, PNG) %.3f s\n",
+               played, written - made - played);
   if (emf) DeleteEnhMetaFile(emf);
   if (view) VisClose(view);
   norax.CloseMeasApp(app);
@@ -116,5 +142,12 @@ int main(int argc, char** argv) {
                "%.3f s, closed %.3f s\n",
                points, read - start, shown - read, made - shown, written - made, Now() - written);
   if (!ok) std::fprintf(stderr, "no picture written\n");
+  {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    std::fprintf(
+        stderr, "main left at unix %.3f\n",
+        double((uint64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime) / 1e7 - 11644473600.0);
+  }
   return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // and matplotlib's scripts read them too) and the picture size.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,25 +18,60 @@ struct Values {
   std::vector<double> x, y;
 };
 
-// False when the file cannot be read or holds no whole pair.
-inline bool ReadValues(const std::string& path, Values& v) {
+// The file's pairs through a small buffer, never held whole: begin(count) once with the number of
+// pairs the file holds, then take(pairs, n, at) for each piece. The number of pairs read; 0 when
+// the file cannot be opened.
+template <class Begin, class Take>
+size_t ReadPairs(const std::string& path, Begin begin, Take take) {
   FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::vector<double> pairs;
+  if (!f) return 0;
+  size_t pairs = 0;
   if (std::fseek(f, 0, SEEK_END) == 0) {
     const long bytes = std::ftell(f);
-    if (bytes > 0) pairs.resize(size_t(bytes) / sizeof(double));
+    if (bytes > 0) pairs = size_t(bytes) / (2 * sizeof(double));
   }
   std::rewind(f);
-  pairs.resize(std::fread(pairs.data(), sizeof(double), pairs.size(), f));
+  begin(pairs);
+  std::vector<double> buffer(2 * 65536);
+  size_t done = 0;
+  while (done < pairs) {
+    const size_t want = std::min<size_t>(pairs - done, buffer.size() / 2);
+    if (std::fread(buffer.data(), 2 * sizeof(double), want, f) != want) break;
+    take(buffer.data(), want, done);
+    done += want;
+  }
   std::fclose(f);
-  const size_t n = pairs.size() / 2;
+  return done;
+}
+
+// The pairs split into x and y; false when the file cannot be read or holds no whole pair.
+inline bool ReadValues(const std::string& path, Values& v) {
+  const size_t n = ReadPairs(
+      path,
+      [&](size_t count) {
+        v.x.resize(count);
+        v.y.resize(count);
+      },
+      [&](const double* pairs, size_t count, size_t at) {
+        for (size_t i = 0; i < count; ++i) {
+          v.x[at + i] = pairs[2 * i];
+          v.y[at + i] = pairs[2 * i + 1];
+        }
+      });
   v.x.resize(n);
   v.y.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    v.x[i] = pairs[2 * i];
-    v.y[i] = pairs[2 * i + 1];
-  }
+  return n > 1;
+}
+
+// One column of the pairs (0: x, 1: y) as single precision; false when the file cannot be read or
+// holds no whole pair.
+inline bool ReadColumn(const std::string& path, int column, std::vector<float>& values) {
+  const size_t n = ReadPairs(
+      path, [&](size_t count) { values.resize(count); },
+      [&](const double* pairs, size_t count, size_t at) {
+        for (size_t i = 0; i < count; ++i) values[at + i] = float(pairs[2 * i + column]);
+      });
+  values.resize(n);
   return n > 1;
 }
 

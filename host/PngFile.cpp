@@ -35,37 +35,41 @@ uint8_t Paeth(int a, int b, int c) {
   return pb <= pc ? uint8_t(b) : uint8_t(c);
 }
 
+// One filter type over a row into out; false as soon as its sum of bytes (read as signed values)
+// reaches `limit`, when it can no longer be the smallest.
+template <int Type>
+bool TryFilter(const uint8_t* row, const uint8_t* up, size_t n, uint8_t* out, unsigned long limit,
+               unsigned long& sum) {
+  sum = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const int a = i >= 3 ? row[i - 3] : 0, b = up[i], c = i >= 3 ? up[i - 3] : 0;
+    uint8_t v = row[i];
+    if constexpr (Type == 1) v = uint8_t(v - a);
+    if constexpr (Type == 2) v = uint8_t(v - b);
+    if constexpr (Type == 3) v = uint8_t(v - (a + b) / 2);
+    if constexpr (Type == 4) v = uint8_t(v - Paeth(a, b, c));
+    out[i] = v;
+    sum += v < 128 ? v : 256 - v;
+    if (sum >= limit) return false;
+  }
+  return true;
+}
+
 // Filters `row` against the row above (`up`, zeros for the first row) with
-// each of the five filter types and keeps the one whose bytes, read as signed
-// values, sum smallest (the usual heuristic): flat areas become runs of zeros.
+// each of the five filter types and keeps the first one whose bytes, read as
+// signed values, sum smallest (the usual heuristic): flat areas become runs of
+// zeros. A type stops once it cannot win, and none is tried after a sum of 0.
 void FilterRow(const std::vector<uint8_t>& row, const std::vector<uint8_t>& up,
                std::vector<uint8_t>& best, std::vector<uint8_t>& trial) {
-  const size_t n = row.size();
+  using Try =
+      bool (*)(const uint8_t*, const uint8_t*, size_t, uint8_t*, unsigned long, unsigned long&);
+  static constexpr Try kTypes[] = {TryFilter<0>, TryFilter<1>, TryFilter<2>, TryFilter<3>,
+                                   TryFilter<4>};
   unsigned long bestSum = ~0ul;
-  for (uint8_t type = 0; type < 5; ++type) {
+  for (uint8_t type = 0; type < 5 && bestSum != 0; ++type) {
     trial[0] = type;
     unsigned long sum = 0;
-    for (size_t i = 0; i < n; ++i) {
-      const int a = i >= 3 ? row[i - 3] : 0, b = up[i], c = i >= 3 ? up[i - 3] : 0;
-      uint8_t v = row[i];
-      switch (type) {
-        case 1:
-          v = uint8_t(v - a);
-          break;
-        case 2:
-          v = uint8_t(v - b);
-          break;
-        case 3:
-          v = uint8_t(v - (a + b) / 2);
-          break;
-        case 4:
-          v = uint8_t(v - Paeth(a, b, c));
-          break;
-      }
-      trial[i + 1] = v;
-      sum += v < 128 ? v : 256 - v;
-    }
-    if (sum < bestSum) {
+    if (kTypes[type](row.data(), up.data(), row.size(), trial.data() + 1, bestSum, sum)) {
       bestSum = sum;
       best.swap(trial);
     }
@@ -77,7 +81,9 @@ bool WriteRows(const std::string& path, int width, int height,
                const std::function<void(int, uint8_t*)>& rowAt) {
   if (width <= 0 || height <= 0) return false;
   z_stream z = {};
-  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+  // The fastest level: pictures of flat colours filtered per row leave deflate little to gain
+  // from a slower search.
+  if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) return false;
   const size_t rowBytes = 3 * size_t(width);
   std::vector<uint8_t> row(rowBytes), up(rowBytes, 0), best(rowBytes + 1), trial(rowBytes + 1);
   std::vector<uint8_t> idat(deflateBound(&z, uLong((rowBytes + 1) * height)));

@@ -1,5 +1,5 @@
 // PNG files written through zlib: 8-bit RGB, no interlace, one filter chosen
-// per row, deflated at the default level.
+// per row, deflated at the fastest level.
 #pragma once
 
 #include <cstddef>

@@ -53,10 +53,14 @@ void ReportRefusedFilter(ZoFilterMode mode) {
   ShowLibraryMessageBox(text, "Data filter", MB_OK | MB_ICONEXCLAMATION);
 }
 
-double Converted(uint16_t quantity, double value, bool convert) {
-  double result = value;
-  if (convert && !UnitGetCurrent(quantity, value, &result)) result = value;
-  return result;
+// To the quantity's current unit, in place. A unit converts as an affine map, so one that keeps
+// 0 and 1 is the base unit itself and the values stay as they are; a quantity the units library
+// does not know leaves them in the base unit too.
+void ToCurrentUnit(uint16_t quantity, double* values, long count) {
+  double zero = 0, one = 1;
+  if (!UnitGetCurrent(quantity, 0.0, &zero) || !UnitGetCurrent(quantity, 1.0, &one)) return;
+  if (zero == 0 && one == 1) return;
+  UnitGetCurrent(quantity, values, values, int(count));
 }
 
 struct Reader {
@@ -69,25 +73,64 @@ struct Reader {
 
   // Reads what the range selects to the arrays from start on; the count read.
   int32_t Read(const ZoRange& range, int32_t start) {
-    std::unique_ptr<ZoDataBlockBase> bx(norax->GetData(app, xHandle, range));
-    std::unique_ptr<ZoDataBlockBase> by(norax->GetData(app, yHandle, range));
-    std::unique_ptr<ZoDataBlockBase> bz(zHandle ? norax->GetData(app, zHandle, range) : nullptr);
-    if (!bx || !by) return 0;
-    long count = long(std::min(bx->GetEntryCount(), by->GetEntryCount()));
-    if (bz) {
-      count = std::min(count, long(bz->GetEntryCount()));
-      z.Resize(start + int32_t(count));
-      thirdRead = true;
+    // X, Y (and the third channel) one after another, each block released before the next is
+    // made; the arrays are cut to the common count at the end. A read that yields nothing
+    // leaves the arrays' sizes as they were.
+    const int32_t xBefore = x.GetCount(), yBefore = y.GetCount();
+    long count = 0;
+    bool ok = ReadChannel(xHandle, range, start, x, xc.quantity, convertX, count, true) &&
+              ReadChannel(yHandle, range, start, y, yc.quantity, convertY, count, false);
+    if (ok && zHandle) {
+      long zCount = count;
+      if (ReadChannel(zHandle, range, start, z, 0, false, zCount, false)) {
+        thirdRead = true;
+        count = zCount;
+        z.Resize(start + int32_t(count));
+      }
     }
-    if (count <= 0) return 0;
+    if (!ok || count <= 0) {
+      x.Resize(xBefore);
+      y.Resize(yBefore);
+      return 0;
+    }
     x.Resize(start + int32_t(count));
     y.Resize(start + int32_t(count));
-    for (long i = 0; i < count; ++i) {
-      x[start + int32_t(i)] = Converted(xc.quantity, bx->GetEntryValue(i), convertX);
-      y[start + int32_t(i)] = Converted(yc.quantity, by->GetEntryValue(i), convertY);
-      if (bz) z[start + int32_t(i)] = bz->GetEntryValue(i);
-    }
     return int32_t(count);
+  }
+
+  // One channel into `values` from start on; `count` is the smallest entry count so far (set by
+  // the first channel). False when the channel gives no values.
+  bool ReadChannel(uint16_t handle, const ZoRange& range, int32_t start, Mem<double>& values,
+                   uint16_t quantity, bool convert, long& count, bool first) {
+    // Float channels are copied straight into the array; other blocks go through a copy of the
+    // block, entry by entry.
+    std::unique_ptr<ZoDataBlockBase> block;
+    long entries = norax->CopyValues(app, handle, range, nullptr, 0);
+    if (entries < 0) {
+      delete norax->GetError(0);
+      block.reset(norax->GetData(app, handle, range));
+      if (!block) return false;
+      entries = long(block->GetEntryCount());
+    } else if (entries == 0) {
+      return false;  // as GetData, which gives no block for no values
+    }
+    count = first ? entries : std::min(count, entries);
+    if (count <= 0) return true;
+    if (values.Resize(start + int32_t(count)) < 0) {
+      count = 0;
+      return true;
+    }
+    double* out = values.Data() + start;
+    if (block) {
+      for (long i = 0; i < count; ++i) out[i] = block->GetEntryValue(static_cast<unsigned long>(i));
+      block.reset();
+    } else {
+      // Values taken away meanwhile (the channel is read under no lock of ours) shorten the read.
+      const long copied = norax->CopyValues(app, handle, range, out, count);
+      count = copied < 0 ? 0 : std::min(count, copied);
+    }
+    if (convert) ToCurrentUnit(quantity, out, count);
+    return true;
   }
 };
 
@@ -193,4 +236,27 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
     }
   }
   return true;
+}
+
+bool ChannelDataCurrent(uint16_t app, const t_CurveChannel& xc, const t_CurveChannel& yc,
+                        const t_SegInfo& info, const ZoFilter* filter) {
+  ZoNoraxMan* norax = Norax(0);
+  if (!norax || (filter && filter->GetMode() != 0 && filter->GetStep() > 1)) return false;
+  const long segments = std::min<long>(norax->GetSegmentCount(app), ZoRange::MaskSegments);
+  if (segments <= 0 || info.m_nLastSegment != segments - 1) return false;
+  const uint16_t xHandle = norax->OpenChannel(app, ChannelOf(xc));
+  if (!xHandle) {
+    delete norax->GetError(0);
+    return false;
+  }
+  const uint16_t yHandle = norax->OpenChannel(app, ChannelOf(yc));
+  if (!yHandle) {
+    delete norax->GetError(0);
+    norax->CloseChannel(app, xHandle);
+    return false;
+  }
+  const long n = SegmentValues(norax, app, xHandle, yHandle, segments - 1);
+  norax->CloseChannel(app, xHandle);
+  norax->CloseChannel(app, yHandle);
+  return n == info.m_nSegmentValues;
 }

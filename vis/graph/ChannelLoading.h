@@ -33,3 +33,10 @@ PLOTRA_API bool LoadChannelData(uint16_t measApp, const t_CurveChannel& xChannel
                                 bool convertX, const t_CurveChannel& yChannel, Mem<double>& y,
                                 bool convertY, uint16_t segmentSelection, t_SegInfo& info,
                                 ZoFilter* filter, const ZoRange* fileRange, Mem<double>& third);
+
+// True when LoadChannelData with this slot record would read nothing new: the last segment it
+// read is still the last one and holds as many values as it stored. False for a thinned slot
+// (always read whole) and when X or Y cannot be opened.
+PLOTRA_API bool ChannelDataCurrent(uint16_t measApp, const t_CurveChannel& xChannel,
+                                   const t_CurveChannel& yChannel, const t_SegInfo& info,
+                                   const ZoFilter* filter);

@@ -65,6 +65,8 @@ GraphDataLock::~GraphDataLock() { LeaveCriticalSection(m_lock); }
 TemporaryGraph::TemporaryGraph(const k_VisGraph2D& view, const char* caption) {
   uint16_t* handles = DuplicateMeasAppList(view.MeasApps(), view.MeasAppCount());
   m_view = new k_VisGraph2D(handles, nullptr, nullptr, view.m_nVisHandle, caption);
+  // Its users hold the view's data lock for the copy's life: it may draw the view's arrays.
+  m_view->m_pValuesOf = &view;
   if (k_GraphWin2D* frame = Frame()) {
     frame->Attr.Style &= ~WS_VISIBLE;
     // A product is drawn, never shown: the window stays hidden while it builds.

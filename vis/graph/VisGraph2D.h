@@ -197,6 +197,14 @@ class PLOTRA_API k_VisGraph2D : public k_VisBaseObject {
   int32_t m_nObjArrayCount = 0;
   // Count of m_ObjList objects that have value arrays.
   int32_t m_nObjListArrayCount = 0;
+  // The view a temporary product copy is made of (its caller holds that view's data lock). A
+  // curve that view holds current values of, read the same way, draws that view's arrays: the
+  // copy reads no values of its own for it (VisGraph2DCurves.cpp).
+  const k_VisGraph2D* m_pValuesOf = nullptr;
+  bool m_bValuesShared[kMaxSlots] = {};
+
+ private:
+  bool SharesValues(const k_ZoGraphBeschFlop& d, int file, int curve) const;
 };
 
 // Registers the graph view with the view factory (done once when the library loads).

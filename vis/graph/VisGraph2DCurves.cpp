@@ -74,6 +74,41 @@ void copyCut(char* target, size_t size, const std::string& text) {
   target[n] = 0;
 }
 
+t_CurveChannel curveChannel(const ZoChannelId& id) {
+  return t_CurveChannel{id.m_nQuantity, id.m_nSubQuantity, id.m_nQualifier, int32_t(id.m_nClass),
+                        uint16_t(id.m_nIndex)};
+}
+
+bool sameChannel(const ZoChannelId& a, const ZoChannelId& b) {
+  return a.m_nQuantity == b.m_nQuantity && a.m_nSubQuantity == b.m_nSubQuantity &&
+         a.m_nQualifier == b.m_nQualifier && a.m_nClass == b.m_nClass && a.m_nIndex == b.m_nIndex;
+}
+
+bool thins(const ZoFilter& filter) { return filter.GetMode() != 0 && filter.GetStep() > 1; }
+
+bool sameRange(const ZoRange& a, const ZoRange& b) {
+  if (a.GetFirstSegment() != b.GetFirstSegment() || a.GetFirstValue() != b.GetFirstValue())
+    return false;
+  for (int s = 0; s < ZoRange::MaskSegments; ++s)
+    if (a.IsSelected(s) != b.IsSelected(s)) return false;
+  return true;
+}
+
+// Curve c of file f is read the same way under both descriptors: same channels, segments, range
+// and unit conversion, and neither thins its values.
+bool readsAlike(const k_ZoGraphBeschFlop& a, const k_ZoGraphBeschFlop& b, int c, int f) {
+  if (int(a.m_Curves.entries()) <= c || int(b.m_Curves.entries()) <= c) return false;
+  const k_Curve& ca = a.m_Curves[size_t(c)];
+  const k_Curve& cb = b.m_Curves[size_t(c)];
+  const k_FileDef& fa = ca.m_FileDefs[f];
+  const k_FileDef& fb = cb.m_FileDefs[f];
+  return appliesTo(ca, f) && appliesTo(cb, f) && sameChannel(ca.m_XChannel, cb.m_XChannel) &&
+         sameChannel(ca.m_YChannel, cb.m_YChannel) && ca.m_nSegment == cb.m_nSegment &&
+         !thins(fa.m_Filter) && !thins(fb.m_Filter) && sameRange(fa.m_Range, fb.m_Range) &&
+         convertsValues(a.m_XAxis, 2, ca.m_nXAxis) == convertsValues(b.m_XAxis, 2, cb.m_nXAxis) &&
+         convertsValues(a.m_YAxis, 4, ca.m_nYAxis) == convertsValues(b.m_YAxis, 4, cb.m_nYAxis);
+}
+
 }  // namespace
 
 bool k_VisGraph2D::SetCurveName(int index, const char* text) {
@@ -137,6 +172,8 @@ bool k_VisGraph2D::LoadCurveData(k_ZoGraphBeschFlop* d) {
       k_Curve& curve = d->m_Curves[size_t(c)];
       if (!appliesTo(curve, f)) continue;
       const int slot = nCurves * f + c;
+      m_bValuesShared[slot] = SharesValues(*d, f, c);
+      if (m_bValuesShared[slot]) continue;
       const ZoChannelId& xc = curve.m_XChannel;
       const ZoChannelId& yc = curve.m_YChannel;
       k_FileDef& def = curve.m_FileDefs[f];
@@ -149,6 +186,27 @@ bool k_VisGraph2D::LoadCurveData(k_ZoGraphBeschFlop* d) {
     }
   }
   return true;
+}
+
+// A product copy draws its view's arrays of a slot when that view holds current values of the
+// curve read the same way: a curve of millions of values is then held once, not once more per
+// product.
+bool k_VisGraph2D::SharesValues(const k_ZoGraphBeschFlop& d, int f, int c) const {
+  const k_VisGraph2D* from = m_pValuesOf;
+  const int slot = int(d.m_Curves.entries()) * f + c;
+  if (!from || from->m_nMeasApps != m_nMeasApps || !from->m_pXData || !from->m_pYData ||
+      !from->m_pZData || !from->m_pSegInfo || slot >= from->m_nSlotCount || slot >= kMaxSlots ||
+      !m_pMeasApps[f])
+    return false;
+  for (const k_ZoGraphBeschFlop* own : {from->GraphData(), from->GraphDataRef()}) {
+    if (!own || own->m_Curves.entries() != d.m_Curves.entries() || !readsAlike(*own, d, c, f))
+      return false;
+  }
+  if (from->m_pXData[slot].GetCount() == 0 || from->m_pYData[slot].GetCount() == 0) return false;
+  const k_Curve& curve = d.m_Curves[size_t(c)];
+  return ChannelDataCurrent(m_pMeasApps[f], curveChannel(curve.m_XChannel),
+                            curveChannel(curve.m_YChannel), from->m_pSegInfo[slot],
+                            &curve.m_FileDefs[f].m_Filter);
 }
 
 bool k_VisGraph2D::CreateCurves(k_ZoGraphBeschFlop* d) {
@@ -198,10 +256,11 @@ bool k_VisGraph2D::CreateCurves(k_ZoGraphBeschFlop* d) {
       const std::string xSymbol = symbolOf(xc);
       std::snprintf(m_szTitle, sizeof m_szTitle, "%s = f (%s)", ySymbol.c_str(), xSymbol.c_str());
 
-      Mem<double>& xs = m_pXData[slot];
-      Mem<double>& ys = m_pYData[slot];
+      const k_VisGraph2D& values = m_bValuesShared[slot] ? *m_pValuesOf : *this;
+      Mem<double>& xs = values.m_pXData[slot];
+      Mem<double>& ys = values.m_pYData[slot];
       if (xs.GetCount() > 0 && ys.GetCount() > 0) {
-        Mem<double>& zs = m_pZData[slot];
+        Mem<double>& zs = values.m_pZData[slot];
         const bool added =
             m_pGraphWin->AddCurve(blockOf(xs), blockOf(ys), std::min(xs.GetCount(), ys.GetCount()),
                                   blockOf(zs), zs.GetCount(), xAxis - 1, yAxis, m_nCurveCount, 1);

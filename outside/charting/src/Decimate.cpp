@@ -6,42 +6,12 @@
 
 namespace wct {
 
-namespace {
-// Rounds a device coordinate; never converts NaN or a value beyond the range of LONG.
-// Millions of calls per paint: rounds without the library's floor.
-LONG toPixel(double v) {
-  if (std::isnan(v)) return 0;
-  if (v > 1e9) return 1000000000;
-  if (v < -1e9) return -1000000000;
-  double t = v + 0.5;
-  LONG i = LONG(t);
-  return i > t ? i - 1 : i;
-}
-}  // namespace
-
 void PolylineBuilder::emit(LONG x, LONG y) {
   if (out_.size() > runStart_ && out_.back().x == x && out_.back().y == y) return;
   out_.push_back(POINT{x, y});
 }
 
-void PolylineBuilder::add(double x, double y) {
-  LONG px = toPixel(x), py = toPixel(y);
-  if (!perColumn_) {
-    emit(px, py);
-    return;
-  }
-  if (open_ && px == col_) {
-    last_ = py;
-    if (py < lo_) {
-      lo_ = py;
-      loFirst_ = false;  // the new low comes after the high so far
-    }
-    if (py > hi_) {
-      hi_ = py;
-      loFirst_ = true;
-    }
-    return;
-  }
+void PolylineBuilder::startColumn(LONG px, LONG py) {
   flush();
   open_ = true;
   col_ = px;
@@ -75,10 +45,11 @@ void BoxProjector::put(double x, double y) {
 
 void BoxProjector::moveTo(double x, double y) {
   x_ = x, y_ = y;
+  in_ = inside(x, y);
   put(x, y);
 }
 
-void BoxProjector::lineTo(double x, double y) {
+void BoxProjector::crossTo(double x, double y) {
   // Where the segment crosses the four edge lines; between two crossings it lies in one region
   // of the plane, where the projection is affine, so projecting the crossings is exact.
   double ts[4];
@@ -164,8 +135,8 @@ ColumnEnvelope::ColumnEnvelope(LONG left, LONG right)
 void ColumnEnvelope::widen(LONG column, double y0, double y1) {
   if (column < left_ || column > right()) return;
   size_t i = size_t(column - left_);
-  lo_[i] = std::min(lo_[i], toPixel(std::min(y0, y1)));
-  hi_[i] = std::max(hi_[i], toPixel(std::max(y0, y1)));
+  lo_[i] = std::min(lo_[i], PolylineBuilder::ToPixel(std::min(y0, y1)));
+  hi_[i] = std::max(hi_[i], PolylineBuilder::ToPixel(std::max(y0, y1)));
 }
 
 void ColumnEnvelope::addLine(POINT a, POINT b) {
@@ -202,8 +173,8 @@ void ColumnEnvelope::settle() {
   for (size_t i = 0; i < lo_.size(); ++i) {
     double lower = std::min(edges_.lowest(i), edges_.lowest(i + 1));
     double upper = std::max(edges_.highest(i), edges_.highest(i + 1));
-    if (lower != HUGE_VAL) lo_[i] = std::min(lo_[i], toPixel(lower));
-    if (upper != -HUGE_VAL) hi_[i] = std::max(hi_[i], toPixel(upper));
+    if (lower != HUGE_VAL) lo_[i] = std::min(lo_[i], PolylineBuilder::ToPixel(lower));
+    if (upper != -HUGE_VAL) hi_[i] = std::max(hi_[i], PolylineBuilder::ToPixel(upper));
   }
 }
 

@@ -234,6 +234,14 @@ void paintSeries(PaintContext& c, const Series& s, const ScaleMap& xm, const Sca
   if (clip.right <= clip.left || clip.bottom <= clip.top) return;
   SaveDC(c.dc);  // restored relative to this level (metafiles play into saved DCs)
   IntersectClipRect(c.dc, clip.left, clip.top, clip.right, clip.bottom);
+  // Where a raster device shows nothing (the paint of a hidden window), the points are not gone
+  // through: a curve can hold millions. Metafile DCs answer no clip box and are always drawn.
+  const DWORD kind = GetObjectType(c.dc);
+  RECT shown;
+  if ((kind == OBJ_DC || kind == OBJ_MEMDC) && GetClipBox(c.dc, &shown) == NULLREGION) {
+    RestoreDC(c.dc, -1);
+    return;
+  }
   bool lineVisible = st.drawLine && st.line.style != 5;
   LONG margin = penWidth(st.line, c.px) + 2;
   RECT box{clip.left - margin, clip.top - margin, clip.right + margin, clip.bottom + margin};
@@ -246,9 +254,10 @@ void paintSeries(PaintContext& c, const Series& s, const ScaleMap& xm, const Sca
     PolylineBuilder builder(pts, c.perColumn, &runs);
     BoxProjector projector(box.left, box.top, box.right, box.bottom, builder);
     bool open = false;
+    const DeviceMapper toX(xm), toY(ym);
     for (int i = 0; i < s.count; ++i) {
       double x = s.x[i], y = s.y[i];
-      if (!xm.toDevice(x) || !ym.toDevice(y)) {  // no value, or <= 0 on a log axis: a gap
+      if (!toX(x) || !toY(y)) {  // no value, or <= 0 on a log axis: a gap
         if (open) builder.breakRun();
         open = false;
         continue;

@@ -6,23 +6,6 @@
 
 namespace wct {
 
-namespace {
-
-// Device coordinates are kept within this distance: far enough that a line towards such a point
-// keeps its direction where it crosses any graph, near enough that differences stay exact.
-constexpr double kFarDevice = 1e15;
-
-double saturate(double p) {
-  if (std::isnan(p)) return 0;
-  return std::clamp(p, -kFarDevice, kFarDevice);
-}
-
-// Where v lies between a and b as a fraction (0 at a, 1 at b), computed on halves so that no
-// difference of two finite doubles overflows (a range from -1e308 to 1e308 is finite as halves).
-double fraction(double v, double a, double b) { return (v / 2 - a / 2) / (b / 2 - a / 2); }
-
-}  // namespace
-
 bool ScaleMap::valid() const {
   if (!IsRealNumber(v0) || !IsRealNumber(v1) || !IsRealNumber(p0) || !IsRealNumber(p1))
     return false;
@@ -30,21 +13,7 @@ bool ScaleMap::valid() const {
   return v0 != v1;
 }
 
-bool ScaleMap::toDevice(double& v) const {
-  if (!valid() || !IsRealNumber(v)) return false;
-  double t;
-  if (log) {
-    if (v <= 0) return false;
-    double l0 = std::log10(v0), l1 = std::log10(v1);
-    t = (std::log10(v) - l0) / (l1 - l0);
-  } else {
-    t = fraction(v, v0, v1);
-  }
-  // p0 + t (p1 - p0) with t possibly huge: saturated, never NaN; a device range of no width maps
-  // everything onto p0.
-  v = p1 == p0 ? p0 : saturate(p0 + saturate(t) * (p1 - p0));
-  return true;
-}
+bool ScaleMap::toDevice(double& v) const { return DeviceMapper(*this)(v); }
 
 bool ScaleMap::toValue(double& p) const {
   if (!valid() || !IsRealNumber(p) || p0 == p1) return false;

@@ -374,41 +374,81 @@ long ZoNoraxMan::GetDataCount(unsigned short app, unsigned short channel,
   return block ? long(block->GetEntryCount()) : 0;
 }
 
+namespace {
+
+// The blocks a range selects in segment order, with the entries to skip at the start of each.
+struct Selection {
+  std::vector<ZoDataBlockBase*> blocks;
+  std::vector<unsigned long> skip;
+};
+
+Selection Select(ChannelData& c, const ZoRange& range) {
+  Selection out;
+  const long firstSegment = range.GetFirstSegment() > 0 ? range.GetFirstSegment() : 0;
+  const long firstValue = range.GetFirstValue() > 0 ? range.GetFirstValue() : 0;
+  for (long s = firstSegment; s < long(c.blocks.size()); ++s) {
+    if (range.IsLeftOut(int(s)) || !c.blocks[s]) continue;
+    out.blocks.push_back(c.blocks[s].get());
+    out.skip.push_back(s == firstSegment ? static_cast<unsigned long>(firstValue) : 0);
+  }
+  return out;
+}
+
+}  // namespace
+
 ZoDataBlockBase* ZoNoraxMan::GetData(unsigned short app, unsigned short channel,
                                      const ZoRange& range) {
   GUARD;
   HandleState* h = m_pStore->Find(app, "GetData");
   ChannelData* c = m_pStore->Channel(h, channel, "GetData");
   if (!c) return nullptr;
-  const long firstSegment = range.GetFirstSegment() > 0 ? range.GetFirstSegment() : 0;
-  const long firstValue = range.GetFirstValue() > 0 ? range.GetFirstValue() : 0;
-  std::vector<ZoDataBlockBase*> selected;
-  std::vector<unsigned long> skip;
-  for (long s = firstSegment; s < long(c->blocks.size()); ++s) {
-    if (range.IsLeftOut(int(s)) || !c->blocks[s]) continue;
-    selected.push_back(c->blocks[s].get());
-    skip.push_back(s == firstSegment ? static_cast<unsigned long>(firstValue) : 0);
-  }
-  if (selected.empty()) return nullptr;
+  const Selection selected = Select(*c, range);
+  if (selected.blocks.empty()) return nullptr;
   if (c->blockClass == ZoFloatBlock::ClassId) {
     auto result = std::make_unique<ZoFloatBlock>();
-    for (size_t i = 0; i < selected.size(); ++i) {
-      auto* block = dynamic_cast<ZoFloatBlock*>(selected[i]);
+    for (size_t i = 0; i < selected.blocks.size(); ++i) {
+      auto* block = dynamic_cast<ZoFloatBlock*>(selected.blocks[i]);
       unsigned long n = block ? block->GetEntryCount() : 0;
-      if (skip[i] < n) result->Append(block->Values() + skip[i], n - skip[i]);
+      if (selected.skip[i] < n)
+        result->Append(block->Values() + selected.skip[i], n - selected.skip[i]);
     }
     if (result->GetEntryCount() == 0) return nullptr;
     result->UpdateMinMax();
     return result.release();
   }
-  auto* result = dynamic_cast<ZoDataBlockBase*>(selected[0]->copy());
+  auto* result = dynamic_cast<ZoDataBlockBase*>(selected.blocks[0]->copy());
   if (!result) return nullptr;
-  for (size_t i = 1; i < selected.size(); ++i) {
-    unsigned long n = selected[i]->GetEntryCount();
-    t_picture* records = n ? selected[i]->GetRecordArray() : nullptr;
+  for (size_t i = 1; i < selected.blocks.size(); ++i) {
+    unsigned long n = selected.blocks[i]->GetEntryCount();
+    t_picture* records = n ? selected.blocks[i]->GetRecordArray() : nullptr;
     if (records) result->AppendPictures(records, n);
   }
   return result;
+}
+
+long ZoNoraxMan::CopyValues(unsigned short app, unsigned short channel, const ZoRange& range,
+                            double* target, long capacity) {
+  GUARD;
+  HandleState* h = m_pStore->Find(app, "CopyValues");
+  ChannelData* c = m_pStore->Channel(h, channel, "CopyValues");
+  if (!c) return -1;
+  if (c->blockClass != ZoFloatBlock::ClassId) {
+    m_pStore->Fail("CopyValues", ZoNoraxWrongBlockType, "not a float channel");
+    return -1;
+  }
+  const Selection selected = Select(*c, range);
+  long total = 0;
+  for (size_t i = 0; i < selected.blocks.size(); ++i) {
+    auto* block = dynamic_cast<ZoFloatBlock*>(selected.blocks[i]);
+    const unsigned long n = block ? block->GetEntryCount() : 0;
+    if (selected.skip[i] >= n) continue;
+    const float* values = block->Values() + selected.skip[i];
+    const long count = long(n - selected.skip[i]);
+    const long room = target ? std::max(0L, std::min(count, capacity - total)) : 0;
+    for (long k = 0; k < room; ++k) target[total + k] = values[k];
+    total += count;
+  }
+  return total;
 }
 
 double ZoNoraxMan::GetValue(unsigned short app, unsigned short channel,

@@ -68,6 +68,22 @@ TEST_F(ManagerTest, ReadsChannelsAndSegmentsThroughRanges) {
       ASSERT_NE(block, nullptr) << c.name;
       EXPECT_EQ(BlockValues(block.get()), c.expected) << c.name;
     }
+    // The same values copied straight into doubles; a short target takes what fits and
+    // nothing beyond it.
+    const long n = long(c.expected.size());
+    EXPECT_EQ(man->CopyValues(app, channel, range, nullptr, 0), n) << c.name;
+    std::vector<double> copied(c.expected.size() + 1, -1.0);
+    EXPECT_EQ(man->CopyValues(app, channel, range, copied.data(), n), n) << c.name;
+    EXPECT_EQ(std::vector<double>(copied.begin(), copied.begin() + n),
+              std::vector<double>(c.expected.begin(), c.expected.end()))
+        << c.name;
+    EXPECT_EQ(copied[size_t(n)], -1.0) << c.name;
+    if (n > 1) {
+      std::vector<double> part(size_t(n), -1.0);
+      EXPECT_EQ(man->CopyValues(app, channel, range, part.data(), 1), n) << c.name;
+      EXPECT_EQ(part[0], c.expected[0]) << c.name;
+      EXPECT_EQ(part[1], -1.0) << c.name;
+    }
   }
   ZoRange none;
   none.LeaveOutAll();
@@ -308,6 +324,9 @@ TEST(PictureChannel, GetDataJoinsTheRecordsOfEverySelectedSegment) {
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(block->isA(), 4343);
   EXPECT_EQ(BlockValues(block.get()), (std::vector<float>{0, 1, 20, 21}));
+  double target[4] = {};
+  EXPECT_EQ(man.CopyValues(app, channel, range, target, 4), -1);  // only float values copy
+  EXPECT_EQ(LastErrorNumber(man), ZoNoraxWrongBlockType);
   man.CloseMeasApp(app);
 }
 

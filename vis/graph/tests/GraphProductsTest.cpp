@@ -611,6 +611,51 @@ TEST_F(GraphProducts, SavedEnhancedAndStandardFilesHoldTheCurve) {
   DeleteMetaFile(wmf);
 }
 
+// A product draws the values the measurement holds when it is made: those the view has read, and
+// those that arrived after its last refresh.
+TEST_F(GraphProducts, MetafileHoldsValuesThatArrivedAfterTheViewsLastRefresh) {
+  const uint16_t app = measurement("growing.mes");
+  uint16_t h = open({app}, "growing");
+  VisSetResolution(h, -1);  // no periodic refresh
+  auto productPoints = [&] {
+    HENHMETAFILE emf = VisGetEnhMetaFileHandle(h);
+    EXPECT_NE(emf, nullptr);
+    if (!emf) return std::vector<POINT>();
+    Drawing d = readEmf(emf);
+    DeleteEnhMetaFile(emf);
+    std::vector<POINT> red;
+    for (const Drawing::Line& l : d.polylines)
+      if (l.colour == kRed) red.insert(red.end(), l.at.begin(), l.at.end());
+    return red;
+  };
+  const std::vector<POINT> before = productPoints();
+  ASSERT_EQ(before.size(), kPoints);
+
+  ZoChannelId time = channelId(kTime), temperature = channelId(kTemperature);
+  const uint16_t t = norax().OpenChannel(app, time), temp = norax().OpenChannel(app, temperature);
+  const float times[] = {6.3f, 6.6f, 6.9f}, temps[] = {350, 320, 340};
+  ASSERT_TRUE(norax().AppendValues(app, t, 0, times, 3));
+  ASSERT_TRUE(norax().AppendValues(app, temp, 0, temps, 3));
+  norax().CloseChannel(app, t);
+  norax().CloseChannel(app, temp);
+
+  const std::vector<POINT> after = productPoints();
+  ASSERT_EQ(after.size(), kPoints + 3);
+  for (size_t i = 0; i < kPoints; ++i) {
+    EXPECT_EQ(after[i].x, before[i].x) << i;
+    EXPECT_EQ(after[i].y, before[i].y) << i;
+  }
+  EXPECT_GT(after.back().x, before.back().x);
+  // Once the view has read them too, the product is the same.
+  VisSetValue(h, 1205, nullptr, 0, true);
+  const std::vector<POINT> refreshed = productPoints();
+  ASSERT_EQ(refreshed.size(), after.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(refreshed[i].x, after[i].x) << i;
+    EXPECT_EQ(refreshed[i].y, after[i].y) << i;
+  }
+}
+
 TEST_F(GraphProducts, MetafileOfAutomaticLogAxesHoldsTheCurveWhereTheAxesPutIt) {
   // Both axes logarithmic and automatic with a range that does not hold the data: the product's
   // own graph must be scaled after its objects exist, as the window on the screen is.

@@ -21,8 +21,37 @@ class PolylineBuilder {
   // the previous one. runs, when given, receives the point count of each polyline (breakRun).
   PolylineBuilder(std::vector<POINT>& out, bool perColumn, std::vector<DWORD>* runs = nullptr)
       : out_(out), perColumn_(perColumn), runs_(runs), runStart_(out.size()) {}
-  // x and y in device units; values beyond +-1e9 are held there, NaN counts as 0.
-  void add(double x, double y);
+  // x and y in device units; values beyond +-1e9 are held there, NaN counts as 0. Inline: it
+  // runs once per point of a curve, millions of times per paint.
+  void add(double x, double y) {
+    const LONG px = ToPixel(x), py = ToPixel(y);
+    if (!perColumn_) {
+      emit(px, py);
+      return;
+    }
+    if (open_ && px == col_) {
+      last_ = py;
+      if (py < lo_) {
+        lo_ = py;
+        loFirst_ = false;  // the new low comes after the high so far
+      }
+      if (py > hi_) {
+        hi_ = py;
+        loFirst_ = true;
+      }
+      return;
+    }
+    startColumn(px, py);
+  }
+  // Rounds a device coordinate; never converts NaN or a value beyond the range of LONG.
+  static LONG ToPixel(double v) {
+    if (std::isnan(v)) return 0;
+    if (v > 1e9) return 1000000000;
+    if (v < -1e9) return -1000000000;
+    const double t = v + 0.5;
+    const LONG i = LONG(t);
+    return i > t ? i - 1 : i;
+  }
   // Ends the current column run; call before using the output.
   void flush();
   // Ends the current polyline (a gap in the data): the next point starts a new one.
@@ -30,6 +59,7 @@ class PolylineBuilder {
 
  private:
   void emit(LONG x, LONG y);
+  void startColumn(LONG px, LONG py);
   std::vector<POINT>& out_;
   bool perColumn_;
   std::vector<DWORD>* runs_;
@@ -51,13 +81,27 @@ class BoxProjector {
       : l_(left), t_(top), r_(right), b_(bottom), out_(out) {}
   // Starts a path at (x, y) (any finite values).
   void moveTo(double x, double y);
-  void lineTo(double x, double y);
+  void lineTo(double x, double y) {
+    // A segment with both ends inside the box crosses none of its edge lines and is kept as it
+    // is: the common case, inline.
+    const bool in = inside(x, y);
+    if (in && in_) {
+      out_.add(x, y);
+      x_ = x, y_ = y;
+      return;
+    }
+    crossTo(x, y);
+    in_ = in;
+  }
 
  private:
+  bool inside(double x, double y) const { return x >= l_ && x <= r_ && y >= t_ && y <= b_; }
+  void crossTo(double x, double y);
   void put(double x, double y);
   double l_, t_, r_, b_;
   PolylineBuilder& out_;
   double x_ = 0, y_ = 0;
+  bool in_ = false;  // (x_, y_) lies inside the box
 };
 
 // Per pixel column, the lowest and highest pixel that lines through the columns light: the

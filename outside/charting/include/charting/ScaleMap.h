@@ -28,6 +28,49 @@ struct ScaleMap {
   bool toValue(double& p) const;
 };
 
+// ScaleMap::toDevice for the many values of one map: the map's checks and constant parts are
+// worked out once, the arithmetic per value is the same (and so are the results). Inline, as a
+// curve's paint runs it twice per point.
+class DeviceMapper {
+ public:
+  explicit DeviceMapper(const ScaleMap& m)
+      : valid_(m.valid()), log_(m.log), flat_(m.p1 == m.p0), p0_(m.p0), dp_(m.p1 - m.p0) {
+    if (!log_) {
+      // Halves: no difference of two finite doubles overflows (-1e308 to 1e308 is finite so).
+      a_ = m.v0 / 2, span_ = m.v1 / 2 - m.v0 / 2;
+    } else if (valid_) {
+      a_ = std::log10(m.v0), span_ = std::log10(m.v1) - a_;
+    }
+  }
+  bool operator()(double& v) const {
+    if (!valid_ || !IsRealNumber(v)) return false;
+    double t;
+    if (log_) {
+      if (v <= 0) return false;
+      t = (std::log10(v) - a_) / span_;
+    } else {
+      t = (v / 2 - a_) / span_;
+    }
+    // p0 + t (p1 - p0) with t possibly huge: saturated, never NaN; a device range of no width
+    // maps everything onto p0.
+    v = flat_ ? p0_ : Saturate(p0_ + Saturate(t) * dp_);
+    return true;
+  }
+
+ private:
+  // Device coordinates are kept within this distance: far enough that a line towards such a
+  // point keeps its direction where it crosses any graph, near enough that differences stay
+  // exact.
+  static double Saturate(double p) {
+    constexpr double kFarDevice = 1e15;
+    if (std::isnan(p)) return 0;
+    return p < -kFarDevice ? -kFarDevice : (p > kFarDevice ? kFarDevice : p);
+  }
+
+  bool valid_, log_, flat_;
+  double p0_, dp_, a_ = 0, span_ = 1;
+};
+
 // The major tick values of [min, max] (either order). step > 0 asks for that step on a linear
 // axis when it gives 2 to 50 ticks; otherwise a "nice" step (1, 2 or 5 times a power of ten) for
 // about `target` intervals is chosen. A logarithmic range gives the powers of ten inside it

@@ -132,6 +132,12 @@ class NORAX_API ZoNoraxMan : public ZoErrorHandler {
   // the first selected segment's block, with the picture records of the
   // other selected segments appended. Null when nothing is selected.
   ZoDataBlockBase* GetData(unsigned short app, unsigned short channel, const ZoRange& range);
+  // The values GetData gives for a float channel, widened to doubles and written to target
+  // (at most capacity of them; none for a null target), without making the block: readers of
+  // millions of values keep one copy. The number of values the range selects; -1 when the
+  // channel cannot be read or is not a float channel.
+  long CopyValues(unsigned short app, unsigned short channel, const ZoRange& range, double* target,
+                  long capacity);
   // The value of one entry; the "+NAN" mark on failure.
   double GetValue(unsigned short app, unsigned short channel, unsigned short segmentHandle,
                   long index);
