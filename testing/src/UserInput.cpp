@@ -1,5 +1,7 @@
 #include "testing/UserInput.h"
 
+#include "testing/UiDriver.h"
+
 namespace testing_ui {
 namespace {
 
@@ -48,6 +50,14 @@ bool click(HWND control) {
 }
 
 void focus(HWND control) {
+  // A window shown just now is activated by the window manager when it gets to it; focus given
+  // before that moves away and back with the activation, and a field that rewrites its text when
+  // left would then take the next keys in front of what was typed.
+  HWND top = ::GetAncestor(control, GA_ROOT);
+  if (top && ::GetForegroundWindow() != top) {
+    ::SetForegroundWindow(top);
+    waitUntil([&] { return ::GetForegroundWindow() == top; }, 2000);
+  }
   DWORD_PTR ignored = 0;
   ::SendMessageTimeoutA(::GetParent(control), WM_NEXTDLGCTL, WPARAM(control), TRUE, SMTO_NORMAL,
                         2000, &ignored);
