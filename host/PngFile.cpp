@@ -65,6 +65,12 @@ void FilterRow(const std::vector<uint8_t>& row, const std::vector<uint8_t>& up,
       bool (*)(const uint8_t*, const uint8_t*, size_t, uint8_t*, unsigned long, unsigned long&);
   static constexpr Try kTypes[] = {TryFilter<0>, TryFilter<1>, TryFilter<2>, TryFilter<3>,
                                    TryFilter<4>};
+  // A row like the one above (the flat areas of a picture) is all zeros under the Up filter.
+  if (std::equal(row.begin(), row.end(), up.begin())) {
+    best[0] = 2;
+    std::fill(best.begin() + 1, best.end(), uint8_t(0));
+    return;
+  }
   unsigned long bestSum = ~0ul;
   for (uint8_t type = 0; type < 5 && bestSum != 0; ++type) {
     trial[0] = type;
