@@ -1,6 +1,6 @@
 // Opens one window, lets it paint and closes it: its whole run under Wine is what starting and
-// ending a program with windows costs there (user32, the X11 driver and, when no other program of
-// the session has a window, Wine's desktop process).
+// ending a program with windows costs there (user32 and the X11 driver; Wine's desktop process
+// runs for the whole session).
 #include <windows.h>
 
 int main() {
