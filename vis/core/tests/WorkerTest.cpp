@@ -185,7 +185,10 @@ TEST_F(WorkerTest, RefreshFollowsPeriodAndOnlyShownViews) {
   ASSERT_TRUE(setPeriod(shown, 0));
   ASSERT_TRUE(setPeriod(hidden, 0));
   ASSERT_TRUE(setPeriod(stopped, -1));
-  viewOf(stopped)->reconnects = 0;  // a refresh may have run before the -1 applied
+  // -1 takes effect with the view's next refresh, which still runs: counted from after it.
+  ASSERT_TRUE(waitUntil([&] { return viewOf(stopped)->GetResolution() == -1; }));
+  waitPasses(1);
+  viewOf(stopped)->reconnects = 0;
   int before = viewOf(shown)->reconnects;
   waitPasses(20);
   EXPECT_GE(viewOf(shown)->reconnects - before, 10);
