@@ -147,53 +147,13 @@ bool WritePngFromBgra(const std::string& path, int width, int height, const void
   });
 }
 
-bool WriteWindowPng(void* window, const std::string& path) {
-  HWND hwnd = static_cast<HWND>(window);
-  RECT r;
-  if (!hwnd || !GetWindowRect(hwnd, &r)) return false;
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  if (width <= 0 || height <= 0) return false;
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top row first
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  bool ok = false;
-  if (bitmap) {
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    PatBlt(dc, 0, 0, width, height, WHITENESS);
-    ok = PrintWindow(hwnd, dc, 0) != 0;
-    GdiFlush();
-    const uint32_t* pixels = static_cast<const uint32_t*>(bits);
-    bool uniform = true;
-    for (size_t i = 1; uniform && i < size_t(width) * height; ++i)
-      uniform = (pixels[i] & 0xFFFFFF) == (pixels[0] & 0xFFFFFF);
-    if (!ok || uniform) {
-      // A window that does not print itself: what it shows, read back through
-      // its own window DC (under Wine its own surface, whatever covers it on
-      // the screen).
-      RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-      HDC windowDc = GetWindowDC(hwnd);
-      ok = windowDc && BitBlt(dc, 0, 0, width, height, windowDc, 0, 0, SRCCOPY) != 0;
-      if (windowDc) ReleaseDC(hwnd, windowDc);
-      GdiFlush();
-    }
-    ok = ok && WritePngFromBgra(path, width, height, bits, 4 * size_t(width));
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-  }
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  return ok;
-}
+namespace {
 
-bool WriteDrawnPng(const std::string& path, int width, int height,
-                   const std::function<bool(void* dc)>& draw) {
+// A white 32-bit DIB of width x height selected into a memory DC: `draw` paints into it (and may
+// read its pixels, top row first), then it is written as PNG when `draw` answers true.
+bool WriteWhiteDib(const std::string& path, int width, int height,
+                   const std::function<bool(HDC dc, const uint32_t* pixels)>& draw) {
+  if (width <= 0 || height <= 0) return false;
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
   BITMAPINFO info = {};
@@ -208,7 +168,7 @@ bool WriteDrawnPng(const std::string& path, int width, int height,
   if (ok) {
     HGDIOBJ old = SelectObject(dc, bitmap);
     PatBlt(dc, 0, 0, width, height, WHITENESS);
-    ok = draw(dc);
+    ok = draw(dc, static_cast<const uint32_t*>(bits));
     GdiFlush();
     ok = ok && WritePngFromBgra(path, width, height, bits, 4 * size_t(width));
     SelectObject(dc, old);
@@ -217,6 +177,35 @@ bool WriteDrawnPng(const std::string& path, int width, int height,
   DeleteDC(dc);
   ReleaseDC(nullptr, screen);
   return ok;
+}
+
+}  // namespace
+
+bool WriteWindowPng(void* window, const std::string& path) {
+  HWND hwnd = static_cast<HWND>(window);
+  RECT r;
+  if (!hwnd || !GetWindowRect(hwnd, &r)) return false;
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  return WriteWhiteDib(path, width, height, [&](HDC dc, const uint32_t* pixels) {
+    bool ok = PrintWindow(hwnd, dc, 0) != 0;
+    GdiFlush();
+    bool uniform = true;
+    for (size_t i = 1; uniform && i < size_t(width) * height; ++i)
+      uniform = (pixels[i] & 0xFFFFFF) == (pixels[0] & 0xFFFFFF);
+    if (ok && !uniform) return true;
+    // A window that does not print itself: what it shows, read back through its own window DC
+    // (under Wine its own surface, whatever covers it on the screen).
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    HDC windowDc = GetWindowDC(hwnd);
+    ok = windowDc && BitBlt(dc, 0, 0, width, height, windowDc, 0, 0, SRCCOPY) != 0;
+    if (windowDc) ReleaseDC(hwnd, windowDc);
+    return ok;
+  });
+}
+
+bool WriteDrawnPng(const std::string& path, int width, int height,
+                   const std::function<bool(void* dc)>& draw) {
+  return WriteWhiteDib(path, width, height, [&](HDC dc, const uint32_t*) { return draw(dc); });
 }
 
 }  // namespace demo

@@ -5,17 +5,6 @@
 #include "ViewerSession.h"
 #include "testing/Paths.h"
 
-namespace {
-// The data source the viewer stored in the profile after opening it.
-std::wstring profileSource() {
-  wchar_t buffer[512] = {};
-  DWORD size = sizeof buffer;
-  RegGetValueW(HKEY_CURRENT_USER, L"Software\\Kandor\\AuditLedgraer\\Database", L"strSource",
-               RRF_RT_REG_SZ, nullptr, buffer, &size);
-  return buffer;
-}
-}  // namespace
-
 // The path may lie outside the ANSI code page (a folder named in Greek).
 TEST(LedgraStart, ProgramShowsTheAuditTrailAndEndsCleanly) {
   std::string dir = testing_paths::scratchFolder("ledgra_start");

@@ -35,6 +35,16 @@ inline std::string profileString(const std::string& section, const char* name) {
   return buffer;
 }
 
+// The data source the viewer stored after opening it, as wide text (the path may lie outside the
+// ANSI code page).
+inline std::wstring profileSource() {
+  wchar_t buffer[512] = {};
+  DWORD size = sizeof buffer;
+  RegGetValueW(HKEY_CURRENT_USER, L"Software\\Kandor\\AuditLedgraer\\Database", L"strSource",
+               RRF_RT_REG_SZ, nullptr, buffer, &size);
+  return buffer;
+}
+
 inline DWORD profileInt(const std::string& section, const char* name) {
   DWORD value = 0xFFFFFFFF, size = sizeof value;
   RegGetValueA(HKEY_CURRENT_USER, (std::string(kProfileKey) + "\\" + section).c_str(), name,

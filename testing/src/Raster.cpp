@@ -145,36 +145,36 @@ bool WritePpm(const Raster& r, const std::string& path) {
   return bool(out);
 }
 
-Run LongestRow(const Raster& r, const PixelTest& test, const RECT& area) {
+namespace {
+
+// The longest run of pixels passing `test` along rows (or, `columns`, along columns) of area.
+Run longestRun(const Raster& r, const PixelTest& test, const RECT& area, bool columns) {
   Run best{0, 0, -1};
   RECT a = clipped(r, area);
-  for (int y = a.top; y < a.bottom; ++y)
-    for (int x = a.left; x < a.right;) {
-      if (!test(r.at(x, y))) {
-        ++x;
+  const int lines = columns ? a.right : a.bottom, firstLine = columns ? a.left : a.top;
+  const int end = columns ? a.bottom : a.right, first = columns ? a.top : a.left;
+  auto passes = [&](int line, int i) { return test(columns ? r.at(line, i) : r.at(i, line)); };
+  for (int line = firstLine; line < lines; ++line)
+    for (int i = first; i < end;) {
+      if (!passes(line, i)) {
+        ++i;
         continue;
       }
-      int from = x;
-      while (x < a.right && test(r.at(x, y))) ++x;
-      if (x - from > best.length()) best = Run{y, from, x - 1};
+      int from = i;
+      while (i < end && passes(line, i)) ++i;
+      if (i - from > best.length()) best = Run{line, from, i - 1};
     }
   return best;
 }
 
+}  // namespace
+
+Run LongestRow(const Raster& r, const PixelTest& test, const RECT& area) {
+  return longestRun(r, test, area, false);
+}
+
 Run LongestColumn(const Raster& r, const PixelTest& test, const RECT& area) {
-  Run best{0, 0, -1};
-  RECT a = clipped(r, area);
-  for (int x = a.left; x < a.right; ++x)
-    for (int y = a.top; y < a.bottom;) {
-      if (!test(r.at(x, y))) {
-        ++y;
-        continue;
-      }
-      int from = y;
-      while (y < a.bottom && test(r.at(x, y))) ++y;
-      if (y - from > best.length()) best = Run{x, from, y - 1};
-    }
-  return best;
+  return longestRun(r, test, area, true);
 }
 
 std::vector<Run> RowRuns(const Raster& r, const PixelTest& test, const RECT& area, int minLength) {
