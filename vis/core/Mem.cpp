@@ -2,6 +2,8 @@
 
 #include "WorkerMessageBox.h"
 
+#include <rw/pages.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -122,6 +124,7 @@ int32_t Mem<T>::Resize(int32_t n) {
       GlobalFree(block);
       return -1;
     }
+    RWSupplyPages(p, SIZE_T(n) * sizeof(T));
     m_hBlock = block;
     m_pData = static_cast<T*>(p);
     m_nCount = n;
@@ -157,7 +160,11 @@ int32_t Mem<T>::Resize(int32_t n) {
   }
   m_hBlock = block;
   m_pData = static_cast<T*>(p);
-  if (n > m_nCount) memset(m_pData + m_nCount, 0, SIZE_T(n - m_nCount) * sizeof(T));
+  if (n > m_nCount) {
+    RWSupplyPages(m_pData + m_nCount,
+                  (GlobalSize(block) / sizeof(T) - SIZE_T(m_nCount)) * sizeof(T));
+    memset(m_pData + m_nCount, 0, SIZE_T(n - m_nCount) * sizeof(T));
+  }
   m_nCount = n;
   return n;
 }

@@ -10,8 +10,8 @@
 
 #include <descriptors/TableDescriptor.h>
 #undef GetYValue
-#include <norax/ZoFloatBlock.h>
 #include <norax/ZoNoraxMan.h>
+#include <norax/ZoRange.h>
 #include <units/Units.h>
 
 #include <algorithm>
@@ -42,6 +42,46 @@ ZoChannelId channelOf(const k_Column& column) {
   if (c.m_nIndex > 0) id.m_nMask |= 0x01;
   return id;
 }
+
+// The values of one channel over one segment's range. A float channel is
+// counted first and then copied straight into the column's buffer; another
+// kind of block is fetched whole and read entry by entry.
+struct ColumnRead {
+  uint16_t channel = 0;
+  ZoRange range;
+  uint32_t count = 0;
+  std::unique_ptr<ZoDataBlockBase> block;
+
+  void Start(ZoNoraxMan& norax, uint16_t file, uint16_t handle, const ZoRange& selected) {
+    channel = handle;
+    range = selected;
+    long entries = norax.CopyValues(file, channel, range, nullptr, 0);
+    if (entries < 0) {
+      delete norax.GetError(0);
+      block.reset(norax.GetData(file, channel, range));
+      entries = block ? long(block->GetEntryCount()) : 0;
+      Finish(norax, file);
+    }
+    count = uint32_t(std::max(entries, 0L));
+  }
+
+  // Writes the values to `into` (room for `count`); how many there were.
+  uint32_t Copy(ZoNoraxMan& norax, uint16_t file, double* into) {
+    if (block) {
+      for (uint32_t i = 0; i < count; ++i) into[i] = block->GetEntryValue(i);
+      return count;
+    }
+    if (!channel || !count) return 0;
+    // Values taken away meanwhile shorten the read.
+    const long copied = norax.CopyValues(file, channel, range, into, long(count));
+    return copied < 0 ? 0 : std::min(count, uint32_t(copied));
+  }
+
+  void Finish(ZoNoraxMan& norax, uint16_t file) {
+    if (channel) norax.CloseChannel(file, channel);
+    channel = 0;
+  }
+};
 
 }  // namespace
 
@@ -152,7 +192,7 @@ bool k_VisTab::readChannels(uint16_t file) {
     const bool continuing = uint32_t(s) == s0;
     const uint32_t held = continuing ? p0 : 0;  // rows of this segment already held
     const uint32_t base = R - held;             // row of the segment's first point
-    std::vector<std::unique_ptr<ZoDataBlockBase>> blocks(static_cast<size_t>(columns));
+    std::vector<ColumnRead> reads(static_cast<size_t>(columns));
     std::vector<uint32_t> from(static_cast<size_t>(columns), 0);
     uint32_t segmentRows = held;
     for (int c = 0; c < columns; ++c) {
@@ -186,10 +226,9 @@ bool k_VisTab::readChannels(uint16_t file) {
       range.LeaveOutAll();
       if (!fileDef.m_Range.IsLeftOut(int(s))) range.Select(int(s));
       range.SetStart(int32_t(s), int32_t(from[size_t(c)]));
-      blocks[size_t(c)].reset(norax->GetData(file, channel, range));
-      norax->CloseChannel(file, channel);
-      uint32_t count = blocks[size_t(c)] ? uint32_t(blocks[size_t(c)]->GetEntryCount()) : 0;
-      segmentRows = std::max(segmentRows, from[size_t(c)] + count);
+      ColumnRead& read = reads[size_t(c)];
+      read.Start(*norax, file, channel, range);
+      segmentRows = std::max(segmentRows, from[size_t(c)] + read.count);
     }
     const uint32_t end = base + segmentRows;  // rows held after this segment
     const uint32_t m = end - R;               // new rows
@@ -206,41 +245,44 @@ bool k_VisTab::readChannels(uint16_t file) {
     uint32_t changedFrom = R;
     std::vector<std::pair<uint32_t, double>> noValues;
     for (int c = 0; c < columns; ++c) {
-      ZoDataBlockBase* block = blocks[size_t(c)].get();
+      ColumnRead& read = reads[size_t(c)];
       Mem<double>& buffer = m_ColumnBuffers[c];
       const bool wasStale = stale[size_t(c)];
       stale[size_t(c)] = false;
-      if (wasStale && !block) buffer.Free();
-      if (!block && buffer.GetCount() == 0) continue;
-      int32_t old = wasStale ? 0 : buffer.GetCount();
-      if (buffer.Resize(int32_t(end)) != int32_t(end)) continue;
+      const bool hasValues = read.count > 0;
+      if (wasStale && !hasValues) buffer.Free();
+      if (!hasValues && buffer.GetCount() == 0) {
+        read.Finish(*norax, file);
+        continue;
+      }
+      const uint32_t old = wasStale ? 0 : uint32_t(std::max(buffer.GetCount(), 0));
+      if (buffer.Resize(int32_t(end)) != int32_t(end)) {
+        read.Finish(*norax, file);
+        continue;
+      }
       double* values = buffer.Data();
-      for (uint32_t r = uint32_t(std::max(old, 0)); r < end; ++r) values[r] = NoValueDouble;
-      if (!block) continue;
+      const uint32_t first = base + from[size_t(c)];
+      const uint32_t count = read.Copy(*norax, file, values + first);
+      read.Finish(*norax, file);
+      // Rows this column has no value for.
+      for (uint32_t r = old; r < std::min(first, end); ++r) values[r] = NoValueDouble;
+      for (uint32_t r = first + count; r < end; ++r) values[r] = NoValueDouble;
+      if (!count) continue;
       const k_Column& column = m_pTabData->m_Columns[size_t(c)];
-      uint32_t first = base + from[size_t(c)];
-      uint32_t count = uint32_t(block->GetEntryCount());
-      // A block of floats is read in place rather than value by value.
-      const auto* floats = dynamic_cast<const ZoFloatBlock*>(block);
-      const float* raw = floats ? floats->Values() : nullptr;
       // Converted a run at a time (one unit lookup per run, while the run
       // is in the cache); no-value patterns stay as read.
-      const bool convert = column.m_nStyleValue2 != kTimeFormat;
-      constexpr uint32_t kRun = 2048;
-      for (uint32_t at = 0; at < count; at += kRun) {
-        const uint32_t n = std::min(kRun, count - at);
-        double* into = values + first + at;
-        noValues.clear();
-        for (uint32_t i = 0; i < n; ++i) {
-          into[i] = raw ? double(raw[at + i]) : block->GetEntryValue(at + i);
-          if (isNoValue(into[i])) noValues.push_back({i, into[i]});
-        }
-        if (convert) {
+      if (column.m_nStyleValue2 != kTimeFormat) {
+        constexpr uint32_t kRun = 2048;
+        for (uint32_t at = 0; at < count; at += kRun) {
+          const uint32_t n = std::min(kRun, count - at);
+          double* into = values + first + at;
+          noValues.clear();
+          for (uint32_t i = 0; i < n; ++i)
+            if (isNoValue(into[i])) noValues.push_back({i, into[i]});
           UnitGetCurrent(column.m_Channel.m_nQuantity, into, into, int(n));
           for (const auto& [i, v] : noValues) into[i] = v;
         }
       }
-      for (uint32_t r = first + count; r < end; ++r) values[r] = NoValueDouble;
       m_ColumnPoints[c] = from[size_t(c)] + count;
       changedFrom = std::min(changedFrom, first);
     }

@@ -16,8 +16,11 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -220,33 +223,68 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
       used = size_t(p - text.data());
     }
   };
-  constexpr int32_t kBlockRows = 32768;
-  unsigned threads = 1;
-  if (last > 4 * kBlockRows) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-  std::vector<std::vector<char>> texts(threads);
-  std::vector<size_t> used(threads, 0);
-  for (int32_t from = 0; from < last; from += kBlockRows * int32_t(threads)) {
-    auto blockEnd = [&](unsigned t) {
-      return int32_t(std::min<int64_t>(last, int64_t(from) + int64_t(t + 1) * kBlockRows));
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t) {
-      used[t] = 0;
-      if (from + int32_t(t) * kBlockRows >= last) continue;
-      try {
-        helpers.emplace_back([&, t] {
-          RoundSigStellen formatter(0.0, 1);
-          formatRows(from + int32_t(t) * kBlockRows, blockEnd(t), formatter, texts[t], used[t]);
-        });
-      } catch (...) {  // no thread: made here
-        formatRows(from + int32_t(t) * kBlockRows, blockEnd(t), m_Formatter, texts[t], used[t]);
+  // Lines are made a block of rows at a time, for a long table by several
+  // threads side by side (each with its own formatter) into a ring of
+  // buffers, and written in order here as each block is done.
+  constexpr int32_t kBlockRows = 16384;
+  const int32_t blocks = int32_t((int64_t(last) + kBlockRows - 1) / kBlockRows);
+  const unsigned workers =
+      blocks > 4 ? std::clamp(std::thread::hardware_concurrency(), 1u, 8u) : 0u;
+  struct Slot {
+    std::vector<char> text;
+    size_t used = 0;
+    int32_t block = -1;  // the block whose lines the slot holds, once they are made
+  };
+  std::vector<Slot> slots(std::max(2u * workers, 1u));
+  const int32_t ring = int32_t(slots.size());
+  std::mutex lock;
+  std::condition_variable changed;
+  std::atomic<int32_t> next{0};
+  int32_t written = 0;  // blocks written to the file, under the lock
+  auto rowsOf = [&](int32_t b, Slot& slot, RoundSigStellen& formatter) {
+    formatRows(b * kBlockRows, int32_t(std::min<int64_t>(last, int64_t(b + 1) * kBlockRows)),
+               formatter, slot.text, slot.used);
+  };
+  auto work = [&] {
+    RoundSigStellen formatter(0.0, 1);
+    for (int32_t b = next++; b < blocks; b = next++) {
+      Slot& slot = slots[size_t(b % ring)];
+      {
+        std::unique_lock<std::mutex> held(lock);
+        changed.wait(held, [&] { return b - written < ring; });  // its slot was written
       }
+      rowsOf(b, slot, formatter);
+      {
+        std::lock_guard<std::mutex> held(lock);
+        slot.block = b;
+      }
+      changed.notify_all();
     }
-    formatRows(from, blockEnd(0), m_Formatter, texts[0], used[0]);
-    for (std::thread& helper : helpers) helper.join();
-    for (unsigned t = 0; t < threads; ++t)
-      if (used[t] && fwrite(texts[t].data(), 1, used[t], out) != used[t]) ok = false;
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned t = 0; t < workers; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (...) {  // fewer threads, or none: see below
+      break;
+    }
   }
+  for (int32_t b = 0; b < blocks; ++b) {
+    Slot& slot = slots[size_t(b % ring)];
+    if (helpers.empty()) {
+      rowsOf(b, slot, m_Formatter);
+    } else {
+      std::unique_lock<std::mutex> held(lock);
+      changed.wait(held, [&] { return slot.block == b; });
+    }
+    if (slot.used && fwrite(slot.text.data(), 1, slot.used, out) != slot.used) ok = false;
+    {
+      std::lock_guard<std::mutex> held(lock);
+      written = b + 1;
+    }
+    changed.notify_all();
+  }
+  for (std::thread& helper : helpers) helper.join();
   if (fclose(out) != 0) ok = false;
   if (!ok)
     ShowLibraryMessageBox((translated("The file cannot be written:") + "\n" + fileName).c_str(),

@@ -1,5 +1,6 @@
 #include <norax/ZoFloatBlock.h>
 
+#include <rw/pages.h>
 #include <rw/rwfile.h>
 
 #include <cstring>
@@ -26,7 +27,10 @@ void ZoFloatBlock::restoreGuts(RWFile& file) {
     file.SetError();
     return;
   }
-  std::vector<float> values(count);
+  std::vector<float> values;
+  values.reserve(count);
+  RWSupplyPages(values.data(), size_t(count) * sizeof(float));
+  values.resize(count);
   if (count && !file.Read(values.data(), count)) return;
   m_Values.swap(values);
 }

@@ -1,5 +1,7 @@
 #include <imaging/CWinBmp.h>
 
+#include <rw/pages.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -11,17 +13,6 @@ constexpr uint64_t kMaxPixels = 32ull * 1024 * 1024;
 
 uint32_t LineBytes(int width, int bits) {
   return ((uint32_t(width) * uint32_t(bits) + 31) / 32) * 4;
-}
-
-// Fresh memory costs a page fault on the first touch of every page, which
-// under Wine in a virtual machine adds up to tens of milliseconds for a
-// large picture. Locking the block has the system supply all its pages in
-// one go, and they stay in place when it is unlocked at once. Where the
-// lock is refused (Windows' small default working-set quota) nothing
-// changes: the pages come on demand.
-void SupplyPages(void* block, size_t size) {
-  constexpr size_t kWorthIt = 1u << 20;
-  if (size >= kWorthIt && VirtualLock(block, size)) VirtualUnlock(block, size);
 }
 
 }  // namespace
@@ -37,7 +28,7 @@ bool CWinBmp::Create(int width, int height, int bits, bool zeroPixels) {
   const uint32_t image = LineBytes(width, bits) * uint32_t(height);
   const size_t headerAndTable = sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD);
   m_Packed.resize(headerAndTable + image);
-  SupplyPages(m_Packed.data(), m_Packed.size());
+  RWSupplyPages(m_Packed.data(), m_Packed.size());
   std::memset(m_Packed.data(), 0, zeroPixels ? m_Packed.size() : headerAndTable);
   BITMAPINFOHEADER* h = GetBMI();
   h->biSize = sizeof(BITMAPINFOHEADER);
