@@ -23,15 +23,40 @@ double powerOfTen(int16_t k) {
   return k >= -kPowers && k <= kPowers ? powers.value[k + kPowers] : std::pow(10.0, k);
 }
 
+// The formatter's decade of a finite a > 0, int(log10(a)), found in the
+// table of powers; log10 itself decides only next to a power of ten, where
+// its rounding may cross it, and for the smallest numbers.
+int16_t decade(double a) {
+  uint64_t bits;
+  memcpy(&bits, &a, sizeof bits);
+  const int binary = int((bits >> 52) & 0x7FF) - 1023;
+  if (binary < -1000 || binary > 1000) return int16_t(int(std::log10(a)));
+  int k = (binary * 1233) >> 12;  // floor(binary * log10(2)), one below at most
+  while (powerOfTen(int16_t(k + 1)) <= a) ++k;
+  while (powerOfTen(int16_t(k)) > a) --k;
+  // Now 10^k <= a < 10^(k+1).
+  constexpr double kNear = 1e-9;
+  if (a - powerOfTen(int16_t(k)) < kNear * a || powerOfTen(int16_t(k + 1)) - a < kNear * a)
+    return int16_t(int(std::log10(a)));
+  return int16_t(a >= 1 ? k : k + 1);  // toward zero, as the conversion to int
+}
+
+// floor(x), without the library call for the values a cell can hold.
+double floorOf(double x) {
+  if (!(std::fabs(x) < 4e15)) return std::floor(x);
+  const double t = double(int64_t(x));
+  return t > x ? t - 1 : t;
+}
+
 }  // namespace
 
 size_t TableNumberText(double value, int digits, bool exponent, char decimal, char* out) {
   if (digits < 1 || digits > 15 || !std::isfinite(value)) return 0;
   // The formatter's rounding, step by step the same.
-  int16_t e = value != 0 ? int16_t(int(std::log10(std::fabs(value)))) : int16_t(0);
+  int16_t e = value != 0 ? decade(std::fabs(value)) : int16_t(0);
   int16_t k = e >= 0 ? int16_t(digits - (e + 1)) : int16_t(digits - e);
   double factor = powerOfTen(k);
-  double whole = std::floor(value * factor + 0.4999999);
+  double whole = floorOf(value * factor + 0.4999999);
   if (!std::isfinite(factor) || factor == 0 || !(std::fabs(whole) < 4e15)) return 0;
   const double rounded = whole / factor;
   if (!std::isfinite(rounded)) return 0;
@@ -61,14 +86,10 @@ size_t TableNumberText(double value, int digits, bool exponent, char decimal, ch
     return exponent ? 5 : 1;
   }
   if (whole < 0) *p++ = '-';
-  char d[24];  // the digits of |whole|
-  int n = 0;
-  for (uint64_t w = uint64_t(std::fabs(whole)); w; w /= 10) d[n++] = char('0' + w % 10);
-  for (int i = 0; i < n / 2; ++i) {
-    char t = d[i];
-    d[i] = d[n - 1 - i];
-    d[n - 1 - i] = t;
-  }
+  char digitsOfWhole[24];  // the digits of |whole|, written from the end
+  char* d = digitsOfWhole + sizeof digitsOfWhole;
+  for (uint64_t w = uint64_t(std::fabs(whole)); w; w /= 10) *--d = char('0' + w % 10);
+  const int n = int(digitsOfWhole + sizeof digitsOfWhole - d);
   if (!exponent) {
     if (k == 0) {
       memcpy(p, d, size_t(n));

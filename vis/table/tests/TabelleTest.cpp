@@ -48,6 +48,11 @@ TEST_F(TabelleWindow, NumberCellsReadAsTheFormatterWritesThem) {
                                 9.9999, 99.995, 0.05,       0.0999999, 1234.5,  123456.25, 1e-7,
                                 -3e-12, 7.5e14, 1.2345e200, 4.2e-250,  299.999, 1000.0,    0.001,
                                 0.1,    10.0,   0.00999,    1e15};
+  // Next to powers of ten, where rounding in log10 decides the decade; the
+  // smallest and the largest numbers.
+  for (double v : {999.9999999999999, 1000.0000000000001, 0.09999999999999999, -9.999999999999998,
+                   1e-320, 1e300})
+    values.push_back(v);
   uint32_t seed = 12345;
   for (int i = 0; i < 3000; ++i) {
     seed = seed * 1103515245u + 12345u;
