@@ -3,6 +3,8 @@
 // and matplotlib's scripts read them too) and the picture size.
 #pragma once
 
+#include <rw/pages.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -67,7 +69,12 @@ inline bool ReadValues(const std::string& path, Values& v) {
 // holds no whole pair.
 inline bool ReadColumn(const std::string& path, int column, std::vector<float>& values) {
   const size_t n = ReadPairs(
-      path, [&](size_t count) { values.resize(count); },
+      path,
+      [&](size_t count) {
+        values.reserve(count);
+        RWSupplyPages(values.data(), count * sizeof(float));
+        values.resize(count);
+      },
       [&](const double* pairs, size_t count, size_t at) {
         for (size_t i = 0; i < count; ++i) values[at + i] = float(pairs[2 * i + column]);
       });

@@ -4,6 +4,7 @@
 // PrintWindow (or, for a window that does not print itself, from the screen).
 #include "PngFile.h"
 
+#include <rw/pages.h>
 #include <windows.h>
 #include <zlib.h>
 
@@ -92,9 +93,10 @@ bool WriteRows(const std::string& path, int width, int height,
   if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) return false;
   const size_t rowBytes = 3 * size_t(width);
   std::vector<uint8_t> row(rowBytes), up(rowBytes, 0), best(rowBytes + 1), trial(rowBytes + 1);
-  std::vector<uint8_t> idat(deflateBound(&z, uLong((rowBytes + 1) * height)));
-  z.next_out = idat.data();
-  z.avail_out = uInt(idat.size());
+  // The compressed rows collect in a buffer that grows with them: a graph's picture compresses
+  // to a hundredth of its pixels, and room for all of them would be megabytes touched for nothing.
+  std::vector<uint8_t> idat;
+  uint8_t chunk[64 * 1024];
   bool ok = true;
   for (int y = 0; ok && y < height; ++y) {
     rowAt(y, row.data());
@@ -102,10 +104,17 @@ bool WriteRows(const std::string& path, int width, int height,
     up.swap(row);
     z.next_in = best.data();
     z.avail_in = uInt(best.size());
-    ok = deflate(&z, y + 1 == height ? Z_FINISH : Z_NO_FLUSH) ==
-         (y + 1 == height ? Z_STREAM_END : Z_OK);
+    const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+    int result = Z_OK;
+    do {
+      z.next_out = chunk;
+      z.avail_out = sizeof chunk;
+      result = deflate(&z, flush);
+      idat.insert(idat.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+    } while (z.avail_out == 0 && result != Z_STREAM_END && result != Z_STREAM_ERROR);
+    ok = flush == Z_FINISH ? result == Z_STREAM_END : result != Z_STREAM_ERROR;
   }
-  const size_t zSize = z.total_out;
+  const size_t zSize = idat.size();
   deflateEnd(&z);
   if (!ok) return false;
 
@@ -166,6 +175,7 @@ bool WriteWhiteDib(const std::string& path, int width, int height,
   HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   bool ok = bitmap != nullptr;
   if (ok) {
+    RWSupplyPages(bits, 4 * size_t(width) * size_t(height));
     HGDIOBJ old = SelectObject(dc, bitmap);
     PatBlt(dc, 0, 0, width, height, WHITENESS);
     ok = draw(dc, static_cast<const uint32_t*>(bits));

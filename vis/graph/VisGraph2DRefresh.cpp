@@ -106,6 +106,7 @@ bool k_VisGraph2D::RefreshCurveData() {
     return true;
   }
 
+  bool appended = false;
   if (curvesDrawn) {
     for (int32_t f = 0; f < files; ++f) {
       for (int32_t c = 0; c < n; ++c) {
@@ -114,6 +115,7 @@ bool k_VisGraph2D::RefreshCurveData() {
         const int32_t s = n * f + c;
         const int32_t nx = m_pXData[s].GetCount(), ny = m_pYData[s].GetCount();
         if (nx <= 0 || ny <= 0 || nx == oldX[size_t(s)] || ny == oldY[size_t(s)]) continue;
+        appended = true;
         const int32_t id = SlotCurveId(*d, files, s);
         if (id >= 0 && m_pGraphWin->HasCurve(id))
           m_pGraphWin->ReplaceCurveData(id, BlockOf(m_pXData[s]), BlockOf(m_pYData[s]),
@@ -121,8 +123,12 @@ bool k_VisGraph2D::RefreshCurveData() {
       }
     }
   }
+  // Nothing new: the graph stays as drawn (scaling and redrawing would cost a
+  // pass over every value at each refresh), unless its axes still wait for
+  // their first scaling.
+  if (!appended && !m_pGraphWin->AutoScalePending) return true;
   m_pGraphWin->AutoScaleAxes();
-  if (m_bRedrawOnAppend) m_pGraphWin->RedrawGraph();
+  if (m_bRedrawOnAppend && appended) m_pGraphWin->RedrawGraph();
   return true;
 }
 

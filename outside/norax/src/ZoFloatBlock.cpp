@@ -3,6 +3,7 @@
 #include <rw/pages.h>
 #include <rw/rwfile.h>
 
+#include <algorithm>
 #include <cstring>
 
 ZoFloatBlock::ZoFloatBlock() = default;
@@ -59,5 +60,15 @@ bool ZoFloatBlock::SetEntryValue(unsigned long index, const void* value) {
 }
 
 void ZoFloatBlock::Append(const float* values, unsigned long count) {
-  if (values && count) m_Values.insert(m_Values.end(), values, values + count);
+  if (!values || !count) return;
+  const size_t size = m_Values.size();
+  if (size + count > m_Values.capacity()) {
+    // Grown by half again at least, into memory whose pages come in one go.
+    std::vector<float> larger;
+    larger.reserve(std::max<size_t>(size + count, size + size / 2));
+    RWSupplyPages(larger.data(), larger.capacity() * sizeof(float));
+    larger.assign(m_Values.begin(), m_Values.end());
+    m_Values.swap(larger);
+  }
+  m_Values.insert(m_Values.end(), values, values + count);
 }

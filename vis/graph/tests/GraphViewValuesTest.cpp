@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -337,6 +338,59 @@ TEST_F(GraphViewValues, RunningMeasurementReadsOnlyWhatArrivedIntoTheRightCurves
   with(h, [&](k_VisGraph2D&, k_GraphWin2D& f) {
     EXPECT_EQ(curveYs(f, 2), currentOf(kViscosity, {7, 8, 9, 10, 11, 12}));
   });
+}
+
+// Counts the paints of a window through a subclass, for as long as it lives.
+class PaintCounter {
+ public:
+  explicit PaintCounter(HWND window) : m_window(window) {
+    s_paints = 0;
+    s_previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&count)));
+  }
+  ~PaintCounter() {
+    if (s_previous)
+      SetWindowLongPtrA(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_previous));
+  }
+  PaintCounter(const PaintCounter&) = delete;
+  PaintCounter& operator=(const PaintCounter&) = delete;
+  int Paints() const { return s_paints; }
+
+ private:
+  static LRESULT CALLBACK count(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) ++s_paints;
+    return CallWindowProcA(s_previous, w, message, wParam, lParam);
+  }
+  HWND m_window;
+  static inline std::atomic<int> s_paints{0};
+  static inline WNDPROC s_previous = nullptr;
+};
+
+// A refresh that finds nothing new leaves the graph as it is drawn (scaling
+// and drawing a long curve again at every period would keep the worker busy);
+// one that finds new values draws it again.
+TEST_F(GraphViewValues, ARefreshWithNothingNewDoesNotDrawTheGraphAgain) {
+  File a = file("C:\\runs\\idle.mes");
+  long s = a.addSegment();
+  a.append(s, {1, 2, 3}, {10, 20, 30}, {});
+  k_ZoGraphBeschFlop d;
+  layout(d, 1);
+  d.m_Curves.insert(curveOf(kTime, kStress, 1));
+  uint16_t h = open({a.app}, d);
+  ASSERT_TRUE(VisSetResolution(h, 10));
+  ASSERT_TRUE(refreshes(h, 2));
+  HWND graph = nullptr;
+  with(h, [&](k_VisGraph2D&, k_GraphWin2D& f) {
+    if (f.Page && f.Page->GetGraph()) graph = f.Page->GetGraph()->GetGraphWindow();
+  });
+  ASSERT_NE(graph, nullptr);
+  PaintCounter counter(graph);
+  ASSERT_TRUE(refreshes(h, 5));
+  EXPECT_EQ(counter.Paints(), 0);
+
+  a.append(s, {4}, {40}, {});
+  ASSERT_TRUE(until(h, [](k_VisGraph2D&, k_GraphWin2D& f) { return curveYs(f, 0).size() == 4; }));
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return counter.Paints() > 0; }, 10000));
 }
 
 // A curve whose channel was empty at the build is drawn once values arrive; a
