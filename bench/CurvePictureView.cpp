@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
                  double(ticks(now) - ticks(created)) / 1e7,
                  double(ticks(now)) / 1e7 - 11644473600.0);
   }
-  // Measurement data store single precision, as the instruments' channels do. One column at a
-  // time goes in, through one array.
+  // Measurement data store single precision, as the instruments' channels do. The file is read
+  // once, into one array per column.
   ZoNoraxMan& norax = *Norax(0);
   uint16_t app = norax.CreateMeasApp("curve picture");
   const uint16_t xChannel = norax.AddChannel(app, ZoChannelId(kQTime, 0, kMeasuredClass));
@@ -97,12 +97,11 @@ int main(int argc, char** argv) {
   const long segment = norax.AddSegment(app, 0);
   size_t points = 0;
   {
-    std::vector<float> values;
-    bool read = curvebench::ReadColumn(argv[1], 0, values);
-    points = values.size();
-    read = read && norax.AppendValues(app, xChannel, segment, values.data(), long(points));
-    read = read && curvebench::ReadColumn(argv[1], 1, values) && values.size() == points &&
-           norax.AppendValues(app, yChannel, segment, values.data(), long(points));
+    std::vector<float> x, y;
+    bool read = curvebench::ReadFloatColumns(argv[1], x, y);
+    points = x.size();
+    read = read && norax.AppendValues(app, xChannel, segment, x.data(), long(points)) &&
+           norax.AppendValues(app, yChannel, segment, y.data(), long(points));
     if (!read) {
       std::fprintf(stderr, "cannot read the values of %s\n", argv[1]);
       return 1;

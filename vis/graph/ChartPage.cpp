@@ -172,7 +172,8 @@ HWND k_Graph::GetGraphWindow() const {
 }
 
 bool k_Graph::Redraw(bool deferred) {
-  if (!deferred && m_graphHandle) WGRedrawGraph(m_graphHandle, 0);
+  if (!deferred && m_graphHandle && !GraphInInitialPaint(m_graphHandle))
+    WGRedrawGraph(m_graphHandle, 0);
   return true;
 }
 

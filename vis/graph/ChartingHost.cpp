@@ -12,6 +12,8 @@ HGLOBAL g_topBlock = nullptr;
 WGTopDesc* g_top = nullptr;
 WGDevDesc* g_dev = nullptr;
 TGraphMouseInfo g_mouseInfo{};
+// The graph whose first paint is building its objects on this thread.
+thread_local const WGGraphDesc* t_graphInInitialPaint = nullptr;
 
 WGDevDesc* device() {
   if (!g_dev) g_dev = GetDevDesc();
@@ -290,7 +292,11 @@ LRESULT graphPaint(HWND window) {
   graph->dataSetCount = 0;
   if (graph->owner && !graph->ownerCalled) {
     graph->ownerCalled = 1;
+    t_graphInInitialPaint = graph;
     graph->owner->OnGraphInit(graph, dc);
+    t_graphInInitialPaint = nullptr;
+    // What the build invalidated within this paint's area is drawn below, by this paint.
+    ValidateRect(window, &ps.rcPaint);
     if (GetWindowLongPtrA(window, kWindowPageSlot) == 0) {
       ErrHdlr(65, 0, 0);
       EndPaint(window, &ps);
@@ -391,4 +397,8 @@ extern "C" LRESULT CALLBACK GraphProc(HWND window, UINT message, WPARAM wParam, 
 
 namespace {
 const bool g_initializerInstalled = (SetChartingInitializer(&WGInit), true);
+}
+
+bool GraphInInitialPaint(const WGGraphDesc* graph) {
+  return graph && graph == t_graphInInitialPaint;
 }

@@ -52,6 +52,10 @@ PLOTRA_API int WGEndObjectDraw(WGGraphDesc* graph, HDC dc);
 PLOTRA_API bool MapGraphBegin(WGGraphDesc* graph, HDC dc);
 PLOTRA_API bool MapGraphEnd(WGGraphDesc* graph, HDC dc);
 
+// True while the first paint of `graph` builds its objects on this thread: whatever the build
+// asks to redraw is drawn by that paint, so a redraw then must not paint on its own.
+bool GraphInInitialPaint(const WGGraphDesc* graph);
+
 PLOTRA_API int WGGetSelObjectType(WGGraphDesc* graph);
 PLOTRA_API void WGHighlightSelObject(HWND graphWindow);
 void ForwardGraphMouse(HWND graphWindow, UINT message, uint32_t x, uint32_t y, WPARAM keyFlags);

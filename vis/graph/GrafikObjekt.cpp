@@ -29,7 +29,7 @@ bool k_GrafikObjekt::Redraw(bool now, bool erase) {
     redrawPending = false;
     return true;
   }
-  return WGRedrawObject(graph, objectId, 1, erase) != 0;
+  return WGRedrawObject(graph, objectId, GraphInInitialPaint(graph) ? 0 : 1, erase) != 0;
 }
 
 bool k_GrafikObjekt::Show(bool visible) {
