@@ -3,9 +3,12 @@
 // drawn at 1600 x 1200 and written as a PNG. The reference programs (gnuplot,
 // matplotlib) read the same file and write a PNG of the same size.
 //
-//   curve_picture_view.exe <values.bin> <picture.png>
+//   curve_picture_view.exe <values.bin> <picture.png> [products]
 //
-// Prints the time of each step on stderr; exits 0 when the picture was written.
+// Prints the time of each step on stderr; exits 0 when the picture was written. With "products"
+// the view's other picture products are made too, each with its time: the standard metafile and
+// the 800 x 600 bitmap code, each drawn at 1600 x 1200 and written as <picture>_wmf.png and
+// <picture>_bitmap.png, and the printout on the default printer.
 #include <descriptors/DescriptorExports.h>
 #include <descriptors/GraphDescriptor.h>
 #include <norax/ZoNoraxMan.h>
@@ -71,11 +74,57 @@ bool WritePicture(HENHMETAFILE emf, const std::string& path, double& played) {
   });
 }
 
+// The view's standard metafile, its 800 x 600 bitmap (value code 1503) and its printout, each
+// made and (but the printout) drawn at 1600 x 1200 into a PNG beside `picture`; the times on
+// stderr. False when one of them fails.
+bool WriteOtherProducts(uint16_t view, const std::string& picture) {
+  const std::string base = picture.substr(0, picture.rfind('.'));
+  const int w = curvebench::kWidth, h = curvebench::kHeight;
+  double start = Now();
+  HMETAFILE wmf = VisGetMetaFileHandle(view);  // the view keeps it
+  double made = Now();
+  bool ok = wmf && demo::WriteDrawnPng(base + "_wmf.png", w, h, [&](void* dc) {
+              // The metafile sets its own window; the viewport is the picture.
+              SetMapMode(static_cast<HDC>(dc), MM_ANISOTROPIC);
+              SetViewportExtEx(static_cast<HDC>(dc), w, h, nullptr);
+              return PlayMetaFile(static_cast<HDC>(dc), wmf) != 0;
+            });
+  std::fprintf(stderr, "product WMF: made %.3f s, drawn and written %.3f s%s\n", made - start,
+               Now() - made, wmf && ok ? "" : " (failed)");
+
+  start = Now();
+  HBITMAP bitmap = nullptr;
+  bool got = VisGetValue(view, 1503, &bitmap, sizeof bitmap) && bitmap;
+  made = Now();
+  BITMAP size = {};
+  got = got && GetObjectA(bitmap, sizeof size, &size) != 0;
+  got = got && demo::WriteDrawnPng(base + "_bitmap.png", w, h, [&](void* dc) {
+          HDC source = CreateCompatibleDC(static_cast<HDC>(dc));
+          HGDIOBJ old = SelectObject(source, bitmap);
+          SetStretchBltMode(static_cast<HDC>(dc), HALFTONE);
+          const bool drawn = StretchBlt(static_cast<HDC>(dc), 0, 0, w, h, source, 0, 0,
+                                        size.bmWidth, size.bmHeight, SRCCOPY) != 0;
+          SelectObject(source, old);
+          DeleteDC(source);
+          return drawn;
+        });
+  if (bitmap) DeleteObject(bitmap);
+  std::fprintf(stderr, "product bitmap %ldx%ld: made %.3f s, drawn and written %.3f s%s\n",
+               size.bmWidth, size.bmHeight, made - start, Now() - made, got ? "" : " (failed)");
+
+  start = Now();
+  const bool printed = VisPrintVisual(view);
+  std::fprintf(stderr, "product printout: printed %.3f s%s\n", Now() - start,
+               printed ? "" : " (failed)");
+  return ok && got && printed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: curve_picture_view <values.bin> <picture.png>\n");
+  const bool products = argc == 4 && std::string(argv[3]) == "products";
+  if (argc != 3 && !products) {
+    std::fprintf(stderr, "usage: curve_picture_view <values.bin> <picture.png> [products]\n");
     return 2;
   }
   const double start = Now();
@@ -88,8 +137,8 @@ int main(int argc, char** argv) {
                  double(ticks(now) - ticks(created)) / 1e7,
                  double(ticks(now)) / 1e7 - 11644473600.0);
   }
-  // Measurement data store single precision, as the instruments' channels do. The file is read
-  // once, into one array per column.
+  // Measurement data store single precision, as the instruments' channels do. One column at a
+  // time goes in, through one array: fresh memory is what costs most here.
   ZoNoraxMan& norax = *Norax(0);
   uint16_t app = norax.CreateMeasApp("curve picture");
   const uint16_t xChannel = norax.AddChannel(app, ZoChannelId(kQTime, 0, kMeasuredClass));
@@ -97,11 +146,12 @@ int main(int argc, char** argv) {
   const long segment = norax.AddSegment(app, 0);
   size_t points = 0;
   {
-    std::vector<float> x, y;
-    bool read = curvebench::ReadFloatColumns(argv[1], x, y);
-    points = x.size();
-    read = read && norax.AppendValues(app, xChannel, segment, x.data(), long(points)) &&
-           norax.AppendValues(app, yChannel, segment, y.data(), long(points));
+    std::vector<float> values;
+    bool read = curvebench::ReadColumn(argv[1], 0, values);
+    points = values.size();
+    read = read && norax.AppendValues(app, xChannel, segment, values.data(), long(points));
+    read = read && curvebench::ReadColumn(argv[1], 1, values) && values.size() == points &&
+           norax.AppendValues(app, yChannel, segment, values.data(), long(points));
     if (!read) {
       std::fprintf(stderr, "cannot read the values of %s\n", argv[1]);
       return 1;
@@ -134,6 +184,7 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "picture: metafile played into the DIB %.3f s, the rest (DIB, PNG) %.3f s\n",
                played, written - made - played);
   if (emf) DeleteEnhMetaFile(emf);
+  if (ok && products) ok = WriteOtherProducts(view, argv[2]);
   if (view) VisClose(view);
   norax.CloseMeasApp(app);
   std::fprintf(stderr,
