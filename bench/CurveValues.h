@@ -65,27 +65,20 @@ inline bool ReadValues(const std::string& path, Values& v) {
   return n > 1;
 }
 
-// The pairs split into x and y in single precision, in one pass over the file; false when the
-// file cannot be read or holds no whole pair.
-inline bool ReadFloatColumns(const std::string& path, std::vector<float>& x,
-                             std::vector<float>& y) {
+// One column of the pairs (0: x, 1: y) as single precision; false when the file cannot be read or
+// holds no whole pair.
+inline bool ReadColumn(const std::string& path, int column, std::vector<float>& values) {
   const size_t n = ReadPairs(
       path,
       [&](size_t count) {
-        for (std::vector<float>* column : {&x, &y}) {
-          column->reserve(count);
-          RWSupplyPages(column->data(), count * sizeof(float));
-          column->resize(count);
-        }
+        values.reserve(count);
+        RWSupplyPages(values.data(), count * sizeof(float));
+        values.resize(count);
       },
       [&](const double* pairs, size_t count, size_t at) {
-        for (size_t i = 0; i < count; ++i) {
-          x[at + i] = float(pairs[2 * i]);
-          y[at + i] = float(pairs[2 * i + 1]);
-        }
+        for (size_t i = 0; i < count; ++i) values[at + i] = float(pairs[2 * i + column]);
       });
-  x.resize(n);
-  y.resize(n);
+  values.resize(n);
   return n > 1;
 }
 
