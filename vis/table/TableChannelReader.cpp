@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -163,7 +164,7 @@ bool k_VisTab::readChannels(uint16_t file) {
   // After a reset every buffer counts as empty until this read writes it.
   const bool rereading = m_bRereading;
   m_bRereading = false;
-  std::vector<bool> stale(kMaxColumns, rereading);
+  std::vector<char> stale(kMaxColumns, rereading);  // chars: columns are read side by side
   if (rereading)
     for (int c = columns; c < kMaxColumns; ++c) m_ColumnBuffers[c].Free();
   auto dropStale = [&] {
@@ -233,32 +234,19 @@ bool k_VisTab::readChannels(uint16_t file) {
     const uint32_t end = base + segmentRows;  // rows held after this segment
     const uint32_t m = end - R;               // new rows
 
-    m_SegmentNumbers.Resize(int32_t(end));
-    m_PointNumbers.Resize(int32_t(end));
-    m_ValidFlags.Resize(int32_t(end));
-    for (uint32_t r = R; r < end; ++r) {
-      m_SegmentNumbers.Data()[r] = int(s) + 1;
-      m_PointNumbers.Data()[r] = int(r - base) + 1;
-      m_ValidFlags.Data()[r] = 0;
-    }
-
-    uint32_t changedFrom = R;
-    std::vector<std::pair<uint32_t, double>> noValues;
-    for (int c = 0; c < columns; ++c) {
+    // One column of this segment into its buffer; the first row it changed,
+    // or R when it changed none.
+    auto fillColumn = [&](int c) -> uint32_t {
       ColumnRead& read = reads[size_t(c)];
       Mem<double>& buffer = m_ColumnBuffers[c];
       const bool wasStale = stale[size_t(c)];
       stale[size_t(c)] = false;
       const bool hasValues = read.count > 0;
       if (wasStale && !hasValues) buffer.Free();
-      if (!hasValues && buffer.GetCount() == 0) {
-        read.Finish(*norax, file);
-        continue;
-      }
       const uint32_t old = wasStale ? 0 : uint32_t(std::max(buffer.GetCount(), 0));
-      if (buffer.Resize(int32_t(end)) != int32_t(end)) {
+      if ((!hasValues && buffer.GetCount() == 0) || buffer.Resize(int32_t(end)) != int32_t(end)) {
         read.Finish(*norax, file);
-        continue;
+        return R;
       }
       double* values = buffer.Data();
       const uint32_t first = base + from[size_t(c)];
@@ -267,12 +255,13 @@ bool k_VisTab::readChannels(uint16_t file) {
       // Rows this column has no value for.
       for (uint32_t r = old; r < std::min(first, end); ++r) values[r] = NoValueDouble;
       for (uint32_t r = first + count; r < end; ++r) values[r] = NoValueDouble;
-      if (!count) continue;
+      if (!count) return R;
       const k_Column& column = m_pTabData->m_Columns[size_t(c)];
       // Converted a run at a time (one unit lookup per run, while the run
       // is in the cache); no-value patterns stay as read.
       if (column.m_nStyleValue2 != kTimeFormat) {
         constexpr uint32_t kRun = 2048;
+        std::vector<std::pair<uint32_t, double>> noValues;
         for (uint32_t at = 0; at < count; at += kRun) {
           const uint32_t n = std::min(kRun, count - at);
           double* into = values + first + at;
@@ -284,8 +273,38 @@ bool k_VisTab::readChannels(uint16_t file) {
         }
       }
       m_ColumnPoints[c] = from[size_t(c)] + count;
-      changedFrom = std::min(changedFrom, first);
+      return first;
+    };
+    // The columns of a long segment are filled side by side, while this
+    // thread numbers the rows: what they cost is mostly the first touch of
+    // fresh memory, which threads share out.
+    constexpr uint32_t kSideBySideRows = 65536;
+    std::vector<uint32_t> firstChanged(size_t(columns), R);
+    std::vector<std::thread> helpers;
+    int inlineFrom = 0;
+    if (columns > 1 && end - R >= kSideBySideRows) {
+      inlineFrom = columns;
+      for (int c = 0; c < columns; ++c) {
+        try {
+          helpers.emplace_back([&, c] { firstChanged[size_t(c)] = fillColumn(c); });
+        } catch (...) {  // no thread: this one and the rest are read here
+          inlineFrom = c;
+          break;
+        }
+      }
     }
+    m_SegmentNumbers.Resize(int32_t(end));
+    m_PointNumbers.Resize(int32_t(end));
+    m_ValidFlags.Resize(int32_t(end));
+    for (uint32_t r = R; r < end; ++r) {
+      m_SegmentNumbers.Data()[r] = int(s) + 1;
+      m_PointNumbers.Data()[r] = int(r - base) + 1;
+      m_ValidFlags.Data()[r] = 0;
+    }
+    for (int c = inlineFrom; c < columns; ++c) firstChanged[size_t(c)] = fillColumn(c);
+    for (std::thread& helper : helpers) helper.join();
+    uint32_t changedFrom = R;
+    for (uint32_t first : firstChanged) changedFrom = std::min(changedFrom, first);
 
     // Per-segment filter over every point of the segment held now.
     const auto& filters = fileDef.m_SegFilters;

@@ -470,6 +470,42 @@ TEST_F(TableView, ReadingAgainKeepsNothingOfTheEarlierRead) {
   DeleteFileA(path.c_str());
 }
 
+// A long segment whose columns are read side by side: every row keeps its
+// values, a shorter column's rows are empty past its end, and the next
+// segment's rows follow.
+TEST_F(TableView, LongSegmentsKeepEveryRowInPlace) {
+  constexpr int kRows = 70000, kStressRows = 50000;
+  std::vector<float> time(kRows), stress(kStressRows);
+  for (int r = 0; r < kRows; ++r) time[size_t(r)] = float(r);
+  for (int r = 0; r < kStressRows; ++r) stress[size_t(r)] = float(r + 1);
+  uint16_t app = file({"long.mes", {kTime, kStress}, {{time, stress}, {{1, 2}, {7, 8}}}});
+  k_ZoTabBeschFlop descriptor;
+  descriptor.InsertColumn(column(kTime, 5, 9, false));
+  descriptor.InsertColumn(column(kStress, 0, 6, false));
+  uint16_t h = open({app}, descriptor);
+  std::string path = tempPath("kandor_table_long.txt");
+  ASSERT_TRUE(VisWriteToFile(h, path.c_str(), true));
+  std::vector<std::string> rows = lines(readText(path));
+  ASSERT_EQ(rows.size(), size_t(kRows + 2));
+  for (int r = 0; r < kRows + 2; ++r) {
+    int hours = 0, minutes = 0, seconds = 0, used = 0;
+    ASSERT_EQ(sscanf(rows[size_t(r)].c_str(), "%d:%d:%d;%n", &hours, &minutes, &seconds, &used), 3)
+        << rows[size_t(r)];
+    const int expectedTime = r < kRows ? r : r - kRows + 1;
+    ASSERT_EQ(hours * 3600 + minutes * 60 + seconds, expectedTime) << "row " << r;
+    const std::string rest = rows[size_t(r)].substr(size_t(used));
+    const double expectedStress = r < kStressRows ? r + 1 : r < kRows ? 0 : r - kRows + 7;
+    if (expectedStress == 0) {
+      ASSERT_EQ(rest, " ;") << "row " << r;
+    } else {
+      double shown = expectedStress;
+      UnitGetCurrent(kStress, &shown, &shown, 1);
+      ASSERT_NEAR(atof(rest.c_str()), shown, 1e-4 * std::fabs(shown)) << "row " << r;
+    }
+  }
+  DeleteFileA(path.c_str());
+}
+
 struct Edit {
   const char* what;
   int column;  // grid column
