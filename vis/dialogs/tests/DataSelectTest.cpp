@@ -61,8 +61,12 @@ struct RunningSelection {
     if (result.valid()) result.wait_for(std::chrono::seconds(10));
   }
   bool Finish() {
-    EXPECT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    return result.get();
+    if (result.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return result.get();
+    // Still open: the test fails, and the dialog is ended so that the program does not hang.
+    ADD_FAILURE() << "the dialog did not end";
+    if (hwnd && IsWindow(hwnd)) PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+    if (result.wait_for(std::chrono::seconds(10)) == std::future_status::ready) result.get();
+    return false;
   }
   HWND Tree() const { return testing_ui::control(hwnd, D::IdTree); }
   HWND Item(int id) const { return testing_ui::control(hwnd, id); }
@@ -282,6 +286,9 @@ TEST(DataSelectDialog, EachFilterModeThinsTheValuesAGraphLoads) {
     ASSERT_NE(run.hwnd, nullptr);
     run.Select(run.Next(run.Next(nullptr, TVGN_ROOT), TVGN_CHILD));  // Eta = f(t)
     HWND mode = run.Item(D::IdFilterMode);
+    // Active before the click: an activation between press and release would take the
+    // button's capture, and the release would click nothing.
+    testing_ui::focus(mode);
     SendMessageA(mode, CB_SETCURSEL, WPARAM(m.item), 0);
     SendMessageA(run.hwnd, WM_COMMAND, MAKEWPARAM(D::IdFilterMode, CBN_SELCHANGE), LPARAM(mode));
     if (m.item != 0) {
