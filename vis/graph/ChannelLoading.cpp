@@ -1,9 +1,10 @@
 #include "ChannelLoading.h"
 
+#include "ChannelValues.h"
+#include "WorkerMessageBox.h"
+
 #include <norax/ZoNoraxMan.h>
 #include <units/Units.h>
-
-#include "WorkerMessageBox.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -53,16 +54,6 @@ void ReportRefusedFilter(ZoFilterMode mode) {
   ShowLibraryMessageBox(text, "Data filter", MB_OK | MB_ICONEXCLAMATION);
 }
 
-// To the quantity's current unit, in place. A unit converts as an affine map, so one that keeps
-// 0 and 1 is the base unit itself and the values stay as they are; a quantity the units library
-// does not know leaves them in the base unit too.
-void ToCurrentUnit(uint16_t quantity, double* values, long count) {
-  double zero = 0, one = 1;
-  if (!UnitGetCurrent(quantity, 0.0, &zero) || !UnitGetCurrent(quantity, 1.0, &one)) return;
-  if (zero == 0 && one == 1) return;
-  UnitGetCurrent(quantity, values, values, int(count));
-}
-
 struct Reader {
   ZoNoraxMan* norax;
   uint16_t app, xHandle, yHandle, zHandle;
@@ -102,34 +93,17 @@ struct Reader {
   // the first channel). False when the channel gives no values.
   bool ReadChannel(uint16_t handle, const ZoRange& range, int32_t start, Mem<double>& values,
                    uint16_t quantity, bool convert, long& count, bool first) {
-    // Float channels are copied straight into the array; other blocks go through a copy of the
-    // block, entry by entry.
-    std::unique_ptr<ZoDataBlockBase> block;
-    long entries = norax->CopyValues(app, handle, range, nullptr, 0);
-    if (entries < 0) {
-      delete norax->GetError(0);
-      block.reset(norax->GetData(app, handle, range));
-      if (!block) return false;
-      entries = long(block->GetEntryCount());
-    } else if (entries == 0) {
-      return false;  // as GetData, which gives no block for no values
-    }
-    count = first ? entries : std::min(count, entries);
+    ChannelValues read(*norax, app, handle, range);
+    if (read.Count() == 0) return false;  // as GetData, which gives no block for no values
+    count = first ? long(read.Count()) : std::min(count, long(read.Count()));
     if (count <= 0) return true;
     if (values.Resize(start + int32_t(count)) < 0) {
       count = 0;
       return true;
     }
     double* out = values.Data() + start;
-    if (block) {
-      for (long i = 0; i < count; ++i) out[i] = block->GetEntryValue(static_cast<unsigned long>(i));
-      block.reset();
-    } else {
-      // Values taken away meanwhile (the channel is read under no lock of ours) shorten the read.
-      const long copied = norax->CopyValues(app, handle, range, out, count);
-      count = copied < 0 ? 0 : std::min(count, copied);
-    }
-    if (convert) ToCurrentUnit(quantity, out, count);
+    count = long(read.CopyTo(out, uint32_t(count)));
+    if (convert) UnitGetCurrent(quantity, out, out, int(count));
     return true;
   }
 };

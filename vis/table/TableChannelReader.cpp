@@ -5,6 +5,7 @@
 // rows that waited for them.
 #include "VisTab.h"
 
+#include "ChannelValues.h"
 #include "LibrarySettings.h"
 #include "Tabelle.h"
 
@@ -44,43 +45,17 @@ ZoChannelId channelOf(const k_Column& column) {
   return id;
 }
 
-// The values of one channel over one segment's range. A float channel is
-// counted first and then copied straight into the column's buffer; another
-// kind of block is fetched whole and read entry by entry.
+// One column's channel over one segment's range, open until its values are
+// copied.
 struct ColumnRead {
   uint16_t channel = 0;
-  ZoRange range;
-  uint32_t count = 0;
-  std::unique_ptr<ZoDataBlockBase> block;
+  std::unique_ptr<ChannelValues> values;
 
-  void Start(ZoNoraxMan& norax, uint16_t file, uint16_t handle, const ZoRange& selected) {
-    channel = handle;
-    range = selected;
-    long entries = norax.CopyValues(file, channel, range, nullptr, 0);
-    if (entries < 0) {
-      delete norax.GetError(0);
-      block.reset(norax.GetData(file, channel, range));
-      entries = block ? long(block->GetEntryCount()) : 0;
-      Finish(norax, file);
-    }
-    count = uint32_t(std::max(entries, 0L));
-  }
-
-  // Writes the values to `into` (room for `count`); how many there were.
-  uint32_t Copy(ZoNoraxMan& norax, uint16_t file, double* into) {
-    if (block) {
-      for (uint32_t i = 0; i < count; ++i) into[i] = block->GetEntryValue(i);
-      return count;
-    }
-    if (!channel || !count) return 0;
-    // Values taken away meanwhile shorten the read.
-    const long copied = norax.CopyValues(file, channel, range, into, long(count));
-    return copied < 0 ? 0 : std::min(count, uint32_t(copied));
-  }
-
+  uint32_t Count() const { return values ? values->Count() : 0; }
   void Finish(ZoNoraxMan& norax, uint16_t file) {
     if (channel) norax.CloseChannel(file, channel);
     channel = 0;
+    values.reset();
   }
 };
 
@@ -228,11 +203,11 @@ bool k_VisTab::readChannels(uint16_t file) {
       if (!fileDef.m_Range.IsLeftOut(int(s))) range.Select(int(s));
       range.SetStart(int32_t(s), int32_t(from[size_t(c)]));
       ColumnRead& read = reads[size_t(c)];
-      read.Start(*norax, file, channel, range);
-      segmentRows = std::max(segmentRows, from[size_t(c)] + read.count);
+      read.channel = channel;
+      read.values = std::make_unique<ChannelValues>(*norax, file, channel, range);
+      segmentRows = std::max(segmentRows, from[size_t(c)] + read.Count());
     }
     const uint32_t end = base + segmentRows;  // rows held after this segment
-    const uint32_t m = end - R;               // new rows
 
     // One column of this segment into its buffer; the first row it changed,
     // or R when it changed none.
@@ -241,7 +216,7 @@ bool k_VisTab::readChannels(uint16_t file) {
       Mem<double>& buffer = m_ColumnBuffers[c];
       const bool wasStale = stale[size_t(c)];
       stale[size_t(c)] = false;
-      const bool hasValues = read.count > 0;
+      const bool hasValues = read.Count() > 0;
       if (wasStale && !hasValues) buffer.Free();
       const uint32_t old = wasStale ? 0 : uint32_t(std::max(buffer.GetCount(), 0));
       if ((!hasValues && buffer.GetCount() == 0) || buffer.Resize(int32_t(end)) != int32_t(end)) {
@@ -250,7 +225,7 @@ bool k_VisTab::readChannels(uint16_t file) {
       }
       double* values = buffer.Data();
       const uint32_t first = base + from[size_t(c)];
-      const uint32_t count = read.Copy(*norax, file, values + first);
+      const uint32_t count = read.values->CopyTo(values + first, read.Count());
       read.Finish(*norax, file);
       // Rows this column has no value for.
       for (uint32_t r = old; r < std::min(first, end); ++r) values[r] = NoValueDouble;
@@ -336,7 +311,6 @@ bool k_VisTab::readChannels(uint16_t file) {
     m_nFirstChangedRow = std::min<int32_t>(m_nFirstChangedRow, int32_t(changedFrom));
     R = end;
     lastSegmentRows = segmentRows;
-    (void)m;
     if (long(s) + 1 < norax->GetSegmentCount(file))
       for (int c = 0; c < columns; ++c) m_ColumnPoints[c] = 0;
   }
