@@ -90,6 +90,14 @@ std::string MakeMetafile(const char* name) {
   return path;
 }
 
+// Ends a dialog still open when a test leaves, before the test waits for the thread showing it.
+struct CancelOnExit {
+  HWND hwnd;
+  ~CancelOnExit() {
+    if (hwnd && IsWindow(hwnd)) PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+  }
+};
+
 bool MetafileAlive(HMETAFILE h) { return h && GetMetaFileBitsEx(h, 0, nullptr) > 0; }
 
 }  // namespace
@@ -186,9 +194,13 @@ TEST(Wendo, DirectoryChooserTakesMouseClicks) {
     auto result = std::async(std::launch::async,
                              [&] { return chooser(nullptr, buffer, folder.data(), title); });
     HWND hwnd = testing_ui::findWindow(title);
+    CancelOnExit open{hwnd};  // a failed check does not leave the program waiting on it
     ASSERT_NE(hwnd, nullptr);
-    ASSERT_TRUE(testing_ui::click(testing_ui::control(hwnd, button))) << button;
-    ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_TRUE(testing_ui::clickUntil(
+        testing_ui::control(hwnd, button),
+        [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        10000))
+        << button;
     EXPECT_EQ(result.get(), button == 1038);
     EXPECT_EQ(std::string(buffer), button == 1038 ? folder : "unchanged");
   }
@@ -209,6 +221,7 @@ TEST(Wendo, SelectDataRunsWendosTemplateAndCancelReturnsTrueWithThePairUnchanged
   auto result =
       std::async(std::launch::async, [&] { return select(nullptr, &graph, pair, nullptr, 0); });
   HWND hwnd = testing_ui::findWindow("Select data");
+  CancelOnExit open{hwnd};
   ASSERT_NE(hwnd, nullptr);
   EXPECT_NE(testing_ui::control(hwnd, 3119), nullptr);  // Wendo's tree control
   EXPECT_EQ(testing_ui::control(hwnd, 14019), nullptr);
@@ -226,6 +239,7 @@ TEST(Wendo, SystemInformationOpensAndCloses) {
   ASSERT_TRUE(show);
   auto done = std::async(std::launch::async, [&] { show(nullptr); });
   HWND hwnd = testing_ui::findWindow("Information");
+  CancelOnExit open{hwnd};
   ASSERT_NE(hwnd, nullptr);
   // The listing of the program's folder shows our libraries with their versions.
   std::string text;

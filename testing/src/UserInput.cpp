@@ -79,4 +79,22 @@ void typeKeys(HWND window, const std::string& keys) {
   }
 }
 
+bool typeInto(HWND field, const std::string& keys, const std::string& shown) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    focus(field);  // selects the whole text, which the first key replaces
+    typeKeys(field, keys);
+    if (waitUntil([&] { return windowText(field) == shown; }, 2000)) return true;
+  }
+  return false;
+}
+
+bool clickUntil(HWND control, const std::function<bool()>& done, DWORD timeoutMs) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (done()) return true;
+    click(control);  // nothing when the control has gone meanwhile
+    if (waitUntil(done, timeoutMs / 3)) return true;
+  }
+  return false;
+}
+
 }  // namespace testing_ui

@@ -4,7 +4,10 @@
 // through the target thread's message loop (and so through its dialog's keyboard handling).
 #include <windows.h>
 
+#include <functional>
 #include <string>
+
+#include "testing/UiDriver.h"
 
 namespace testing_ui {
 
@@ -28,5 +31,17 @@ void focus(HWND control);
 // WM_KEYDOWN/WM_KEYUP, which the dialog's keyboard handling takes. The keys are posted: wait for
 // what they cause before reading it.
 void typeKeys(HWND window, const std::string& keys);
+
+// Tabs into the edit `field` and types `keys` over its text until it shows `shown`. The test
+// programs share one display: another program's window taking the activation part way makes the
+// field lose the focus, and a field that rewrites its text when left puts the caret in front of
+// what was typed. The keys are then typed again over the whole text, at most three times in all;
+// false when the field never shows `shown`.
+bool typeInto(HWND field, const std::string& keys, const std::string& shown);
+
+// Clicks `control` until `done` holds: a click whose press and release another program's
+// activation split in two clicks nothing, and is given again (at most three clicks, each waited
+// for a third of `timeoutMs`). False when `done` never holds.
+bool clickUntil(HWND control, const std::function<bool()>& done, DWORD timeoutMs = kDefaultWaitMs);
 
 }  // namespace testing_ui

@@ -98,9 +98,7 @@ class DataPageTest : public ::testing::Test {
   // Types into a field of a sub-page key by key and confirms the sheet with Enter.
   bool TypeAndEnter(HWND sub, int id, const std::string& keys, k_ZoGraphBeschFlop& target) {
     HWND field = ::GetDlgItem(sub, id);
-    testing_ui::focus(field);
-    testing_ui::typeKeys(field, keys);
-    if (!testing_ui::waitUntil([&] { return testing_ui::windowText(field) == keys; })) {
+    if (!testing_ui::typeInto(field, keys, keys)) {
       ADD_FAILURE() << "the field shows " << testing_ui::windowText(field);
       return false;
     }

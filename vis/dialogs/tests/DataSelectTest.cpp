@@ -293,11 +293,12 @@ TEST(DataSelectDialog, EachFilterModeThinsTheValuesAGraphLoads) {
     SendMessageA(run.hwnd, WM_COMMAND, MAKEWPARAM(D::IdFilterMode, CBN_SELCHANGE), LPARAM(mode));
     if (m.item != 0) {
       HWND step = run.Item(D::IdStep);
-      testing_ui::focus(step);
-      testing_ui::typeKeys(step, "4");
-      ASSERT_TRUE(testing_ui::waitUntil([&] { return testing_ui::windowText(step) == "4"; }));
+      ASSERT_TRUE(testing_ui::typeInto(step, "4", "4"));
     }
-    ASSERT_TRUE(testing_ui::click(run.Item(IDOK)));  // the step field loses the focus first
+    // The step field loses the focus first.
+    ASSERT_TRUE(testing_ui::clickUntil(run.Item(IDOK), [&] {
+      return run.result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }));
     ASSERT_TRUE(run.Finish());
 
     t_CurveChannel x, y;

@@ -70,6 +70,9 @@ struct RunningChooser {
     if (hwnd && IsWindow(hwnd)) PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
     if (result.valid()) result.wait_for(std::chrono::seconds(10));
   }
+  std::function<bool()> Ended() {
+    return [this] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+  }
   std::string NameField() const { return testing_ui::windowText(NameEdit(hwnd)); }
 };
 
@@ -204,8 +207,7 @@ TEST(DirDialog, SelectAndCancelLieInsideTheDialogAndTakeMouseClicks) {
           << " in a client area of " << client.right << " x " << client.bottom;
       EXPECT_EQ(Overlapping(run.hwnd, button), "") << id;
     }
-    ASSERT_TRUE(testing_ui::click(testing_ui::control(run.hwnd, kSelect)));
-    ASSERT_EQ(run.result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_TRUE(testing_ui::clickUntil(testing_ui::control(run.hwnd, kSelect), run.Ended(), 10000));
     EXPECT_TRUE(run.result.get());
     EXPECT_EQ(std::string(run.buffer), root);
   }
@@ -213,8 +215,8 @@ TEST(DirDialog, SelectAndCancelLieInsideTheDialogAndTakeMouseClicks) {
     RunningChooser run(root, "Click cancel");
     ASSERT_NE(run.hwnd, nullptr);
     ASSERT_TRUE(testing_ui::waitUntil([&] { return run.NameField() == root; }));
-    ASSERT_TRUE(testing_ui::click(testing_ui::control(run.hwnd, IDCANCEL)));
-    ASSERT_EQ(run.result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_TRUE(
+        testing_ui::clickUntil(testing_ui::control(run.hwnd, IDCANCEL), run.Ended(), 10000));
     EXPECT_FALSE(run.result.get());
     EXPECT_STREQ(run.buffer, "untouched");
   }

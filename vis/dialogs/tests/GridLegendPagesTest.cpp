@@ -286,10 +286,7 @@ TEST_F(GraphPageTest, NumbersTypedKeyByKeyAndConfirmedWithEnterAreStored) {
     SCOPED_TRACE(c.keys);
     Open(c.tab, c.id);
     HWND field = ::GetDlgItem(page, c.id);
-    testing_ui::focus(field);
-    testing_ui::typeKeys(field, c.keys);
-    ASSERT_TRUE(testing_ui::waitUntil([&] { return testing_ui::windowText(field) == c.shown; }))
-        << testing_ui::windowText(field);
+    ASSERT_TRUE(testing_ui::typeInto(field, c.keys, c.shown)) << testing_ui::windowText(field);
     testing_ui::typeKeys(field, "\r");
     int16_t r = -1;
     ASSERT_TRUE(testing_ui::waitUntil([&] { return (r = DlgIsFinished(slot)) != -1; }));

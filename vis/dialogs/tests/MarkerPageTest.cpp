@@ -350,10 +350,7 @@ TEST_F(MarkerPageTest, ValuesShowExactlyAndATypedValueChangesOnlyItsMarker) {
   EXPECT_EQ(std::strtof(testing_ui::controlText(page, kXValue).c_str(), nullptr), 1.23456776f);
   Select(5);
   HWND y = ::GetDlgItem(page, kYValue);
-  testing_ui::focus(y);
-  testing_ui::typeKeys(y, "12.\b5.25");
-  ASSERT_TRUE(testing_ui::waitUntil([&] { return testing_ui::windowText(y) == "125.25"; }))
-      << testing_ui::windowText(y);
+  ASSERT_TRUE(testing_ui::typeInto(y, "12.\b5.25", "125.25")) << testing_ui::windowText(y);
   testing_ui::typeKeys(y, "\r");
   int16_t r = -1;
   ASSERT_TRUE(testing_ui::waitUntil([&] { return (r = DlgIsFinished(slot)) != -1; }));
@@ -373,10 +370,7 @@ TEST_F(MarkerPageTest, ASizeTypedAndConfirmedWithEnterIsWritten) {
   Open();  // the first marker, type 1, is selected: its line group shows
   HWND width = ::GetDlgItem(page, kLineWidth);
   ASSERT_TRUE(Visible(kLineWidth));
-  testing_ui::focus(width);
-  testing_ui::typeKeys(width, "12");
-  ASSERT_TRUE(testing_ui::waitUntil([&] { return testing_ui::windowText(width) == "12"; }))
-      << testing_ui::windowText(width);
+  ASSERT_TRUE(testing_ui::typeInto(width, "12", "12")) << testing_ui::windowText(width);
   testing_ui::typeKeys(width, "\r");
   int16_t r = -1;
   ASSERT_TRUE(testing_ui::waitUntil([&] { return (r = DlgIsFinished(slot)) != -1; }));
