@@ -166,7 +166,9 @@ TEST(Dialog, ResponseTableRowsReachTheirHandlers) {
   // A registered message row answers through the window procedure.
   EXPECT_EQ(SendMessageA(run.hwnd, RegisterWindowMessageA("OwlTestPing"), 21, 0), 42);
 
-  EXPECT_EQ(run.dialog.ApplyCount, 2);
+  // The presses are posted: the message sent after them may be answered first.
+  EXPECT_TRUE(testing_ui::waitUntil([&] { return run.dialog.ApplyCount == 2; }))
+      << run.dialog.ApplyCount;
   EXPECT_GT(run.dialog.ValueChanges, changesBefore);
   // The click reaches the check box's group and, after it, the dialog's own row.
   EXPECT_EQ(run.dialog.Group->LastChanged, IDC_OPTION);
