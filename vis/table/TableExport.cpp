@@ -17,10 +17,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -201,13 +200,11 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
   // The longest line a row can give: numbers, cells of at most 79 characters, separators.
   const size_t lineMax =
       2 * 12 + separator.size() + 2 + places.size() * (79 + noValue.size() + separator.size());
-  auto formatRows = [&](int32_t from, int32_t to, RoundSigStellen& formatter,
-                        std::vector<char>& text, size_t& used) {
-    used = 0;
+  // Lines of rows [from, to) into text, which has room for lineMax per row; their length.
+  auto formatRows = [&](int32_t from, int32_t to, RoundSigStellen& formatter, char* text) {
+    char* p = text;
     for (int32_t r = from; r < to; ++r) {
       if (flags[r] != 1) continue;
-      if (text.size() - used < lineMax) text.resize(std::max(2 * text.size(), used + 64 * lineMax));
-      char* p = text.data() + used;
       if (!dataOnly) {
         p += snprintf(p, 26, "%d|%d", m_SegmentNumbers.Data()[r], m_PointNumbers.Data()[r]);
         p = std::copy(separator.begin(), separator.end(), p);
@@ -220,45 +217,58 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
       }
       *p++ = '\r';
       *p++ = '\n';
-      used = size_t(p - text.data());
     }
+    return size_t(p - text);
   };
   // Lines are made a block of rows at a time, for a long table by several
   // threads side by side (each with its own formatter) into a ring of
   // buffers, and written in order here as each block is done.
-  constexpr int32_t kBlockRows = 16384;
-  const int32_t blocks = int32_t((int64_t(last) + kBlockRows - 1) / kBlockRows);
+  // Small blocks keep the ring's memory small: fresh pages cost more than the
+  // handing over of a block. A slot has room for its block's longest lines
+  // (at most 4 MB); only the pages its lines fill are ever touched.
+  const int32_t blockRows = int32_t(std::clamp<size_t>((size_t(4) << 20) / lineMax, 256, 8192));
+  const int32_t blocks = int32_t((int64_t(last) + blockRows - 1) / blockRows);
   const unsigned workers =
       blocks > 4 ? std::clamp(std::thread::hardware_concurrency(), 1u, 8u) : 0u;
   struct Slot {
-    std::vector<char> text;
+    std::unique_ptr<char[]> text;
     size_t used = 0;
     int32_t block = -1;  // the block whose lines the slot holds, once they are made
   };
   std::vector<Slot> slots(std::max(2u * workers, 1u));
+  const size_t slotSize = size_t(std::min(last, blockRows)) * lineMax;
+  try {
+    for (Slot& slot : slots) slot.text.reset(new char[slotSize]);
+  } catch (const std::bad_alloc&) {
+    fclose(out);
+    ShowLibraryMessageBox((translated("The file cannot be written:") + "\n" + fileName).c_str(),
+                          translated("Operating Error").c_str(),
+                          MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+    return false;
+  }
   const int32_t ring = int32_t(slots.size());
-  std::mutex lock;
-  std::condition_variable changed;
+  // The system's own lock and condition variables: a hand-over per block.
+  SRWLOCK lock = SRWLOCK_INIT;
+  CONDITION_VARIABLE made = CONDITION_VARIABLE_INIT, freed = CONDITION_VARIABLE_INIT;
   std::atomic<int32_t> next{0};
   int32_t written = 0;  // blocks written to the file, under the lock
   auto rowsOf = [&](int32_t b, Slot& slot, RoundSigStellen& formatter) {
-    formatRows(b * kBlockRows, int32_t(std::min<int64_t>(last, int64_t(b + 1) * kBlockRows)),
-               formatter, slot.text, slot.used);
+    slot.used =
+        formatRows(b * blockRows, int32_t(std::min<int64_t>(last, int64_t(b + 1) * blockRows)),
+                   formatter, slot.text.get());
   };
   auto work = [&] {
     RoundSigStellen formatter(0.0, 1);
     for (int32_t b = next++; b < blocks; b = next++) {
       Slot& slot = slots[size_t(b % ring)];
-      {
-        std::unique_lock<std::mutex> held(lock);
-        changed.wait(held, [&] { return b - written < ring; });  // its slot was written
-      }
+      AcquireSRWLockExclusive(&lock);
+      while (b - written >= ring) SleepConditionVariableSRW(&freed, &lock, INFINITE, 0);
+      ReleaseSRWLockExclusive(&lock);  // its slot was written
       rowsOf(b, slot, formatter);
-      {
-        std::lock_guard<std::mutex> held(lock);
-        slot.block = b;
-      }
-      changed.notify_all();
+      AcquireSRWLockExclusive(&lock);
+      slot.block = b;
+      ReleaseSRWLockExclusive(&lock);
+      WakeAllConditionVariable(&made);
     }
   };
   std::vector<std::thread> helpers;
@@ -274,15 +284,15 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
     if (helpers.empty()) {
       rowsOf(b, slot, m_Formatter);
     } else {
-      std::unique_lock<std::mutex> held(lock);
-      changed.wait(held, [&] { return slot.block == b; });
+      AcquireSRWLockExclusive(&lock);
+      while (slot.block != b) SleepConditionVariableSRW(&made, &lock, INFINITE, 0);
+      ReleaseSRWLockExclusive(&lock);
     }
-    if (slot.used && fwrite(slot.text.data(), 1, slot.used, out) != slot.used) ok = false;
-    {
-      std::lock_guard<std::mutex> held(lock);
-      written = b + 1;
-    }
-    changed.notify_all();
+    if (slot.used && fwrite(slot.text.get(), 1, slot.used, out) != slot.used) ok = false;
+    AcquireSRWLockExclusive(&lock);
+    written = b + 1;
+    ReleaseSRWLockExclusive(&lock);
+    WakeAllConditionVariable(&freed);
   }
   for (std::thread& helper : helpers) helper.join();
   if (fclose(out) != 0) ok = false;

@@ -39,7 +39,6 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     g_instance = instance;
     DisableThreadLibraryCalls(instance);
-    GridWindow::RegisterWindowClass(instance);
   }
   return TRUE;
 }

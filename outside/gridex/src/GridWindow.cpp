@@ -1,5 +1,7 @@
 #include "GridWindow.h"
 
+#include <mutex>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +44,10 @@ GridWindow::GridWindow(HWND parent) {
   GetModuleHandleExA(
       GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
       reinterpret_cast<LPCSTR>(&GridWindow::WndProc), &instance);
+  // The class is registered with the first grid, not when the library loads:
+  // its cursor needs the display driver, which a program without a grid never loads.
+  static std::once_flag registered;
+  std::call_once(registered, [instance] { RegisterWindowClass(instance); });
   m_hwnd =
       CreateWindowExA(0, kClassName, "", style, 0, 0, 300, 200, parent, nullptr, instance, this);
   SetFont(nullptr, 0);

@@ -9,15 +9,22 @@
 
 #include <norax/ZoNoraxMan.h>
 
+#include <windows.h>
+
 #include <cstdio>
+#include <thread>
 
 int main(int argc, char** argv) {
   if (argc != 3) {
     fprintf(stderr, "usage: table_export <measurement file> <text file>\n");
     return 2;
   }
+  // A windowed host has its display connection long before it opens a file;
+  // this program opens it beside reading the file, for the view's window.
+  std::thread display([] { GetDesktopWindow(); });
   ZoNoraxMan* norax = Norax(0);
   uint16_t app = norax ? norax->LoadMeasApp(argv[1]) : 0;
+  display.join();
   if (!app) {
     fprintf(stderr, "table_export: %s cannot be read\n", argv[1]);
     return 1;
