@@ -193,8 +193,6 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
   // A cell without a value holds a blank, unless a blank is part of the
   // separator: it would count as one more field there.
   const std::string noValue = separator.find(' ') == std::string::npos ? " " : "";
-  // Lines are made a block of rows at a time, for a long table by several
-  // threads side by side (each with its own formatter), and written in order.
   const int32_t last = std::min(rows, m_ValidFlags.GetCount());
   const int* flags = m_ValidFlags.Data();
   // The longest line a row can give: numbers, cells of at most 79 characters, separators.
@@ -228,8 +226,9 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
   // (at most 4 MB); only the pages its lines fill are ever touched.
   const int32_t blockRows = int32_t(std::clamp<size_t>((size_t(4) << 20) / lineMax, 256, 8192));
   const int32_t blocks = int32_t((int64_t(last) + blockRows - 1) / blockRows);
+  // One processor stays for this thread, which writes the blocks in order.
   const unsigned workers =
-      blocks > 4 ? std::clamp(std::thread::hardware_concurrency(), 1u, 8u) : 0u;
+      blocks > 4 ? std::clamp(std::thread::hardware_concurrency() - 1, 2u, 8u) : 0u;
   struct Slot {
     std::unique_ptr<char[]> text;
     size_t used = 0;
