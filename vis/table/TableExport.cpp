@@ -198,20 +198,30 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
   // The longest line a row can give: numbers, cells of at most 79 characters, separators.
   const size_t lineMax =
       2 * 12 + separator.size() + 2 + places.size() * (79 + noValue.size() + separator.size());
+  // A separator is mostly one character: then it is put without a library call.
+  auto put = [](char* p, const std::string& text) {
+    if (text.size() == 1) {
+      *p = text[0];
+      return p + 1;
+    }
+    return std::copy(text.begin(), text.end(), p);
+  };
   // Lines of rows [from, to) into text, which has room for lineMax per row; their length.
   auto formatRows = [&](int32_t from, int32_t to, RoundSigStellen& formatter, char* text) {
     char* p = text;
     for (int32_t r = from; r < to; ++r) {
       if (flags[r] != 1) continue;
       if (!dataOnly) {
-        p += snprintf(p, 26, "%d|%d", m_SegmentNumbers.Data()[r], m_PointNumbers.Data()[r]);
-        p = std::copy(separator.begin(), separator.end(), p);
+        p += TableIntegerText(m_SegmentNumbers.Data()[r], p);
+        *p++ = '|';
+        p += TableIntegerText(m_PointNumbers.Data()[r], p);
+        p = put(p, separator);
       }
       for (const ColumnPlace& s : places) {
         size_t n =
             cellText(m_ColumnBuffers[s.index], s.format, s.digits, r, m_cDecimal, formatter, p);
-        p = n ? p + n : std::copy(noValue.begin(), noValue.end(), p);
-        p = std::copy(separator.begin(), separator.end(), p);
+        p = n ? p + n : put(p, noValue);
+        p = put(p, separator);
       }
       *p++ = '\r';
       *p++ = '\n';

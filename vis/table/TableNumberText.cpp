@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -18,9 +20,45 @@ struct PowersOfTen {
   }
 };
 
+const PowersOfTen kPowersOfTen;  // made as the library loads
+
 double powerOfTen(int16_t k) {
-  static const PowersOfTen powers;
-  return k >= -kPowers && k <= kPowers ? powers.value[k + kPowers] : std::pow(10.0, k);
+  return k >= -kPowers && k <= kPowers ? kPowersOfTen.value[k + kPowers] : std::pow(10.0, k);
+}
+
+// A copy of the few characters of a cell, without a library call for each.
+char* copyShort(char* to, const char* from, size_t n) {
+  for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  return to + n;
+}
+
+// The decimal digits of w, written to end backwards, two at a time; where they start.
+char* digitsBefore(char* end, uint64_t w) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  while (w > UINT32_MAX) {
+    const unsigned pair = unsigned(w % 100);
+    w /= 100;
+    end -= 2;
+    memcpy(end, kPairs + 2 * pair, 2);
+  }
+  uint32_t v = uint32_t(w);  // the usual case: cheaper divisions
+  while (v >= 100) {
+    const uint32_t pair = v % 100;
+    v /= 100;
+    end -= 2;
+    memcpy(end, kPairs + 2 * pair, 2);
+  }
+  w = v;
+  if (w >= 10) {
+    end -= 2;
+    memcpy(end, kPairs + 2 * w, 2);
+  } else if (w > 0) {
+    *--end = char('0' + w);
+  }
+  return end;
 }
 
 // The formatter's decade of a finite a > 0, int(log10(a)), found in the
@@ -58,24 +96,22 @@ size_t TableNumberText(double value, int digits, bool exponent, char decimal, ch
   double factor = powerOfTen(k);
   double whole = floorOf(value * factor + 0.4999999);
   if (!std::isfinite(factor) || factor == 0 || !(std::fabs(whole) < 4e15)) return 0;
-  const double rounded = whole / factor;
-  if (!std::isfinite(rounded)) return 0;
   // Only the powers of ten up to 10^22 are exact doubles; with any other
   // factor the digits of the whole number can differ from those of the
   // rounded value the formatter prints.
   if (k > 22 || (exponent && k < 0)) return 0;
   if (k < 0) {  // fixed notation of a rounded whole number: its nearest integer
+    const double rounded = whole / factor;
     if (!(std::fabs(rounded) < 9e15)) return 0;
-    long long r = std::llrint(rounded);
+    // llrint, as the processor's conversion does it in the current rounding mode.
+    const long long r = _mm_cvtsd_si64(_mm_set_sd(rounded));
     char digitsText[24];
-    int m = 0;
-    for (unsigned long long w = r < 0 ? 0ULL - (unsigned long long)r : (unsigned long long)r; w;
-         w /= 10)
-      digitsText[m++] = char('0' + w % 10);
+    char* end = digitsText + sizeof digitsText;
+    char* first = digitsBefore(end, r < 0 ? 0ULL - (unsigned long long)r : (unsigned long long)r);
     char* q = out;
     if (r < 0) *q++ = '-';
-    if (m == 0) *q++ = '0';
-    while (m) *q++ = digitsText[--m];
+    if (first == end) *--first = '0';
+    q = copyShort(q, first, size_t(end - first));
     *q = 0;
     return size_t(q - out);
   }
@@ -87,25 +123,20 @@ size_t TableNumberText(double value, int digits, bool exponent, char decimal, ch
   }
   if (whole < 0) *p++ = '-';
   char digitsOfWhole[24];  // the digits of |whole|, written from the end
-  char* d = digitsOfWhole + sizeof digitsOfWhole;
-  for (uint64_t w = uint64_t(std::fabs(whole)); w; w /= 10) *--d = char('0' + w % 10);
+  char* d = digitsBefore(digitsOfWhole + sizeof digitsOfWhole, uint64_t(std::fabs(whole)));
   const int n = int(digitsOfWhole + sizeof digitsOfWhole - d);
   if (!exponent) {
     if (k == 0) {
-      memcpy(p, d, size_t(n));
-      p += n;
+      p = copyShort(p, d, size_t(n));
     } else if (n > k) {
-      memcpy(p, d, size_t(n - k));
-      p += n - k;
+      p = copyShort(p, d, size_t(n - k));
       *p++ = decimal;
-      memcpy(p, d + n - k, size_t(k));
-      p += k;
+      p = copyShort(p, d + n - k, size_t(k));
     } else {
       *p++ = '0';
       *p++ = decimal;
       for (int i = 0; i < k - n; ++i) *p++ = '0';
-      memcpy(p, d, size_t(n));
-      p += n;
+      p = copyShort(p, d, size_t(n));
     }
   } else {
     // More digits than significant ones only when rounding carried into a
@@ -127,6 +158,18 @@ size_t TableNumberText(double value, int digits, bool exponent, char decimal, ch
   }
   *p = 0;
   return size_t(p - out);
+}
+
+size_t TableIntegerText(int value, char* out) {
+  char text[16];
+  char* end = text + sizeof text;
+  const uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
+  char* first = digitsBefore(end, magnitude);
+  if (first == end) *--first = '0';
+  if (value < 0) *--first = '-';
+  copyShort(out, first, size_t(end - first));
+  out[end - first] = 0;
+  return size_t(end - first);
 }
 
 char UserDecimalSeparator() {

@@ -15,4 +15,7 @@ size_t TableNumberText(double value, int digits, bool exponent, char decimal, ch
 
 // The first character of the user's decimal separator, "." when the locale
 // gives none (as the number formatter reads it).
+// The decimal text of an integer, as "%d" writes it, into out (at least 12 bytes); its length.
+size_t TableIntegerText(int value, char* out);
+
 char UserDecimalSeparator();
