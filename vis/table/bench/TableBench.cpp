@@ -288,10 +288,11 @@ int main(int argc, char** argv) {
                   " 'create table t(a text,b text,c text,d text);' '.mode csv' '.import " +
                   unixPath(csv) + " t'",
               done);
-  // Both sides as whole processes, each three times, medians.
+  // Both sides as whole processes, taking turns, seven times each: medians.
+  constexpr int kProcessRuns = 7;
   const bool saved = norax.SaveMeasApp(app, measurement.c_str());
   std::vector<double> process, sqlite;
-  for (int run = 0; run < 3 && saved; ++run) {
+  for (int run = 0; run < kProcessRuns && saved; ++run) {
     process.push_back(runProgram("table_export.exe", "\"" + measurement + "\" \"" + theirs + "\""));
     if (loaded >= 0)
       sqlite.push_back(runUnix("sqlite3 -csv -cmd '.separator , \\r\\n' " + unixPath(db) +
@@ -337,15 +338,15 @@ int main(int argc, char** argv) {
   } else {
     printf(
         "export, %d rows x 4 columns, whole processes: table_export.exe %.3f s (%lld bytes); "
-        "sqlite3 -csv %.3f s (%lld bytes), each median of 3; sizes %.3f\n",
-        total, processSeconds, fileSize(theirs), sqliteSeconds, fileSize(out),
+        "sqlite3 -csv %.3f s (%lld bytes), each median of %d; sizes %.3f\n",
+        total, processSeconds, fileSize(theirs), sqliteSeconds, fileSize(out), kProcessRuns,
         double(fileSize(theirs)) / double(fileSize(out)));
     printf(
-        "RESULT | ASCII export of %d rows x 4 columns, whole processes, median of 3 (sizes %lld "
+        "RESULT | ASCII export of %d rows x 4 columns, whole processes, median of %d (sizes %lld "
         "and %lld bytes) | table_export.exe under Wine: opens the measurement file, makes a table "
         "view, writes its data-only export (VisWriteToFile) | %.3f s | sqlite3 -csv writing the "
         "same texts from a table | %.3f s | - | - | 1.0\n",
-        total, fileSize(theirs), fileSize(out), processSeconds, sqliteSeconds);
+        total, kProcessRuns, fileSize(theirs), fileSize(out), processSeconds, sqliteSeconds);
   }
   VisClose(h);
   norax.CloseMeasApp(app);
