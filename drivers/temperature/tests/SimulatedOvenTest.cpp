@@ -273,7 +273,9 @@ TEST_F(SimulatedOven, LogarithmicRampRunsInSoftware) {
   RampSegment log{};
   log.start = 300.0f;
   log.end = 330.0f;
-  log.duration = 1.0f;
+  // Ten steps of 200 ms: at least four set points even when the machine is busy and a round
+  // trip takes longer than a step.
+  log.duration = 2.0f;
   log.flags = kLogarithmic | kTemperature;
   log.stepInterval = 200;
   ASSERT_TRUE(Oven().SetRampParms(device, &log, 3));

@@ -276,6 +276,10 @@ class AxesPageTest : public ::testing::Test {
   // Returns the cursor shown over the target.
   LRESULT Drag(int from, int item, HWND to, bool drop = true) {
     HWND list = List(from);
+    // Other test programs show windows on the same screen, some of them topmost too: the sheet
+    // goes on top of them again, and the drag waits until the target is what shows there.
+    ::SetWindowPos(sheet, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    testing_ui::waitUntil([&] { return ::WindowFromPoint(Centre(to)) == to; });
     if (!DragNotify(list, DL_BEGINDRAG, ItemPoint(from, item))) return -1;
     LRESULT cursor = DragNotify(list, DL_DRAGGING, Centre(to));
     DragNotify(list, drop ? DL_DROPPED : DL_CANCELDRAG, Centre(to));
