@@ -164,12 +164,14 @@ int main(int argc, char** argv) {
   const double created = Now();
   bool ok = view && VisSetDefinition(view, d, true, false);
   const double defined = Now();
-  ok = ok && VisRun(view, true, false);
-  const double running = Now();
-  VISDeleteZoGraphBeschFlop(d);
+  // The window gets its size before it runs, as a host places a view before showing it: the
+  // graph is drawn once, at the picture's size.
   ok = ok && VisSetWndDim(view, 0, 0, curvebench::kWidth, curvebench::kHeight);
-  std::fprintf(stderr, "view: created %.3f s, layout set %.3f s, run %.3f s, sized %.3f s\n",
-               created - read, defined - created, running - defined, Now() - running);
+  const double sized = Now();
+  ok = ok && VisRun(view, true, false);
+  VISDeleteZoGraphBeschFlop(d);
+  std::fprintf(stderr, "view: created %.3f s, layout set %.3f s, sized %.3f s, run %.3f s\n",
+               created - read, defined - created, sized - defined, Now() - sized);
   const double shown = Now();
   HENHMETAFILE emf = ok ? VisGetEnhMetaFileHandle(view) : nullptr;
   const double made = Now();
