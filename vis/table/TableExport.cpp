@@ -161,13 +161,14 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
   // Written as binary with the system's line end put in here: the same bytes
   // as a text stream, without its translation of every character.
   FILE* out = fileName && *fileName ? fopen(fileName, "w+b") : nullptr;
-  if (!out) {
+  auto cannotWrite = [fileName] {
     std::string message =
         translated("The file cannot be written:") + "\n" + (fileName ? fileName : "");
     ShowLibraryMessageBox(message.c_str(), translated("Operating Error").c_str(),
                           MB_ICONEXCLAMATION | MB_SETFOREGROUND);
     return false;
-  }
+  };
+  if (!out) return cannotWrite();
   bool ok = true;
   if (!dataOnly) {
     fprintf(out, "%s  %s%s%s", oneLine(ProductName).c_str(), LocalDateAndTime().c_str(), kLineEnd,
@@ -250,10 +251,7 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
     for (Slot& slot : slots) slot.text.reset(new char[slotSize]);
   } catch (const std::bad_alloc&) {
     fclose(out);
-    ShowLibraryMessageBox((translated("The file cannot be written:") + "\n" + fileName).c_str(),
-                          translated("Operating Error").c_str(),
-                          MB_ICONEXCLAMATION | MB_SETFOREGROUND);
-    return false;
+    return cannotWrite();
   }
   const int32_t ring = int32_t(slots.size());
   // The system's own lock and condition variables: a hand-over per block.
@@ -305,11 +303,7 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
   }
   for (std::thread& helper : helpers) helper.join();
   if (fclose(out) != 0) ok = false;
-  if (!ok)
-    ShowLibraryMessageBox((translated("The file cannot be written:") + "\n" + fileName).c_str(),
-                          translated("Operating Error").c_str(),
-                          MB_ICONEXCLAMATION | MB_SETFOREGROUND);
-  return ok;
+  return ok || cannotWrite();
 }
 
 void k_VisTab::WriteToFile(const char* fileName, bool dataOnly) { ExportTable(fileName, dataOnly); }
