@@ -2,6 +2,7 @@
 
 #include "AddOnLibrary.h"
 #include "LibrarySettings.h"
+#include "MeasurementShape.h"
 #include "TPlotra.h"
 #include "ViewFactory.h"
 #include "VisInfo.h"
@@ -205,7 +206,7 @@ bool k_VisStatistic::Init() {
   if (!Frame() || m_bWillBeClosed) return false;
   Frame()->Open();
   // The statistics show at once, not only after the first refresh period.
-  Frame()->UpdateData(MeasAppCount(), MeasApps());
+  HandOverData();
   return true;
 }
 
@@ -228,8 +229,21 @@ bool k_VisStatistic::RunDialog(int page) {
   return accepted;
 }
 
+bool k_VisStatistic::ReconnectData() {
+  k_VisBaseObject::ReconnectData();
+  if (!Frame() || m_bWillBeClosed) return false;
+  // The add-on reads every value again: only worth it when data arrived.
+  if (ReadMeasurementShape(MeasApps(), MeasAppCount()) == m_HandedShape) return true;
+  return HandOverData();
+}
+
 bool k_VisStatistic::UpdateVisObj() {
   if (!Frame() || m_bWillBeClosed) return false;
+  return HandOverData();
+}
+
+bool k_VisStatistic::HandOverData() {
+  m_HandedShape = ReadMeasurementShape(MeasApps(), MeasAppCount());
   return Frame()->UpdateData(MeasAppCount(), MeasApps());
 }
 

@@ -55,6 +55,9 @@ class PLOTRA_API k_VisStatistic : public k_VisBaseObject {
   bool Init() override;
   bool Clear() override;
   bool RunDialog(int page) override;
+  // The periodic refresh: hands the measurement applications to the add-on
+  // again when their data changed since the last hand-over.
+  bool ReconnectData() override;
   bool UpdateVisObj() override;
   bool CopyData(k_ZoVisDataFlop* descriptor) override;
   bool CopyVisInfo(k_ZoVisDataFlop* first, k_ZoVisDataFlop* second) override;
@@ -75,9 +78,13 @@ class PLOTRA_API k_VisStatistic : public k_VisBaseObject {
   k_ZoStatViewBeschFlop* Current() const { return m_pCurrent; }
 
  private:
+  // The frame's UpdateData with the view's applications; remembers their shape.
+  bool HandOverData();
+
   k_ZoStatViewBeschFlop* m_pCurrent;
   k_ZoStatViewBeschFlop* m_pSecond;
   bool m_bFirstShow = false;
+  std::vector<long> m_HandedShape;  // of the data at the last hand-over
 };
 
 void RegisterStatisticView();

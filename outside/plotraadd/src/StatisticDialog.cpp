@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct StatisticDialog {
   std::vector<ZoChannelId> columns;  // all 20 columns as last handed over
   std::vector<uint16_t> flags;
   std::vector<uint16_t> apps;
+  // The ASCII table may be asked for on another thread than the one that
+  // recomputes the rows.
+  std::mutex rowsLock;
   std::vector<StatisticRow> rows;
 };
 
@@ -72,11 +76,23 @@ std::vector<ZoChannelId> WantedChannels(const StatisticDialog& dlg) {
 }
 
 void Refresh(StatisticDialog& dlg) {
-  dlg.rows = BuildStatisticRows(dlg.apps, WantedChannels(dlg));
+  std::vector<StatisticRow> rows = BuildStatisticRows(dlg.apps, WantedChannels(dlg));
+  std::vector<std::string> lines = StatisticLines(rows, "\t");
+  {
+    std::lock_guard<std::mutex> hold(dlg.rowsLock);
+    dlg.rows.swap(rows);
+  }
   if (!dlg.list) return;
+  // The figures of a running measurement change while the user reads them:
+  // the list keeps its scroll position and is drawn once, when refilled.
+  const LRESULT top = SendMessageA(dlg.list, LB_GETTOPINDEX, 0, 0);
+  SendMessageA(dlg.list, WM_SETREDRAW, FALSE, 0);
   SendMessageA(dlg.list, LB_RESETCONTENT, 0, 0);
-  for (const std::string& line : StatisticLines(dlg.rows, "\t"))
+  for (const std::string& line : lines)
     SendMessageA(dlg.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+  if (top > 0) SendMessageA(dlg.list, LB_SETTOPINDEX, top, 0);
+  SendMessageA(dlg.list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(dlg.list, nullptr, TRUE);
 }
 
 StatisticDialog* From(PlotraAddDlg handle) { return static_cast<StatisticDialog*>(handle); }
@@ -210,7 +226,12 @@ BOOL StatisticDlgGetASCIITable(PlotraAddDlg handle, int& count, char**& lines,
   count = 0;
   lines = nullptr;
   if (!handle) return FALSE;
-  std::vector<std::string> text = StatisticLines(From(handle)->rows, separator ? separator : "@");
+  StatisticDialog& dlg = *From(handle);
+  std::vector<std::string> text;
+  {
+    std::lock_guard<std::mutex> hold(dlg.rowsLock);
+    text = StatisticLines(dlg.rows, separator ? separator : "@");
+  }
   lines = new char*[text.size()];
   for (size_t i = 0; i < text.size(); ++i) {
     lines[i] = new char[text[i].size() + 1];

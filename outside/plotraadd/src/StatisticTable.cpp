@@ -123,9 +123,16 @@ std::vector<std::string> StatisticLines(const std::vector<StatisticRow>& rows,
                   s + "Std. deviation" + s + "Minimum" + s + "Maximum");
   for (const StatisticRow& row : rows) {
     char numbers[200];
-    std::snprintf(numbers, sizeof numbers, "%ld%s%ld%s%.6g%s%.6g%s%.6g%s%.6g", row.segment,
-                  s.c_str(), row.count, s.c_str(), row.mean, s.c_str(), row.deviation, s.c_str(),
-                  row.minimum, s.c_str(), row.maximum);
+    if (row.count > 0) {
+      std::snprintf(numbers, sizeof numbers, "%ld%s%ld%s%.6g%s%.6g%s%.6g%s%.6g", row.segment,
+                    s.c_str(), row.count, s.c_str(), row.mean, s.c_str(), row.deviation, s.c_str(),
+                    row.minimum, s.c_str(), row.maximum);
+    } else {
+      // No values have no mean, spread or extremes: those cells stay blank,
+      // as a table cell without value is written.
+      std::snprintf(numbers, sizeof numbers, "%ld%s0%s %s %s %s ", row.segment, s.c_str(),
+                    s.c_str(), s.c_str(), s.c_str(), s.c_str());
+    }
     lines.push_back(std::to_string(row.app) + s + row.channel + s + row.unit + s + numbers);
   }
   return lines;

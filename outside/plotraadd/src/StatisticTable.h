@@ -36,6 +36,6 @@ std::vector<ZoChannelId> OfferedChannels(const std::vector<uint16_t>& apps);
 std::string ChannelLabel(const ZoChannelId& id);
 
 // The table as lines joined with `separator`: a heading line, then one line
-// per row.
+// per row. A row without values has a blank for each of its four figures.
 std::vector<std::string> StatisticLines(const std::vector<StatisticRow>& rows,
                                         const std::string& separator);
