@@ -160,6 +160,7 @@ TEST(StatisticFigures, FollowAMeasurementThatIsStillRunning) {
   // Nothing new: the periods pass without handing anything to the add-on.
   HWND list = figureList(refreshed);
   ASSERT_NE(list, nullptr);
+  g_refills = 0;
   g_listProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&countingListProc)));
   for (int period = 0; period < 3; ++period) {
