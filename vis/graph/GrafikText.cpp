@@ -148,6 +148,9 @@ bool k_Text::GetExtent(k_Point3D& point) const {
 
 bool k_Text::Move(double nx, double ny, bool redraw) {
   if (!graph) return false;
+  // Values of the axes the text is related to now, which need not be those it was made on.
+  if (coordMode > 0 && xAxis && yAxis)
+    WGConnectObjectAxes(graph, objectId, xAxis->GetHandle(), yAxis->GetHandle());
   bool ok = coordMode == 0 ? WGChangeObjectCoordNorm(graph, objectId, nx, ny, 0.0, 0.0, redraw) != 0
                            : WGChangeObjectCoord(graph, objectId, nx, ny, 0.0, 0.0, redraw) != 0;
   if (ok) x = nx, y = ny;

@@ -21,6 +21,12 @@ bool hasText(const ChartObject* o) {
                o->type == WG_LEGEND);
 }
 bool isCurve(const ChartObject* o) { return o && (o->type == WG_CURVE || o->type == WG_POLYLINE); }
+bool gridShown(int kind) { return kind != WG_GRID_NONE; }
+// Texts and shapes: placed on the page or on any pair of axes.
+bool placedFreely(const ChartObject* o) {
+  return o && (o->type == WG_TEXT || o->type == WG_RECTANGLE || o->type == WG_ARROW ||
+               o->type == WG_ELLIPSE || o->type == WG_LINE);
+}
 
 // Creation needs a known graph and a device context, as every creating call is made while the
 // graph is painted or mapped on a DC.
@@ -437,7 +443,10 @@ int WINAPI WGDrawGrid(WGGraphDesc* graph, int axisId, int kind) {
   ChartObject* o = findObject(graph, axisId);
   if (!isAxis(o)) return 0;
   o->axis.gridKind = kind;
-  o->axis.gridOn = true;
+  o->axis.gridOn = gridShown(kind);
+  // Drawn with the line set for the next object, as every other line; without one, dotted in
+  // the axis's colour.
+  o->axis.gridLine = lib().nextLineSet ? lib().nextLine : LineStyle{2, 1, o->line.colour};
   return 1;
 }
 
@@ -445,7 +454,7 @@ int WINAPI WGToggleGrid(WGGraphDesc* graph, int axisId, int kind, int on) {
   ChartObject* o = findObject(graph, axisId);
   if (!isAxis(o)) return 0;
   o->axis.gridKind = kind;
-  o->axis.gridOn = on != 0;
+  o->axis.gridOn = on != 0 && gridShown(kind);
   invalidate(graph, 1);
   return 1;
 }
@@ -482,6 +491,16 @@ int WINAPI WGConnectCurveAxes(WGGraphDesc* graph, int id, int xAxis, int yAxis) 
   ChartObject* x = findObject(graph, xAxis);
   ChartObject* y = findObject(graph, yAxis);
   if (!o || o->type != WG_CURVE || !x || x->type != WG_XAXIS || !y || y->type != WG_YAXIS) return 0;
+  o->xAxis = xAxis;
+  o->yAxis = yAxis;
+  return 1;
+}
+
+int WINAPI WGConnectObjectAxes(WGGraphDesc* graph, int id, int xAxis, int yAxis) {
+  ChartObject* o = findObject(graph, id);
+  ChartObject* x = findObject(graph, xAxis);
+  ChartObject* y = findObject(graph, yAxis);
+  if (!o || !placedFreely(o) || !x || x->type != WG_XAXIS || !y || y->type != WG_YAXIS) return 0;
   o->xAxis = xAxis;
   o->yAxis = yAxis;
   return 1;

@@ -82,19 +82,71 @@ void PaintAxis(PaintContext& c, const ChartObject& o) {
   DeleteObject(pen);
 }
 
+namespace {
+
+// On and off lengths of the broken line styles, in screen pixels.
+std::vector<double> gridPattern(int style) {
+  switch (style) {
+    case 1:
+      return {6, 3};
+    case 2:
+      return {2, 2};
+    case 3:
+      return {6, 3, 2, 3};
+    case 4:
+      return {6, 3, 2, 3, 2, 3};
+    default:
+      return {};
+  }
+}
+
+// A grid line in a broken style, drawn piece by piece with a solid pen: a pen's own pattern
+// does not survive a standard metafile played at another size (a printer widens the pen and
+// draws it solid); pieces look the same on every device, and a line stays at least one pixel
+// wide however a metafile is scaled.
+void drawBrokenLine(HDC dc, bool vertical, double at, double from, double to,
+                    const std::vector<double>& pattern) {
+  double pos = from;
+  for (size_t i = 0; pos < to; i = (i + 1) % pattern.size()) {
+    const double end = std::min(to, pos + pattern[i]);
+    if (i % 2 == 0) {
+      if (vertical)
+        drawSegment(dc, at, pos, at, end);
+      else
+        drawSegment(dc, pos, at, end, at);
+    }
+    pos = end;
+  }
+}
+
+}  // namespace
+
 void PaintGrid(PaintContext& c, const ChartObject& axis) {
+  const LineStyle& line = axis.axis.gridLine;
+  if (line.style == 5) return;  // no line
   ScaleMap m;
   AxisMap(c.geo, axis, m);
   bool isX = axis.type == WG_XAXIS;
-  LineStyle gridLine{2, 1, axis.line.colour};
-  HPEN pen = MakePen(gridLine, 1);
-  HGDIOBJ old = SelectObject(c.dc, pen);
   Ticks t = ticksOf(axis.axis);
   std::vector<double> values = t.major;
   if (axis.axis.gridKind & 2) values.insert(values.end(), t.minor.begin(), t.minor.end());
+  // The grid's own line, its width and pattern scaled to the device as every other line; the
+  // pieces of a broken line end flat, where the pattern puts their ends.
+  std::vector<double> pattern = gridPattern(line.style);
+  for (double& length : pattern) length = std::max(1.0, length * c.px);
+  HPEN pen = MakePen(pattern.empty() ? line : LineStyle{0, line.width, line.colour}, c.px);
+  const int width = std::max(1, int(std::lround(std::max(1, line.width) * c.px)));
+  if (!pattern.empty() && width > 1) {
+    DeleteObject(pen);
+    LOGBRUSH lb{BS_SOLID, ToColorRef(line.colour), 0};
+    pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, DWORD(width), &lb, 0, nullptr);
+  }
+  HGDIOBJ old = SelectObject(c.dc, pen);
   for (double v : values) {
     if (!m.toDevice(v)) continue;
-    if (isX)
+    if (!pattern.empty())
+      drawBrokenLine(c.dc, isX, v, isX ? c.geo.pt : c.geo.pl, isX ? c.geo.pb : c.geo.pr, pattern);
+    else if (isX)
       drawSegment(c.dc, v, c.geo.pt, v, c.geo.pb);
     else
       drawSegment(c.dc, c.geo.pl, v, c.geo.pr, v);

@@ -37,6 +37,7 @@ struct AxisData {
   bool interceptSet = false;
   int gridKind = 0;
   bool gridOn = false;
+  LineStyle gridLine{2, 1, 0};  // the line the grid was made with
   bool log() const { return scale == 1; }
 };
 

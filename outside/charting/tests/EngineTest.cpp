@@ -220,6 +220,29 @@ TEST(Objects, CurveAxesBinding) {
   EXPECT_EQ(WGConnectCurveAxes(nullptr, s->curve, s->xAxis, s->yAxis), 0);
 }
 
+// A text made on the page is placed in axis values once it is bound to an X and a Y axis.
+TEST(Objects, TextAxesBinding) {
+  Scene* s = scene();
+  WGGraphDesc* g = s->w.graph;
+  HDC dc = GetDC(WGGetGraphWindow(g));
+  const int text = WGMultiTextNorm(g, dc, "moved", 0.5, 0.5, 0, 0);
+  ReleaseDC(WGGetGraphWindow(g), dc);
+  ASSERT_NE(text, 0);
+  EXPECT_EQ(WGChangeObjectCoord(g, text, 50, 5, 0, 0, 0), 0) << "no axes to place it on";
+  EXPECT_EQ(WGConnectObjectAxes(g, text, s->yAxis, s->xAxis), 0);
+  EXPECT_EQ(WGConnectObjectAxes(g, s->curve, s->xAxis, s->yAxis), 0);
+  ASSERT_EQ(WGConnectObjectAxes(g, text, s->xAxis, s->yAxis), 1);
+  ASSERT_EQ(WGChangeObjectCoord(g, text, 25, 7.5, 0, 0, 0), 1);
+  // Drawn with its top left corner there: the box of its last paint starts at that point.
+  WGRedrawGraph(g, 0);
+  testhost::Pump();
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  ASSERT_TRUE(WGGetObjectCoordNorm(g, text, &x1, &y1, &x2, &y2));
+  EXPECT_NEAR(x1, 0.1 + 0.25 * 0.8, 0.01);
+  EXPECT_NEAR(y1, 0.9 - 0.75 * 0.8, 0.01);
+  EXPECT_TRUE(WGDeleteObject(g, text));
+}
+
 TEST(DataSets, IdsAndBlocks) {
   const double x[] = {1, 2, 3}, y[] = {4, 5, 6};
   int a = WGDefineDataSetPtr("a", x, y, 3);
@@ -276,6 +299,33 @@ TEST(Window, CurveAndGapAtKnownPixels) {
   ASSERT_TRUE(WGNormalizedUnitsToPhysicalUnits(g, s->xAxis, s->yAxis, 0.9, 0.1, &vx, &vy));
   EXPECT_NEAR(vx, 100, 1e-9);
   EXPECT_NEAR(vy, 10, 1e-9);
+}
+
+// A grid is drawn in the line set for it, apart from its axis's line; kind 80 draws none.
+TEST(Window, GridInItsOwnLineAndKind80DrawsNone) {
+  Scene* s = scene();
+  WGGraphDesc* g = s->w.graph;
+  HWND gw = WGGetGraphWindow(g);
+  const COLORREF lime = RGB(0, 255, 0);
+  int px = 0, py = 0, axisX = 0, axisY = 0;
+  ASSERT_TRUE(WGPhysicalUnitsToDevicePixels(g, s->xAxis, s->yAxis, 35, 4, &px, &py));
+  ASSERT_TRUE(WGPhysicalUnitsToDevicePixels(g, s->xAxis, s->yAxis, 35, 0, &axisX, &axisY));
+  auto limeAt = [&] {
+    WGRedrawGraph(g, 0);
+    testhost::Pump();
+    return testing_ui::windowPixel(gw, px, py) == lime;
+  };
+  HDC dc = GetDC(gw);
+  WGSetLineStyle(g, dc, 0, 1, int32_t(lime));
+  ASSERT_TRUE(WGDrawGrid(g, s->yAxis, 0));
+  WGSetLineStyle(g, dc, 0, 1, 0);
+  ReleaseDC(gw, dc);
+  EXPECT_TRUE(limeAt()) << "solid grid line at y = 4";
+  EXPECT_EQ(testing_ui::windowPixel(gw, axisX, axisY), RGB(0, 0, 0)) << "the axis stays black";
+  ASSERT_TRUE(WGDrawGrid(g, s->yAxis, WG_GRID_NONE));
+  EXPECT_FALSE(limeAt());
+  ASSERT_TRUE(WGToggleGrid(g, s->yAxis, WG_GRID_NONE, 1));
+  EXPECT_FALSE(limeAt());
 }
 
 TEST(Window, FirstPaintCallbacksOnce) {

@@ -306,6 +306,10 @@ int WINAPI WGLabelAxis(WGGraphDesc* graph, HDC dc, int axisId, int pos, int16_t 
 int WINAPI WGChangeLabelsPos(WGGraphDesc* graph, int id, int pos);
 int WINAPI WGChangeLabelsFormat(WGGraphDesc* graph, int id, int16_t format);
 int WINAPI WGTitleAxis(WGGraphDesc* graph, HDC dc, int axisId, int pos, const char* text);
+// Grid kinds: 0 at the major ticks, 2 at the major and minor ticks, WG_GRID_NONE no grid (any
+// other kind: at the major ticks). WGDrawGrid draws the grid with the line set for the next
+// object (WGSetLineStyle): its colour, style and width.
+constexpr int WG_GRID_NONE = 80;
 int WINAPI WGDrawGrid(WGGraphDesc* graph, int axisId, int kind);
 int WINAPI WGToggleGrid(WGGraphDesc* graph, int axisId, int kind, int on);
 
@@ -322,6 +326,8 @@ int WINAPI WGChangePlotType(WGGraphDesc* graph, int id, int type);
 // Binds a curve to the X and Y axis it is drawn through. Without it a curve takes the axes whose
 // ranges match its scaling, which is ambiguous when two axes show the same range.
 int WINAPI WGConnectCurveAxes(WGGraphDesc* graph, int id, int xAxis, int yAxis);
+// Binds a text or shape to the X and Y axis that its axis values (WGChangeObjectCoord) refer to.
+int WINAPI WGConnectObjectAxes(WGGraphDesc* graph, int id, int xAxis, int yAxis);
 int WINAPI WGChangeMarkerType(WGGraphDesc* graph, int id, int type, int size, int param);
 int WINAPI WGChangeMarkerColor(WGGraphDesc* graph, int id, int32_t colour);
 int32_t WINAPI WGGetMarkerColor(WGGraphDesc* graph, int id);

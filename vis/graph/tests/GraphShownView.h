@@ -1,0 +1,178 @@
+// A graph view on a measurement file of its own, opened and shown as a host does it, and its
+// pictures as a user sees them: the window, the enhanced and the standard metafile and the
+// printout from the PDF printer.
+#pragma once
+
+#include "GraphWin2D.h"
+#include "ViewTable.h"
+#include "VisExports.h"
+#include "VisGraph2D.h"
+
+#include <descriptors/GraphDescriptor.h>
+#undef GetYValue
+#include <norax/ZoNoraxMan.h>
+
+#include <owl/printer.h>
+#include <testing/PdfPrinter.h>
+#include <testing/Raster.h>
+#include <testing/UiDriver.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace graph_shown {
+
+constexpr uint16_t kGraph = 1;
+constexpr DWORD kWait = 10000;
+
+inline ZoNoraxMan& norax() { return *Norax(0); }
+inline ZoChannelId channelId(uint16_t quantity) { return ZoChannelId(quantity, 0, 4); }
+
+struct Channel {
+  uint16_t quantity;
+  std::vector<float> values;
+};
+
+// One curve of `y` against `x` on Y axis `yAxis`, a line of width 1 in `colour`.
+inline k_Curve curveOf(uint16_t x, uint16_t y, int yAxis, COLORREF colour) {
+  k_Curve c;
+  c.m_XChannel = channelId(x);
+  c.m_YChannel = channelId(y);
+  c.m_nXAxis = 1;
+  c.m_nYAxis = int16_t(yAxis);
+  for (k_FileDef& def : c.m_FileDefs) {
+    def.m_Style.m_Color1 = def.m_Style.m_Color2 = int32_t(colour);
+    def.m_Style.m_nStyle1 = 0;
+    def.m_Style.m_nStyle5 = 1;
+  }
+  return c;
+}
+
+class ShownGraph {
+ public:
+  ShownGraph() = default;
+  ShownGraph(const ShownGraph&) = delete;
+  ShownGraph& operator=(const ShownGraph&) = delete;
+  ~ShownGraph() { close(); }
+
+  void close() {
+    if (view) VisClose(view);
+    if (app) norax().CloseMeasApp(app);
+    view = app = 0;
+  }
+
+  // A file with one segment of these channels and a view of it with layout `d`, shown at
+  // 800 x 600 and built; false (with a failure recorded) when it did not come up.
+  bool open(const std::string& name, const std::vector<Channel>& channels, k_ZoGraphBeschFlop d) {
+    title = name;
+    app = norax().CreateMeasApp((name + ".mes").c_str());
+    long segment = norax().AddSegment(app, 0);
+    for (const Channel& c : channels)
+      norax().AppendValues(app, norax().AddChannel(app, channelId(c.quantity)), segment,
+                           c.values.data(), long(c.values.size()));
+    view = VisCreate(kGraph, &app, 1, 0, name.c_str(), false);
+    EXPECT_NE(view, 0);
+    if (!view) return false;
+    EXPECT_TRUE(VisSetDefinition(view, &d, true, false));
+    EXPECT_TRUE(VisRun(view, true, false));
+    VisSetWndDim(view, 20, 20, 820, 620);
+    // Rebuilt once shown, so the window has its descriptor's plot area.
+    VisSetValue(view, 1200, nullptr, 0, true);
+    bool up = testing_ui::waitUntil(
+        [&] {
+          HWND page = pageWindow();
+          return page && IsWindowVisible(page) && built();
+        },
+        kWait);
+    EXPECT_TRUE(up) << name << " did not come up";
+    return up;
+  }
+
+  // Runs `f` on the view and its frame under the view's use lock.
+  template <typename F>
+  void with(F f) {
+    ViewAccess access(view);
+    auto* v = dynamic_cast<k_VisGraph2D*>(access.View());
+    if (v && v->GraphWin()) f(*v, *v->GraphWin());
+  }
+
+  bool built() {
+    bool yes = false;
+    with([&](k_VisGraph2D&, k_GraphWin2D& f) { yes = f.CurveList != nullptr; });
+    return yes;
+  }
+  HWND pageWindow() {
+    HWND page = nullptr;
+    with(
+        [&](k_VisGraph2D&, k_GraphWin2D& f) { page = f.Page ? f.Page->GetPageWindow() : nullptr; });
+    return page;
+  }
+  HWND graphWindow() {
+    HWND graph = nullptr;
+    with([&](k_VisGraph2D&, k_GraphWin2D& f) {
+      graph = f.m_pGraph ? f.m_pGraph->GetGraphWindow() : nullptr;
+    });
+    return graph;
+  }
+
+  // The window as the screen shows it, once its paint has settled.
+  testing_raster::Raster windowPicture() {
+    HWND page = pageWindow();
+    testing_raster::Raster r;
+    testing_ui::waitUntil(
+        [&] {
+          RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+          testing_raster::Raster now = testing_raster::FromWindow(page);
+          bool same = !now.empty() && now.pixels == r.pixels;
+          r = std::move(now);
+          return same;
+        },
+        kWait);
+    return r;
+  }
+
+  testing_raster::Raster enhancedPicture(int width, int height) {
+    HENHMETAFILE emf = VisGetEnhMetaFileHandle(view);
+    EXPECT_NE(emf, nullptr);
+    if (!emf) return {};
+    testing_raster::Raster r = testing_raster::FromEnhMetaFile(emf, width, height);
+    DeleteEnhMetaFile(emf);
+    return r;
+  }
+
+  testing_raster::Raster standardPicture(int width, int height) {
+    HMETAFILE wmf = VisGetMetaFileHandle(view);
+    EXPECT_NE(wmf, nullptr);
+    if (!wmf) return {};
+    return testing_raster::FromMetaFile(wmf, width, height);
+  }
+
+  // The printout's page at `dpi`; empty without a PDF printer (a failure where one is
+  // required).
+  testing_raster::Raster printoutPicture(int dpi) {
+    TPrinter printer;
+    const char* pdfDir = std::getenv("KANDOR_PDF_DIR");
+    if (printer.GetDevice().empty() || !pdfDir || !*pdfDir) {
+      if (testing_pdf::Required()) ADD_FAILURE() << "the PDF printer is missing";
+      return {};
+    }
+    EXPECT_TRUE(VisPrint(view, &printer));
+    const std::string pdf = testing_pdf::WaitForPdf(title);
+    EXPECT_FALSE(pdf.empty()) << "no PDF named after " << title;
+    if (pdf.empty()) return {};
+    testing_raster::Raster r = testing_raster::FromPdf(pdf, dpi);
+    DeleteFileA(pdf.c_str());
+    EXPECT_FALSE(r.empty());
+    return r;
+  }
+
+  std::string title;
+  uint16_t view = 0;
+  uint16_t app = 0;
+};
+
+}  // namespace graph_shown
