@@ -9,7 +9,8 @@
 
 class Calvex : public DevTemp {
  public:
-  // The controller's temperature range (degC); a reading outside it is no reading.
+  // The set-point and alarm range of the controller (degC). Its sensors read
+  // beyond it: a nitrogen tank, an overshoot, an oven just switched on.
   static constexpr float kLowestCelsius = -150.0f;
   static constexpr float kHighestCelsius = 600.0f;
 

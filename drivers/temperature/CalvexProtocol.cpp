@@ -9,6 +9,7 @@
 //   --> "R VE"                 <-- "OK:2.10.3-1"          version 210003
 //   --> "C WS 1.000000e+02"    <-- "OK"
 //   --> "C AT"                 <-- "AT 99.8 120.0 101.5 98.7"
+//   --> "C AT"                 <-- "AT 96.8 -196.0 97.3 97.0"   (nitrogen tank)
 //   --> "C WS 9.000000e+02"    <-- "F112"                 0x20210015
 #include <atomic>
 #include <cmath>
@@ -46,10 +47,15 @@ constexpr ErrorMapping kDeviceErrors[] = {
     {148, 148, 0x20110094},
 };
 
-// A reading the controller can give: "nan", "inf" or 1e39 are none.
+// What a sensor can read lies between absolute zero and a heat no oven
+// reaches; "nan", "inf" or 1e39 are no temperature. The set-point range is
+// no bound here: a tank of liquid nitrogen reads -196.
+constexpr double kAbsoluteZeroCelsius = -273.15;
+constexpr double kBeyondAnyOvenCelsius = 1.0e4;
+
 bool IsTemperature(double celsius) {
-  return std::isfinite(celsius) && celsius >= Calvex::kLowestCelsius &&
-         celsius <= Calvex::kHighestCelsius;
+  return std::isfinite(celsius) && celsius >= kAbsoluteZeroCelsius &&
+         celsius <= kBeyondAnyOvenCelsius;
 }
 
 // The `count` temperatures (degC) of a numeric reply, from its third

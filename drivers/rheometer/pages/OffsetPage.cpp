@@ -37,10 +37,17 @@ std::string ListLine(HWND list, int i) {
   return text;
 }
 
-std::string Line(double temperature, double offset) {
-  char text[64];
-  snprintf(text, sizeof text, "%6.2f\t%6.2f", temperature, offset);
+// "%6.2f" of one number. A value that rounds to zero shows as 0.00 whatever
+// its sign: 0 degC kept as float kelvin comes back a hair below zero.
+std::string Shown(double value) {
+  char text[352];  // room for any finite double
+  snprintf(text, sizeof text, "%6.2f", value);
+  if (strcmp(text, " -0.00") == 0) text[1] = ' ';
   return text;
+}
+
+std::string Line(double temperature, double offset) {
+  return Shown(temperature) + "\t" + Shown(offset);
 }
 
 void Message(HWND owner, const char* text) {
@@ -89,16 +96,14 @@ void TDevOffsetTempDlg::EnableTable() {
 
 void TDevOffsetTempDlg::Add() {
   double t = ParseNumber(Text(kTemp)), o = ParseNumber(Text(kOffset));
-  char key[32];
-  snprintf(key, sizeof key, "%6.2f", t);
+  const std::string key = Shown(t);
   std::string line = Line(t, o);
   HWND list = GetDlgItem(kList);
   int n = static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < n; ++i)
-    if (_strnicmp(ListLine(list, i).c_str(), key, strlen(key)) == 0) {
+    if (_strnicmp(ListLine(list, i).c_str(), key.c_str(), key.size()) == 0) {
       ::SendMessageA(list, LB_DELETESTRING, i, 0);
       ::SendMessageA(list, LB_INSERTSTRING, i, reinterpret_cast<LPARAM>(line.c_str()));
-      m_tableEdited = true;
       Changed();
       return;
     }
@@ -114,7 +119,6 @@ void TDevOffsetTempDlg::Add() {
       break;
     }
   ::SendMessageA(list, LB_INSERTSTRING, at, reinterpret_cast<LPARAM>(line.c_str()));
-  m_tableEdited = true;
   Changed();
 }
 
@@ -126,7 +130,6 @@ void TDevOffsetTempDlg::Remove() {
   n = static_cast<int>(
       ::SendMessageA(list, LB_GETSELITEMS, n, reinterpret_cast<LPARAM>(selected.data())));
   for (int i = n - 1; i >= 0; --i) ::SendMessageA(list, LB_DELETESTRING, selected[i], 0);
-  m_tableEdited = true;
   Changed();
 }
 
@@ -141,19 +144,18 @@ bool TDevOffsetTempDlg::KillActive(TPshNotify& notify) {
 
 void TDevOffsetTempDlg::ApplyTable() {
   DeviceDescriptor* d = Desc();
-  if (m_tableEdited) {
-    HWND list = GetDlgItem(kList);
-    int n = static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
-    d->lowerCount = 0;
-    for (int i = 0; i < n && i < kMaxLines; ++i) {
-      float t = 0, o = 0;
-      if (sscanf(ListLine(list, i).c_str(), "%f %f", &t, &o) < 1) continue;
-      UnitGetBase(kTemperature, t, &t);
-      UnitGetBaseRel(kTemperature, o, &o);
-      d->lowerTemps[d->lowerCount] = t;
-      d->lowerOffsets[d->lowerCount] = o;
-      ++d->lowerCount;
-    }
+  // The table holds what the list shows.
+  HWND list = GetDlgItem(kList);
+  int n = static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
+  d->lowerCount = 0;
+  for (int i = 0; i < n && i < kMaxLines; ++i) {
+    float t = 0, o = 0;
+    sscanf(ListLine(list, i).c_str(), "%f %f", &t, &o);
+    UnitGetBase(kTemperature, t, &t);
+    UnitGetBaseRel(kTemperature, o, &o);
+    d->lowerTemps[d->lowerCount] = t;
+    d->lowerOffsets[d->lowerCount] = o;
+    ++d->lowerCount;
   }
   SetBit(d->optionFlags, m_mask, Checked(kUse));
 }

@@ -24,9 +24,6 @@ class TDevOffsetTempDlg : public RheometerPage {
   void EnableTable();
 
   uint32_t m_mask = kOptionLowerOffsetTable;
-  // True once the user added or removed lines: only then is the table
-  // re-read from its rounded display.
-  bool m_tableEdited = false;
 };
 
 class TOffsetDlg : public TDevOffsetTempDlg {

@@ -1,5 +1,6 @@
 #include "PageBase.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -66,4 +67,8 @@ double RheometerPage::NumberOrStored(int id, double stored) const {
   return UserChanged(id) ? ParseNumber(Text(id)) : stored;
 }
 
-double RheometerPage::ParseNumber(const std::string& text) { return strtod(text.c_str(), nullptr); }
+double RheometerPage::ParseNumber(const std::string& text) {
+  // "nan" and "inf" are no numbers for a device setting.
+  const double v = strtod(text.c_str(), nullptr);
+  return std::isfinite(v) ? v : 0.0;
+}

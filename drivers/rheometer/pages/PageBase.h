@@ -36,7 +36,7 @@ class RheometerPage : public TPropertyPage {
   double NumberOrStored(int id, double stored) const;
   // True when edit `id` no longer shows the text ShowNumber put there.
   bool UserChanged(int id) const;
-  // Decimal conversion of the start of a text; 0 when it is no number.
+  // Decimal conversion of the start of a text; 0 when it is no finite number.
   static double ParseNumber(const std::string& text);
 
   PageHost& m_host;

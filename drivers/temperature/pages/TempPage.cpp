@@ -6,6 +6,7 @@
 
 #include <owl/window.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include <language/Language.h>
@@ -79,7 +80,7 @@ std::optional<double> PageControls::ParseNumber(const std::string& text) {
   const char* start = text.c_str();
   char* end = nullptr;
   double v = strtod(start, &end);
-  if (end == start) return std::nullopt;
+  if (end == start || !std::isfinite(v)) return std::nullopt;
   while (*end == ' ' || *end == '\t') ++end;
   if (*end != '\0') return std::nullopt;
   return v;

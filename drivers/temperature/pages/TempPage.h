@@ -28,7 +28,7 @@ class PageControls {
 
   void ShowNumber(int id, const char* format, double value);
   bool UserChanged(int id) const;
-  // A decimal number filling the whole text (blanks around allowed).
+  // A finite decimal number filling the whole text (blanks around allowed).
   static std::optional<double> ParseNumber(const std::string& text);
 
  private:

@@ -1,6 +1,9 @@
 #include "TemperaturePage.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <language/Language.h>
@@ -36,10 +39,18 @@ enum : int {
 };
 constexpr int kTabControl = 146;
 
-std::string Key(float kelvin) {
-  char key[32];
-  snprintf(key, sizeof key, "%6.2f", ToUserTemperature(kelvin));
-  return key;
+// "%6.2f" of one number. A value that rounds to zero shows as 0.00 whatever
+// its sign: 0 degC kept as float kelvin comes back a hair below zero.
+std::string Shown(double value) {
+  char text[352];  // room for any finite double
+  snprintf(text, sizeof text, "%6.2f", value);
+  if (strcmp(text, " -0.00") == 0) text[1] = ' ';
+  return text;
+}
+
+// The list line of a temperature and an offset in the user's units.
+std::string OffsetLine(double temperature, double offset) {
+  return Shown(temperature) + "\t" + Shown(offset);
 }
 
 void InvalidNumber(HWND owner, const char* caption) {
@@ -50,51 +61,47 @@ void InvalidNumber(HWND owner, const char* caption) {
 
 // ---- model -------------------------------------------------------------------------------
 
-OffsetTableModel::AddResult OffsetTableModel::Add(const OffsetEntry& entry, int* index) {
-  const std::string key = Key(entry.kelvin);
-  for (size_t i = 0; i < m_entries.size(); ++i)
-    if (Key(m_entries[i].kelvin) == key) {
-      m_entries[i] = entry;
+OffsetTableModel::AddResult OffsetTableModel::Add(double temperature, double offset, int* index) {
+  const std::string key = Shown(temperature);
+  const std::string line = OffsetLine(temperature, offset);
+  for (size_t i = 0; i < m_lines.size(); ++i)
+    if (m_lines[i].compare(0, key.size(), key) == 0) {
+      m_lines[i] = line;
       *index = static_cast<int>(i);
       return AddResult::Replaced;
     }
-  if (m_entries.size() >= kMaxEntries) return AddResult::Full;
+  if (m_lines.size() >= kMaxEntries) return AddResult::Full;
   size_t at = 0;
-  while (at < m_entries.size() && !(m_entries[at].kelvin > entry.kelvin)) ++at;
-  m_entries.insert(m_entries.begin() + static_cast<std::ptrdiff_t>(at), entry);
+  while (at < m_lines.size() && !(atof(m_lines[at].c_str()) > temperature)) ++at;
+  m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), line);
   *index = static_cast<int>(at);
   return AddResult::Inserted;
 }
 
 void OffsetTableModel::Remove(int index) {
-  if (index >= 0 && index < static_cast<int>(m_entries.size()))
-    m_entries.erase(m_entries.begin() + index);
+  if (index >= 0 && index < static_cast<int>(m_lines.size()))
+    m_lines.erase(m_lines.begin() + index);
 }
 
 void OffsetTableModel::Load(const DeviceDescriptor* d) {
   const tempdesc::WriteTable t = tempdesc::ReadWriteTable(d, 'L');
-  m_entries.clear();
-  for (int i = 0; i < t.count; ++i) m_entries.push_back({t.temps[i], t.offsets[i]});
+  m_lines.clear();
+  for (int i = 0; i < t.count; ++i)
+    m_lines.push_back(OffsetLine(ToUserTemperature(t.temps[i]), ToUserDifference(t.offsets[i])));
 }
 
 void OffsetTableModel::Store(DeviceDescriptor* d) const {
   tempdesc::WriteTable t = tempdesc::ReadWriteTable(d, 'L');
   t.count = 0;
-  for (const OffsetEntry& e : m_entries) {
+  for (const std::string& line : m_lines) {
     if (t.count >= kMaxEntries) break;
-    t.temps[t.count] = e.kelvin;
-    t.offsets[t.count] = e.offset;
+    float temperature = 0.0f, offset = 0.0f;
+    sscanf(line.c_str(), "%f %f", &temperature, &offset);
+    t.temps[t.count] = static_cast<float>(ToKelvin(temperature));
+    t.offsets[t.count] = static_cast<float>(ToKelvinDifference(offset));
     ++t.count;
   }
   tempdesc::WriteWriteTable(d, 'L', t);
-}
-
-std::string OffsetTableModel::Line(int index) const {
-  const OffsetEntry& e = m_entries.at(static_cast<size_t>(index));
-  char line[64];
-  snprintf(line, sizeof line, "%6.2f\t%6.2f", ToUserTemperature(e.kelvin),
-           ToUserDifference(e.offset));
-  return line;
 }
 
 // ---- offset table editor -----------------------------------------------------------------
@@ -105,7 +112,6 @@ TOffsetSetTempDlg::TOffsetSetTempDlg(TWindow* parent, TempPageHost& host, bool a
       m_host(host),
       m_analog(analog) {
   SetTitle(LangGetText("Write Offset", 1));
-  m_model.Load(host.Descriptor());
 }
 
 bool TOffsetSetTempDlg::EvInitDialog(HWND focus) {
@@ -139,6 +145,7 @@ bool TOffsetSetTempDlg::EvInitDialog(HWND focus) {
     m_controls.SetChecked(kUserDefined, user);
     m_controls.SetChecked(kBuiltIn, !user);
   }
+  m_model.Load(m_host.Descriptor());
   FillList();
   UpdateEnabled();
   if (m_host.RefCount() >= 2) {
@@ -151,9 +158,8 @@ bool TOffsetSetTempDlg::EvInitDialog(HWND focus) {
 void TOffsetSetTempDlg::FillList() {
   HWND list = m_controls.Item(kList);
   ::SendMessageA(list, LB_RESETCONTENT, 0, 0);
-  for (size_t i = 0; i < m_model.Entries().size(); ++i)
-    ::SendMessageA(list, LB_ADDSTRING, 0,
-                   reinterpret_cast<LPARAM>(m_model.Line(static_cast<int>(i)).c_str()));
+  for (const std::string& line : m_model.Lines())
+    ::SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
 }
 
 bool TOffsetSetTempDlg::UserTable() const {
@@ -193,14 +199,14 @@ LRESULT TOffsetSetTempDlg::EvCommand(uint id, HWND control, uint notifyCode) {
 void TOffsetSetTempDlg::OnAdd() {
   std::optional<double> temperature = PageControls::ParseNumber(m_controls.Text(kTemperature));
   std::optional<double> offset = PageControls::ParseNumber(m_controls.Text(kOffset));
-  if (!temperature || !offset) {
+  // The table keeps floats: a number beyond them could not be stored as listed.
+  if (!temperature || !offset || std::fabs(*temperature) > FLT_MAX ||
+      std::fabs(*offset) > FLT_MAX) {
     InvalidNumber(GetHandle(), m_host.Descriptor()->name.data());
     return;
   }
-  OffsetEntry entry{static_cast<float>(ToKelvin(*temperature)),
-                    static_cast<float>(ToKelvinDifference(*offset))};
   int index = -1;
-  switch (m_model.Add(entry, &index)) {
+  switch (m_model.Add(*temperature, *offset, &index)) {
     case OffsetTableModel::AddResult::Full:
       ::MessageBoxA(GetHandle(), LangGetText("Maximum number of entries reached!", 1),
                     m_host.Descriptor()->name.data(), MB_OK | MB_ICONINFORMATION);
@@ -210,7 +216,7 @@ void TOffsetSetTempDlg::OnAdd() {
       [[fallthrough]];
     case OffsetTableModel::AddResult::Inserted:
       ::SendMessageA(m_controls.Item(kList), LB_INSERTSTRING, static_cast<WPARAM>(index),
-                     reinterpret_cast<LPARAM>(m_model.Line(index).c_str()));
+                     reinterpret_cast<LPARAM>(m_model.Lines()[index].c_str()));
       break;
   }
 }
@@ -226,7 +232,7 @@ void TOffsetSetTempDlg::OnRemove() {
 }
 
 bool TOffsetSetTempDlg::QueryLeave(TPshNotify*) {
-  if (!GetHandle() || !UserTable() || m_model.Entries().size() >= 2) return false;
+  if (!GetHandle() || !UserTable() || m_model.Lines().size() >= 2) return false;
   ::MessageBoxA(GetHandle(), LangGetText("At least two entries required!", 1),
                 LangGetText("Offset Table Editor", 1), MB_OK | MB_ICONEXCLAMATION);
   return true;
@@ -235,7 +241,6 @@ bool TOffsetSetTempDlg::QueryLeave(TPshNotify*) {
 void TOffsetSetTempDlg::Apply() {
   if (!GetHandle()) return;
   DeviceDescriptor* d = m_host.Descriptor();
-  // Entries the user did not touch keep their stored values exactly.
   m_model.Store(d);
   tempdesc::SetBit(d->optionFlags, tempdesc::kWriteTableL, UserTable());
 }

@@ -2,37 +2,35 @@
 // ("Write Offset") and the alarm limits ("Alarm"), both on the descriptor.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "TabCtrlPage.h"
 #include "TempPage.h"
 #include "TempPageHost.h"
 
-// One entry of the editor: what is stored, in kelvin. Entries read from the
-// descriptor keep their exact values; the list shows them rounded.
-struct OffsetEntry {
-  float kelvin;
-  float offset;
-};
-
-// The write table 'L' as the editor keeps it: ascending temperatures, at most 20.
+// The write table 'L' as the editor lists it: one "%6.2f\t%6.2f" line per
+// entry (temperature and offset in the user's units), in ascending order of
+// temperature, at most 20. Apply stores what the lines show, so the device
+// gets the numbers the user saw.
 class OffsetTableModel {
  public:
   static constexpr int kMaxEntries = 20;
   enum class AddResult { Inserted, Replaced, Full };
 
-  // Adds an entry or replaces the one whose temperature shows the same
-  // ("%6.2f" in the user's unit); `index` gets its position.
-  AddResult Add(const OffsetEntry& entry, int* index);
+  // Adds the line of a typed temperature and offset (the user's units), or
+  // replaces the line that begins with the same "%6.2f" temperature; `index`
+  // gets its position.
+  AddResult Add(double temperature, double offset, int* index);
   void Remove(int index);
-  const std::vector<OffsetEntry>& Entries() const { return m_entries; }
+  const std::vector<std::string>& Lines() const { return m_lines; }
+  // The lines of the stored table.
   void Load(const DeviceDescriptor* d);
+  // Reads the first 20 lines back ("%f %f") into the table, in kelvin.
   void Store(DeviceDescriptor* d) const;
-  // The list line of entry `index`: "%6.2f\t%6.2f" in the user's units.
-  std::string Line(int index) const;
 
  private:
-  std::vector<OffsetEntry> m_entries;
+  std::vector<std::string> m_lines;
 };
 
 class TOffsetSetTempDlg : public TTabCtrlPage {

@@ -1,13 +1,16 @@
 // Analog and Calvex reaching their device through the test host's master
 // device: set points with the write correction, readings with the read
-// correction, the oven's '~' commands relayed to the simulated controller.
+// correction, the oven's '~' commands relayed to the simulated controller,
+// and write offsets typed into the property sheet reaching both devices.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -18,7 +21,9 @@
 #include "testing/devices/DescriptorBuilder.h"
 #include "testing/devices/MasterDevice.h"
 #include "testing/UiDriver.h"
+#include "testing/UserInput.h"
 #include "testing/devices/RecordingRemoteTable.h"
+#include <units/Units.h>
 
 using temptest::Field;
 using temptest::SetField;
@@ -265,7 +270,11 @@ TEST_F(MasterDeviceTest, OvenInMasterModeRelaysPrefixedCommands) {
   config.timeConstant = 0.3;
   sim::OvenSimulator oven("", config);
   master->relay = [&](const std::string& command) { return oven.Process(command); };
+  alignas(8) uint8_t record[60] = {};
+  host.sharedArray = record;
   ASSERT_TRUE(OpenThroughMaster(Oven()));
+  const int32_t nitrogen = 1;
+  memcpy(record + 4, &nitrogen, 4);  // configured once the device made its record
   EXPECT_EQ(lib->GetFlags(device, 9), 0x400000u);
   ASSERT_GE(master->Commands().size(), 2u);
   EXPECT_EQ(master->Commands()[0], "~R TT");
@@ -277,7 +286,7 @@ TEST_F(MasterDeviceTest, OvenInMasterModeRelaysPrefixedCommands) {
   EXPECT_TRUE(sent);
   EXPECT_TRUE(oven.Regulating());
 
-  // The four sensors come with "~C AT".
+  // The four sensors come with "~C AT"; the tank holds liquid nitrogen.
   float t = 0;
   for (DWORD start = GetTickCount();
        GetTickCount() - start < 10000 && std::fabs(t - 373.15f) > 0.5f; Sleep(20)) {
@@ -287,7 +296,7 @@ TEST_F(MasterDeviceTest, OvenInMasterModeRelaysPrefixedCommands) {
   EXPECT_NEAR(t, 373.15f, 0.5f);
   float tank = 0;
   ASSERT_TRUE(lib->GetValue(device, 10200, &tank, 4));
-  EXPECT_GT(tank, 300.0f);
+  EXPECT_NEAR(tank, 77.15f, 0.01f);
 }
 
 TEST_F(MasterDeviceTest, OvenOnAPlainHostChannelReadsOneTemperature) {
@@ -389,6 +398,123 @@ TEST_F(MasterDeviceTest, EditSheetsOfBothDriversCarryTheirPages) {
     // The oven's General page kept the stored TCP/IP link; the analog one made it remote.
     EXPECT_EQ(descriptor->LinkKind(), kLinkTcpIp);
     EXPECT_STREQ(descriptor->masterName.data(), "10.1.2.3");
+    lib->Close(device);
+    device = nullptr;
+  }
+}
+
+namespace {
+std::vector<std::string> ListLines(HWND list) {
+  std::vector<std::string> lines;
+  int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    char text[128] = {};
+    SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+// A click on `button` through its own click handling (the tab control above
+// the tab's page lets mouse clicks through, a hit test by position would
+// not); false when `done` never holds.
+bool ClickButton(HWND button, const std::function<bool()>& done) {
+  PostMessageA(button, BM_CLICK, 0, 0);
+  return testing_ui::waitUntil(done);
+}
+
+struct Typed {
+  const char* temperature;
+  const char* offset;
+};
+
+// Runs the device's property sheet as a user does: on the "Temperature" page
+// (tab `pageIndex`) chooses the user-defined table (button `use`), types each
+// entry and adds it, then confirms. The lines the Write Offset list showed.
+std::vector<std::string> TypeWriteOffsets(const TemperatureDriver& lib, DevHandle device,
+                                          int pageIndex, int use,
+                                          const std::vector<Typed>& entries) {
+  std::vector<std::string> lines;
+  auto edit = std::async(std::launch::async, [&] { return lib.Edit(device, nullptr); });
+  HWND sheet = testing_ui::findWindow("Properties of 'Oven 1'");
+  EXPECT_TRUE(sheet);
+  if (!sheet) return lines;
+  SendMessageA(sheet, PSM_SETCURSEL, pageIndex, 0);
+  HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+  HWND useButton = testing_ui::control(page, use), list = testing_ui::control(page, 208);
+  EXPECT_TRUE(ClickButton(
+      useButton, [&] { return SendMessageA(useButton, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_TRUE(testing_ui::typeInto(testing_ui::control(page, 203), entries[i].temperature,
+                                     entries[i].temperature));
+    EXPECT_TRUE(
+        testing_ui::typeInto(testing_ui::control(page, 206), entries[i].offset, entries[i].offset));
+    EXPECT_TRUE(ClickButton(testing_ui::control(page, 209), [&] {
+      return SendMessageA(list, LB_GETCOUNT, 0, 0) == static_cast<LRESULT>(i + 1);
+    }));
+  }
+  lines = ListLines(list);
+  Sleep(200);
+  testing_ui::pressButton(sheet, IDOK);
+  for (DWORD s = GetTickCount();
+       edit.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready &&
+       GetTickCount() - s < 5000;)
+    if (IsWindow(sheet)) PostMessageA(sheet, WM_NULL, 0, 0);
+  EXPECT_EQ(edit.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_TRUE(edit.get());
+  return lines;
+}
+}  // namespace
+
+// What the Write Offset list shows is what is stored and what the device
+// gets: typed 60.004 / 0.333 is listed as 60.00 / 0.33, which the oven
+// downloads at DevInit and the analog device adds to its set point; a typed
+// 0 is listed as 0.00.
+TEST_F(MasterDeviceTest, TypedWriteOffsetsReachTheDeviceAsListed) {
+  UnitSetCurrentUnit(4, 1);  // degrees C
+  host.masterDevices = {"Rheo 1"};
+  sim::OvenSimulator oven("", sim::OvenConfig{});
+  master->relay = [&](const std::string& command) { return oven.Process(command); };
+  const std::vector<Typed> typed = {{"60.004", "0.333"}, {"0", "0"}};
+  const std::vector<std::string> listed = {"  0.00\t  0.00", " 60.00\t  0.33"};
+  auto sent = [&](const std::string& command) {
+    const std::vector<std::string> c = master->Commands();
+    return std::find(c.begin(), c.end(), command) != c.end();
+  };
+  const struct {
+    const TemperatureDriver* driver;
+    int pageIndex, use;
+    std::function<void()> check;
+  } cases[] = {{&Oven(), 3, 102,
+                [&] {
+                  EXPECT_TRUE(sent("~C TO1 0 0.000000e+00 0.000000e+00"));
+                  EXPECT_TRUE(sent("~C TO1 1 6.000000e+01 3.300000e-01"));
+                  EXPECT_TRUE(sent("~C TO1 2 -500.0 -500.0"));
+                }},
+               {&Analog(), 2, 201, [&] {
+                  ASSERT_TRUE(lib->SetTemp(device, 333.15f));
+                  ASSERT_TRUE(master->SetPoint());
+                  EXPECT_NEAR(*master->SetPoint(), 333.48, 1e-4);
+                }}};
+  for (const auto& c : cases) {
+    lib = c.driver;
+    descriptor = DescriptorBuilder().name("Oven 1").remote("Rheo 1").build();
+    device = lib->Open(descriptor.get(), 1);  // for editing: no communication
+    ASSERT_TRUE(device);
+    EXPECT_EQ(TypeWriteOffsets(*lib, device, c.pageIndex, c.use, typed), listed);
+    lib->Close(device);
+    EXPECT_TRUE(descriptor->optionFlags & kWriteTableL);
+    ASSERT_EQ(Field<int32_t>(*descriptor, 877), 2);
+    EXPECT_FLOAT_EQ(Field<float>(*descriptor, 713), 273.15f);
+    EXPECT_FLOAT_EQ(Field<float>(*descriptor, 717), 333.15f);
+    EXPECT_EQ(Field<float>(*descriptor, 793), 0.0f);
+    EXPECT_EQ(Field<float>(*descriptor, 797), 0.33f);
+
+    // The device as the host opens it next.
+    device = lib->OpenQuiet(descriptor.get());
+    ASSERT_TRUE(device);
+    ASSERT_TRUE(lib->Init(device, 0));
+    c.check();
     lib->Close(device);
     device = nullptr;
   }

@@ -1,10 +1,12 @@
 // The oven driver Calvex against the simulated controller on a virtual
 // serial pair: identification, the download at DevInit, set point and
-// regulation, the controller's linear ramps and the software ramp, error
-// replies, and every wait bounded when the line misbehaves.
+// regulation, readings of all four sensors (a nitrogen-cooled oven's tank
+// too), the controller's linear ramps and the software ramp, error replies,
+// recovery after a misbehaving line, and every wait bounded meanwhile.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <future>
 #include <memory>
@@ -92,6 +94,25 @@ class SimulatedOven : public ::testing::Test {
     }
     return r.temperature0;
   }
+  // Polls as the host's supervisor does until DevGetData reports `kelvin`.
+  float PollForTemperature(float kelvin, float tolerance, DWORD limitMs) {
+    StartPolling();
+    const float t = WaitForTemperature(kelvin, tolerance, limitMs);
+    StopPolling();
+    return t;
+  }
+  float Value(int32_t id) {
+    float v = 0;
+    EXPECT_TRUE(Oven().GetValue(device, id, &v, 4)) << id;
+    return v;
+  }
+  float LastSetTemp() {
+    float v = 0;
+    EXPECT_TRUE(Oven().GetLastSetTemp(device, &v));
+    return v;
+  }
+  // The shared record's configuration; set after the device was built, which
+  // marks a record it asked the host for as "none".
   void SetConfiguration(int32_t configuration, double heating, double cooling) {
     memcpy(record + 4, &configuration, 4);
     memcpy(record + 8, &heating, 8);
@@ -222,6 +243,101 @@ TEST_F(SimulatedOven, ReachesTheSetPointAndReportsItThroughGetData) {
   EXPECT_FALSE(Oven().GetTemp(device, &t, 1));
 }
 
+// The tank sensor reads the coolant: liquid nitrogen (-196 degC) when the
+// oven is configured for Nitrogene or Mixture. A reading below the set-point
+// range is a reading all the same.
+TEST_F(SimulatedOven, ReadsAllFourSensorsWhateverTheCoolant) {
+  const struct {
+    int32_t configuration;
+    float tank;
+  } cases[] = {{0, 298.15f}, {1, 77.15f}, {2, 77.15f}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Start());
+    SetConfiguration(c.configuration, 293.15, 303.15);
+    ASSERT_TRUE(Oven().Init(device, 0));
+    ASSERT_TRUE(Oven().SetTemp(device, 323.15f));
+    EXPECT_NEAR(PollForTemperature(323.15f, 0.1f, 15000), 323.15f, 0.1f) << c.configuration;
+    EXPECT_NEAR(Value(10200), c.tank, 0.01f) << c.configuration;
+    EXPECT_NEAR(Value(10201), 323.15f - 0.2f, 0.15f) << c.configuration;
+    EXPECT_NEAR(Value(10202), 323.15f - 0.1f, 0.15f) << c.configuration;
+    EXPECT_NEAR(LastSetTemp(), 323.15f, 0.01f) << c.configuration;
+    Oven().Exit(device);
+    Oven().Close(device);
+    device = nullptr;
+    oven->Stop();
+  }
+}
+
+// A linear ramp runs in the controller and moves its set point; each poll
+// reads it back, so the last set temperature follows the ramp.
+TEST_F(SimulatedOven, LastSetTemperatureFollowsADeviceRampOfANitrogenCooledOven) {
+  ASSERT_TRUE(Start());
+  SetConfiguration(1, 293.15, 303.15);
+  ASSERT_TRUE(Oven().Init(device, 0));
+  RampSegment up{};
+  up.start = 303.15f;
+  up.end = 323.15f;
+  up.duration = 2.0f;
+  up.flags = kLinear | kTemperature;
+  ASSERT_TRUE(Oven().SetRampParms(device, &up, 1));
+  ASSERT_TRUE(Oven().InitRamp(device, 1));
+  StartPolling();
+  auto ramp = std::async(std::launch::async, [&] { return Oven().ExecuteRamp(device); });
+  bool midway = false;
+  while (ramp.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    const float last = LastSetTemp();
+    midway |= last > 305.15f && last < 321.15f;
+  }
+  EXPECT_TRUE(ramp.get());
+  EXPECT_TRUE(midway);
+  EXPECT_NEAR(WaitForTemperature(323.15f, 0.1f, 15000), 323.15f, 0.1f);
+  StopPolling();
+  EXPECT_NEAR(LastSetTemp(), 323.15f, 0.01f);
+  EXPECT_NEAR(Value(10200), 77.15f, 0.01f);
+}
+
+// Error replies, garbage and silence fail the readings they meet, which keep
+// the values before them; once the controller answers again (after the
+// host's DevInit where the link failed) the readings follow it again.
+TEST_F(SimulatedOven, ANitrogenCooledOvenRecoversAfterErrorsGarbageAndSilence) {
+  ASSERT_TRUE(Start());
+  SetConfiguration(2, 293.15, 303.15);
+  ASSERT_TRUE(Oven().Init(device, 0));
+  ASSERT_TRUE(Oven().SetTemp(device, 303.15f));
+  ASSERT_NEAR(PollForTemperature(303.15f, 0.1f, 15000), 303.15f, 0.1f);
+  oven->SetErrorReply("F112");
+  const struct {
+    sim::Fault fault;
+    const char* what;
+    float kelvin;
+  } phases[] = {{sim::Fault::ErrorReply, "error reply", 313.15f},
+                {sim::Fault::Garbage, "garbage", 328.15f},
+                {sim::Fault::Silence, "silence", 343.15f}};
+  for (const auto& p : phases) {
+    float before = 0, during = 0;
+    ASSERT_TRUE(Oven().GetTemp(device, &before, 0));
+    oven->InjectFault(p.fault, -1);
+    const int faulted = oven->FaultedReplies();
+    for (DWORD start = GetTickCount();
+         oven->FaultedReplies() == faulted && GetTickCount() - start < 10000; Sleep(20))
+      Oven().Supervisor(device);
+    ASSERT_GT(oven->FaultedReplies(), faulted) << p.what;
+    ASSERT_TRUE(Oven().GetTemp(device, &during, 0));
+    EXPECT_EQ(during, before) << p.what;
+    EXPECT_NEAR(Value(10200), 77.15f, 0.01f) << p.what;
+
+    oven->InjectFault(sim::Fault::None, 0);
+    if (Oven().GetState(device) & kCommFailed) {
+      ASSERT_TRUE(Oven().Exit(device));
+      ASSERT_TRUE(Oven().Init(device, 0)) << p.what;
+    }
+    ASSERT_TRUE(Oven().SetTemp(device, p.kelvin)) << p.what;
+    EXPECT_NEAR(PollForTemperature(p.kelvin, 0.1f, 15000), p.kelvin, 0.1f) << p.what;
+    EXPECT_NEAR(Value(10200), 77.15f, 0.01f) << p.what;
+    EXPECT_NEAR(LastSetTemp(), p.kelvin, 0.01f) << p.what;
+  }
+}
+
 TEST_F(SimulatedOven, LinearRampRunsInTheControllerAndCanBeBroken) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(Oven().Init(device, 0));
@@ -349,10 +465,11 @@ class ScriptedOven : public ::testing::Test {
   DevHandle device = nullptr;
 };
 
-// A reply that is no temperature the controller can give ("nan", "inf", a
-// value beyond float or outside -150 to 600 degC) is a failed reading: the
-// values read before stay.
-TEST_F(ScriptedOven, RepliesThatAreNoTemperatureKeepThePreviousValues) {
+// A reply value is no temperature only when it is no finite number, lies
+// below absolute zero or beyond any oven; one such value fails the reading,
+// and the values read before stay. The set-point range is no bound: sensors
+// read a nitrogen tank, an overshoot, a cold oven.
+TEST_F(ScriptedOven, OnlyRepliesThatAreNoTemperatureFailTheReading) {
   controller->On("C AT", "AT 30.0 31.0 32.0 33.0");
   controller->On("C ST", "ST 40.0");
   ASSERT_TRUE(PollOnce());
@@ -362,7 +479,7 @@ TEST_F(ScriptedOven, RepliesThatAreNoTemperatureKeepThePreviousValues) {
   EXPECT_FLOAT_EQ(current, 303.15f);
   EXPECT_FLOAT_EQ(set, 313.15f);
 
-  const char* bad[] = {"nan", "inf", "-inf", "1e39", "-1e39", "600.5", "-150.5", "x"};
+  const char* bad[] = {"nan", "inf", "-inf", "1e39", "-1e39", "-273.2", "10000.5", "x"};
   for (const char* value : bad) {
     controller->On("C AT", std::string("AT ") + value + " 31.0 32.0 33.0");
     controller->On("C ST", std::string("ST ") + value);
@@ -378,14 +495,27 @@ TEST_F(ScriptedOven, RepliesThatAreNoTemperatureKeepThePreviousValues) {
     EXPECT_FLOAT_EQ(current, 303.15f) << value;
   }
 
-  // The range's ends are readings.
-  controller->On("C AT", "AT 600.0 -150.0 32.0 33.0");
-  controller->On("C ST", "ST -150.0");
-  ASSERT_TRUE(PollOnce());
-  ASSERT_TRUE(Oven().GetTemp(device, &current, 0));
-  ASSERT_TRUE(Oven().GetLastSetTemp(device, &set));
-  EXPECT_FLOAT_EQ(current, 873.15f);
-  EXPECT_FLOAT_EQ(set, 123.15f);
+  const struct {
+    const char* value;
+    float kelvin;
+  } readings[] = {{"-196.0", 77.15f},
+                  {"-150.5", 122.65f},
+                  {"600.5", 873.65f},
+                  {"-273.15", 0.0f},
+                  {"10000", 10273.15f}};
+  for (const auto& r : readings) {
+    const std::string v = r.value;
+    controller->On("C AT", "AT " + v + " " + v + " 32.0 33.0");
+    controller->On("C ST", "ST " + v);
+    ASSERT_TRUE(PollOnce()) << v;
+    float tank = 0;
+    ASSERT_TRUE(Oven().GetTemp(device, &current, 0));
+    ASSERT_TRUE(Oven().GetValue(device, 10200, &tank, 4));
+    ASSERT_TRUE(Oven().GetLastSetTemp(device, &set));
+    EXPECT_FLOAT_EQ(current, r.kelvin) << v;
+    EXPECT_FLOAT_EQ(tank, r.kelvin) << v;
+    EXPECT_FLOAT_EQ(set, r.kelvin) << v;
+  }
 }
 
 TEST_F(SimulatedOven, EveryWaitIsBoundedWhenTheLineMisbehaves) {

@@ -41,6 +41,11 @@ OvenSimulator::~OvenSimulator() { Stop(); }
 
 double OvenSimulator::Target() const { return m_regulating ? m_setPoint : m_cfg.ambientCelsius; }
 
+double OvenSimulator::CoolantCelsius() const {
+  return m_configuration == 1 || m_configuration == 2 ? kLiquidNitrogenCelsius
+                                                      : m_cfg.ambientCelsius;
+}
+
 void OvenSimulator::Advance() {
   LARGE_INTEGER now, frequency;
   QueryPerformanceCounter(&now);
@@ -141,8 +146,8 @@ std::string OvenSimulator::Reply(const std::string& command) {
     return "OK";
   }
   if (command == "C AT") {
-    return Format("AT %.3f %.3f %.3f %.3f", m_sample, m_sample + (Target() - m_sample) * 0.5,
-                  m_sample - 0.2, m_sample - 0.1);
+    return Format("AT %.3f %.3f %.3f %.3f", m_sample, CoolantCelsius(), m_sample - 0.2,
+                  m_sample - 0.1);
   }
   if (command == "C IT") return Format("IT %.3f", m_sample);
   if (command == "C ST") return Format("ST %.3f", m_setPoint);

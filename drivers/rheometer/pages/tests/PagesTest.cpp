@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DataPage.h"
@@ -320,7 +321,40 @@ TEST_F(PagesTest, OffsetPageKeepsTwoToTwentySortedLines) {
   EXPECT_TRUE(host.desc->optionFlags & kOptionLowerOffsetTable);
 }
 
-TEST_F(PagesTest, OffsetPageKeepsAnUnchangedTableAndTheCorrection) {
+// Apply stores what the list shows: typed numbers are listed with two
+// decimals, a typed 0 as 0.00, and the table keeps the listed numbers.
+TEST_F(PagesTest, OffsetPageStoresWhatItLists) {
+  {
+    SheetRun run([&](TPropertySheet* s, auto& pages) {
+      pages.push_back(std::make_unique<TOffsetDlg>(host, s));
+    });
+    HWND page = run.Page(0);
+    Click(page, 201, true);
+    for (const auto& typed : {std::pair{"60.004", "0.333"}, std::pair{"0", "0"}}) {
+      testing_ui::setControlText(page, 203, typed.first);
+      testing_ui::setControlText(page, 206, typed.second);
+      SendMessageA(page, WM_COMMAND, MAKEWPARAM(209, BN_CLICKED), 0);
+    }
+    HWND list = testing_ui::control(page, 208);
+    ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+    char line[64];
+    SendMessageA(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
+    EXPECT_STREQ(line, "  0.00\t  0.00");
+    SendMessageA(list, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(line));
+    EXPECT_STREQ(line, " 60.00\t  0.33");
+    EXPECT_GT(run.Ok(), 0);
+  }
+  ASSERT_EQ(host.desc->lowerCount, 2);
+  EXPECT_FLOAT_EQ(host.desc->lowerTemps[0], 273.15f);
+  EXPECT_EQ(host.desc->lowerOffsets[0], 0.0f);
+  EXPECT_FLOAT_EQ(host.desc->lowerTemps[1], 333.15f);
+  EXPECT_EQ(host.desc->lowerOffsets[1], 0.33f);
+  EXPECT_TRUE(host.desc->optionFlags & kOptionLowerOffsetTable);
+}
+
+// A stored table is listed in the user's unit and stored again as listed;
+// the correction at maximum torque, not touched, stays exact.
+TEST_F(PagesTest, OffsetPageStoresTheTableAsListedAndKeepsTheCorrection) {
   float block[4] = {0, 0, 0.123456f, 0};
   host.desc->hostBlock = block;
   host.desc->optionFlags = kOptionLowerOffsetTable | kOptionTorqueTempCorrection;
@@ -339,14 +373,18 @@ TEST_F(PagesTest, OffsetPageKeepsAnUnchangedTableAndTheCorrection) {
     char line[64];
     SendMessageA(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
     EXPECT_STREQ(line, " 80.55\t  1.80");  // 1 K as a difference is 1.8 degrees F
+    SendMessageA(list, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(line));
+    EXPECT_STREQ(line, "172.11\t  0.02");
     EXPECT_EQ(testing_ui::controlText(page, 102), "0.22");
     EXPECT_TRUE(Visible(page, 102));
     Click(page, 201, false);  // the table is switched off, its lines stay
     EXPECT_GT(run.Ok(), 0);
   }
   EXPECT_EQ(host.desc->lowerCount, 2);
-  EXPECT_EQ(host.desc->lowerTemps[1], 350.987654f);
-  EXPECT_EQ(host.desc->lowerOffsets[1], 0.0123456f);
+  EXPECT_NEAR(host.desc->lowerTemps[0], (80.55 - 32) / 1.8 + 273.15, 1e-4);
+  EXPECT_NEAR(host.desc->lowerOffsets[0], 1.0, 1e-6);
+  EXPECT_NEAR(host.desc->lowerTemps[1], (172.11 - 32) / 1.8 + 273.15, 1e-4);
+  EXPECT_NEAR(host.desc->lowerOffsets[1], 0.02 / 1.8, 1e-6);
   EXPECT_EQ(block[2], 0.123456f);
   EXPECT_EQ(host.desc->optionFlags, kOptionTorqueTempCorrection);
 

@@ -335,12 +335,33 @@ TEST_F(PagesTest, WriteOffsetEditorKeepsTheTableSortedAndBounded) {
   EXPECT_FALSE(host.desc->optionFlags & tempdesc::kWriteTableL);
 }
 
-TEST_F(PagesTest, UnchangedEntriesAndLimitsStayExactAfterOk) {
-  const float temps[] = {300.123f, 350.456f}, offsets[] = {0.123456f, -0.98765f};
-  tempdesc::WriteTable t{};
+// The list is what Apply stores: typed numbers are listed with two decimals
+// and stored as listed (a typed 0 shows as 0.00), and stored entries come
+// back as the lines that showed them. Untouched alarm limits stay exact.
+TEST_F(PagesTest, WriteOffsetsAreStoredAsListed) {
+  {
+    SheetRun run([&](TPropertySheet* s) { return new TDevTempDlg(host, s, false); });
+    HWND page = run.Page(0);
+    ASSERT_TRUE(testing_ui::control(page, 208));
+    Click(page, 102, true);
+    AddEntry(page, "60.004", "0.333");
+    AddEntry(page, "0", "0");
+    AddEntry(page, "-20.5", "-0.004");
+    EXPECT_EQ(Lines(page),
+              (std::vector<std::string>{"-20.50\t  0.00", "  0.00\t  0.00", " 60.00\t  0.33"}));
+    EXPECT_GT(run.Ok(), 0);
+  }
+  tempdesc::WriteTable t = tempdesc::ReadWriteTable(host.desc.get(), 'L');
+  ASSERT_EQ(t.count, 3);
+  EXPECT_FLOAT_EQ(t.temps[0], 252.65f);
+  EXPECT_EQ(t.offsets[0], 0.0f);
+  EXPECT_FLOAT_EQ(t.temps[1], 273.15f);
+  EXPECT_FLOAT_EQ(t.temps[2], 333.15f);
+  EXPECT_EQ(t.offsets[2], 0.33f);
+
+  const float temps[] = {273.15f, 300.123f, 350.456f}, offsets[] = {0, 0.123456f, -0.98765f};
   memcpy(t.temps, temps, sizeof temps);
   memcpy(t.offsets, offsets, sizeof offsets);
-  t.count = 2;
   tempdesc::WriteWriteTable(host.desc.get(), 'L', t);
   tempdesc::Set<float>(host.desc.get(), tempdesc::kAlarmLower, 250.12345f);
   tempdesc::Set<float>(host.desc.get(), tempdesc::kAlarmUpper, 450.98765f);
@@ -350,6 +371,9 @@ TEST_F(PagesTest, UnchangedEntriesAndLimitsStayExactAfterOk) {
     HWND page = run.Page(0);
     ASSERT_TRUE(testing_ui::control(page, 208));
     EXPECT_TRUE(SendMessageA(testing_ui::control(page, 201), BM_GETCHECK, 0, 0));  // analog form
+    // Stored in float kelvin, 0 degC comes back a hair below zero: still 0.00.
+    EXPECT_EQ(Lines(page),
+              (std::vector<std::string>{"  0.00\t  0.00", " 26.97\t  0.12", " 77.31\t -0.99"}));
     HWND tabs = testing_ui::control(page, 146);
     TabCtrl_SetCurSel(tabs, 1);
     NMHDR change{tabs, 146, static_cast<UINT>(TCN_SELCHANGE)};
@@ -359,9 +383,12 @@ TEST_F(PagesTest, UnchangedEntriesAndLimitsStayExactAfterOk) {
     EXPECT_GT(run.Ok(), 0);
   }
   tempdesc::WriteTable after = tempdesc::ReadWriteTable(host.desc.get(), 'L');
-  ASSERT_EQ(after.count, 2);
-  EXPECT_EQ(memcmp(after.temps, temps, sizeof temps), 0);
-  EXPECT_EQ(memcmp(after.offsets, offsets, sizeof offsets), 0);
+  ASSERT_EQ(after.count, 3);
+  EXPECT_FLOAT_EQ(after.temps[0], 273.15f);
+  EXPECT_FLOAT_EQ(after.temps[1], 300.12f);
+  EXPECT_FLOAT_EQ(after.offsets[1], 0.12f);
+  EXPECT_FLOAT_EQ(after.temps[2], 350.46f);
+  EXPECT_FLOAT_EQ(after.offsets[2], -0.99f);
   EXPECT_EQ(tempdesc::Get<float>(host.desc.get(), tempdesc::kAlarmLower), 250.12345f);
   EXPECT_EQ(tempdesc::Get<float>(host.desc.get(), tempdesc::kAlarmUpper), 450.98765f);
 }

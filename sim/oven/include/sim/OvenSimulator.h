@@ -4,8 +4,10 @@
 // Thermal model: with regulation on, the sample temperature T moves toward
 // the set point S with a time constant tau, dT/dt = (S - T) / tau, the rate
 // limited by the configuration's heating and cooling limits; with regulation
-// off it drifts back to the ambient temperature with tau x 4. The tank runs
-// ahead of the sample, radiation and convection sensors lag it slightly.
+// off it drifts back to the ambient temperature with tau x 4. The tank sensor
+// reads the coolant: liquid nitrogen (-196 degC) in configurations 1
+// Nitrogene and 2 Mixture, the room otherwise. Radiation and convection
+// sensors lag the sample slightly.
 // Linear ramps run in the controller: the set point moves from start to end
 // over the duration once "C RS" started the selected segment.
 //
@@ -24,6 +26,8 @@
 #include "sim/SerialSimulator.h"
 
 namespace sim {
+
+constexpr double kLiquidNitrogenCelsius = -196.0;
 
 struct OvenConfig {
   std::string typeReply = "TP:VEK 4.2";
@@ -82,6 +86,7 @@ class OvenSimulator : public SerialSimulator {
   std::string Reply(const std::string& command);
   void Advance();
   double Target() const;
+  double CoolantCelsius() const;
 
   std::mutex m_lock;
   OvenConfig m_cfg;
