@@ -201,7 +201,10 @@ bool TEdit::IsValid(bool reportError) {
   return false;
 }
 
-bool TEdit::CanClose() { return TStatic::CanClose() && IsValid(true); }
+bool TEdit::CanClose() {
+  if (!TStatic::CanClose()) return false;
+  return (HWindow && !::IsWindowEnabled(HWindow)) || IsValid(true);
+}
 
 uint TEdit::Transfer(void* buffer, TTransferDirection direction) {
   if (Validator && Validator->HasOption(voTransfer)) {

@@ -139,6 +139,18 @@ TEST(Dialog, InvalidInputShowsTheValidatorMessageAndKeepsTheDialogOpen) {
   EXPECT_EQ(boxes.seen().size(), 1u) << boxes.seen().back().text;
 }
 
+TEST(Dialog, ADisabledFieldIsNotValidated) {
+  testing_ui::MessageBoxWatcher boxes;
+  RunningDialog run;
+  ASSERT_NE(run.hwnd, nullptr);
+  ASSERT_TRUE(testing_ui::setControlText(run.hwnd, IDC_VALUE, "42"));
+  EnableWindow(testing_ui::control(run.hwnd, IDC_VALUE), FALSE);
+  ASSERT_TRUE(testing_ui::pressButton(run.hwnd, IDOK));
+  EXPECT_EQ(run.Finish(), IDOK);
+  EXPECT_EQ(run.dialog.ValueText, "42");
+  EXPECT_TRUE(boxes.seen().empty()) << boxes.seen()[0].text;
+}
+
 TEST(Dialog, CancelAndCloseEndWithIdCancel) {
   for (UINT how : {UINT(WM_COMMAND), UINT(WM_CLOSE)}) {
     RunningDialog run;

@@ -9,6 +9,7 @@
 #include <descriptors/TableDescriptor.h>
 #include <language/Language.h>
 #include <owl/gdiobject.h>
+#include <owl/validate.h>
 #include <units/Units.h>
 
 #include <cstdio>
@@ -49,13 +50,15 @@ k_DlgTabelle::k_DlgTabelle(TPropertySheet* sheet, k_ZoTabBeschFlop* result,
   m_pScroll = new TScrollBar(this, IdScroll);
   for (int s = 0; s < Slots; ++s) {
     m_pFormat[s] = new TComboBox(this, IdFormat + s);
-    // No validators: an empty slot's empty field must not keep the page from
-    // being left; the entries keep digits and fixed count within range instead.
+    // An empty slot's field is disabled, and a disabled field is not validated.
     m_pDigits[s] = new TEdit(this, IdDigits + s, 3);
+    m_pDigits[s]->SetValidator(
+        new TRangeValidator(TableColumnEntries::MinDigits, TableColumnEntries::MaxDigits));
     m_pColumns[s] = new k_ZoChanDragList(this, IdColumn + s, false);
     m_pExample[s] = new TStatic(this, IdExample + s);
   }
   m_pFixed = new TEdit(this, IdFixed, 3);
+  m_pFixed->SetValidator(new TRangeValidator(0, TableColumnEntries::MaxEntries));
   m_pQuantities = new k_ZoChanDragList(this, IdQuantities, true);
   m_pGroups = new TComboBox(this, IdGroups);
 }
@@ -109,8 +112,10 @@ int k_DlgTabelle::SetActive(TPshNotify& notify) {
 }
 
 bool k_DlgTabelle::KillActive(TPshNotify& notify) {
+  // A field out of its range keeps the page, and nothing is written back.
+  if (TPropertyPage::KillActive(notify)) return true;
   StoreColumns();
-  return TPropertyPage::KillActive(notify);
+  return false;
 }
 
 int k_DlgTabelle::Apply(TPshNotify& notify) {
@@ -251,7 +256,8 @@ LRESULT k_DlgTabelle::EvCommand(uint id, HWND hWndCtl, uint notifyCode) {
     char text[3] = {};
     m_pDigits[slot]->GetText(text, sizeof text);
     short digits = 0;
-    // An empty field keeps the digits; a number is kept within what the formatter holds.
+    // An empty field keeps the digits; a number out of range (which the validator refuses
+    // when the page is left) is kept within what the example's formatter holds meanwhile.
     if (std::sscanf(text, "%hd", &digits) == 1) m_Entries.SetDigits(m_nFirst + slot, digits);
     if (m_pSheet) m_pSheet->PageChanged(*this);
     ShowExample(slot);

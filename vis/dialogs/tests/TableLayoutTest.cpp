@@ -19,6 +19,7 @@
 #include <testing/MessageBoxWatcher.h>
 #include <testing/Paths.h>
 #include <testing/UiDriver.h>
+#include <testing/UserInput.h>
 
 #include <commctrl.h>
 
@@ -299,6 +300,75 @@ TEST_F(ColumnsPageTest, ScrollingStopsAtEntry19AndSlotsActOnWhatTheyShow) {
   ASSERT_TRUE(Ok(target));
   ASSERT_EQ(target.m_Columns.entries(), 21u);
   EXPECT_EQ(target.m_Columns[20].m_nStyleValue2, 1);
+}
+
+// Values typed out of range get the window library's range message on OK; the page stays with
+// what was typed, and the layout is the one the sheet was opened with.
+TEST_F(ColumnsPageTest, TypedValuesOutOfRangeKeepThePageAndStoreNothing) {
+  table.InsertColumn(MakeColumn(kTime, 0, 3, true));
+  table.InsertColumn(MakeColumn(kTemperature, 1, 4, false));
+  Open(LayoutPages::Columns, kQuantities);
+  const struct {
+    int id;
+    const char *typed, *shown, *message;
+  } cases[] = {
+      {kDigits + 1, "0", "4", "Value is not in the range 1 to 10."},
+      {kDigits + 1, "11", "4", "Value is not in the range 1 to 10."},
+      {kDigits + 1, "99", "4", "Value is not in the range 1 to 10."},
+      {kFixed, "25", "1", "Value is not in the range 0 to 24."},
+  };
+  testing_ui::MessageBoxWatcher boxes;
+  for (const auto& c : cases) {
+    HWND field = ::GetDlgItem(page, c.id);
+    ASSERT_TRUE(testing_ui::typeInto(field, c.typed, c.typed)) << testing_ui::windowText(field);
+    boxes.clear();
+    testing_ui::pressButton(Sheet(), IDOK);
+    ASSERT_TRUE(boxes.waitFor(1)) << c.typed;
+    EXPECT_EQ(boxes.seen()[0].caption, "Input error");
+    EXPECT_EQ(boxes.seen()[0].text, c.message);
+    EXPECT_EQ(testing_ui::windowText(field), c.typed);
+    EXPECT_EQ(PropSheet_GetCurrentPageHwnd(Sheet()), page);
+    // Back to what the field showed, so that leaving it raises no message of its own.
+    ASSERT_TRUE(testing_ui::typeInto(field, c.shown, c.shown));
+  }
+  // Any OK taken would have ended the sheet with the typed values in its result.
+  DlgFinish(slot, PSBTN_CANCEL);
+  int16_t r = -1;
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return (r = DlgIsFinished(slot)) != -1; }));
+  EXPECT_EQ(r, 0);
+  k_ZoTabBeschFlop target;
+  ASSERT_TRUE(DlgGetData(slot, &target));
+  slot = 0;
+  ASSERT_EQ(target.m_Columns.entries(), 2u);
+  EXPECT_EQ(target.m_Columns[0].m_nStyleValue1, 3);
+  EXPECT_EQ(target.m_Columns[1].m_nStyleValue1, 4);
+  EXPECT_TRUE(target.m_Columns[0].m_bStyleFlag);
+  EXPECT_FALSE(target.m_Columns[1].m_bStyleFlag);
+}
+
+TEST_F(ColumnsPageTest, TypedValuesAtTheEndsOfTheirRangesAreStored) {
+  const struct {
+    const char *digits, *fixed;
+    int stored;
+    bool fixedColumns;
+  } cases[] = {{"1", "0", 1, false}, {"10", "24", 10, true}};
+  for (const auto& c : cases) {
+    table = k_ZoTabBeschFlop();
+    table.InsertColumn(MakeColumn(kTime, 0, 3, true));
+    table.InsertColumn(MakeColumn(kTemperature, 0, 4, false));
+    Open(LayoutPages::Columns, kQuantities);
+    testing_ui::MessageBoxWatcher boxes;
+    HWND digits = ::GetDlgItem(page, kDigits + 1), fixed = ::GetDlgItem(page, kFixed);
+    ASSERT_TRUE(testing_ui::typeInto(digits, c.digits, c.digits));
+    ASSERT_TRUE(testing_ui::typeInto(fixed, c.fixed, c.fixed));
+    k_ZoTabBeschFlop target;
+    ASSERT_TRUE(Ok(target)) << c.digits;
+    EXPECT_EQ(boxes.seen().size(), 0u) << boxes.seen()[0].text;
+    ASSERT_EQ(target.m_Columns.entries(), 2u);
+    EXPECT_EQ(target.m_Columns[1].m_nStyleValue1, c.stored);
+    EXPECT_EQ(bool(target.m_Columns[0].m_bStyleFlag), c.fixedColumns);
+    EXPECT_EQ(bool(target.m_Columns[1].m_bStyleFlag), c.fixedColumns);
+  }
 }
 
 TEST_F(ColumnsPageTest, WithoutTheRightEveryInputIsDisabled) {

@@ -121,7 +121,8 @@ class TEdit : public TStatic {
   // Checks the text with the validator; with reportError the validator tells
   // the user what is wrong.
   bool IsValid(bool reportError = false);
-  // Refuses while the text is invalid (after telling the user).
+  // Refuses while the text is invalid (after telling the user). A disabled
+  // edit is not asked: the user could not correct it.
   bool CanClose() override;
   uint Transfer(void* buffer, TTransferDirection direction) override;
 
