@@ -2,7 +2,10 @@
 // driven through its windows from this process. Measured, each with the program's working set:
 //   start-up on an empty audit trail (the program's own cost),
 //   start to the first painted screen with the record count,
-//   a value filter, from OK to the refreshed list (median of three),
+//   a value filter, from OK to the refreshed list (median of the runs), with its steps: closing
+//   the dialog, the list's repaint (the filtered list invalidated and painted again), and, in
+//   this process, the statements the refresh sends through the viewer's recordsets and the same
+//   statements as plain ODBC calls (StatementSteps),
 //   the jump to the last row (End key) until it is painted.
 // Not a test: run by hand with auditviewer/bench/run-bench.sh, which makes the files, runs this
 // program and times the sqlite3 tool on the same statements in the same run.
@@ -14,6 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "StatementSteps.h"
 
 namespace {
 
@@ -50,12 +56,16 @@ struct Viewer {
   HWND frame = nullptr, list = nullptr, status = nullptr;
   void* remote = nullptr;  // scratch memory inside the viewer for control messages
 
-  ~Viewer() {
+  ~Viewer() { close(); }
+
+  void close() {
     if (frame) PostMessageA(frame, WM_CLOSE, 0, 0);
+    frame = nullptr;
     if (pi.hProcess && WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0)
       TerminateProcess(pi.hProcess, 1);
     if (pi.hProcess) CloseHandle(pi.hProcess);
     if (pi.hThread) CloseHandle(pi.hThread);
+    pi = PROCESS_INFORMATION{};
   }
 
   void start(const std::string& exe, const std::string& db) {
@@ -185,19 +195,27 @@ struct Viewer {
   }
 };
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  if (n == 0) return 0;
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 6) {
+  if (argc < 7) {
     std::printf(
         "usage: ledgra_bench <Ledgra.exe> <empty.db> <audit.db> <row count> <filter user> "
-        "<filtered count>\n");
+        "<filtered count> [runs]\n");
     return 2;
   }
   setvbuf(stdout, nullptr, _IONBF, 0);
   std::string exe = argv[1], empty = argv[2], db = argv[3], user = argv[5];
   long rows = std::atol(argv[4]);
-  long filtered = argc > 6 ? std::atol(argv[6]) : 0;
+  long filtered = std::atol(argv[6]);
+  const int runs = argc > 7 ? std::max(1, std::atoi(argv[7])) : 3;
   auto found = [](long n) { return std::to_string(n) + " Records found"; };
 
   // 1. The program's own start-up, on an audit trail without rows. The first start of a Wine
@@ -230,10 +248,13 @@ int main(int argc, char** argv) {
   std::printf("first screen: %.3f s, working set %.1f MB; row 0: %s\n", first, firstWs,
               v.cellText(0, 4).c_str());
 
-  // 3. Value filter on the User column (third default column, after 150 + 200 pixels), three
-  // times (back to all rows between them); the median counts.
-  double filters[3], closes[3], filterWs = 0;
-  for (int run = 0; run < 3; ++run) {
+  // 3. Value filter on the User column (third default column, after 150 + 200 pixels), `runs`
+  // times (back to all rows between them); the medians count. After each, the filtered list is
+  // invalidated and painted again: the repaint alone.
+  std::vector<double> filters, closes, repaints;
+  std::vector<double> viewerCounts, viewerRows, viewerTotals, odbcCounts, odbcRows, odbcTotals;
+  double filterWs = 0;
+  for (int run = 0; run < runs; ++run) {
     if (run > 0) {
       PostMessageA(v.frame, WM_COMMAND, MAKEWPARAM(32771, 0), 0);
       v.waitForStatus(found(rows));
@@ -251,21 +272,44 @@ int main(int argc, char** argv) {
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
     DWORD closeEnd = GetTickCount() + kStepTimeoutMs;
     while (IsWindow(dialog) && GetTickCount() < closeEnd) Sleep(1);
-    closes[run] = now() - t0;
+    double closed = now() - t0;
     v.waitForStatus(found(filtered));
     v.waitForPainted();
-    filters[run] = now() - t0;
+    double filter = now() - t0;
     filterWs = v.workingSetMB();
+    t0 = now();
+    RedrawWindow(v.list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+    v.waitForPainted();
+    double repaint = now() - t0;
+    filters.push_back(filter);
+    closes.push_back(closed);
+    repaints.push_back(repaint);
+
+    // The same statements in this process while the viewer waits, through the viewer's
+    // recordsets and as plain ODBC calls, each after the value list's statement, as in the
+    // viewer.
+    StatementTimes st = TimeViewerStatements(db, "_Username", user);
+    if (!st.ok) fail(st.failure.c_str());
+    const ViewerStatements& sql = LastViewerStatements();
+    StatementTimes ot = TimeOdbcCalls(db, sql.count, sql.list, sql.valueList);
+    if (!ot.ok) fail(ot.failure.c_str());
+    viewerCounts.push_back(st.count);
+    viewerRows.push_back(st.rows);
+    viewerTotals.push_back(st.total());
+    odbcCounts.push_back(ot.count);
+    odbcRows.push_back(ot.rows);
+    odbcTotals.push_back(ot.total());
     // Under Xvfb without a window manager Wine waits up to 2 s for a closing dialog to be
     // withdrawn; that wait is shown apart.
-    std::printf("value filter: %.3f s (of which closing the dialog %.3f s), working set %.1f MB\n",
-                filters[run], closes[run], filterWs);
+    std::printf(
+        "value filter: %.3f s (of which closing the dialog %.3f s); repaint of the filtered list "
+        "%.3f s; working set %.1f MB; row 0: %s\n"
+        "  its statements through the viewer's recordsets: count %.3f s, list statement and "
+        "first %d rows %.3f s; as plain ODBC calls: %.3f s, %.3f s\n",
+        filter, closed, repaint, filterWs, v.cellText(0, 4).c_str(), st.count, kFirstScreenRows,
+        st.rows, ot.count, ot.rows);
   }
-  auto median = [](double a[3]) {
-    double lo = std::min({a[0], a[1], a[2]}), hi = std::max({a[0], a[1], a[2]});
-    return a[0] + a[1] + a[2] - lo - hi;
-  };
-  double filter = median(filters), dialogClosed = median(closes);
+  double filter = median(filters), dialogClosed = median(closes), repaint = median(repaints);
 
   // 4. Back to all rows (Update after resetting the filter), then the End key.
   PostMessageA(v.frame, WM_COMMAND, MAKEWPARAM(32771, 0), 0);
@@ -288,10 +332,18 @@ int main(int argc, char** argv) {
   std::printf("last row: %.3f s, working set %.1f MB; row %ld: %s\n", last, lastWs, rows - 1,
               v.cellText(static_cast<int>(rows - 1), 4).c_str());
   double peak = v.peakWorkingSetMB();
+  v.close();
+
+  // The texts the viewer sent, for the same statements on the reference's side.
+  std::printf("count statement: %s\nlist statement: %s\n", LastViewerStatements().count.c_str(),
+              LastViewerStatements().list.c_str());
   std::printf(
-      "RESULT empty=%.4f first=%.4f filter=%.4f filter_after_close=%.4f last=%.4f ws_empty=%.1f "
-      "ws_first=%.1f ws_filter=%.1f ws_last=%.1f ws_peak=%.1f\n",
-      emptyStart, first, filter, filter - dialogClosed, last, emptyWs, firstWs, filterWs, lastWs,
-      peak);
+      "RESULT empty=%.4f first=%.4f filter=%.4f filter_close=%.4f filter_repaint=%.4f "
+      "statements=%.4f statements_count=%.4f statements_rows=%.4f odbc=%.4f odbc_count=%.4f "
+      "odbc_rows=%.4f last=%.4f ws_empty=%.1f ws_first=%.1f ws_filter=%.1f ws_last=%.1f "
+      "ws_peak=%.1f\n",
+      emptyStart, first, filter, dialogClosed, repaint, median(viewerTotals), median(viewerCounts),
+      median(viewerRows), median(odbcTotals), median(odbcCounts), median(odbcRows), last, emptyWs,
+      firstWs, filterWs, lastWs, peak);
   return 0;
 }

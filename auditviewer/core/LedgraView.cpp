@@ -205,8 +205,11 @@ CLedgraView::TableCheck CLedgraView::ReadAuditTableFields(AuditConnection& conne
 void CLedgraView::Refresh() {
   CWaitCursor wait;
   // The list is drawn once, when the refresh is done: emptying it, the headings and the new
-  // count would each redraw it (and its scroll bar) on the way.
+  // count would each redraw it (and its scroll bars) on the way. The list's own handling of the
+  // message holds its drawing; the system's marks the window hidden for drawing, so that setting
+  // the scroll ranges does not draw the scroll bars there and then (Wine's list sets each twice).
   SendMessageA(m_hWnd, WM_SETREDRAW, FALSE, 0);
+  DefWindowProcA(m_hWnd, WM_SETREDRAW, FALSE, 0);
   GetListCtrl().DeleteAllItems();
   m_nItemCount = 0;
 
@@ -243,7 +246,9 @@ void CLedgraView::Refresh() {
                             : ResourceText(IDS_RECORDS_LISTED, {std::to_wstring(m_nItemCount),
                                                                 std::to_wstring(listed)});
   if (CMainFrame* frame = MainFrame()) frame->SetRecordCountText(status);
+  // Everything, scroll bars and headings included, is painted once when the refresh has returned.
   SendMessageA(m_hWnd, WM_SETREDRAW, TRUE, 0);
+  DefWindowProcA(m_hWnd, WM_SETREDRAW, TRUE, 0);
   RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   wait.Restore();
   if (counter) counter->Close();

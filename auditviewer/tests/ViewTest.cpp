@@ -370,6 +370,62 @@ TEST_F(LedgraView, ColumnProfileIsBoundedAndFieldsMustBeTableColumns) {
   EXPECT_EQ(profileInt("Column\\16", "nWidth"), 78u);
 }
 
+// A filter on a trail longer than the rows the recordset keeps at hand: the list holds exactly
+// the rows of the filter, in the table's order, whichever way it is read; the refresh leaves no
+// row of the former list selected, and the list visible with its scroll range set to the count.
+TEST_F(LedgraView, FilteredListShowsExactlyTheRowsOfTheFilter) {
+  const int kRowsTotal = 13 * 300;
+  std::string db = makeDatabase(
+      dir_ + "\\long.db",
+      {"CREATE TABLE AuditTrail(_TimeOfDay TEXT, _Application TEXT, _Username TEXT, _Theme TEXT, "
+       "_Activity TEXT, _Filename TEXT, _P1 TEXT, _P2 TEXT, _Manipulated TEXT);",
+       "INSERT INTO AuditTrail WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM c WHERE "
+       "i<" +
+           std::to_string(kRowsTotal - 1) +
+           ") SELECT '20070315', 'App', 'user'||(i%13), 'T', 'Activity '||i, 'f', 'p1', 'p2', '' "
+           "FROM c;"});
+  ASSERT_FALSE(db.empty());
+  MessageBoxWatcher boxes;
+  ViewerSession viewer("Ledgra.exe \"" + db + "\"");
+  ASSERT_TRUE(viewer.frame());
+  viewer.sync();
+  ASSERT_EQ(viewer.itemCount(), kRowsTotal);
+  HWND list = viewer.list();
+  LVITEMA selected{};
+  selected.stateMask = selected.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageA(list, LVM_SETITEMSTATE, 5, reinterpret_cast<LPARAM>(&selected));
+  ASSERT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 5);
+
+  viewer.clickColumn(2);
+  HWND dlg = testing_ui::findWindow("Filter 'User' column");
+  ASSERT_TRUE(dlg);
+  chooseValue(dlg, "user7");
+  viewer.sync();
+  const int kFound = kRowsTotal / 13;
+  EXPECT_EQ(viewer.status(), std::to_string(kFound) + " Records found");
+  ASSERT_EQ(viewer.itemCount(), kFound);
+  std::vector<std::string> expected, forward, backward;
+  for (int i = 7; i < kRowsTotal; i += 13) expected.push_back("Activity " + std::to_string(i));
+  for (int row = 0; row < kFound; ++row) forward.push_back(cellText(list, row, 4));
+  for (int row = kFound - 1; row >= 0; --row) backward.push_back(cellText(list, row, 4));
+  std::reverse(backward.begin(), backward.end());
+  EXPECT_EQ(forward, expected);
+  EXPECT_EQ(backward, expected);
+  EXPECT_EQ(cellText(list, kFound - 1, 2), "user7");
+  EXPECT_EQ(cellText(list, kFound, 4), "");  // past the last row: silent and empty
+
+  EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), -1);
+  EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), -1);
+  EXPECT_TRUE(IsWindowVisible(list));
+  SCROLLINFO bar{};
+  bar.cbSize = sizeof bar;
+  bar.fMask = SIF_RANGE;
+  ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &bar));
+  EXPECT_EQ(bar.nMax, kFound - 1);
+  EXPECT_TRUE(testing_ui::waitUntil([&] { return !GetUpdateRect(list, nullptr, FALSE); }));
+  EXPECT_TRUE(boxes.seen().empty());
+}
+
 // A view of more rows than the list can scroll through: the status gives the whole count and
 // says how many are listed; the last listed row is there. (A count above 2^31 takes the same
 // path; counting that many rows takes minutes, so its 64-bit reading is tested in the database

@@ -58,6 +58,13 @@ CString CListCtrl::GetColumnHeading(int index) const {
   return CString(buffer);
 }
 
+BOOL CListCtrl::DeleteAllItems() {
+  if (!(GetWindowLongA(m_hWnd, GWL_STYLE) & LVS_OWNERDATA)) return ListView_DeleteAllItems(m_hWnd);
+  SendMessageA(m_hWnd, LVM_SETITEMCOUNT, 0, 0);
+  SendMessageA(m_hWnd, LVM_SETSELECTIONMARK, 0, -1);
+  return TRUE;
+}
+
 CString CListCtrl::GetItemText(int item, int subItem) const {
   char buffer[1024] = {};
   LVITEMA it{};

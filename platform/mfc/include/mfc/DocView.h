@@ -38,7 +38,10 @@ class CListCtrl {
   int GetColumnWidth(int index) const { return ListView_GetColumnWidth(m_hWnd, index); }
   void SetColumnHeading(int index, const char* heading);
   CString GetColumnHeading(int index) const;
-  BOOL DeleteAllItems() { return ListView_DeleteAllItems(m_hWnd); }
+  // An owner-data list holds no items, only their count: it is emptied by setting the count to
+  // 0 (Wine's delete-all walks every former row), with selection, focus and the selection mark
+  // gone as after deleting.
+  BOOL DeleteAllItems();
   void SetItemCountEx(int count, DWORD flags = LVSICF_NOINVALIDATEALL) {
     SendMessageA(m_hWnd, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), flags);
   }
