@@ -261,7 +261,8 @@ TEST_F(GraphView, TwoFilesTwoCurvesBuildTheWholeGraph) {
   uint16_t second = file({"D:\\second.dat",
                           {kTime, kTemperature, kViscosity},
                           {{{1, 3, 5, 7}, {280, 290, 300, 295}, {2, 4, 8, 16}}}});
-  const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255), green = RGB(0, 160, 0);
+  const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255), green = RGB(0, 160, 0),
+                 orange = RGB(255, 128, 0);
   k_ZoGraphBeschFlop d;
   axes(d, 2);
   d.DefaultAxisColor(1);
@@ -273,6 +274,8 @@ TEST_F(GraphView, TwoFilesTwoCurvesBuildTheWholeGraph) {
   d.m_nGridX = 1;
   d.m_nGridYAxis = 2;
   d.m_bMinorGridY = true;
+  d.m_GridXColor = int32_t(orange);
+  d.m_nGridStyle = 0;
   d.SetGraphTitle("Flow curve");
   k_TextDef titleStyle, note;
   titleStyle.m_FontName = "Arial";
@@ -335,14 +338,15 @@ TEST_F(GraphView, TwoFilesTwoCurvesBuildTheWholeGraph) {
   });
 
   // The curves in their colours; the X grid crosses the upper half of the
-  // plot (the charting library draws a grid in its axis's colour).
+  // plot in its own colour, not its axis's.
   HWND w = graphWindow(h);
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(testing_ui::waitUntil([&] {
     return countPixels(w, red) > 50 && countPixels(w, blue) > 50 &&
-           countPixels(w, green, true) > 50;
+           countPixels(w, orange, true) > 50 && countPixels(w, green, true) == 0;
   })) << "red "
       << countPixels(w, red) << " blue " << countPixels(w, blue) << " grid "
+      << countPixels(w, orange, true) << " axis colour above the axis "
       << countPixels(w, green, true);
 }
 
