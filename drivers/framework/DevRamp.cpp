@@ -162,9 +162,8 @@ bool DevBase::GetTime(float* seconds) {
 }
 
 float DevBase::InterpolateTable(const float* x, const float* y, int n, float v) {
-  if (!x || !y || n < 1 || std::isnan(v)) return 0.0f;
-  // Below the table the first point holds, as beyond it the last does.
-  if (v < x[0]) return y[0];
+  // Below the table (or not comparable) there is nothing to interpolate.
+  if (!x || !y || n < 1 || !(v >= x[0])) return 0.0f;
   for (int i = 1; i < n; ++i) {
     if (v < x[i]) return y[i - 1] + (y[i] - y[i - 1]) / (x[i] - x[i - 1]) * (v - x[i - 1]);
   }

@@ -20,6 +20,9 @@
 #include "PumpMessages.h"
 
 namespace {
+// The Apply button of the system's property sheet.
+constexpr int kApplyButton = 12321;
+
 TModule* g_module = nullptr;
 TWindow* g_hidden = nullptr;
 
@@ -145,8 +148,20 @@ void TEditSheet::SetupWindow() {
   const struct {
     int id;
     const char* text;
-  } buttons[] = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}, {9, "Help"}, {12321, "Apply"}};
+  } buttons[] = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}, {9, "Help"}, {kApplyButton, "Apply"}};
   for (const auto& b : buttons) ::SetDlgItemTextA(GetHandle(), b.id, LangGetText(b.text, 1));
+}
+
+// The sheet applies its pages when Apply is pressed and, when every page
+// took its changes, disables the button again: that is the sign that the
+// changes were stored.
+LRESULT TEditSheet::EvCommand(uint id, HWND control, uint notifyCode) {
+  if (id != kApplyButton) return TEditBase::EvCommand(id, control, notifyCode);
+  HWND apply = ::GetDlgItem(GetHandle(), kApplyButton);
+  const bool pending = apply && ::IsWindowEnabled(apply);
+  LRESULT result = TEditBase::EvCommand(id, control, notifyCode);
+  if (pending && !::IsWindowEnabled(apply)) m_applied = true;
+  return result;
 }
 
 bool DevBase::Edit(HWND parent) {
@@ -160,7 +175,8 @@ bool DevBase::Edit(HWND parent) {
   m_editSheet = sheet;
   AddPages();
   int result = sheet->Execute();
-  m_editApplied = result > 0 ? 1 : 0;
+  // OK, or Apply followed by Cancel.
+  m_editApplied = (result > 0 || sheet->Applied()) ? 1 : 0;
   m_editSheet = nullptr;
   delete sheet;
   return m_editApplied != 0;

@@ -18,9 +18,16 @@ class TEditBase : public TPropertySheet {
 class TEditSheet : public TEditBase {
  public:
   using TEditBase::TEditBase;
+  // True once the user's Apply stored the pages' changes: a later Cancel
+  // does not take them back.
+  bool Applied() const { return m_applied; }
 
  protected:
   void SetupWindow() override;
+  LRESULT EvCommand(uint id, HWND control, uint notifyCode) override;
+
+ private:
+  bool m_applied = false;
 };
 
 // Moves a window to the middle of the desktop (no z-order change, no activation).

@@ -60,13 +60,11 @@ bool DevMv::ReadCalibrationFile() {
     if (boxes)
       MessageBoxA(nullptr, path.c_str(), LangGetText("Calibration file not found", 1),
                   MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
-    SetError("ReadCalibrationFile", 6, 0);
-    return false;
+    return Refuse("ReadCalibrationFile", 6);
   }
   auto refuse = [&] {
     fclose(file);
-    SetError("ReadCalibrationFile", 11, 0);
-    return false;
+    return Refuse("ReadCalibrationFile", 11);
   };
 
   char line[256];

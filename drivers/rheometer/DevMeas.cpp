@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "DriverLibrary.h"
+#include "DriverCodes.h"
 #include "RheometerDescriptor.h"
 
 using namespace rheo;
@@ -293,9 +294,15 @@ bool DevMeas::GetTemp(float* kelvin, uint16_t channel, uint8_t flag) {
 bool DevMeas::SetRampStepValue(float value) {
   uint16_t n = m_selectedSegment;
   if (n == 0 || n > kRampSegments) return false;
-  uint32_t mode = m_ramps[n - 1].flags;
+  // The segment's device-class bits (16 to 23) choose the quantity.
+  const uint32_t mode = (m_ramps[n - 1].flags & kRampDeviceClassMask) >> 16;
   if (mode & 0x1) return SetOmega(value, 0);
   if (mode & 0x2) return SetTorque(value, 0);
+  return false;
+}
+
+bool DevMeas::Refuse(const char* operation, uint16_t number) {
+  ReportError(RefusalCode(number), "", "", operation);
   return false;
 }
 

@@ -34,6 +34,10 @@ constexpr uint32_t kRunActive = 0x20000000;
 constexpr uint32_t kAlarmHandling = 0x40000000;
 }  // namespace rstate
 
+// Quantity of a software ramp segment, in the flags' device-class bits.
+constexpr uint32_t kRampSpeed = 0x00010000;
+constexpr uint32_t kRampTorque = 0x00020000;
+
 // Host's multiwave parameter record (DevSetMultiWave / DevGetMultiWaveParms);
 // the list pointer is pointer-sized.
 #pragma pack(push, 1)
@@ -305,6 +309,9 @@ class DevMeas : public DevBase, public JobDevice {
   void ReadSettings();
   // Records "not supported" under the operation name and returns false.
   bool Unsupported(const char* operation) { return NotImplemented(operation); }
+  // Records error `number` under the operation name, queues its refusal code
+  // for the host (no message box) and returns false.
+  bool Refuse(const char* operation, uint16_t number);
   // One command to the instrument; true on success.
   bool Command(const char* command, char* reply, uint16_t length, const char* operation) {
     return Communicate(command, reply, length, operation, 0);

@@ -20,10 +20,6 @@ float TimeOf(const ConditionRecord& r) {
 
 void SetTimeOf(ConditionRecord& r, float t) { memcpy(&r.word3, &t, sizeof t); }
 
-// Mode 4 measures the distance in percent of the target: with a target of 0
-// it could never be met, so such a condition is refused before anything is sent.
-bool RelativeToZero(int32_t mode, float target) { return mode == 4 && target == 0.0f; }
-
 }  // namespace
 
 bool DevMeas::ArmCondition(int index, int32_t mode, float tolerance) {
@@ -42,48 +38,28 @@ bool DevMeas::ArmCondition(int index, int32_t mode, float tolerance) {
 }
 
 bool DevMeas::SetTorqueCond(float torque, int32_t mode, float tolerance) {
-  if (RelativeToZero(mode, torque)) {
-    SetError("SetTorqueCond", 34, 0);
-    return false;
-  }
   if (!SetTorque(torque, 1)) return false;
   return ArmCondition(kTorque, mode, tolerance);
 }
 
 bool DevMeas::SetOmegaCond(float speed, int32_t mode, float tolerance) {
-  if (RelativeToZero(mode, speed)) {
-    SetError("SetOmegaCond", 34, 0);
-    return false;
-  }
   if (!SetOmega(speed, 1)) return false;
   return ArmCondition(kSpeed, mode, tolerance);
 }
 
 bool DevMeas::SetAngleCond(float angle, int16_t argument, int32_t mode, float tolerance) {
-  if (RelativeToZero(mode, angle)) {
-    SetError("SetAngleCond", 34, 0);
-    return false;
-  }
   if (!SetAngle(angle, argument, 0.0f, 0.0f, 1)) return false;
   m_angleSetPoint = angle;
   return ArmCondition(kAngle, mode, tolerance);
 }
 
 bool DevMeas::SetGapCond(float gap, int32_t mode, float tolerance) {
-  if (RelativeToZero(mode, gap)) {
-    SetError("SetGapCond", 34, 0);
-    return false;
-  }
   if (!LiftSetGap(gap * 1000.0f)) return false;
   if (mode != 1 && !LiftToMeasurePos(2)) return false;
   return ArmCondition(kGap, mode, tolerance);
 }
 
 bool DevMeas::SetNForceCond(float force, int32_t mode, float tolerance) {
-  if (RelativeToZero(mode, force)) {
-    SetError("SetNForceCond", 34, 0);
-    return false;
-  }
   if (!LiftMoveByForce(force)) return false;
   m_normalForceSetPoint = force;
   return ArmCondition(kNormalForce, mode, tolerance);
@@ -134,6 +110,8 @@ void DevMeas::CheckCondition(int index, bool readOk, float value, float target,
       reached = std::fabs(value - target) <= tolerance;
       break;
     case 4:
+      // In percent of the target's size (a negative target is not met at
+      // once); around a target of 0 the condition is never met.
       reached =
           target != 0.0f && std::fabs(value - target) * 100.0f / std::fabs(target) <= tolerance;
       break;

@@ -65,9 +65,11 @@ static void ConstructDevMv(DevMv& self, DeviceDescriptor* d, float*& shared) {
     d->deviceFlags |= kDevOscRawData;
     Put<float>(*d, kDefaultExpansion, 1.1e-6f);
   }
-  // No pause after the exchanges unless "ComWait" asks for one: the speed taken
-  // from the angle spaces its readings by the instrument's angle time, not by
-  // the spacing of the exchanges (see DeriveValues).
+  // The instrument needs a pause after each reply before the next command:
+  // 10 ms unless "ComWait" sets another. Unset is the build's default for a
+  // missing key (0 in the 1 and 5 Ncm builds, where an explicit 0 also means
+  // 10 ms; -1 in the Mv30 build, where an explicit 0 means no pause).
+  if (driverlib::ComWait() == DriverBuild().comWaitDefault) driverlib::SetComWait(10);
 }
 
 DevMv::DevMv(DeviceDescriptor* descriptor) : DevMeas(descriptor) {
@@ -90,11 +92,6 @@ bool DevMv::Communicate(const char* command, char* reply, uint16_t length, const
   ReplyCapacityScope capacity((reply && length) ? length
                                                 : static_cast<uint16_t>(kInternalReplySize));
   return DevMeas::Communicate(command, reply, length, operation, relay);
-}
-
-void DevMv::Refuse(const char* operation) {
-  SetError(operation, 37, 0);
-  ReportError(rheo::kStateRefusal, "", "", operation);
 }
 
 bool DevMv::SendSimple(const char* command, const char* name, const char* defaultName) {
@@ -164,8 +161,7 @@ bool DevMv::CheckPT100() {
 // not initialised, so that DevInit can bring it back.
 bool DevMv::Exit() {
   if (!IsInitialised()) {
-    Refuse("Exit");
-    return false;
+    return RefuseByState("Exit");
   }
   const bool failedBefore = (m_state & state::kCommFailed) != 0;
   if (MotorStop()) {

@@ -143,8 +143,8 @@ class DevMv : public DevMeas {
   float StrainFactor() const;
   void ReleaseCalibration();
   bool SendSimple(const char* command, const char* name, const char* defaultName);
-  // Records error 37 under `operation` and queues it for the host.
-  void Refuse(const char* operation);
+  // The device's state refuses the request: error 37, queued for the host.
+  bool RefuseByState(const char* operation) { return Refuse(operation, 37); }
 
   float* m_shared = nullptr;
   bool m_pt100 = false;

@@ -21,13 +21,11 @@ constexpr size_t kReply = 80;
 
 bool DevMv::SetTorque(float torque, uint8_t resetFlag) {
   if (!(m_state & (state::kInitialised | rstate::kAlarmHandling))) {
-    Refuse("SetTorque");
-    return false;
+    return RefuseByState("SetTorque");
   }
   float lower = 0.0f, upper = 0.0f;
   if (GetLimit(4, &lower, &upper) && std::fabs(torque) > upper) {
-    SetError("SetTorque", 34, 0);
-    return false;
+    return Refuse("SetTorque", 34);
   }
   const float corrected = torque + m_torqueOffset;
   const char direction = corrected >= 0.0f ? 'R' : 'L';
@@ -70,13 +68,11 @@ bool DevMv::SetTorque(float torque, uint8_t resetFlag) {
 
 bool DevMv::SetOmega(float speed, uint8_t resetFlag) {
   if (!(m_state & (state::kInitialised | rstate::kAlarmHandling))) {
-    Refuse("SetOmega");
-    return false;
+    return RefuseByState("SetOmega");
   }
   float lower = 0.0f, upper = 0.0f;
   if (GetLimit(2, &lower, &upper) && std::fabs(speed) > upper) {
-    SetError("SetOmega", 34, 0);
-    return false;
+    return Refuse("SetOmega", 34);
   }
   const double rpm = speed * 30.0 / kPi;
   const uint32_t threshold = (m_capabilities & cap::k1Ncm) ? 24 : 34;

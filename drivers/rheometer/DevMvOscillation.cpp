@@ -108,20 +108,20 @@ bool DevMv::SetOscFrequency(float frequency, float torque) {
   m_torqueAmplitudes[1] = (1.0f - c * 0.01f) * t;
 
   auto refuse = [&] {
-    SetError("SetOscFrequency", 14, 0);
     m_state &= ~(rstate::kTorqueAtLower | rstate::kTorqueAtUpper);
-    return false;
+    return Refuse("SetOscFrequency", 14);
   };
   int points = static_cast<int>(std::floor(0.25 / (static_cast<double>(iMin) * frequency))) * 4;
   if (points < pMin) return refuse();
   if (points > pMax) points = static_cast<int>(pMax);
   double interval;
   char command[48];
+  // A frequency too slow for the longest interval takes more points a
+  // period, beyond the point limit if need be (the lowest frequency of the
+  // range ends at divider 99 with 1544 points).
   if (m_moduleNumbers[1] < 16) {
     interval = 1.0 / (points * static_cast<double>(frequency) * 2.0);
     while (interval > iMax) {
-      // More points than the instrument takes cannot be sampled.
-      if (points + 16 > pMax) return refuse();
       points += 16;
       interval = 1.0 / (points * static_cast<double>(frequency) * 2.0);
     }
@@ -132,10 +132,8 @@ bool DevMv::SetOscFrequency(float frequency, float torque) {
     while (interval > iMax) {
       if (divider < 99)
         ++divider;
-      else if (points + 16 <= pMax)
-        points += 16;
       else
-        return refuse();  // too slow for the divider and the point limit
+        points += 16;
       interval = 1.0 / (divider * static_cast<double>(points) * frequency);
     }
     snprintf(command, sizeof command, "W OI %02i-%06.0f", divider, interval * 1e6);

@@ -36,12 +36,6 @@ float MeanPresent(const float* v, int n) {
   return count ? static_cast<float>(s / count) : kMissing;
 }
 
-// The speed taken from the angle is the slope of angle over the instrument's
-// angle time (10 ms steps). Readings closer together than this carry no new
-// time and are left out of the fit, so the fit spans a known time however
-// fast the exchanges follow each other.
-constexpr float kMinAngleTimeBase = 0.05f;
-
 }  // namespace
 
 bool DevMv::ReadTemperatures(float* pt100, float* main, float* third) {
@@ -83,12 +77,9 @@ bool DevMv::DeriveValues(uint32_t state, float* speed, float*, float time, float
       valid = true;
     } else {
       // An angle time earlier than the last reading means the angle
-      // measurement was restarted: the fit starts anew.
+      // measurement was restarted: points of the old clock would give a
+      // wrong slope, so the fit starts anew.
       if (m_bufferA.Count() > 0 && time < m_bufferA.LastX()) m_bufferA.Clear();
-      // Also before the first fit: readings that share one angle time give
-      // no slope, and a slope of zero would widen the spacing to that of a
-      // standstill.
-      if (m_bufferA.Spacing() < kMinAngleTimeBase) m_bufferA.SetSpacing(kMinAngleTimeBase);
       m_bufferA.Add(time, angle);
       fromAngle = true;
       double first = 0.0, second = 0.0;
@@ -108,8 +99,10 @@ bool DevMv::DeriveValues(uint32_t state, float* speed, float*, float time, float
       double slope = 0.0, unused = 0.0;
       if (m_bufferB.Fit(&slope, &unused, 1)) *acceleration = static_cast<float>(slope);
     }
+    // Every reading enters the windows of 15 and 25; only the window of 100
+    // at creep speeds spaces its points.
     if (m_regressionOrder == 1) {
-      m_bufferA.SetSpacing(kMinAngleTimeBase);
+      m_bufferA.SetSpacing(0.0f);
       const float s = std::fabs(*speed);
       int window = s > 0.002f ? 15 : (s >= 0.00055f ? 25 : 100);
       m_bufferA.Resize(window);
@@ -118,13 +111,13 @@ bool DevMv::DeriveValues(uint32_t state, float* speed, float*, float time, float
           float below, spacing;
         } steps[] = {{0.00055f, 0.1f}, {0.0002f, 0.3f}, {5.5e-5f, 0.75f}, {2e-5f, 1.5f},
                      {5.5e-6f, 2.5f},  {2e-6f, 5.0f},   {5.5e-7f, 15.0f}, {2e-7f, 30.0f}};
-        float spacing = kMinAngleTimeBase;
+        float spacing = 0.0f;
         for (const auto& step : steps)
           if (s < step.below) spacing = step.spacing;
         m_bufferA.SetSpacing(spacing);
       }
     } else if (m_regressionOrder == 2) {
-      m_bufferA.SetSpacing(kMinAngleTimeBase);
+      m_bufferA.SetSpacing(0.0f);
       m_bufferA.Resize(15);
     }
   }

@@ -10,9 +10,13 @@ namespace rheo {
 // transaction engine retries while retries remain, like a lost reply.
 constexpr uint32_t kMalformedReply = 0x2802FFFF;
 
-// Error 37: the device's state refuses the request (not initialised for
-// Exit and the set operations, initialised for Init). Queued without a
-// message box: the caller gets false at once.
-constexpr uint32_t kStateRefusal = 0xA8010025;
+// A request the driver refuses without a transaction: the error number in the
+// low word, queued without a message box (the caller gets false at once).
+// 6 and 11: the calibration file is missing or unusable; 14: the oscillation
+// frequency cannot be sampled; 34: a set value beyond the model's limit;
+// 37: the device's state refuses the request (not initialised for Exit and
+// the set operations, initialised for Init).
+constexpr uint32_t RefusalCode(uint16_t number) { return 0xA0010000u | number; }
+constexpr uint32_t kStateRefusal = RefusalCode(37);
 
 }  // namespace rheo

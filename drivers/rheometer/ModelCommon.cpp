@@ -18,7 +18,6 @@ const float kFrequencies[30] = {
     2.15f,   3.16f,    4.64f,    6.81f,    10.0f,    14.7f,    24.4f,  44.2f,   75.0f,   100.0f};
 
 float Lookup(const float* table, float frequency) {
-  if (frequency < kFrequencies[0]) return 0.0f;
   return DevBase::InterpolateTable(kFrequencies, table, 30, frequency);
 }
 
@@ -78,10 +77,7 @@ bool DevMvModel::OpenModel(bool (*accepts)(uint16_t)) {
 bool DevMvModel::InitCommon(uint8_t flag) {
   // A device whose communication failed is initialised again: that is how
   // the host brings it back once the instrument answers.
-  if (IsInitialised() && !(m_state & state::kCommFailed)) {
-    Refuse("Init");
-    return false;
-  }
+  if (IsInitialised() && !(m_state & state::kCommFailed)) return RefuseByState("Init");
   m_state &= ~(state::kInitialised | state::kCommFailed);
   m_analogChannel[0] = '\0';  // the instrument may have lost its selection
   MutexHold local(m_localMutex);
@@ -91,7 +87,13 @@ bool DevMvModel::InitCommon(uint8_t flag) {
   m_state |= rstate::kControlledStress;
   bool result = MotorStop();
   if (result) result = InitSequence();
-  if (result) m_bufferA.Resize(15);
+  if (result)
+    m_bufferA.Resize(15);
+  else
+    // An initialisation that failed (the motor not stopped, the calibration
+    // file missing or unusable) leaves the device not initialised: nothing
+    // may be set on it, and the next DevInit tries again.
+    m_state &= ~state::kInitialised;
   return result;
 }
 

@@ -116,13 +116,13 @@ TEST_F(FrameworkTest, BreakWaitGivesUpWhenTheWaiterNeverEnds) {
   waiter.join();
 }
 
-TEST(Interpolation, TableHoldsItsEndPoints) {
+TEST(Interpolation, TableIsZeroBelowAndHoldsItsLastPoint) {
   const float x[] = {0, 10};
   const float y[] = {5, 15};
   struct Case {
     float v, expected;
   };
-  const Case cases[] = {{-1, 5}, {0, 5}, {5, 10}, {10, 15}, {20, 15}};
+  const Case cases[] = {{-1, 0}, {0, 5}, {5, 10}, {10, 15}, {20, 15}};
   for (const Case& c : cases)
     EXPECT_FLOAT_EQ(DevBase::InterpolateTable(x, y, 2, c.v), c.expected) << c.v;
   EXPECT_EQ(DevBase::InterpolateTable(x, y, 2, NAN), 0.0f);

@@ -14,6 +14,28 @@
 #include "DriverWindowsHost.h"
 #include "EditSheet.h"
 
+// The test device's page: its edit marks the page changed, and Apply keeps
+// the edit's text in the device.
+class TestPage : public TPropertyPage {
+ public:
+  TestPage(TPropertySheet* sheet, std::string& applied)
+      : TPropertyPage(sheet, "TestPage", "General", TResId(), driverwindows::LibraryModule()),
+        m_applied(applied) {}
+  LRESULT EvCommand(uint id, HWND control, uint notifyCode) override {
+    if (id == 101 && notifyCode == EN_CHANGE && GetSheet()) GetSheet()->PageChanged(*this);
+    return TPropertyPage::EvCommand(id, control, notifyCode);
+  }
+  int Apply(TPshNotify& notify) override {
+    char text[64] = {};
+    ::GetDlgItemTextA(GetHandle(), 101, text, sizeof text);
+    m_applied = text;
+    return TPropertyPage::Apply(notify);
+  }
+
+ private:
+  std::string& m_applied;
+};
+
 class TestDevice : public DevBase {
  public:
   using DevBase::DevBase;
@@ -56,9 +78,7 @@ class TestDevice : public DevBase {
   void UpdateSVInfo() override { ++updates; }
   void DiagClosed() override { ++diagClosed; }
   void AddPages() override {
-    if (addPage)
-      new TPropertyPage(m_editSheet.load(), "TestPage", "General", TResId(),
-                        driverwindows::LibraryModule());
+    if (addPage) new TestPage(m_editSheet.load(), appliedText);
   }
 
   void SetModes(char send, char receive) {
@@ -87,6 +107,7 @@ class TestDevice : public DevBase {
   std::function<uint32_t(char* reply)> deviceError;
   std::atomic<int> initInfo{0}, updates{0}, diagClosed{0};
   bool addPage = true;
+  std::string appliedText;  // the page's edit as its last Apply found it
   std::atomic<int> checks{0};
   std::mutex rampLock;
   std::vector<float> rampValues;

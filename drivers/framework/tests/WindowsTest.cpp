@@ -8,6 +8,7 @@
 #include "ZoSSFont.h"
 #include <owl/gdiobject.h>
 #include "testing/UiDriver.h"
+#include "testing/UserInput.h"
 
 using namespace fwtest;
 
@@ -83,6 +84,43 @@ TEST_F(FrameworkTest, EditSheetTellsWhetherChangesWereApplied) {
   ASSERT_EQ(run.wait_for(std::chrono::seconds(5)), std::future_status::ready);
   EXPECT_TRUE(run.get());
   EXPECT_TRUE(DevCancelEdit(handle));  // nothing open: still true
+}
+
+// Apply stores the page's change; a Cancel afterwards does not take it back,
+// so the sheet still tells the host that changes were applied.
+TEST_F(FrameworkTest, ApplyThenCancelStillReportsTheAppliedChange) {
+  TestDevice* d = Open();
+  ASSERT_TRUE(d);
+  struct Case {
+    bool apply;
+    bool expected;
+  } cases[] = {{true, true}, {false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.apply ? "applied, then cancelled" : "typed, then cancelled");
+    d->appliedText.clear();
+    auto run = std::async(std::launch::async, [&] { return DevEdit(handle, nullptr); });
+    HWND sheet = testing_ui::findWindow("Properties of 'Rheo 1'");
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(BecomesVisible(sheet));
+    HWND field = testing_ui::control(sheet, 101);
+    HWND apply = testing_ui::control(sheet, 12321);
+    ASSERT_TRUE(field && apply);
+    EXPECT_FALSE(IsWindowEnabled(apply)) << "nothing changed yet";
+    ASSERT_TRUE(testing_ui::typeInto(field, "COM7", "COM7"));
+    ASSERT_TRUE(testing_ui::waitUntil([&] { return IsWindowEnabled(apply) != FALSE; }));
+    if (c.apply) {
+      ASSERT_TRUE(testing_ui::clickUntil(
+          apply, [&] { return !IsWindowEnabled(apply); }, 10000));
+      EXPECT_EQ(d->appliedText, "COM7");
+    }
+    HWND cancel = testing_ui::control(sheet, IDCANCEL);
+    ASSERT_TRUE(cancel);
+    ASSERT_TRUE(testing_ui::clickUntil(
+        cancel, [&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        10000));
+    EXPECT_EQ(run.get(), c.expected);
+    EXPECT_EQ(d->appliedText, c.apply ? "COM7" : "") << "Cancel applies nothing";
+  }
 }
 
 TEST(Note, SizesItselfToItsLinesAndKeepsItsWindow) {

@@ -1,7 +1,9 @@
 // Benchmark: rotation samples per second that the acquisition poll of Mv61
-// delivers through DevGetData, against what the serial line could carry for
-// the bytes one sample needs, with the line emulated at 4800 and 9600 baud. Runs on serial
-// pair 3 of the Wine session:
+// delivers through DevGetData, against the line's capacity for the same
+// exchanges: the bytes of one sample at 10 bits a character over the baud
+// rate, plus the instrument's pause of 10 ms after each reply (ComWait unset),
+// with the line emulated at 4800 and 9600 baud. Goal: at least 0.95 of the
+// capacity. Runs on serial pair 3 of the Wine session:
 //     BUILD_DIR=<build> scripts/wine-session wine <build>/bin/rheometer_poll_bench.exe
 #include <windows.h>
 
@@ -25,9 +27,15 @@ F Get(HMODULE m, const char* name) {
   return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name)));
 }
 
+// The pause after each reply that the driver keeps without a "ComWait" key.
+constexpr double kPauseMs = 10.0;
+// Goal: samples per second at least this share of the line's capacity.
+constexpr double kGoalShare = 0.95;
+
 struct Result {
   double samplesPerSecond = 0;
   double bytesPerSample = 0;
+  double exchangesPerSample = 0;
   // Per exchange, in milliseconds: from the command's first byte to the
   // reply's last at the simulator, and from there to the next command.
   double answerMs = 0;
@@ -111,6 +119,7 @@ Result Run(HMODULE lib, int lineBaud, double seconds) {
   Result r;
   r.samplesPerSecond = samples / elapsed;
   r.bytesPerSample = samples ? static_cast<double>(bytes) / samples : 0;
+  r.exchangesPerSample = samples ? static_cast<double>(answered) / samples : 0;
   r.answerMs = answered ? answer / answered : 0;
   if (!turnarounds.empty()) {
     r.turnaroundMs = turnaround / turnarounds.size();
@@ -130,8 +139,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   printf("Rheometer poll benchmark (Mv61, controlled rate, 8N1: 10 bits a character)\n");
-  // The pseudo-terminal carries bytes at any speed; its ratio is given
-  // against a 4800-baud line.
+  printf("capacity = 1 / (bytes a sample x 10 / baud + exchanges a sample x %.0f ms pause)\n",
+         kPauseMs);
+  // The pseudo-terminal carries bytes at any speed: its capacity is the
+  // pauses alone.
   const struct {
     const char* name;
     int lineBaud;
@@ -144,13 +155,27 @@ int main(int argc, char** argv) {
     if (!wanted) continue;
     Result r = Run(lib, run.lineBaud, 10.0);
     if (r.bytesPerSample <= 0) return 1;
-    const double charsPerSecond = (run.lineBaud ? run.lineBaud : 4800) / 10.0;
-    const double lineSamples = charsPerSecond / r.bytesPerSample;
-    printf("%-40s %7.2f samples/s, %6.1f bytes/sample, line carries %6.2f samples/s, ratio %.3f\n",
-           run.name, r.samplesPerSecond, r.bytesPerSample, lineSamples,
-           r.samplesPerSecond / lineSamples);
+    const double wireMs = run.lineBaud ? r.bytesPerSample * 10.0 * 1000.0 / run.lineBaud : 0.0;
+    const double pauseMs = r.exchangesPerSample * kPauseMs;
+    const double capacityMs = wireMs + pauseMs;  // a sample's time at the line's capacity
+    const double ourMs = 1000.0 / r.samplesPerSecond;
+    const double share = capacityMs / ourMs;
+    printf("%-40s %7.2f samples/s, %6.1f bytes and %4.2f exchanges a sample\n", run.name,
+           r.samplesPerSecond, r.bytesPerSample, r.exchangesPerSample);
+    printf(
+        "%-40s capacity %6.2f samples/s (%.2f ms wire + %.2f ms pauses = %.2f ms a sample), "
+        "ratio %.3f of capacity (goal >= %.2f)\n",
+        "", 1000.0 / capacityMs, wireMs, pauseMs, capacityMs, share, kGoalShare);
     printf("%-40s per exchange: answer %.2f ms, turn-around %.2f ms (median %.2f, 90%% %.2f)\n", "",
            r.answerMs, r.turnaroundMs, r.turnaroundMedianMs, r.turnaroundP90Ms);
+    // One comparison line: the time of a sample, ours against the line's
+    // capacity (below 1 / 0.95 meets the goal).
+    printf(
+        "RESULT | Mv61 rotation poll, %s | samples through DevGetData for 10 s (%.1f bytes, "
+        "%.2f exchanges a sample) | %.2f ms a sample | the line's capacity: bytes x 10 / baud "
+        "+ %.0f ms pause after each reply | %.2f ms a sample | - | - | %.3f\n",
+        run.name, r.bytesPerSample, r.exchangesPerSample, ourMs, kPauseMs, capacityMs,
+        1.0 / kGoalShare);
   }
   return 0;
 }

@@ -233,9 +233,9 @@ bool JobLayer::SendJob() {
   m_device.SetAcquisition(false);
   int32_t job = m_device.JobSelectForUpload();
   if (job <= 0) {
-    // Nothing was uploaded: the host must not take this for a success.
+    // The model offers no job to upload into: nothing to do, and that is done.
     m_device.SetAcquisition(true);
-    return false;
+    return true;
   }
   bool ok = false;
   {

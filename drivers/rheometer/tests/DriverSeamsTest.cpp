@@ -14,6 +14,7 @@
 #include "RheometerHost.h"
 #include "testing/MessageBoxWatcher.h"
 #include "testing/UiDriver.h"
+#include "testing/UserInput.h"
 
 using namespace rheotest;
 using sim::RheometerModel;
@@ -43,11 +44,13 @@ TEST_F(SimulatedRheometer, JobExportsOnAModelWithoutJobs) {
   EXPECT_FALSE(startJob(device, 0));
   EXPECT_FALSE(breakJob(device));
   EXPECT_FALSE(extractName(device, nullptr));
-  // An empty job passes the check, but the model selects no job to upload
-  // into: nothing was uploaded, so the upload is not reported as done.
+  // An empty job passes the check; the model selects no job to upload into,
+  // so the upload is done without anything sent.
   EXPECT_TRUE(resetJob(device));
   EXPECT_TRUE(checkJob(device));
-  EXPECT_FALSE(sendJob(device));
+  sim->ClearLog();
+  EXPECT_TRUE(sendJob(device));
+  EXPECT_TRUE(sim->Commands().empty());
 
   // One element exceeds the model's limit of 0 elements per job.
   ASSERT_TRUE(setElement(device, "SEPARATOR:|TYPE:100|"));
@@ -92,4 +95,38 @@ TEST_F(SimulatedRheometer, EditShowsTheFourPagesAndCancelChangesNothing) {
   ASSERT_EQ(run.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_FALSE(run.get());
   EXPECT_EQ(descriptor->baud, baud);
+}
+
+// A change applied with Apply stays when the sheet is then cancelled, and
+// DevEdit tells the host that changes were applied.
+TEST_F(SimulatedRheometer, EditApplyThenCancelKeepsTheChange) {
+  Start("Mv61.dll", sim::DefaultConfig(RheometerModel::Mv61));
+  ASSERT_TRUE(OpenDevice());
+  auto edit = lib->Get<BOOL(WINAPI*)(DevHandle, HWND)>("DevEdit");
+  ASSERT_TRUE(edit);
+  ASSERT_EQ(descriptor->deviceFlags & 0x2, 0u) << "normal force off";
+  auto run = std::async(std::launch::async, [&] { return edit(device, nullptr); });
+  HWND sheet = testing_ui::findWindow("Properties of 'Rheometer'", {}, 10000);
+  ASSERT_NE(sheet, nullptr);
+  SendMessageA(sheet, PSM_SETCURSEL, 2, 0);  // the Data page
+  HWND force = nullptr;
+  ASSERT_TRUE(testing_ui::waitUntil([&] {
+    force = testing_ui::control(
+        reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), 102);
+    return force && IsWindowVisible(force);
+  }));
+  HWND apply = testing_ui::control(sheet, 12321);
+  HWND cancelButton = testing_ui::control(sheet, IDCANCEL);
+  ASSERT_TRUE(apply && cancelButton);
+  ASSERT_TRUE(testing_ui::clickUntil(
+      force, [&] { return SendMessageA(force, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return IsWindowEnabled(apply) != FALSE; }));
+  ASSERT_TRUE(testing_ui::clickUntil(
+      apply, [&] { return !IsWindowEnabled(apply); }, 10000));
+  EXPECT_TRUE(descriptor->deviceFlags & 0x2) << "stored by Apply";
+  ASSERT_TRUE(testing_ui::clickUntil(
+      cancelButton,
+      [&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+  EXPECT_TRUE(run.get());
+  EXPECT_TRUE(descriptor->deviceFlags & 0x2) << "Cancel does not take it back";
 }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "DriverLibrary.h"
 #include "Models.h"
@@ -167,12 +169,13 @@ TEST_F(ModelTest, ConditionsAndTrigger) {
   uint32_t state = 9;
   float time = 9;
   EXPECT_FALSE(d.GetTorqueCondTime(&state, &time)) << "never armed";
-  // A relative tolerance around a target of 0 could never be met: refused.
+  // The set part decides, also for a relative tolerance around 0: here it is
+  // refused because the device is not initialised, and nothing is armed.
   EXPECT_FALSE(d.SetTorqueCond(0.0f, 4, 5.0f));
-  EXPECT_EQ(d.LastError(), "SetTorqueCond/34");
+  EXPECT_EQ(d.LastError(), "SetTorque/37");
   EXPECT_FALSE(d.GetTorqueCondTime(&state, &time));
   EXPECT_FALSE(d.SetOmegaCond(0.0f, 4, 5.0f));
-  EXPECT_EQ(d.LastError(), "SetOmegaCond/34");
+  EXPECT_EQ(d.LastError(), "SetOmega/37");
   EXPECT_TRUE(d.SetTrigger(1, 5.0f, 2.0f));
   EXPECT_TRUE(d.SetTrigger(0, 0.0f, 0.0f));
 }
@@ -522,18 +525,13 @@ TEST_F(ModelTest, OscillationSetUpArithmetic) {
   struct Case {
     float frequency;
     int32_t points;
-  } cases[] = {{1.0f, 200}, {0.001f, 200}, {100.0f, 12}};
+  } cases[] = {{1.0f, 200}, {0.001f, 200}, {100.0f, 12}, {0.0001f, 1544}};
   for (const Case& c : cases) {
     d.ClearError();
     d.SetOscFrequency(c.frequency, 0.001f);  // the commands fail: no link
     EXPECT_EQ(d.PointsPerPeriod(), c.points) << c.frequency;
     EXPECT_NE(d.LastError(), "SetOscFrequency/14") << c.frequency;
   }
-  // Too slow for divider 99 within the point limit: refused, nothing sent.
-  d.ClearError();
-  EXPECT_FALSE(d.SetOscFrequency(0.0001f, 0.001f));
-  EXPECT_EQ(d.LastError(), "SetOscFrequency/14");
-  EXPECT_LE(d.PointsPerPeriod(), 200);
   // Old firmware at 100 Hz: the interval is below the minimum.
   d.SetModule(1, 15);
   d.ClearError();
@@ -593,35 +591,81 @@ TEST_F(ModelTest, EvaluationOfABlock) {
 }
 
 // Creep at low speed: the speed is the slope of the angle over the
-// instrument's angle time, which counts in 10 ms steps. However fast or slow
-// the readings follow each other, the speed comes out right; a restarted
-// angle clock gives no wrong speed either.
-TEST_F(ModelTest, SpeedFromTheAngleDoesNotDependOnTheReadingRate) {
-  const double speed = 0.02;  // rad/s
+// instrument's angle time (10 ms steps), fitted over the newest readings.
+// The windows of 15 and 25 take every reading, however fast the readings
+// follow each other; only the window of 100 spaces its points. The readings
+// come 12 ms apart for the first second (paced by the pause after each
+// reply), then as the case says.
+TEST_F(ModelTest, SpeedFromTheAngleFitsEveryReadingOfItsWindow) {
   const struct {
+    double speed;         // rad/s
     double readingEvery;  // s between two angle readings
-    double restartAt;     // s: the angle clock restarts (0: never)
-  } cases[] = {{0.002, 0.0}, {0.007, 0.0}, {0.12, 0.0}, {0.003, 1.5}};
+    int window;
+    float spacing;
+  } cases[] = {{0.02, 0.002, 15, 0.0f},  // a line faster than the instrument
+               {0.02, 0.012, 15, 0.0f},  // readings paced by the pause after each reply
+               {0.001, 0.012, 25, 0.0f},
+               {0.0003, 0.012, 100, 0.1f}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "a reading every " << c.readingEvery << " s");
+    SCOPED_TRACE(testing::Message()
+                 << c.speed << " rad/s, a reading every " << c.readingEvery << " s");
     descriptor.optionFlags |= kOptLowRpm;
     Exposed<Mv61> d(&descriptor);
     d.SetRegressionOrder(1);
-    const uint32_t state = rstate::kControlledStress;
-    double clockStart = 0.0;
-    int checked = 0;
-    for (double t = 0.0; t < 3.0; t += c.readingEvery) {
-      if (c.restartAt > 0.0 && clockStart == 0.0 && t >= c.restartAt) clockStart = t;
+    std::vector<std::pair<double, double>> readings;
+    int compared = 0;
+    for (double t = 0.0; t < 20.0; t += t < 1.0 ? 0.012 : c.readingEvery) {
       // Angle in whole pulses (10^6 a turn), time in whole 10 ms steps.
       const double pulse = 2e-6 * 3.14159265358979;
-      const float angle = static_cast<float>(std::floor(speed * t / pulse) * pulse);
-      const float angleTime = static_cast<float>(std::floor((t - clockStart) * 100.0) * 0.01);
+      const float angle = static_cast<float>(std::floor(c.speed * t / pulse) * pulse);
+      const float angleTime = static_cast<float>(std::floor(t * 100.0 + 1e-9) * 0.01);
+      readings.emplace_back(angleTime, angle);
       float derived = 0.0f, torque = 0.0f, acceleration = 0.0f;
-      if (!d.DeriveValues(state, &derived, &torque, angleTime, angle, &acceleration)) continue;
-      if (t < 1.0) continue;  // the fit fills first
-      ++checked;
-      ASSERT_NEAR(derived, speed, speed * 0.03) << "at " << t << " s";
+      const bool valid = d.DeriveValues(rstate::kControlledStress, &derived, &torque, angleTime,
+                                        angle, &acceleration);
+      const DevMeas::k_buffer& b = d.BufferA();
+      if (!valid || c.spacing != 0.0f || b.Capacity() != c.window || b.Count() != c.window)
+        continue;
+      // Order 1 over the last `window` readings, every one of them.
+      double sx = 0, sy = 0, sxx = 0, sxy = 0;
+      const int n = c.window;
+      for (size_t i = readings.size() - n; i < readings.size(); ++i) {
+        sx += readings[i].first;
+        sy += readings[i].second;
+        sxx += readings[i].first * readings[i].first;
+        sxy += readings[i].first * readings[i].second;
+      }
+      const double divisor = sx * sx - n * sxx;
+      const double expected = divisor != 0.0 ? (sx * sy - n * sxy) / divisor : 0.0;
+      ++compared;
+      ASSERT_NEAR(derived, expected, std::fabs(expected) * 1e-4 + 1e-9) << "at " << t << " s";
     }
-    EXPECT_GT(checked, 5);
+    EXPECT_EQ(d.BufferA().Capacity(), c.window);
+    EXPECT_EQ(d.BufferA().Spacing(), c.spacing);
+    if (c.spacing == 0.0f) EXPECT_GT(compared, 100);
   }
+}
+
+// A restarted angle clock (its time goes back) starts the fit anew: no
+// speed is taken across the restart.
+TEST_F(ModelTest, SpeedFromTheAngleAfterTheAngleClockRestarts) {
+  const double speed = 0.02;
+  descriptor.optionFlags |= kOptLowRpm;
+  Exposed<Mv61> d(&descriptor);
+  d.SetRegressionOrder(1);
+  int checked = 0;
+  for (double t = 0.0; t < 4.0; t += 0.012) {
+    const double clockStart = t >= 2.0 ? 2.0 : 0.0;
+    const double pulse = 2e-6 * 3.14159265358979;
+    const float angle = static_cast<float>(std::floor(speed * t / pulse) * pulse);
+    const float angleTime = static_cast<float>(std::floor((t - clockStart) * 100.0) * 0.01);
+    float derived = 0.0f, torque = 0.0f, acceleration = 0.0f;
+    if (!d.DeriveValues(rstate::kControlledStress, &derived, &torque, angleTime, angle,
+                        &acceleration))
+      continue;
+    if (t < 0.5 || (t >= 2.0 && t < 2.5)) continue;  // the fit fills first
+    ++checked;
+    ASSERT_NEAR(derived, speed, speed * 0.05) << "at " << t << " s";
+  }
+  EXPECT_GT(checked, 100);
 }

@@ -461,7 +461,7 @@ TEST_F(SimulatedRheometer, LockOrderHoldsUnderPollCommandsAndBreaks) {
     s.start = 0.5f;
     s.end = 4.0f;
     s.duration = 1.0f;
-    s.flags = kRampLinear | 0x1;
+    s.flags = kRampLinear | kRampSpeed;
     while (!stop) {
       where[3] = "setramp";
       if (lib->SetRampParms(device, &s, 1) && lib->InitRamp(device, 1)) {
