@@ -167,13 +167,25 @@ bool isInk(COLORREF c) {
   return std::min({r, g, b}) < 235 && !bluish;
 }
 
+// The axis lines keep the axes' own colour: black.
+void checkAxesBlack(const std::string& what, const Raster& r, const Plot& p) {
+  SCOPED_TRACE(what);
+  const PixelTest black = testing_raster::Near(RGB(0, 0, 0), 120);
+  int xInk = 0, yInk = 0;
+  for (int x = int(p.pl) + 2; x < int(p.pr) - 2; ++x) xInk += black(r.at(x, int(p.pb)));
+  for (int y = int(p.pt) + 2; y < int(p.pb) - 2; ++y) yInk += black(r.at(int(p.pl), y));
+  EXPECT_GT(xInk, 0.9 * (p.pr - p.pl - 4)) << "X axis line";
+  EXPECT_GT(yInk, 0.9 * (p.pb - p.pt - 4)) << "Y axis line";
+}
+
 // Checks the grids of one picture against `e`; `area` is where the graph lies in it.
-void checkGrids(const std::string& what, const Raster& r, const RECT& area, const Graph& g,
-                const Expected& e, double windowWidth, Plot* found = nullptr) {
+void checkGrids(const std::string& what, const Raster& r, const RECT& area, const Expected& e,
+                double windowWidth, Plot* found = nullptr) {
   SCOPED_TRACE(what);
   ASSERT_FALSE(r.empty());
   const Plot p = findPlot(r, area, windowWidth);
   if (found) *found = p;
+  checkAxesBlack(what, r, p);
   for (bool vertical : {true, false}) {
     SCOPED_TRACE(vertical ? "X grid" : "Y grid");
     const int32_t colour = vertical ? e.xColour : e.yColour;
@@ -205,42 +217,29 @@ void checkGrids(const std::string& what, const Raster& r, const RECT& area, cons
   }
 }
 
-// The axis lines keep the axes' own colour: black.
-void checkAxesBlack(const std::string& what, const Raster& r, const Plot& p) {
-  SCOPED_TRACE(what);
-  const PixelTest black = testing_raster::Near(RGB(0, 0, 0), 120);
-  int xInk = 0, yInk = 0;
-  for (int x = int(p.pl) + 2; x < int(p.pr) - 2; ++x) xInk += black(r.at(x, int(p.pb)));
-  for (int y = int(p.pt) + 2; y < int(p.pb) - 2; ++y) yInk += black(r.at(int(p.pl), y));
-  EXPECT_GT(xInk, 0.9 * (p.pr - p.pl - 4)) << "X axis line";
-  EXPECT_GT(yInk, 0.9 * (p.pb - p.pt - 4)) << "Y axis line";
-}
-
 class GraphGrids : public ::testing::Test {
  protected:
   std::string name(const std::string& what) {
     return "GraphGrid" + std::to_string(GetCurrentProcessId()) + "_" + what;
   }
-  // Opens `g` with `d` in `shown` and checks the window, both metafiles and the printout.
-  void checkAllProducts(ShownGraph& shown, const Graph& g, const Expected& e) {
+  // Checks the grids of the window of `shown`, both its metafiles and its printout.
+  void checkAllProducts(ShownGraph& shown, const Expected& e) {
     Raster window = shown.windowPicture();
     ASSERT_FALSE(window.empty());
     const RECT whole{0, 0, window.width, window.height};
     Plot w;
-    checkGrids("window", window, whole, g, e, 0, &w);
-    checkAxesBlack("window", window, w);
+    checkGrids("window", window, whole, e, 0, &w);
     const double width = w.pr - w.pl;
     Raster enhanced = shown.enhancedPicture(window.width, window.height);
-    checkGrids("enhanced metafile", enhanced, whole, g, e, width);
+    checkGrids("enhanced metafile", enhanced, whole, e, width);
     Raster standard = shown.standardPicture(window.width, window.height);
-    checkGrids("standard metafile", standard, whole, g, e, width);
+    checkGrids("standard metafile", standard, whole, e, width);
     Raster printout = shown.printoutPicture(kPdfDpi);
     std::printf("%s: window %d x %d, printout %d x %d\n", shown.title.c_str(), window.width,
                 window.height, printout.width, printout.height);
     if (!printout.empty()) {
       // The graph lies in the upper half of the page, below the header line.
-      checkGrids("printout", printout, RECT{0, 0, printout.width, printout.height / 2}, g, e,
-                 width);
+      checkGrids("printout", printout, RECT{0, 0, printout.width, printout.height / 2}, e, width);
     }
     if (HasFailure()) {
       const std::string folder = testing_paths::scratchFolder("graph_grid_" + shown.title);
@@ -286,7 +285,7 @@ TEST_F(GraphGrids, EachProductDrawsTheGridsTheLayoutAsksFor) {
       if (ch == ' ') ch = '_';
     ShownGraph shown;
     if (!shown.open(name(id), channels(c.graph), layoutOf(c.graph, c.grid))) continue;
-    checkAllProducts(shown, c.graph, c.expected);
+    checkAllProducts(shown, c.expected);
   }
 }
 
@@ -303,18 +302,18 @@ TEST_F(GraphGrids, ALayoutThatResetsTheGridLeavesNoneInAShownOrANewView) {
   ShownGraph first;
   ASSERT_TRUE(first.open(name("shown"), channels(g), layoutOf(g, gridded)));
   Raster before = first.windowPicture();
-  checkGrids("before", before, RECT{0, 0, before.width, before.height}, g, both, 0);
+  checkGrids("before", before, RECT{0, 0, before.width, before.height}, both, 0);
   {
     SCOPED_TRACE("handed to the shown view");
     k_ZoGraphBeschFlop d = layoutOf(g, reset);
     ASSERT_TRUE(VisSetDefinition(first.view, &d, true, true));
-    checkAllProducts(first, g, Expected{});
+    checkAllProducts(first, Expected{});
   }
   {
     SCOPED_TRACE("a second view while the first is open");
     ShownGraph second;
     ASSERT_TRUE(second.open(name("second"), channels(g), layoutOf(g, reset)));
-    checkAllProducts(second, g, Expected{});
+    checkAllProducts(second, Expected{});
   }
 }
 
@@ -379,7 +378,7 @@ TEST_F(GraphGrids, TheGridPageSwitchesTheXGridOnAndOff) {
                          })));
   Raster start = shown.windowPicture();
   Plot p;
-  checkGrids("before", start, RECT{0, 0, start.width, start.height}, g, Expected{}, 0, &p);
+  checkGrids("before", start, RECT{0, 0, start.width, start.height}, Expected{}, 0, &p);
   for (bool on : {true, false}) {
     SCOPED_TRACE(on ? "switched on" : "switched off");
     HWND page = openGridPage(shown, p);
@@ -409,7 +408,7 @@ TEST_F(GraphGrids, TheGridPageSwitchesTheXGridOnAndOff) {
         graph_shown::kWait));
     Expected e;
     if (on) e.xColour = 0x0000FF, e.style = kSolid;
-    checkAllProducts(shown, g, e);
+    checkAllProducts(shown, e);
   }
 }
 
