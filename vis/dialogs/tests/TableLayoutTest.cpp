@@ -323,10 +323,14 @@ TEST_F(ColumnsPageTest, TypedValuesOutOfRangeKeepThePageAndStoreNothing) {
     ASSERT_TRUE(testing_ui::typeInto(field, c.typed, c.typed)) << testing_ui::windowText(field);
     boxes.clear();
     testing_ui::pressButton(Sheet(), IDOK);
-    ASSERT_TRUE(boxes.waitFor(1)) << c.typed;
+    ASSERT_TRUE(boxes.waitFor(1, 15000)) << c.typed;
     EXPECT_EQ(boxes.seen()[0].caption, "Input error");
     EXPECT_EQ(boxes.seen()[0].text, c.message);
-    EXPECT_EQ(testing_ui::windowText(field), c.typed);
+    // The sheet's thread may still be closing the box, and on a busy display take longer than
+    // one text query waits: ask again until it answers.
+    EXPECT_TRUE(
+        testing_ui::waitUntil([&] { return testing_ui::windowText(field) == c.typed; }, 15000))
+        << testing_ui::windowText(field);
     EXPECT_EQ(PropSheet_GetCurrentPageHwnd(Sheet()), page);
     // Back to what the field showed, so that leaving it raises no message of its own.
     ASSERT_TRUE(testing_ui::typeInto(field, c.shown, c.shown));
