@@ -90,13 +90,29 @@ struct Plot {
   double pl = 0, pt = 0, pr = 0, pb = 0, scale = 1;
 };
 
-// The plot of a picture: the black X axis line and the Y axis line left of its middle.
+// The plot of a picture: the X axis line, the lowest of the longest rows of black ink, and the
+// Y axis line, the left-most of the longest columns left of its middle; a grid line as long as
+// an axis line lies above or right of it.
 Plot findPlot(const Raster& r, const RECT& area, double windowWidth) {
   using namespace testing_raster;
   const PixelTest dark = Near(RGB(0, 0, 0), 120);
   Run xAxis = LongestRow(r, dark, area);
-  Run yAxis =
-      LongestColumn(r, dark, RECT{area.left, area.top, (xAxis.from + xAxis.to) / 2, area.bottom});
+  for (LONG y = area.bottom - 1; y >= area.top; --y) {
+    Run row = LongestRow(r, dark, RECT{area.left, y, area.right, y + 1});
+    if (row.length() >= xAxis.length() - 2) {
+      xAxis = row;
+      break;
+    }
+  }
+  const RECT left{area.left, area.top, (xAxis.from + xAxis.to) / 2, area.bottom};
+  Run yAxis = LongestColumn(r, dark, left);
+  for (LONG x = left.left; x < left.right; ++x) {
+    Run column = LongestColumn(r, dark, RECT{x, left.top, x + 1, left.bottom});
+    if (column.length() >= yAxis.length() - 2) {
+      yAxis = column;
+      break;
+    }
+  }
   EXPECT_GT(xAxis.length(), (area.right - area.left) / 3) << "no X axis line";
   EXPECT_GT(yAxis.length(), (area.bottom - area.top) / 3) << "no Y axis line";
   Plot p{double(yAxis.fixed), double(yAxis.from), double(xAxis.to), double(xAxis.fixed), 1};
