@@ -498,8 +498,9 @@ void k_ZoGraphBeschFlop::readRecord(RWFile& f) {
   if (v >= 106) m_bLegendTransparent = getU8(f) != 0;
   m_nGridX = getI32(f);
   m_nGridYAxis = getI32(f);
-  // The grid's Y axis indexes the four Y axes (0: none).
-  if (m_nGridYAxis < 0 || m_nGridYAxis > 4) fail("grid axis out of range");
+  // The grid's Y axis indexes the four Y axes (0: none); the Grid page keeps a switched-off grid's
+  // axis as its negative.
+  if (m_nGridYAxis < -4 || m_nGridYAxis > 4) fail("grid axis out of range");
   m_GridXColor = getI32OrI16(f, wide);
   m_GridYColor = getI32OrI16(f, wide);
   m_nGridStyle = getI32(f);

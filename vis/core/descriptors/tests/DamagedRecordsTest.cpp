@@ -118,6 +118,7 @@ TEST(DamagedFiles, ImpossibleCountsAndIndexesFailCleanly) {
       {"negative X axis count", numXAxes, Bytes{}.i32(-1)},
       {"five Y axes", numYAxes, Bytes{}.i32(5)},
       {"grid on Y axis 9", gridYAxis, Bytes{}.i32(9)},
+      {"switched-off grid on Y axis -5", gridYAxis, Bytes{}.i32(-5)},
       {"curve on Y axis 7", curveYAxis, Bytes{}.i32(7)},
       {"unknown descriptor version", 4, Bytes{}.i32(112)},
   };
@@ -126,6 +127,17 @@ TEST(DamagedFiles, ImpossibleCountsAndIndexesFailCleanly) {
     const auto outcome = loadInto(patched(g, c.at, c.with), k_ZoGraphBeschFlop(nullptr));
     EXPECT_FALSE(outcome.loaded);
     EXPECT_TRUE(outcome.unchangedOnFailure);
+  }
+
+  // The Grid page keeps a switched-off Y grid's axis as its negative: such a layout loads.
+  {
+    k_ZoGraphBeschFlop offGrid(graph);
+    offGrid.m_nGridYAxis = -3;
+    const std::string path = dtest::scratch("grid_off.bin");
+    dtest::writeBytes(path, saved(offGrid));
+    k_ZoGraphBeschFlop reader(nullptr);
+    ASSERT_TRUE(reader.Load(path.c_str()));
+    EXPECT_EQ(-3, reader.m_nGridYAxis);
   }
 
   // Counts inside elements: a curve's 16-bit file-definition count, a file
