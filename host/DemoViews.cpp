@@ -315,6 +315,7 @@ k_ZoGraphBeschFlop* GraphDescriptor(const GraphPlan& plan) {
   VISSetGraphTitle(descriptor, plan.title);
   VISSetDefaultPlotArea(descriptor);
   VISSetDefaultGrid(descriptor);
+  descriptor->DefaultGrid(1);  // show this grid: a new descriptor would reset it to none
   VISSetDefaultLegend(descriptor);
   VISSetNumberOfAxis(descriptor, 1, 1);
   VISSetNumberOfAxis(descriptor, 2, int32_t(plan.ys.size()));
