@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
   // 3. Value filter on the User column (third default column, after 150 + 200 pixels), `runs`
   // times (back to all rows between them); the medians count. After each, the filtered list is
   // invalidated and painted again: the repaint alone.
-  std::vector<double> filters, closes, repaints;
+  std::vector<double> filters, closes, repaints, rests;
   std::vector<double> viewerCounts, viewerRows, viewerTotals, odbcCounts, odbcRows, odbcTotals;
   double filterWs = 0;
   for (int run = 0; run < runs; ++run) {
@@ -299,6 +299,9 @@ int main(int argc, char** argv) {
     odbcCounts.push_back(ot.count);
     odbcRows.push_back(ot.rows);
     odbcTotals.push_back(ot.total());
+    // What the filter took beyond its statements, its repaint and closing the dialog, in this
+    // run (the statements replayed right after it).
+    rests.push_back(filter - st.total() - repaint - closed);
     // Under Xvfb without a window manager Wine waits up to 2 s for a closing dialog to be
     // withdrawn; that wait is shown apart.
     std::printf(
@@ -339,11 +342,12 @@ int main(int argc, char** argv) {
               LastViewerStatements().list.c_str());
   std::printf(
       "RESULT empty=%.4f first=%.4f filter=%.4f filter_close=%.4f filter_repaint=%.4f "
+      "filter_rest=%.4f "
       "statements=%.4f statements_count=%.4f statements_rows=%.4f odbc=%.4f odbc_count=%.4f "
       "odbc_rows=%.4f last=%.4f ws_empty=%.1f ws_first=%.1f ws_filter=%.1f ws_last=%.1f "
       "ws_peak=%.1f\n",
-      emptyStart, first, filter, dialogClosed, repaint, median(viewerTotals), median(viewerCounts),
-      median(viewerRows), median(odbcTotals), median(odbcCounts), median(odbcRows), last, emptyWs,
-      firstWs, filterWs, lastWs, peak);
+      emptyStart, first, filter, dialogClosed, repaint, median(rests), median(viewerTotals),
+      median(viewerCounts), median(viewerRows), median(odbcTotals), median(odbcCounts),
+      median(odbcRows), last, emptyWs, firstWs, filterWs, lastWs, peak);
   return 0;
 }

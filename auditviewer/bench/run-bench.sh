@@ -70,13 +70,13 @@ INSERT INTO AuditTrail SELECT printf('2007%02d%02d %02d:%02d:%02d.%03d', 1+(i/86
   grep -v '^RESULT \|^SQLITE ' <<<"$OUT"
 
   # Medians over the turns.
-  ours() { grep '^RESULT turn=' <<<"$OUT" | grep -o " $1=[0-9.]*" | cut -d= -f2 | median; }
-  ref() { grep '^SQLITE turn=' <<<"$OUT" | grep -o " $1=[0-9.]*" | cut -d= -f2 | median; }
+  ours() { grep '^RESULT turn=' <<<"$OUT" | grep -o " $1=[-0-9.]*" | cut -d= -f2 | median; }
+  ref() { grep '^SQLITE turn=' <<<"$OUT" | grep -o " $1=[-0-9.]*" | cut -d= -f2 | median; }
   VE=$(ours empty) VF=$(ours first) VV=$(ours filter) VC=$(ours filter_close)
   VR=$(ours filter_repaint) VS=$(ours statements) VO=$(ours odbc) VL=$(ours last)
   WF=$(ours ws_first) WV=$(ours ws_filter) WL=$(ours ws_last) WP=$(ours ws_peak)
   TS=$(ref statement) TF=$(ref first) TV=$(ref filter) TL=$(ref last)
-  REST=$(calc "$VV - $VS - $VR - $VC")
+  REST=$(ours filter_rest)
   FILTER="value filter _Username='user7' at $LABEL rows ($FILTERED found)"
   STEP="value filter at $LABEL rows, step:"
   TURNS="median of $RUNS turns"
@@ -87,7 +87,7 @@ INSERT INTO AuditTrail SELECT printf('2007%02d%02d %02d:%02d:%02d.%03d', 1+(i/86
   echo "RESULT | $STEP ODBC calls (the same statements as plain ODBC calls, in-process) | SQLExecDirect, SQLFetch, SQLGetData, $TURNS | $VO s | $REF | $TS s | - | - | -"
   echo "RESULT | $STEP repaint of the filtered list (invalidated and painted again in the running viewer) | Ledgra.exe, $TURNS | $VR s | - | - | - | - | -"
   echo "RESULT | $STEP closing the filter dialog | Ledgra.exe, $TURNS | $VC s | - | - | - | - | -"
-  echo "RESULT | $STEP the rest (count into the list, scroll bars, headings, status bar: total - statements - repaint - closing) | Ledgra.exe | $REST s | - | - | - | - | -"
+  echo "RESULT | $STEP the rest (count into the list, scroll bars, headings, status bar: the turn's total - statements - repaint - closing) | Ledgra.exe, $TURNS | $REST s | - | - | - | - | -"
   echo "RESULT | $FILTER against a whole sqlite3 process (start included; extra) | Ledgra.exe: OK in the filter dialog to the repainted list, $TURNS | $VV s | a sqlite3 process: COUNT(*) with the same WHERE + the first 40 rows, $TURNS | $TV s | $WV MB | - | -"
   echo "RESULT | last row at $LABEL rows (End key until painted) | Ledgra.exe in the running viewer, $TURNS | $VL s | a sqlite3 process: the last 40 rows with OFFSET, $TURNS | $TL s | $WL MB | - | 2"
   echo "RESULT | peak working set at $LABEL rows (goal under 100 MB) | Ledgra.exe over all steps, $TURNS | - | - | - | $WP MB | - | -"
