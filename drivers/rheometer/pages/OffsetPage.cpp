@@ -8,6 +8,8 @@
 #include <language/Language.h>
 #include <units/Units.h>
 
+#include "OffsetListLine.h"
+
 namespace {
 enum : int {
   kUse = 201,
@@ -35,19 +37,6 @@ std::string ListLine(HWND list, int i) {
   ::SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
   text.resize(strlen(text.c_str()));
   return text;
-}
-
-// "%6.2f" of one number. A value that rounds to zero shows as 0.00 whatever
-// its sign: 0 degC kept as float kelvin comes back a hair below zero.
-std::string Shown(double value) {
-  char text[352];  // room for any finite double
-  snprintf(text, sizeof text, "%6.2f", value);
-  if (strcmp(text, " -0.00") == 0) text[1] = ' ';
-  return text;
-}
-
-std::string Line(double temperature, double offset) {
-  return Shown(temperature) + "\t" + Shown(offset);
 }
 
 void Message(HWND owner, const char* text) {
@@ -80,7 +69,7 @@ void TDevOffsetTempDlg::SetupPage() {
     UnitGetCurrent(kTemperature, t, &t);
     UnitGetCurrentRel(kTemperature, o, &o);
     ::SendDlgItemMessageA(GetHandle(), kList, LB_ADDSTRING, 0,
-                          reinterpret_cast<LPARAM>(Line(t, o).c_str()));
+                          reinterpret_cast<LPARAM>(OffsetListLine(t, o).c_str()));
   }
   if (m_host.RefCount() > 1) {
     EnableControl(kAdd, false);
@@ -96,8 +85,8 @@ void TDevOffsetTempDlg::EnableTable() {
 
 void TDevOffsetTempDlg::Add() {
   double t = ParseNumber(Text(kTemp)), o = ParseNumber(Text(kOffset));
-  const std::string key = Shown(t);
-  std::string line = Line(t, o);
+  const std::string key = OffsetListNumber(t);
+  std::string line = OffsetListLine(t, o);
   HWND list = GetDlgItem(kList);
   int n = static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < n; ++i)

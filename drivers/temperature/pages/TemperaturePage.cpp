@@ -8,6 +8,7 @@
 
 #include <language/Language.h>
 
+#include "OffsetListLine.h"
 #include "TempDescriptor.h"
 
 namespace {
@@ -39,20 +40,6 @@ enum : int {
 };
 constexpr int kTabControl = 146;
 
-// "%6.2f" of one number. A value that rounds to zero shows as 0.00 whatever
-// its sign: 0 degC kept as float kelvin comes back a hair below zero.
-std::string Shown(double value) {
-  char text[352];  // room for any finite double
-  snprintf(text, sizeof text, "%6.2f", value);
-  if (strcmp(text, " -0.00") == 0) text[1] = ' ';
-  return text;
-}
-
-// The list line of a temperature and an offset in the user's units.
-std::string OffsetLine(double temperature, double offset) {
-  return Shown(temperature) + "\t" + Shown(offset);
-}
-
 void InvalidNumber(HWND owner, const char* caption) {
   ::MessageBoxA(owner, LangGetText("Please enter a number!", 1), caption,
                 MB_OK | MB_ICONEXCLAMATION);
@@ -62,8 +49,8 @@ void InvalidNumber(HWND owner, const char* caption) {
 // ---- model -------------------------------------------------------------------------------
 
 OffsetTableModel::AddResult OffsetTableModel::Add(double temperature, double offset, int* index) {
-  const std::string key = Shown(temperature);
-  const std::string line = OffsetLine(temperature, offset);
+  const std::string key = OffsetListNumber(temperature);
+  const std::string line = OffsetListLine(temperature, offset);
   for (size_t i = 0; i < m_lines.size(); ++i)
     if (m_lines[i].compare(0, key.size(), key) == 0) {
       m_lines[i] = line;
@@ -87,7 +74,8 @@ void OffsetTableModel::Load(const DeviceDescriptor* d) {
   const tempdesc::WriteTable t = tempdesc::ReadWriteTable(d, 'L');
   m_lines.clear();
   for (int i = 0; i < t.count; ++i)
-    m_lines.push_back(OffsetLine(ToUserTemperature(t.temps[i]), ToUserDifference(t.offsets[i])));
+    m_lines.push_back(
+        OffsetListLine(ToUserTemperature(t.temps[i]), ToUserDifference(t.offsets[i])));
 }
 
 void OffsetTableModel::Store(DeviceDescriptor* d) const {
