@@ -345,6 +345,19 @@ TEST_F(MasterDeviceTest, OvenOnAPlainHostChannelReadsOneTemperature) {
 }
 
 namespace {
+// Presses OK in the property sheet that `edit` runs and waits (up to 5 s) until
+// the edit returns; its answer, false when it did not return.
+bool ConfirmSheet(HWND sheet, std::future<BOOL>& edit) {
+  Sleep(200);
+  testing_ui::pressButton(sheet, IDOK);
+  for (DWORD s = GetTickCount();
+       edit.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready &&
+       GetTickCount() - s < 5000;)
+    if (IsWindow(sheet)) PostMessageA(sheet, WM_NULL, 0, 0);
+  if (edit.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+  return edit.get() != FALSE;
+}
+
 std::vector<std::string> TabLabels(HWND sheet) {
   HWND tabs = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
   std::vector<std::string> labels;
@@ -387,14 +400,7 @@ TEST_F(MasterDeviceTest, EditSheetsOfBothDriversCarryTheirPages) {
     SendMessageA(sheet, PSM_SETCURSEL, c.pages.size() - 1, 0);  // Temperature
     page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
     EXPECT_TRUE(testing_ui::control(page, 208));  // the offset list of the first tab
-    Sleep(200);
-    testing_ui::pressButton(sheet, IDOK);
-    for (DWORD s = GetTickCount();
-         edit.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready &&
-         GetTickCount() - s < 5000;)
-      if (IsWindow(sheet)) PostMessageA(sheet, WM_NULL, 0, 0);
-    ASSERT_EQ(edit.wait_for(std::chrono::seconds(0)), std::future_status::ready);
-    EXPECT_TRUE(edit.get());
+    ASSERT_TRUE(ConfirmSheet(sheet, edit));
     // The oven's General page kept the stored TCP/IP link; the analog one made it remote.
     EXPECT_EQ(descriptor->LinkKind(), kLinkTcpIp);
     EXPECT_STREQ(descriptor->masterName.data(), "10.1.2.3");
@@ -454,14 +460,7 @@ std::vector<std::string> TypeWriteOffsets(const TemperatureDriver& lib, DevHandl
     }));
   }
   lines = ListLines(list);
-  Sleep(200);
-  testing_ui::pressButton(sheet, IDOK);
-  for (DWORD s = GetTickCount();
-       edit.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready &&
-       GetTickCount() - s < 5000;)
-    if (IsWindow(sheet)) PostMessageA(sheet, WM_NULL, 0, 0);
-  EXPECT_EQ(edit.wait_for(std::chrono::seconds(0)), std::future_status::ready);
-  EXPECT_TRUE(edit.get());
+  EXPECT_TRUE(ConfirmSheet(sheet, edit));
   return lines;
 }
 }  // namespace
