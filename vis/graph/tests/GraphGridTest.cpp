@@ -343,18 +343,10 @@ HWND openGridPage(ShownGraph& shown, const Plot& p) {
   HWND graph = shown.graphWindow();
   if (!graph) return nullptr;
   // An empty spot: inside the plot, above the line, clear of the grids.
-  POINT at{LONG(p.pl + 0.13 * (p.pr - p.pl)), LONG(p.pt + 0.06 * (p.pb - p.pt))};
-  POINT screen = at;
-  ClientToScreen(shown.pageWindow(), &screen);
-  ScreenToClient(graph, &screen);
-  const LPARAM where = MAKELPARAM(screen.x, screen.y);
+  const POINT at{LONG(p.pl + 0.13 * (p.pr - p.pl)), LONG(p.pt + 0.06 * (p.pb - p.pt))};
   HWND sheet = nullptr;
   for (int attempt = 0; attempt < 3 && !sheet; ++attempt) {
-    PostMessageA(graph, WM_MOUSEMOVE, 0, where);
-    PostMessageA(graph, WM_LBUTTONDOWN, MK_LBUTTON, where);
-    PostMessageA(graph, WM_LBUTTONUP, 0, where);
-    PostMessageA(graph, WM_LBUTTONDBLCLK, MK_LBUTTON, where);
-    PostMessageA(graph, WM_LBUTTONUP, 0, where);
+    shown.doubleClickGraph(at);
     testing_ui::waitUntil(
         [&] {
           ViewAccess access(shown.view);

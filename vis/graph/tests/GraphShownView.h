@@ -119,6 +119,20 @@ class ShownGraph {
     return graph;
   }
 
+  // A user's double click at `at` (page window coordinates) on the graph window, with the
+  // presses and moves that come before it.
+  void doubleClickGraph(POINT at) {
+    HWND graph = graphWindow();
+    ClientToScreen(pageWindow(), &at);
+    ScreenToClient(graph, &at);
+    const LPARAM where = MAKELPARAM(at.x, at.y);
+    PostMessageA(graph, WM_MOUSEMOVE, 0, where);
+    PostMessageA(graph, WM_LBUTTONDOWN, MK_LBUTTON, where);
+    PostMessageA(graph, WM_LBUTTONUP, 0, where);
+    PostMessageA(graph, WM_LBUTTONDBLCLK, MK_LBUTTON, where);
+    PostMessageA(graph, WM_LBUTTONUP, 0, where);
+  }
+
   // The window as the screen shows it, once its paint has settled.
   testing_raster::Raster windowPicture() {
     HWND page = pageWindow();

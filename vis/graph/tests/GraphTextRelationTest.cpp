@@ -78,17 +78,10 @@ class GraphTextRelation : public ::testing::Test {
   void editRelation(const RECT& box, int relationButton, const std::function<bool()>& kept) {
     HWND graph = shown.graphWindow();
     ASSERT_NE(graph, nullptr);
-    POINT at{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-    ClientToScreen(shown.pageWindow(), &at);
-    ScreenToClient(graph, &at);
-    const LPARAM where = MAKELPARAM(at.x, at.y);
+    const POINT at{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
     HWND dialog = nullptr;
     for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
-      PostMessageA(graph, WM_MOUSEMOVE, 0, where);
-      PostMessageA(graph, WM_LBUTTONDOWN, MK_LBUTTON, where);
-      PostMessageA(graph, WM_LBUTTONUP, 0, where);
-      PostMessageA(graph, WM_LBUTTONDBLCLK, MK_LBUTTON, where);
-      PostMessageA(graph, WM_LBUTTONUP, 0, where);
+      shown.doubleClickGraph(at);
       dialog = testing_ui::findWindow("Text", "#32770", 3000);
     }
     ASSERT_NE(dialog, nullptr) << "no text dialog";
