@@ -32,8 +32,11 @@ bool SerialSimulator::Start() {
     dcb.fInX = FALSE;
     SetCommState(m_port, &dcb);
   }
+  // A read returns once it has what it asked for, or after kWaitMs without
+  // it: Run() asks for one byte to wait on the line, then for exactly what
+  // waits behind it, so it sees a command the moment it arrives.
   COMMTIMEOUTS timeouts{};
-  timeouts.ReadIntervalTimeout = MAXDWORD;  // reads return at once
+  timeouts.ReadTotalTimeoutConstant = kWaitMs;
   timeouts.WriteTotalTimeoutConstant = 2000;
   SetCommTimeouts(m_port, &timeouts);
   PurgeComm(m_port, PURGE_RXCLEAR | PURGE_TXCLEAR);
@@ -119,36 +122,35 @@ void SerialSimulator::ClearLog() {
 }
 
 void SerialSimulator::Run() {
-  // While commands are coming the port is polled without sleeping, as an
-  // instrument takes in a command at once; after 100 ms without a byte the
-  // simulator idles with a sleep between reads.
-  constexpr DWORD kBusyMs = 100;
   std::string pending;
   int64_t start = 0;
-  DWORD lastByte = GetTickCount() - kBusyMs;
   while (!m_stop) {
     char buffer[256];
     DWORD read = 0;
-    // Only a port with bytes waiting is read: under Wine a read is a server
-    // call, and the driver under test needs the server too.
-    DWORD errors = 0;
-    COMSTAT status{};
-    status.cbInQue = MAXDWORD;  // stays when the port cannot tell
-    ClearCommError(m_port, &errors, &status);
-    // A command's time on the line counts from when its first byte is seen
-    // waiting, not from when the read of it returns.
-    const int64_t seen = Now100ns();
-    // Exactly what waits, at most a buffer: under Wine a read that gets less
-    // than it asked for costs a round trip to the server.
-    const DWORD ask = status.cbInQue < sizeof buffer ? status.cbInQue : sizeof buffer;
-    if (ask == 0 || !ReadFile(m_port, buffer, ask, &read, nullptr) || read == 0) {
-      Sleep(GetTickCount() - lastByte < kBusyMs ? 0 : 1);
+    // Blocks in the port until the first byte comes (at most kWaitMs, so a
+    // Stop is seen); no polling that would let a command wait for a timer.
+    const int64_t waitFrom = Now100ns();
+    if (!ReadFile(m_port, buffer, 1, &read, nullptr) || read == 0) {
+      // A port that fails or ends at once (its other side gone) is not
+      // waited on in a tight loop.
+      if (Now100ns() - waitFrom < kWaitMs * 5000) Sleep(1);
       continue;
     }
-    lastByte = GetTickCount();
+    // A command's time on the line counts from its first byte.
+    const int64_t seen = Now100ns();
+    // The rest of what waits, exactly that much, at most a buffer: under
+    // Wine a read that gets less than it asked for costs a wait on the port.
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (ClearCommError(m_port, &errors, &status) && status.cbInQue > 0) {
+      const DWORD room = sizeof buffer - 1;
+      DWORD more = 0;
+      if (ReadFile(m_port, buffer + 1, status.cbInQue < room ? status.cbInQue : room, &more,
+                   nullptr))
+        read += more;
+    }
     for (DWORD i = 0; i < read; ++i) {
-      if (pending.empty() && start == 0)
-        start = i == 0 && status.cbInQue != MAXDWORD ? seen : Now100ns();
+      if (pending.empty() && start == 0) start = i == 0 ? seen : Now100ns();
       if (buffer[i] == '\r') {
         Respond(pending, start);
         pending.clear();

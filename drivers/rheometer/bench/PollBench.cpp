@@ -3,7 +3,10 @@
 // exchanges: the bytes of one sample at 10 bits a character over the baud
 // rate, plus the instrument's pause of 10 ms after each reply (ComWait unset),
 // with the line emulated at 4800 and 9600 baud. Goal: at least 0.95 of the
-// capacity. Runs on serial pair 3 of the Wine session:
+// capacity. Besides the figures it splits the turn-around from a reply to the
+// next command into the pause as this machine's Sleep gives it, the serial
+// pair's own delay (measured alone just before the run) and the driver's
+// rest. Runs on serial pair 3 of the Wine session:
 //     BUILD_DIR=<build> scripts/wine-session wine <build>/bin/rheometer_poll_bench.exe
 #include <windows.h>
 
@@ -16,6 +19,7 @@
 
 #include "DriverApi.h"
 #include "sim/RheometerSimulator.h"
+#include "sim/SerialSimulator.h"
 #include "testing/SerialPairs.h"
 #include "testing/devices/DescriptorBuilder.h"
 #include "testing/devices/RecordingRemoteTable.h"
@@ -45,6 +49,83 @@ struct Result {
   double turnaroundMedianMs = 0;
   double turnaroundP90Ms = 0;
 };
+
+// What the turn-around holds besides the driver's own work, measured just
+// before each run on the same machine and pair: the pause as this machine's
+// Sleep gives it, and the pair's delay for a command and its reply (the
+// session relays the two pseudo-terminals) with the simulator's wake-up and
+// write, taken with a plain port on the driver's end that polls its queue
+// as the driver does.
+struct Overheads {
+  double pauseMs = 0;  // mean of Sleep(kPauseMs)
+  double relayMs = 0;  // mean, command and reply together
+  // Medians of each way: the command until the simulator has it, and the
+  // reply from the simulator's write until the port on this end has it.
+  double commandMedianMs = 0;
+  double replyMedianMs = 0;
+};
+
+Overheads MeasureOverheads(const testing_serial::SerialPair& pair, int exchanges) {
+  Overheads o;
+  for (int i = 0; i < exchanges; ++i) {
+    const int64_t from = sim::Now100ns();
+    Sleep(static_cast<DWORD>(kPauseMs));
+    o.pauseMs += (sim::Now100ns() - from) * 1e-4 / exchanges;
+  }
+  sim::ScriptedInstrument echo(pair.deviceB(), "\r\n");
+  echo.SetDefaultReply("DZ477248-4R");  // a time reply's length
+  HANDLE port = CreateFileA(pair.deviceA().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (!echo.Start() || port == INVALID_HANDLE_VALUE) {
+    if (port != INVALID_HANDLE_VALUE) CloseHandle(port);
+    return o;
+  }
+  COMMTIMEOUTS timeouts{};
+  timeouts.ReadIntervalTimeout = MAXDWORD;
+  timeouts.WriteTotalTimeoutConstant = 2000;
+  SetCommTimeouts(port, &timeouts);
+  std::vector<int64_t> sent, seen;
+  for (int i = 0; i < exchanges; ++i) {
+    Sleep(static_cast<DWORD>(kPauseMs));
+    DWORD written = 0;
+    sent.push_back(sim::Now100ns());
+    WriteFile(port, "R DZ\r", 5, &written, nullptr);
+    int64_t end = 0;
+    const DWORD start = GetTickCount();
+    while (end == 0 && GetTickCount() - start < 1000) {
+      DWORD errors = 0;
+      COMSTAT status{};
+      char buffer[64];
+      DWORD got = 0;
+      if (ClearCommError(port, &errors, &status) && status.cbInQue > 0 &&
+          ReadFile(port, buffer, status.cbInQue < sizeof buffer ? status.cbInQue : sizeof buffer,
+                   &got, nullptr) &&
+          got > 0 && buffer[got - 1] == '\n')
+        end = sim::Now100ns();
+      else
+        Sleep(0);
+    }
+    seen.push_back(end);
+  }
+  CloseHandle(port);
+  echo.Stop();
+  const std::vector<sim::Exchange> log = echo.Exchanges();
+  double relay = 0;
+  std::vector<double> commands, replies;
+  for (size_t i = 0; i < log.size() && i < sent.size(); ++i) {
+    if (seen[i] == 0 || log[i].replyEnd == 0) continue;
+    commands.push_back((log[i].commandStart - sent[i]) * 1e-4);
+    replies.push_back((seen[i] - log[i].replyEnd) * 1e-4);
+    relay += commands.back() + replies.back();
+  }
+  if (commands.empty()) return o;
+  o.relayMs = relay / commands.size();
+  std::sort(commands.begin(), commands.end());
+  std::sort(replies.begin(), replies.end());
+  o.commandMedianMs = commands[commands.size() / 2];
+  o.replyMedianMs = replies[replies.size() / 2];
+  return o;
+}
 
 Result Run(HMODULE lib, int lineBaud, double seconds) {
   auto setRemote = Get<decltype(&DLLSetRemoteFunctions)>(lib, "DLLSetRemoteFunctions");
@@ -153,6 +234,7 @@ int main(int argc, char** argv) {
     bool wanted = argc < 2;
     for (int i = 1; i < argc; ++i) wanted = wanted || atoi(argv[i]) == run.lineBaud;
     if (!wanted) continue;
+    const Overheads o = MeasureOverheads(testing_serial::serialPair(3), 100);
     Result r = Run(lib, run.lineBaud, 10.0);
     if (r.bytesPerSample <= 0) return 1;
     const double wireMs = run.lineBaud ? r.bytesPerSample * 10.0 * 1000.0 / run.lineBaud : 0.0;
@@ -168,6 +250,12 @@ int main(int argc, char** argv) {
         "", 1000.0 / capacityMs, wireMs, pauseMs, capacityMs, share, kGoalShare);
     printf("%-40s per exchange: answer %.2f ms, turn-around %.2f ms (median %.2f, 90%% %.2f)\n", "",
            r.answerMs, r.turnaroundMs, r.turnaroundMedianMs, r.turnaroundP90Ms);
+    printf(
+        "%-40s turn-around %.2f ms = pause %.2f (Sleep(%.0f) measured here) + the pair's relay "
+        "%.2f (command and reply, measured alone; medians %.2f and %.2f) + driver %.2f (the "
+        "rest)\n",
+        "", r.turnaroundMs, o.pauseMs, kPauseMs, o.relayMs, o.commandMedianMs, o.replyMedianMs,
+        r.turnaroundMs - o.pauseMs - o.relayMs);
     // One comparison line: the time of a sample, ours against the line's
     // capacity (below 1 / 0.95 meets the goal).
     printf(

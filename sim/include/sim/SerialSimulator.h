@@ -99,6 +99,8 @@ class SerialSimulator {
     std::lock_guard<std::mutex> lock(m_mutex);
     f();
   }
+  // The longest a read waits for a byte before the stop flag is looked at.
+  static constexpr DWORD kWaitMs = 20;
   void Run();
   void Respond(const std::string& command, int64_t start);
   void Write(const std::string& bytes, DWORD byteDelay);
