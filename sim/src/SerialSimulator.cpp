@@ -33,8 +33,8 @@ bool SerialSimulator::Start() {
     SetCommState(m_port, &dcb);
   }
   // A read returns once it has what it asked for, or after kWaitMs without
-  // it: Run() asks for one byte to wait on the line, then for exactly what
-  // waits behind it, so it sees a command the moment it arrives.
+  // it: Run() asks for exactly what waits, or for one byte to wait on the
+  // line.
   COMMTIMEOUTS timeouts{};
   timeouts.ReadTotalTimeoutConstant = kWaitMs;
   timeouts.WriteTotalTimeoutConstant = 2000;
@@ -122,33 +122,53 @@ void SerialSimulator::ClearLog() {
 }
 
 void SerialSimulator::Run() {
+  // While commands follow each other the port's queue is watched without
+  // sleeping: under Wine a thread woken from a wait on the port starts some
+  // 0.1 ms later than one that keeps looking, and a driver that pauses
+  // between its exchanges would pay that on every command. After kBusyMs
+  // without a byte the simulator waits in the port instead: idle it costs
+  // nothing and still sees the next command the moment it comes.
   std::string pending;
   int64_t start = 0;
+  DWORD lastByte = GetTickCount() - kBusyMs;
   while (!m_stop) {
     char buffer[256];
     DWORD read = 0;
-    // Blocks in the port until the first byte comes (at most kWaitMs, so a
-    // Stop is seen); no polling that would let a command wait for a timer.
-    const int64_t waitFrom = Now100ns();
-    if (!ReadFile(m_port, buffer, 1, &read, nullptr) || read == 0) {
-      // A port that fails or ends at once (its other side gone) is not
-      // waited on in a tight loop.
-      if (Now100ns() - waitFrom < kWaitMs * 5000) Sleep(1);
-      continue;
+    int64_t seen = 0;  // when the first byte of the buffer was there
+    if (GetTickCount() - lastByte < kBusyMs) {
+      DWORD errors = 0;
+      COMSTAT status{};
+      if (!ClearCommError(m_port, &errors, &status) || status.cbInQue == 0) {
+        Sleep(0);
+        continue;
+      }
+      seen = Now100ns();
+      // Exactly what waits, at most a buffer: under Wine a read that gets
+      // less than it asked for waits on the port.
+      const DWORD ask = status.cbInQue < sizeof buffer ? status.cbInQue : sizeof buffer;
+      if (!ReadFile(m_port, buffer, ask, &read, nullptr) || read == 0) continue;
+    } else {
+      // Blocks in the port until the first byte comes (at most kWaitMs, so
+      // a Stop is seen).
+      const int64_t waitFrom = Now100ns();
+      if (!ReadFile(m_port, buffer, 1, &read, nullptr) || read == 0) {
+        // A port that fails or ends at once (its other side gone) is not
+        // waited on in a tight loop.
+        if (Now100ns() - waitFrom < kWaitMs * 5000) Sleep(1);
+        continue;
+      }
+      seen = Now100ns();
+      DWORD errors = 0;
+      COMSTAT status{};
+      if (ClearCommError(m_port, &errors, &status) && status.cbInQue > 0) {
+        const DWORD room = sizeof buffer - 1;
+        DWORD more = 0;
+        if (ReadFile(m_port, buffer + 1, status.cbInQue < room ? status.cbInQue : room, &more,
+                     nullptr))
+          read += more;
+      }
     }
-    // A command's time on the line counts from its first byte.
-    const int64_t seen = Now100ns();
-    // The rest of what waits, exactly that much, at most a buffer: under
-    // Wine a read that gets less than it asked for costs a wait on the port.
-    DWORD errors = 0;
-    COMSTAT status{};
-    if (ClearCommError(m_port, &errors, &status) && status.cbInQue > 0) {
-      const DWORD room = sizeof buffer - 1;
-      DWORD more = 0;
-      if (ReadFile(m_port, buffer + 1, status.cbInQue < room ? status.cbInQue : room, &more,
-                   nullptr))
-        read += more;
-    }
+    lastByte = GetTickCount();
     for (DWORD i = 0; i < read; ++i) {
       if (pending.empty() && start == 0) start = i == 0 ? seen : Now100ns();
       if (buffer[i] == '\r') {

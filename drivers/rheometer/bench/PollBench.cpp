@@ -3,10 +3,10 @@
 // exchanges: the bytes of one sample at 10 bits a character over the baud
 // rate, plus the instrument's pause of 10 ms after each reply (ComWait unset),
 // with the line emulated at 4800 and 9600 baud. Goal: at least 0.95 of the
-// capacity. Besides the figures it splits the turn-around from a reply to the
-// next command into the pause as this machine's Sleep gives it, the serial
-// pair's own delay (measured alone just before the run) and the driver's
-// rest. Runs on serial pair 3 of the Wine session:
+// capacity. Besides the figures it splits the median turn-around from a reply
+// to the next command into the pause as this machine's Sleep gives it, the
+// serial pair's own delay (measured alone just before the run) and the
+// driver's rest. Runs on serial pair 3 of the Wine session:
 //     BUILD_DIR=<build> scripts/wine-session wine <build>/bin/rheometer_poll_bench.exe
 #include <windows.h>
 
@@ -56,22 +56,30 @@ struct Result {
 // session relays the two pseudo-terminals) with the simulator's wake-up and
 // write, taken with a plain port on the driver's end that polls its queue
 // as the driver does.
+// Medians: a single stall of the machine would swamp a mean of a hundred.
 struct Overheads {
-  double pauseMs = 0;  // mean of Sleep(kPauseMs)
-  double relayMs = 0;  // mean, command and reply together
-  // Medians of each way: the command until the simulator has it, and the
-  // reply from the simulator's write until the port on this end has it.
-  double commandMedianMs = 0;
-  double replyMedianMs = 0;
+  double pauseMs = 0;  // Sleep(kPauseMs)
+  // The command until the simulator has it, and the reply from the
+  // simulator's write until the port on this end has it.
+  double commandMs = 0;
+  double replyMs = 0;
 };
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
 Overheads MeasureOverheads(const testing_serial::SerialPair& pair, int exchanges) {
   Overheads o;
+  std::vector<double> pauses;
   for (int i = 0; i < exchanges; ++i) {
     const int64_t from = sim::Now100ns();
     Sleep(static_cast<DWORD>(kPauseMs));
-    o.pauseMs += (sim::Now100ns() - from) * 1e-4 / exchanges;
+    pauses.push_back((sim::Now100ns() - from) * 1e-4);
   }
+  o.pauseMs = Median(pauses);
   sim::ScriptedInstrument echo(pair.deviceB(), "\r\n");
   echo.SetDefaultReply("DZ477248-4R");  // a time reply's length
   HANDLE port = CreateFileA(pair.deviceA().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -110,20 +118,14 @@ Overheads MeasureOverheads(const testing_serial::SerialPair& pair, int exchanges
   CloseHandle(port);
   echo.Stop();
   const std::vector<sim::Exchange> log = echo.Exchanges();
-  double relay = 0;
   std::vector<double> commands, replies;
   for (size_t i = 0; i < log.size() && i < sent.size(); ++i) {
     if (seen[i] == 0 || log[i].replyEnd == 0) continue;
     commands.push_back((log[i].commandStart - sent[i]) * 1e-4);
     replies.push_back((seen[i] - log[i].replyEnd) * 1e-4);
-    relay += commands.back() + replies.back();
   }
-  if (commands.empty()) return o;
-  o.relayMs = relay / commands.size();
-  std::sort(commands.begin(), commands.end());
-  std::sort(replies.begin(), replies.end());
-  o.commandMedianMs = commands[commands.size() / 2];
-  o.replyMedianMs = replies[replies.size() / 2];
+  o.commandMs = Median(commands);
+  o.replyMs = Median(replies);
   return o;
 }
 
@@ -251,11 +253,10 @@ int main(int argc, char** argv) {
     printf("%-40s per exchange: answer %.2f ms, turn-around %.2f ms (median %.2f, 90%% %.2f)\n", "",
            r.answerMs, r.turnaroundMs, r.turnaroundMedianMs, r.turnaroundP90Ms);
     printf(
-        "%-40s turn-around %.2f ms = pause %.2f (Sleep(%.0f) measured here) + the pair's relay "
-        "%.2f (command and reply, measured alone; medians %.2f and %.2f) + driver %.2f (the "
-        "rest)\n",
-        "", r.turnaroundMs, o.pauseMs, kPauseMs, o.relayMs, o.commandMedianMs, o.replyMedianMs,
-        r.turnaroundMs - o.pauseMs - o.relayMs);
+        "%-40s median turn-around %.2f ms = pause %.2f (Sleep(%.0f) measured here) + the pair's "
+        "relay %.2f + %.2f (command and reply, measured alone) + driver %.2f (the rest)\n",
+        "", r.turnaroundMedianMs, o.pauseMs, kPauseMs, o.commandMs, o.replyMs,
+        r.turnaroundMedianMs - o.pauseMs - o.commandMs - o.replyMs);
     // One comparison line: the time of a sample, ours against the line's
     // capacity (below 1 / 0.95 meets the goal).
     printf(

@@ -101,6 +101,8 @@ class SerialSimulator {
   }
   // The longest a read waits for a byte before the stop flag is looked at.
   static constexpr DWORD kWaitMs = 20;
+  // How long after the last byte the port is watched without waiting in it.
+  static constexpr DWORD kBusyMs = 100;
   void Run();
   void Respond(const std::string& command, int64_t start);
   void Write(const std::string& bytes, DWORD byteDelay);
