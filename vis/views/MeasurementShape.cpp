@@ -11,6 +11,7 @@ std::vector<long> ReadMeasurementShape(const uint16_t* apps, int32_t count) {
     const long channels = norax->GetChannelCount(app);
     const long segments = norax->GetSegmentCount(app);
     shape.push_back(app);  // another application of the same shape is new data too
+    shape.push_back(static_cast<long>(norax->GetChangeCount(app)));  // values edited in place
     shape.push_back(channels);
     shape.push_back(segments);
     for (long s = 0; s < segments; ++s) {

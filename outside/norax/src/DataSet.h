@@ -34,6 +34,9 @@ struct DataSet {
   unsigned short security = 0;
   unsigned short dirty = 0;
   bool modified = false;
+  // Counts every change of the data in this session (values, channels, segments, markers,
+  // texts), so a reader can tell that something changed since it last looked.
+  unsigned long changes = 0;
   std::vector<SegmentInfo> segments;
   std::vector<ChannelData> channels;
   std::vector<std::shared_ptr<MarkerEntry>> markers;

@@ -182,7 +182,14 @@ bool ZoNoraxMan::SetModified(unsigned short app, bool modified) {
   HandleState* h = m_pStore->Find(app, "SetModified");
   if (!h) return false;
   h->data->modified = modified;
+  if (modified) ++h->data->changes;
   return true;
+}
+
+unsigned long ZoNoraxMan::GetChangeCount(unsigned short app) {
+  GUARD;
+  HandleState* h = m_pStore->Find(app, "GetChangeCount");
+  return h ? h->data->changes : 0;
 }
 
 bool ZoNoraxMan::SetDirtyFlag(unsigned short app, short flag, short value) {
@@ -197,6 +204,7 @@ bool ZoNoraxMan::SetDirtyFlag(unsigned short app, short flag, short value) {
   if (value) {
     h->data->dirty |= bit;
     h->data->modified = true;
+    ++h->data->changes;
   } else {
     h->data->dirty &= static_cast<unsigned short>(~bit);
   }
@@ -482,6 +490,7 @@ bool ZoNoraxMan::SetValue(unsigned short app, unsigned short channel, unsigned s
     return false;
   }
   m_pStore->handles[app].data->modified = true;
+  ++m_pStore->handles[app].data->changes;
   return true;
 }
 
@@ -642,6 +651,7 @@ bool ZoNoraxMan::RemoveMarker(unsigned short app, unsigned char marker) {
   auto& markers = m_pStore->handles[app].data->markers;
   markers.erase(std::remove(markers.begin(), markers.end(), entry), markers.end());
   m_pStore->handles[app].data->modified = true;
+  ++m_pStore->handles[app].data->changes;
   return true;
 }
 
@@ -664,6 +674,7 @@ bool ZoNoraxMan::SetHeaderText(unsigned short app, ZoHeaderText which, const cha
   }
   h->data->header[which] = text ? text : "";
   h->data->modified = true;
+  ++h->data->changes;
   return true;
 }
 
@@ -703,6 +714,7 @@ unsigned short ZoNoraxMan::AddChannel(unsigned short app, const ZoChannelId& id,
   }
   data.channels.push_back(std::move(channel));
   data.modified = true;
+  ++data.changes;
   return static_cast<unsigned short>(data.channels.size());
 }
 
@@ -718,6 +730,7 @@ long ZoNoraxMan::AddSegment(unsigned short app, short typeIndex, const char* nam
   for (ChannelData& c : data.channels) c.blocks.push_back(MakeBlock(c.blockClass));
   data.segments.push_back({typeIndex, name ? name : ""});
   data.modified = true;
+  ++data.changes;
   return long(data.segments.size()) - 1;
 }
 
@@ -746,6 +759,7 @@ bool ZoNoraxMan::AppendValues(unsigned short app, unsigned short channel, long s
   }
   block->Append(values, static_cast<unsigned long>(count));
   m_pStore->handles[app].data->modified = true;
+  ++m_pStore->handles[app].data->changes;
   return true;
 }
 
@@ -765,6 +779,7 @@ bool ZoNoraxMan::AppendPictures(unsigned short app, unsigned short channel, long
     return false;
   }
   m_pStore->handles[app].data->modified = true;
+  ++m_pStore->handles[app].data->changes;
   return true;
 }
 
@@ -784,6 +799,7 @@ uint32_t ZoNoraxMan::AddMarker(unsigned short app, const ZoMarker& marker) {
   entry->marker.SetId(id);
   h->data->markers.push_back(entry);
   h->data->modified = true;
+  ++h->data->changes;
   return id;
 }
 

@@ -184,12 +184,29 @@ TEST(StatisticFigures, FollowAMeasurementThatIsStillRunning) {
   EXPECT_GE(g_refills.load(), 1);
   SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_listProc));
 
+  // A value edited in place, as the table writes a cell: the counts stay, the figures follow.
+  const std::string edited = figures({1, 2, 3, 50, 200});
+  const uint16_t segment = norax.OpenSegment(app, 0);
+  ASSERT_NE(segment, 0);
+  ASSERT_TRUE(norax.LockDataBlock(app, channel, segment));
+  const float fifty = 50;
+  EXPECT_TRUE(norax.SetValue(app, channel, segment, 3, &fifty));
+  norax.SetModified(app);
+  norax.UnlockDataBlock(app, channel, segment);
+  norax.CloseSegment(app, segment);
+  ASSERT_TRUE(testing_ui::waitUntil([&] {
+    std::vector<std::string> now = asciiRows(refreshed);
+    return now.size() == 1 && figuresOf(now[0]) == edited;
+  }));
+  EXPECT_TRUE(testing_ui::waitUntil([&] { return listRows(refreshed) == asciiRows(refreshed); }));
+
   // A command of the next pass: the pass that refreshed the first view has
   // also passed the second one by.
   VisSetValue(never, 9999, nullptr, 0, true);
   EXPECT_EQ(figuresOf(asciiRows(never).at(0)), before);
   EXPECT_EQ(listRows(never), asciiRows(never));
   // Asked by the host, it reads the new values too.
+  rows = asciiRows(refreshed);
   ASSERT_TRUE(VisRun(never, false, false));
   EXPECT_TRUE(testing_ui::waitUntil([&] { return asciiRows(never) == rows; }));
   EXPECT_TRUE(testing_ui::waitUntil([&] { return listRows(never) == rows; }));

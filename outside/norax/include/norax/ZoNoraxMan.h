@@ -82,6 +82,9 @@ class NORAX_API ZoNoraxMan : public ZoErrorHandler {
   bool IsEqual(unsigned short app, unsigned short other);
   bool IsModified(unsigned short app);
   bool SetModified(unsigned short app, bool modified = true);
+  // How often the data set changed in this session (0 for a bad handle): a reader that saw the
+  // same count saw the same data.
+  unsigned long GetChangeCount(unsigned short app);
   // Dirty flags: bit `flag` (0..15) set (value != 0) or cleared; any set bit
   // also marks the data set modified.
   bool SetDirtyFlag(unsigned short app, short flag, short value);
