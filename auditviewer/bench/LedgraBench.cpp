@@ -23,13 +23,6 @@
 
 namespace {
 
-double now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return double(c.QuadPart) / double(f.QuadPart);
-}
-
 const char kProfile[] = "Software\\Kandor\\AuditLedgraer";
 const char kCaption[] = "Zolan Audit Trail Viewer";
 constexpr DWORD kStepTimeoutMs = 120000;

@@ -10,14 +10,14 @@
 #include "core/AuditQuery.h"
 #include "core/TextConversion.h"
 
-namespace {
-
 double now() {
   LARGE_INTEGER f, c;
   QueryPerformanceFrequency(&f);
   QueryPerformanceCounter(&c);
   return double(c.QuadPart) / double(f.QuadPart);
 }
+
+namespace {
 
 ViewerStatements g_statements;
 

@@ -15,6 +15,9 @@ struct StatementTimes {
 
 constexpr int kFirstScreenRows = 40;
 
+// The benchmark's clock: seconds from the performance counter.
+double now();
+
 // Through AuditConnection / AuditRecordset, with the filter built as the dialog builds it for
 // the entry `value` of `field`. `windowsPath` is the database as the viewer is given it.
 StatementTimes TimeViewerStatements(const std::string& windowsPath, const char* field,
