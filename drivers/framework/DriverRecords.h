@@ -185,8 +185,6 @@ constexpr uint32_t kRampLogarithmic = 0x20000000;
 constexpr uint32_t kRampEndByDuration = 0x01000000;
 constexpr uint32_t kRampEndByValue = 0x02000000;
 constexpr uint32_t kRampEndBitsMask = 0x0F000000;
-// Bits 16 to 23 belong to the device class (the quantity the ramp drives).
-constexpr uint32_t kRampDeviceClassMask = 0x00FF0000;
 
 #pragma pack(push, 1)
 struct RampSegment {

@@ -295,9 +295,9 @@ bool DevMeas::SetRampStepValue(float value) {
   uint16_t n = m_selectedSegment;
   if (n == 0 || n > kRampSegments) return false;
   // The segment's device-class bits (16 to 23) choose the quantity.
-  const uint32_t mode = (m_ramps[n - 1].flags & kRampDeviceClassMask) >> 16;
-  if (mode & 0x1) return SetOmega(value, 0);
-  if (mode & 0x2) return SetTorque(value, 0);
+  const uint32_t flags = m_ramps[n - 1].flags;
+  if (flags & kRampSpeed) return SetOmega(value, 0);
+  if (flags & kRampTorque) return SetTorque(value, 0);
   return false;
 }
 
