@@ -71,7 +71,6 @@ TemporaryGraph::TemporaryGraph(const k_VisGraph2D& view, const char* caption) {
     frame->Attr.Style &= ~WS_VISIBLE;
     // A product is drawn, never shown: the window stays hidden while it builds.
     frame->KeepHidden = 1;
-    frame->NoStoredMarkers = 1;
   }
 }
 
@@ -113,6 +112,10 @@ void TemporaryGraph::Paint() {
   // The objects exist now: an autoscale asked for before this first paint is applied (the
   // product is drawn from the objects, not from the window).
   if (frame->AutoScalePending) frame->AutoScaleAxes();
+  // The window lays its marker labels out when its paint has ended, through a posted message
+  // that no one dispatches before the product is taken: lay them out now, on the final axes, as
+  // the window on the screen has them.
+  frame->EvEndPaint(0, 0);
 }
 
 void ApplyExportFrameSettings(const k_ZoGraphBeschFlop& d, k_GraphWin2D& frame) {

@@ -60,7 +60,8 @@ class TemporaryGraph {
   // At the position and with the size of `other`'s window.
   void PlaceLike(const k_VisGraph2D& other);
   // The charting library builds a page's graph and its objects at their first paint, which a
-  // hidden window never gets by itself: paint page and graph now.
+  // hidden window never gets by itself: paint page and graph now, and lay out the marker
+  // labels as a shown window does after its paint.
   void Paint();
 
  private:

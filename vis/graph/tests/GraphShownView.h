@@ -65,15 +65,18 @@ class ShownGraph {
     view = app = 0;
   }
 
-  // A file with one segment of these channels and a view of it with layout `d`, shown at
-  // 800 x 600 and built; false (with a failure recorded) when it did not come up.
-  bool open(const std::string& name, const std::vector<Channel>& channels, k_ZoGraphBeschFlop d) {
+  // A file with one segment of these channels and these stored markers, and a view of it with
+  // layout `d`, shown at 800 x 600 and built; false (with a failure recorded) when it did not
+  // come up.
+  bool open(const std::string& name, const std::vector<Channel>& channels, k_ZoGraphBeschFlop d,
+            const std::vector<ZoMarker>& markers = {}) {
     title = name;
     app = norax().CreateMeasApp((name + ".mes").c_str());
     long segment = norax().AddSegment(app, 0);
     for (const Channel& c : channels)
       norax().AppendValues(app, norax().AddChannel(app, channelId(c.quantity)), segment,
                            c.values.data(), long(c.values.size()));
+    for (const ZoMarker& m : markers) EXPECT_NE(norax().AddMarker(app, m), 0u);
     view = VisCreate(kGraph, &app, 1, 0, name.c_str(), false);
     EXPECT_NE(view, 0);
     if (!view) return false;
@@ -165,9 +168,9 @@ class ShownGraph {
     return testing_raster::FromMetaFile(wmf, width, height);
   }
 
-  // The printout's page at `dpi`; empty without a PDF printer (a failure where one is
-  // required).
-  testing_raster::Raster printoutPicture(int dpi) {
+  // The printout's page at `dpi`, with its text in `text` when asked; empty without a PDF
+  // printer (a failure where one is required).
+  testing_raster::Raster printoutPicture(int dpi, std::string* text = nullptr) {
     TPrinter printer;
     const char* pdfDir = std::getenv("KANDOR_PDF_DIR");
     if (printer.GetDevice().empty() || !pdfDir || !*pdfDir) {
@@ -179,6 +182,7 @@ class ShownGraph {
     EXPECT_FALSE(pdf.empty()) << "no PDF named after " << title;
     if (pdf.empty()) return {};
     testing_raster::Raster r = testing_raster::FromPdf(pdf, dpi);
+    if (text) *text = testing_pdf::PdfText(pdf);
     DeleteFileA(pdf.c_str());
     EXPECT_FALSE(r.empty());
     return r;

@@ -392,7 +392,7 @@ TEST_F(StoredLabelFrame, ChannelValuesDrawnAsPolylineOfRowsPlusOne) {
   norax->CloseMeasApp(app);
 }
 
-TEST_F(StoredLabelFrame, TemporaryGraphsMakeNoStoredMarkerLabels) {
+TEST_F(StoredLabelFrame, NoStoredMarkersFlagMakesNoLabels) {
   frame->NoStoredMarkers = 1;
   EXPECT_TRUE(frame->AddDataMarker(&overlays[0], 1, 10, 0, 1, "x", 0, 0, 0, -1));
   EXPECT_EQ(frame->FileMarkerList, nullptr);
