@@ -13,8 +13,6 @@
 #include <norax/ZoNoraxMan.h>
 #include <owl/metafile.h>
 
-#include <memory>
-
 namespace {
 
 constexpr uint16_t kKindGraph = 1, kKindMulti = 4;
@@ -101,7 +99,7 @@ bool IsGraphDescriptor(const k_ZoGraphBeschFlop* descriptor) {
 }
 
 GraphProduct ProductOfNewGraph(const uint16_t* measApps, int32_t count,
-                               const k_ZoGraphBeschFlop& descriptor, bool enhanced) {
+                               k_ZoGraphBeschFlop& descriptor, bool enhanced) {
   GraphProduct product;
   if (!Manager || count < 0 || (count > 0 && !measApps)) return product;
   const bool markers = HasGraphMarkers(measApps, count);
@@ -123,12 +121,11 @@ GraphProduct ProductOfNewGraph(const uint16_t* measApps, int32_t count,
     VisClose(parent);
     return product;
   }
-  // The caller's descriptor stays as it is: the white backgrounds go on a copy.
-  std::unique_ptr<k_ZoVisDataFlop> copy(descriptor.Clone());
-  auto* graphCopy = static_cast<k_ZoGraphBeschFlop*>(copy.get());
-  graphCopy->m_GrafColor = kWhite;
-  graphCopy->m_GrafWinColor = kWhite;
-  VisSetDefinition(graph, graphCopy, true, true);
+  // The picture is drawn on white, and the caller's descriptor keeps the white backgrounds:
+  // callers take it back as the layout of the picture they got.
+  descriptor.m_GrafColor = kWhite;
+  descriptor.m_GrafWinColor = kWhite;
+  VisSetDefinition(graph, &descriptor, true, true);
   VisSetWndDim(graph, 0, 0, 1000, 1000);
   VisSetResolution(graph, -1);
   VisRun(graph, true, true);

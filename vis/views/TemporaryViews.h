@@ -17,16 +17,17 @@ class k_ZoStatViewBeschFlop;
 
 extern "C" {
 // A metafile of a graph drawn from the descriptor and the measurement data by
-// a hidden graph view that lives only during the call. The caller's
-// descriptor is not changed (the picture gets white backgrounds on a copy).
+// a hidden graph view that lives only during the call. The picture has white
+// backgrounds, and so has the caller's descriptor afterwards (plot and frame
+// colours 0xFFFFFF).
 // The caller owns what it gets: with picture out, the picture object owns
 // the metafile, and VISDeleteMetaFilePict releases both; without, the caller
 // deletes the handle with DeleteMetaFile. 0 (picture out null) on failure.
 HMETAFILE WINAPI VisGetMetaFileFromNewGraphic(const uint16_t* measApps, int32_t count,
                                               k_ZoGraphBeschFlop* descriptor,
                                               TMetaFilePict** picture);
-// The same picture as an enhanced metafile; the caller deletes it with
-// DeleteEnhMetaFile. 0 on failure.
+// The same picture as an enhanced metafile, the descriptor made white alike;
+// the caller deletes it with DeleteEnhMetaFile. 0 on failure.
 HENHMETAFILE WINAPI VisGetEnhMetaFileFromNewGraphic(const uint16_t* measApps, int32_t count,
                                                     k_ZoGraphBeschFlop* descriptor);
 // Line count and lines as VisGetASCIITable gives them; the caller releases

@@ -665,7 +665,7 @@ bool graphViewGivesPictures(uint16_t app, k_ZoGraphBeschFlop& descriptor) {
   return gives;
 }
 
-TEST(TemporaryViews, MetafilesOfANewGraphAreTheCallersAndLeaveTheDescriptorAlone) {
+TEST(TemporaryViews, MetafilesOfANewGraphAreTheCallersAndTheDescriptorComesBackWhite) {
   ZoNoraxMan& norax = *Norax(0);
   uint16_t app = norax.CreateMeasApp("temporary graph");
   ZoChannelId time(7, 0, 4), temperature(4, 0, 4);
@@ -722,9 +722,16 @@ TEST(TemporaryViews, MetafilesOfANewGraphAreTheCallersAndLeaveTheDescriptorAlone
     }
     picture = reinterpret_cast<TMetaFilePict*>(1);
     HMETAFILE plain = VisGetMetaFileFromNewGraphic(&app, 1, &descriptor, &picture);
+    // The caller's descriptor comes back with the picture's white backgrounds, from either call.
+    EXPECT_EQ(descriptor.m_GrafColor, 0xFFFFFF);
+    EXPECT_EQ(descriptor.m_GrafWinColor, 0xFFFFFF);
+    descriptor.m_GrafColor = 0x123456;
+    descriptor.m_GrafWinColor = 0x654321;
     HENHMETAFILE enhanced = VisGetEnhMetaFileFromNewGraphic(&app, 1, &descriptor);
-    EXPECT_EQ(descriptor.m_GrafColor, 0x123456);  // the white backgrounds went on a copy
-    EXPECT_EQ(descriptor.m_GrafWinColor, 0x654321);
+    EXPECT_EQ(descriptor.m_GrafColor, 0xFFFFFF);
+    EXPECT_EQ(descriptor.m_GrafWinColor, 0xFFFFFF);
+    descriptor.m_GrafColor = 0x123456;
+    descriptor.m_GrafWinColor = 0x654321;
     uint16_t next = VisCreate(4, nullptr, 0, 0, "", false);
     EXPECT_EQ(next, firstFree);
     VisClose(next);
