@@ -6,7 +6,9 @@
 //   the dialog, the list's repaint (the filtered list invalidated and painted again), and, in
 //   this process, the statements the refresh sends through the viewer's recordsets and the same
 //   statements as plain ODBC calls (StatementSteps),
-//   the jump to the last row (End key) until it is painted.
+//   the jump to the last row (End key) until it is painted,
+//   the same value filter again from there (the list at its last row) and with the list in its
+//   middle, each with its steps and the first row the filtered list shows.
 // Not a test: run by hand with auditviewer/bench/run-bench.sh, which makes the files, runs this
 // program and times the sqlite3 tool on the same statements in the same run.
 #include <windows.h>
@@ -244,15 +246,14 @@ int main(int argc, char** argv) {
   // 3. Value filter on the User column (third default column, after 150 + 200 pixels), `runs`
   // times (back to all rows between them); the medians count. After each, the filtered list is
   // invalidated and painted again: the repaint alone.
-  std::vector<double> filters, closes, repaints, rests;
-  std::vector<double> viewerCounts, viewerRows, viewerTotals, odbcCounts, odbcRows, odbcTotals;
-  double filterWs = 0;
-  for (int run = 0; run < runs; ++run) {
-    if (run > 0) {
-      PostMessageA(v.frame, WM_COMMAND, MAKEWPARAM(32771, 0), 0);
-      v.waitForStatus(found(rows));
-      v.waitForPainted();
-    }
+  // One value filter through the dialog, from wherever the list stands: OK to the repainted
+  // list, of which closing the dialog; then the filtered list invalidated and painted again.
+  struct FilterTimes {
+    double total = 0, closed = 0, repaint = 0, ws = 0;
+    long top = 0;  // the first row the filtered list shows
+  };
+  auto timeFilter = [&](Viewer& v) {
+    FilterTimes ft;
     v.clickHeader(150 + 200 + 40);
     HWND dialog = v.waitForDialog("Filter 'User' column");
     HWND values = GetDlgItem(dialog, 1000);
@@ -260,20 +261,37 @@ int main(int argc, char** argv) {
                                  reinterpret_cast<LPARAM>(user.c_str()));
     if (index == LB_ERR) fail("the user is not in the value list");
     SendMessageA(values, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    t0 = now();
+    double start = now();
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
     DWORD closeEnd = GetTickCount() + kStepTimeoutMs;
     while (IsWindow(dialog) && GetTickCount() < closeEnd) Sleep(1);
-    double closed = now() - t0;
+    ft.closed = now() - start;
     v.waitForStatus(found(filtered));
     v.waitForPainted();
-    double filter = now() - t0;
-    filterWs = v.workingSetMB();
-    t0 = now();
+    ft.total = now() - start;
+    ft.ws = v.workingSetMB();
+    ft.top = static_cast<long>(SendMessageA(v.list, LVM_GETTOPINDEX, 0, 0));
+    start = now();
     RedrawWindow(v.list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
     v.waitForPainted();
-    double repaint = now() - t0;
+    ft.repaint = now() - start;
+    return ft;
+  };
+  auto resetFilter = [&](Viewer& v) {
+    PostMessageA(v.frame, WM_COMMAND, MAKEWPARAM(32771, 0), 0);
+    v.waitForStatus(found(rows));
+    v.waitForPainted();
+  };
+
+  std::vector<double> filters, closes, repaints, rests;
+  std::vector<double> viewerCounts, viewerRows, viewerTotals, odbcCounts, odbcRows, odbcTotals;
+  double filterWs = 0;
+  for (int run = 0; run < runs; ++run) {
+    if (run > 0) resetFilter(v);
+    FilterTimes ft = timeFilter(v);
+    double filter = ft.total, closed = ft.closed, repaint = ft.repaint;
+    filterWs = ft.ws;
     filters.push_back(filter);
     closes.push_back(closed);
     repaints.push_back(repaint);
@@ -327,6 +345,27 @@ int main(int argc, char** argv) {
   double lastWs = v.workingSetMB();
   std::printf("last row: %.3f s, working set %.1f MB; row %ld: %s\n", last, lastWs, rows - 1,
               v.cellText(static_cast<int>(rows - 1), 4).c_str());
+
+  // 5. The same filter from where the list stands: at its end (after the End key above), and
+  // in its middle (a row half-way down made visible, as a drag of the scroll box brings it).
+  // Each is compared with the same statements as the filter from the top.
+  FilterTimes atEnd = timeFilter(v);
+  std::printf(
+      "value filter after End: %.3f s (of which closing the dialog %.3f s); repaint %.3f s; "
+      "working set %.1f MB; top row %ld: %s\n",
+      atEnd.total, atEnd.closed, atEnd.repaint, atEnd.ws, atEnd.top,
+      v.cellText(static_cast<int>(atEnd.top), 4).c_str());
+  resetFilter(v);
+  SendMessageA(v.list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(rows / 2), FALSE);
+  v.waitForPainted();
+  const long middleTop = static_cast<long>(SendMessageA(v.list, LVM_GETTOPINDEX, 0, 0));
+  FilterTimes atMiddle = timeFilter(v);
+  std::printf(
+      "value filter with the list at row %ld: %.3f s (of which closing the dialog %.3f s); "
+      "repaint %.3f s; working set %.1f MB; top row %ld: %s\n",
+      middleTop, atMiddle.total, atMiddle.closed, atMiddle.repaint, atMiddle.ws, atMiddle.top,
+      v.cellText(static_cast<int>(atMiddle.top), 4).c_str());
+  const double statements = median(viewerTotals);
   double peak = v.peakWorkingSetMB();
   v.close();
 
@@ -338,9 +377,14 @@ int main(int argc, char** argv) {
       "filter_rest=%.4f "
       "statements=%.4f statements_count=%.4f statements_rows=%.4f odbc=%.4f odbc_count=%.4f "
       "odbc_rows=%.4f last=%.4f ws_empty=%.1f ws_first=%.1f ws_filter=%.1f ws_last=%.1f "
-      "ws_peak=%.1f\n",
+      "ws_peak=%.1f filter_end=%.4f filter_end_close=%.4f filter_end_repaint=%.4f "
+      "filter_end_rest=%.4f filter_end_top=%ld filter_mid=%.4f filter_mid_close=%.4f "
+      "filter_mid_repaint=%.4f filter_mid_rest=%.4f filter_mid_top=%ld\n",
       emptyStart, first, filter, dialogClosed, repaint, median(rests), median(viewerTotals),
       median(viewerCounts), median(viewerRows), median(odbcTotals), median(odbcCounts),
-      median(odbcRows), last, emptyWs, firstWs, filterWs, lastWs, peak);
+      median(odbcRows), last, emptyWs, firstWs, filterWs, lastWs, peak, atEnd.total, atEnd.closed,
+      atEnd.repaint, atEnd.total - statements - atEnd.repaint - atEnd.closed, atEnd.top,
+      atMiddle.total, atMiddle.closed, atMiddle.repaint,
+      atMiddle.total - statements - atMiddle.repaint - atMiddle.closed, atMiddle.top);
   return 0;
 }

@@ -10,6 +10,8 @@
 #     viewer's time (statements through its recordsets, the same as plain ODBC calls, the
 #     list's repaint, closing the dialog, the rest) and, as an extra line, against a whole
 #     sqlite3 process;
+#   the same value filter taken after End and with the list in its middle, each <= 2 x the same
+#     statement time, with their steps (closing the dialog, the repaint, the rest);
 #   last row <= 2 x a sqlite3 process reading the last 40 rows with OFFSET;
 #   working set under 100 MB at every step.
 # ROWS="1000000" runs one size only; RUNS sets the turns (default 3).
@@ -77,6 +79,8 @@ INSERT INTO AuditTrail SELECT printf('2007%02d%02d %02d:%02d:%02d.%03d', 1+(i/86
   WF=$(ours ws_first) WV=$(ours ws_filter) WL=$(ours ws_last) WP=$(ours ws_peak)
   TS=$(ref statement) TF=$(ref first) TV=$(ref filter) TL=$(ref last)
   REST=$(ours filter_rest)
+  VE_F=$(ours filter_end) VE_C=$(ours filter_end_close) VE_R=$(ours filter_end_repaint) VE_REST=$(ours filter_end_rest)
+  VM_F=$(ours filter_mid) VM_C=$(ours filter_mid_close) VM_R=$(ours filter_mid_repaint) VM_REST=$(ours filter_mid_rest)
   FILTER="value filter _Username='user7' at $LABEL rows ($FILTERED found)"
   STEP="value filter at $LABEL rows, step:"
   TURNS="median of $RUNS turns"
@@ -88,6 +92,18 @@ INSERT INTO AuditTrail SELECT printf('2007%02d%02d %02d:%02d:%02d.%03d', 1+(i/86
   echo "RESULT | $STEP repaint of the filtered list (invalidated and painted again in the running viewer) | Ledgra.exe, $TURNS | $VR s | - | - | - | - | -"
   echo "RESULT | $STEP closing the filter dialog | Ledgra.exe, $TURNS | $VC s | - | - | - | - | -"
   echo "RESULT | $STEP the rest (count into the list, scroll bars, headings, status bar: the turn's total - statements - repaint - closing) | Ledgra.exe, $TURNS | $REST s | - | - | - | - | -"
+  for AT in end mid; do
+    if [ $AT = end ]; then
+      WHERE="after End (the list at its last row)" F=$VE_F C=$VE_C R=$VE_R RS=$VE_REST
+    else
+      WHERE="with the list in its middle (row $((ROWS / 2)) made visible)" F=$VM_F C=$VM_C R=$VM_R RS=$VM_REST
+    fi
+    echo "RESULT | $FILTER $WHERE, in the running programs | Ledgra.exe: OK in the filter dialog to the repainted list (shown from its first row), $TURNS | $F s | $REF | $TS s | - | - | 2"
+    AT_STEP="value filter at $LABEL rows $WHERE, step:"
+    echo "RESULT | $AT_STEP closing the filter dialog | Ledgra.exe, $TURNS | $C s | - | - | - | - | -"
+    echo "RESULT | $AT_STEP repaint of the filtered list | Ledgra.exe, $TURNS | $R s | - | - | - | - | -"
+    echo "RESULT | $AT_STEP the rest (the turn's total - the statements as replayed in the same turn - repaint - closing) | Ledgra.exe, $TURNS | $RS s | - | - | - | - | -"
+  done
   echo "RESULT | $FILTER against a whole sqlite3 process (start included; extra) | Ledgra.exe: OK in the filter dialog to the repainted list, $TURNS | $VV s | a sqlite3 process: COUNT(*) with the same WHERE + the first 40 rows, $TURNS | $TV s | $WV MB | - | -"
   echo "RESULT | last row at $LABEL rows (End key until painted) | Ledgra.exe in the running viewer, $TURNS | $VL s | a sqlite3 process: the last 40 rows with OFFSET, $TURNS | $TL s | $WL MB | - | 2"
   echo "RESULT | peak working set at $LABEL rows (goal under 100 MB) | Ledgra.exe over all steps, $TURNS | - | - | - | $WP MB | - | -"

@@ -426,6 +426,72 @@ TEST_F(LedgraView, FilteredListShowsExactlyTheRowsOfTheFilter) {
   EXPECT_TRUE(boxes.seen().empty());
 }
 
+// Wherever the list stood, a filter shows its result from the first row: at the end (End key),
+// in the middle past the filter's count, or on a row the filter's result also has. The columns
+// stay scrolled as they were.
+TEST_F(LedgraView, FilterShowsItsFirstRowsWhereverTheListStood) {
+  const int kRowsTotal = 13 * 300, kFound = kRowsTotal / 13;
+  std::string db = makeDatabase(
+      dir_ + "\\scrolled.db",
+      {"CREATE TABLE AuditTrail(_TimeOfDay TEXT, _Application TEXT, _Username TEXT, _Theme TEXT, "
+       "_Activity TEXT, _Filename TEXT, _P1 TEXT, _P2 TEXT, _Manipulated TEXT);",
+       "INSERT INTO AuditTrail WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM c WHERE "
+       "i<" +
+           std::to_string(kRowsTotal - 1) +
+           ") SELECT '20070315', 'App', 'user'||(i%13), 'T', 'Activity '||i, 'f', 'p1', 'p2', '' "
+           "FROM c;"});
+  ASSERT_FALSE(db.empty());
+  MessageBoxWatcher boxes;
+  ViewerSession viewer("Ledgra.exe \"" + db + "\"");
+  ASSERT_TRUE(viewer.frame());
+  viewer.sync();
+  HWND list = viewer.list();
+  auto top = [&] { return static_cast<int>(SendMessageA(list, LVM_GETTOPINDEX, 0, 0)); };
+  auto painted = [&] {
+    return testing_ui::waitUntil([&] {
+      viewer.sync();
+      return !GetUpdateRect(list, nullptr, FALSE);
+    });
+  };
+  struct Case {
+    const char* where;
+    int row;  // made visible; -1: the End key
+  } cases[] = {{"end", -1}, {"middle, past the filter's count", kRowsTotal / 2}, {"row 200", 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    viewer.command(ID_RESET_FILTER);
+    ASSERT_EQ(viewer.itemCount(), kRowsTotal);
+    SetFocus(list);  // the keys go to the list, as after a click into it
+    if (c.row < 0) {
+      PostMessageA(list, WM_KEYDOWN, VK_END, 0);
+      PostMessageA(list, WM_KEYUP, VK_END, 0);
+    } else {
+      SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(c.row), FALSE);
+    }
+    SendMessageA(list, LVM_SCROLL, 120, 0);  // the columns scrolled to the left
+    viewer.sync();
+    ASSERT_TRUE(painted());
+    const int columnsAt = GetScrollPos(list, SB_HORZ);
+    ASSERT_GT(columnsAt, 0);
+    const int perPage = static_cast<int>(SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0));
+    ASSERT_GT(top(), c.row < 0 ? kRowsTotal - perPage - 1 : c.row - perPage);
+
+    viewer.clickColumn(2);
+    HWND dlg = testing_ui::findWindow("Filter 'User' column");
+    ASSERT_TRUE(dlg);
+    chooseValue(dlg, "user7");
+    viewer.sync();
+    ASSERT_EQ(viewer.itemCount(), kFound);
+    ASSERT_TRUE(painted());
+    EXPECT_EQ(top(), 0);
+    EXPECT_EQ(cellText(list, top(), 4), "Activity 7");
+    EXPECT_EQ(cellText(list, top(), 2), "user7");
+    EXPECT_EQ(GetScrollPos(list, SB_HORZ), columnsAt);
+    SendMessageA(list, LVM_SCROLL, static_cast<WPARAM>(-columnsAt), 0);
+  }
+  EXPECT_TRUE(boxes.seen().empty());
+}
+
 // A view of more rows than the list can scroll through: the status gives the whole count and
 // says how many are listed; the last listed row is there. (A count above 2^31 takes the same
 // path; counting that many rows takes minutes, so its 64-bit reading is tested in the database

@@ -60,6 +60,15 @@ CString CListCtrl::GetColumnHeading(int index) const {
 
 BOOL CListCtrl::DeleteAllItems() {
   if (!(GetWindowLongA(m_hWnd, GWL_STYLE) & LVS_OWNERDATA)) return ListView_DeleteAllItems(m_hWnd);
+  // Rows set afterwards start at the first one. Wine's list keeps its scroll position through
+  // an empty count while its drawing is held, and the next count would show (and ask for) the
+  // rows at the former position. Scrolled back while the former rows are still counted (the
+  // caller holds the drawing, so none of them is painted); only vertically, so that the columns
+  // stay where the user put them.
+  const int top = ListView_GetTopIndex(m_hWnd);
+  RECT row{};
+  if (top > 0 && ListView_GetItemRect(m_hWnd, top, &row, LVIR_BOUNDS))
+    ListView_Scroll(m_hWnd, 0, -top * (row.bottom - row.top));
   SendMessageA(m_hWnd, LVM_SETITEMCOUNT, 0, 0);
   SendMessageA(m_hWnd, LVM_SETSELECTIONMARK, 0, -1);
   return TRUE;

@@ -40,7 +40,7 @@ class CListCtrl {
   CString GetColumnHeading(int index) const;
   // An owner-data list holds no items, only their count: it is emptied by setting the count to
   // 0 (Wine's delete-all walks every former row), with selection, focus and the selection mark
-  // gone as after deleting.
+  // gone and the list back at its first row, as after deleting.
   BOOL DeleteAllItems();
   void SetItemCountEx(int count, DWORD flags = LVSICF_NOINVALIDATEALL) {
     SendMessageA(m_hWnd, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), flags);
