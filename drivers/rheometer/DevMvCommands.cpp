@@ -17,6 +17,9 @@ using namespace rheo;
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr size_t kReply = 80;
+// The angle counter: pulses a turn.
+constexpr int32_t kTurnPulses = 1000000;
+constexpr int32_t kHalfTurnPulses = kTurnPulses / 2;
 }  // namespace
 
 bool DevMv::SetTorque(float torque, uint8_t resetFlag) {
@@ -174,16 +177,23 @@ float DevMv::DecodeAngle(const char* reply) {
     text[8] = '\0';
     int32_t p = static_cast<int32_t>(strtol(text + 2, nullptr, 10));
     if (direction == 'L') p = -p;
-    if (wrap != m_lastWrap) {
-      if (m_angleOffset == 0) {
-        m_angleOffset = m_lastPulses;
-      } else if (m_lastDirection == direction) {
-        if (m_angleOffset >= 1000000000) {
-          m_angleOffset = 0;
-          p = 0;
-        } else {
-          m_angleOffset += direction == 'R' ? 1000000 : -1000000;
-        }
+    // A new turn digit means a turn boundary was crossed. The letter is the
+    // sign of the position, not the way the rotor moved: a rotor falling back
+    // below a boundary at a positive position still reads 'R'. The count
+    // within the turn tells the way: falling by more than half a turn, it
+    // entered the turn above; rising by more than half a turn, the turn below.
+    // This holds for the first crossing too, in both signs and across the
+    // digit's wrap from 9 to 0. The first reply has nothing to compare with.
+    if (m_lastWrap != 0 && wrap != m_lastWrap) {
+      const int32_t jump = p - m_lastPulses;
+      if (jump < -kHalfTurnPulses)
+        m_angleOffset += kTurnPulses;
+      else if (jump > kHalfTurnPulses)
+        m_angleOffset -= kTurnPulses;
+      // A thousand turns on: start again from 0 before the count overflows.
+      if (m_angleOffset >= 1000000000 || m_angleOffset <= -1000000000) {
+        m_angleOffset = 0;
+        p = 0;
       }
     }
     angle = static_cast<double>(p + m_angleOffset - m_angleBase) * 2.0 * kPi * 1e-6;

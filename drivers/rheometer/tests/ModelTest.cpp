@@ -518,6 +518,65 @@ TEST_F(ModelTest, HandOverOfThePublishedDataSet) {
   EXPECT_FALSE(d.StartOscAcquisition()) << "not oscillating";
 }
 
+// The angle counter as the instrument sends it (module-1 versions above 10):
+// the count within the turn (6 digits), the turn digit (mod 10) and the sign
+// of the position as the letter.
+std::string AngleReply(long long pulses) {
+  const long long magnitude = pulses < 0 ? -pulses : pulses;
+  char text[16];
+  snprintf(text, sizeof text, "WK%06lldx%c%c", magnitude % 1000000,
+           static_cast<char>('0' + (magnitude / 1000000) % 10), pulses < 0 ? 'L' : 'R');
+  return text;
+}
+
+// Readings that cross turn boundaries either way, at positive and negative
+// positions, first crossings downwards, and the turn digit's wrap from 9 to 0:
+// each decoded angle, less the first, is the rotor's true travel.
+TEST_F(ModelTest, AngleDecodingFollowsTheRotorAcrossTurns) {
+  constexpr long long kTurn = 1000000;
+  const struct {
+    const char* what;
+    std::vector<long long> pulses;  // true positions, one per reading
+  } cases[] = {
+      {"20 pulses either side of 7 turns",
+       {7 * kTurn + 10, 7 * kTurn - 10, 7 * kTurn + 10, 7 * kTurn - 10, 7 * kTurn - 30,
+        7 * kTurn + 5}},
+      {"first crossing downwards at a positive position",
+       {7 * kTurn + 159, 7 * kTurn - 5000, 6 * kTurn + 400000, 6 * kTurn - 20, 6 * kTurn + 20}},
+      {"first crossing upwards", {3 * kTurn - 700, 3 * kTurn + 700, 3 * kTurn - 700}},
+      {"negative position, outwards first", {-4 * kTurn + 30, -4 * kTurn - 30, -4 * kTurn + 30}},
+      {"negative position, inwards first", {-4 * kTurn - 30, -4 * kTurn + 30, -4 * kTurn - 30}},
+      {"the turn digit wraps from 9 to 0 and back",
+       {10 * kTurn - 25, 10 * kTurn + 25, 10 * kTurn - 25, 10 * kTurn + 1}},
+      {"through zero", {-40, 40, -40, 40}},
+      {"the digit 0 wraps to 9 on the negative side", {-10 * kTurn + 10, -10 * kTurn - 10}},
+  };
+  const double radPerPulse = 2.0 * 3.14159265358979323846 * 1e-6;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Exposed<Mv61> d(&descriptor);
+    d.SetModule(1, 25);
+    double first = 0.0;
+    for (size_t i = 0; i < c.pulses.size(); ++i) {
+      const double decoded = d.DecodeAngle(AngleReply(c.pulses[i]).c_str());
+      if (i == 0) first = decoded;
+      EXPECT_NEAR(decoded - first, (c.pulses[i] - c.pulses[0]) * radPerPulse, 1e-3)
+          << "reading " << i << ": " << AngleReply(c.pulses[i]);
+    }
+  }
+  // A slow run over many turns up and down, a tenth of a turn a reading.
+  Exposed<Mv61> d(&descriptor);
+  d.SetModule(1, 25);
+  const long long start = -25 * kTurn / 10;
+  const double first = d.DecodeAngle(AngleReply(start).c_str());
+  long long at = start;
+  for (int i = 0; i < 300; ++i) {
+    at += i < 150 ? kTurn / 10 + 3 : -(kTurn / 10 + 3);
+    ASSERT_NEAR(d.DecodeAngle(AngleReply(at).c_str()) - first, (at - start) * radPerPulse, 1e-3)
+        << "reading " << i << ": " << AngleReply(at);
+  }
+}
+
 TEST_F(ModelTest, OscillationSetUpArithmetic) {
   Exposed<Mv61> d(&descriptor);
   d.SetMessages(0);
