@@ -132,6 +132,29 @@ TEST_F(SimulatedRheometer, CreepSpeedIsDerivedFromTheAngle) {
   EXPECT_TRUE(readsAngle);
 }
 
+// Creeping backwards across a whole turn at a positive position (the letter
+// stays 'R'): the speed from the angle stays the creep speed.
+TEST_F(SimulatedRheometer, CreepSpeedFromTheAngleAcrossATurn) {
+  sim::RheometerConfig c = sim::DefaultConfig(RheometerModel::Mv61);
+  c.viscous = 1e-4;
+  Start("Mv61.dll", c, kOptLowRpm);
+  ASSERT_TRUE(OpenDevice());
+  ASSERT_TRUE(lib->Init(device, 0));
+  sim->ParkRotor(5 * 2 * kPi + 0.03);  // 1.5 s before the turn at -0.02 rad/s
+  ASSERT_TRUE(lib->SetTorque(device, -2e-6f));
+  StartPolling();
+  DevGetDataRecord r;
+  std::vector<float> speeds;
+  for (double at = 0; (at = sim->RotorAngle()) > 5 * 2 * kPi - 0.01;) {
+    ASSERT_TRUE(NextData(&r, kSpeedBit | kAngleBit | kTimeBit));
+    if (at < 5 * 2 * kPi + 0.015) speeds.push_back(r.speed);  // run-up done, the fit filled
+  }
+  ASSERT_GT(speeds.size(), 10u);
+  const auto [fastest, slowest] = std::minmax_element(speeds.begin(), speeds.end());
+  EXPECT_NEAR(*fastest, -0.02f, 0.02f * 0.25f);
+  EXPECT_NEAR(*slowest, -0.02f, 0.02f * 0.25f);
+}
+
 TEST_F(SimulatedRheometer, OscillationGivesTheSampleModuli) {
   sim::RheometerConfig c = sim::DefaultConfig(RheometerModel::Mv61);
   c.storageModulus = 1000.0;
@@ -183,6 +206,47 @@ TEST_F(SimulatedRheometer, OscillationGivesTheSampleModuli) {
   EXPECT_TRUE(lib->StopOscillation(device, 0));
   EXPECT_FALSE(lib->GetState(device) & 0x40);
   EXPECT_FALSE(lib->StartOscAcquisition(device)) << "not oscillating";
+}
+
+// A flow curve leaves the rotor anywhere. Resting within one oscillation
+// amplitude of a whole turn, every block crosses the turn boundary back and
+// forth; the moduli stay those of the sample at low and high frequency, just
+// past and just before a turn, at several turns, where the turn digit wraps
+// from 9 to 0, and at a negative position.
+TEST_F(SimulatedRheometer, OscillationModuliWhereverTheRotorRests) {
+  sim::RheometerConfig c = sim::DefaultConfig(RheometerModel::Mv61);
+  c.storageModulus = 1000.0;
+  c.lossModulus = 500.0;
+  Start("Mv61.dll", c);
+  ASSERT_TRUE(OpenDevice());
+  ASSERT_TRUE(lib->Init(device, 0));
+  SendSensor(1e4f, 1.0f);
+  // 1e-3 N m strains the sample by 8.9e-3 rad, more than the distance to the turn.
+  const double turn = 2 * kPi;
+  const double rests[] = {7 * turn + 0.001, 7 * turn - 0.001, 3 * turn + 0.004, 10 * turn - 0.002,
+                          -4 * turn + 0.001};
+  const float frequencies[] = {0.5f, 15.9f};
+  const uint32_t w1 = 0x8 | 0x10 | 0x20;  // G', G'', phase
+  for (double rest : rests) {
+    for (float f : frequencies) {
+      SCOPED_TRACE(testing::Message() << "rotor at " << rest << " rad, " << f << " Hz");
+      sim->ParkRotor(rest);
+      ASSERT_TRUE(lib->SetOscCSFrequency(device, f, 1, 0, 1e-3f));
+      ASSERT_TRUE(lib->StartOscillation(device));
+      StartPolling();
+      DevGetDataRecord r;
+      ASSERT_TRUE(NextData(&r, kTorqueBit, w1));
+      StopPolling();
+      EXPECT_TRUE(lib->StopOscillation(device, 0));
+      for (int i = 0; i < r.blockCount && i < kRawDataArrays; ++i) {
+        lib->DelArray(device, r.firstArrays[i]);
+        lib->DelArray(device, r.secondArrays[i]);
+      }
+      ASSERT_EQ(r.answer[1] & w1, w1);
+      EXPECT_NEAR(r.storageModulus, 1000.0f, 10.0f);
+      EXPECT_NEAR(r.lossModulus, 500.0f, 5.0f);
+    }
+  }
 }
 
 TEST_F(SimulatedRheometer, AmplitudeControlReachesTheSetStrain) {

@@ -535,6 +535,20 @@ void RheometerSimulator::SetViscous(double b) {
   m_cfg.viscous = b;
 }
 
+void RheometerSimulator::ParkRotor(double angle) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  Advance();
+  m_angle = angle;
+  m_omega = 0.0;
+  m_alpha = 0.0;
+}
+
+double RheometerSimulator::RotorAngle() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  Advance();
+  return m_angle;
+}
+
 void RheometerSimulator::SetModuli(double storage, double loss) {
   std::lock_guard<std::mutex> lock(m_lock);
   m_cfg.storageModulus = storage;

@@ -6,8 +6,10 @@
 //   Controlled stress: J domega/dt = M - b omega. Controlled rate: the motor
 //   pulls omega to the set speed with a time constant of 50 ms; the torque
 //   reading is b omega + J domega/dt.
-// - Angle counter: 10^6 pulses per revolution, 6 digits, with a wrap
-//   character that changes at every wrap.
+// - Angle counter: 10^6 pulses per revolution; a reading gives the count
+//   within the turn (6 digits), the turn digit (whole turns mod 10) and the
+//   sign of the position ('R' or 'L'). The rotor starts at 0; a test can park
+//   it anywhere.
 // - Oscillation: the torque amplitude comes from the uploaded quarter-period
 //   current words; a viscoelastic sample with storage and loss moduli G', G''
 //   answers with the angle amplitude M A / (S |G*|) (A stress factor, S strain
@@ -77,6 +79,10 @@ class RheometerSimulator : public SerialSimulator {
   double OscFrequency();
   double OscTorqueAmplitude();  // torque on the sample
   void SetViscous(double b);
+  // Brings the rotor to rest at `angle` (rad from where the counter reads 0),
+  // as a flow curve may leave it anywhere.
+  void ParkRotor(double angle);
+  double RotorAngle();
   void SetModuli(double storage, double loss);
   // The lift reports an abort (status character 5 in its low bits).
   void SetLiftAbort(bool on);
