@@ -81,7 +81,7 @@ void Calvex::InitArray() {
     ovenrecord::Set<double>(m_shared, ovenrecord::kSwitchCooling, kDefaultSwitchCooling);
 
   m_master = 0;
-  m_current = m_tank = m_radiation = m_convection = 0.0f;
+  m_current = m_tank = m_radiation = m_convection = kNoTemperature;
 }
 
 int32_t Calvex::Configuration() const {
@@ -257,10 +257,12 @@ bool Calvex::GetLimit(int32_t type, float* lower, float* upper) {
   return false;
 }
 
+// Until the first poll has read the oven there is no temperature: a value
+// never measured is not handed over as one.
 bool Calvex::GetTemp(float* kelvin, uint16_t index, uint8_t) {
   if (!kelvin || index != 0) return false;
   *kelvin = m_current;
-  return true;
+  return m_current != kNoTemperature;
 }
 
 bool Calvex::GetBaudList(std::vector<std::string>* list) {

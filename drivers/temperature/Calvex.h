@@ -65,9 +65,10 @@ class Calvex : public DevTemp {
   void* m_shared = nullptr;
   uint8_t m_ownRecord[ovenrecord::kSize] = {};
   uint8_t m_master = 0;
-  float m_current = 0.0f;
-  float m_tank = 0.0f;
-  float m_radiation = 0.0f;
-  float m_convection = 0.0f;
+  // What the last successful poll read; missing until the first.
+  float m_current = kNoTemperature;
+  float m_tank = kNoTemperature;
+  float m_radiation = kNoTemperature;
+  float m_convection = kNoTemperature;
   char m_type[40] = {};
 };

@@ -127,6 +127,8 @@ void DevTemp::GetData(DevGetDataRecord* record) {
     if (GetTemp(&kelvin, 0, 1)) {
       record->temperature0 = kelvin;
       record->answer[0] |= 0x08;
+    } else {
+      record->temperature0 = kNoTemperature;
     }
   }
 }

@@ -311,9 +311,10 @@ TEST_F(MasterDeviceTest, OvenOnAPlainHostChannelReadsOneTemperature) {
   ASSERT_TRUE(OpenThroughMaster(Oven()));
   EXPECT_EQ(lib->GetFlags(device, 9), 0x200000u);
   float t = 0, tank = 0;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 2000 && t == 0; Sleep(20)) {
-    lib->Supervisor(device);  // the oven's poll runs every 250 ms at most
-    lib->GetTemp(device, &t, 0);
+  // No temperature until the oven's poll (every 250 ms at most) has read one.
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 2000; Sleep(20)) {
+    lib->Supervisor(device);
+    if (lib->GetTemp(device, &t, 0)) break;
   }
   EXPECT_NEAR(t, 313.15f, 0.2f);
   ASSERT_TRUE(lib->GetValue(device, 10200, &tank, 4));

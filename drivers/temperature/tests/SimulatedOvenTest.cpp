@@ -243,6 +243,34 @@ TEST_F(SimulatedOven, ReachesTheSetPointAndReportsItThroughGetData) {
   EXPECT_FALSE(Oven().GetTemp(device, &t, 1));
 }
 
+// Before its first poll has read the controller, after DevOpen and after a
+// reopen, the driver has no temperature: DevGetData answers the time only
+// and leaves -500 in the field, DevGetTemp fails.
+TEST_F(SimulatedOven, NoTemperatureBeforeTheFirstPoll) {
+  ASSERT_TRUE(Start());
+  auto expectNone = [&](const char* when) {
+    DevGetDataRecord r{};
+    r.request[0] = 0x18;
+    r.temperature0 = 1.0f;
+    Oven().GetData(device, &r);
+    EXPECT_EQ(r.answer[0], 0x10u) << when;
+    EXPECT_EQ(r.temperature0, -500.0f) << when;
+    float t = 1.0f;
+    EXPECT_FALSE(Oven().GetTemp(device, &t, 0)) << when;
+    EXPECT_EQ(t, -500.0f) << when;
+  };
+  expectNone("after DevOpen");
+  ASSERT_TRUE(Oven().Init(device, 0));
+  expectNone("after DevInit");
+  EXPECT_NEAR(PollForTemperature(oven->SampleCelsius() + 273.15f, 0.5f, 5000),
+              oven->SampleCelsius() + 273.15f, 0.5f);
+  Oven().Exit(device);
+  Oven().Close(device);
+  device = Oven().OpenQuiet(descriptor.get());
+  ASSERT_TRUE(device);
+  expectNone("after a reopen");
+}
+
 // The tank sensor reads the coolant: liquid nitrogen (-196 degC) when the
 // oven is configured for Nitrogene or Mixture. A reading below the set-point
 // range is a reading all the same.
