@@ -81,9 +81,24 @@ void PictureDuringRun(const std::string& folder, RunData& run, int stored, int t
 // when there is one) and the sweep. Closes every view it shows.
 bool RunViews(const std::string& folder, RunData& run);
 
+// Tolerances of the measured points against the simulated samples' truth.
+constexpr double kViscosityTolerance = 0.05;  // flow curve
+constexpr double kModulusTolerance = 0.01;    // G' and G'' of the sweep
+
+// Every measured point that misses the samples' truth by more than its
+// tolerance, one line each naming the point and by how much; a value that is
+// no number, or a point without its measured value or its truth, misses too.
+std::vector<std::string> PointsOffTheTruth(const RunData& run);
+
 // The summary file: what ran, measured against the samples' truth, file names.
 bool WriteSummary(const std::string& folder, const RunData& run, int failures,
                   const std::vector<std::string>& steps);
+
+// The end of a run: when it measured, its points against the truth as a step
+// of their own (each miss printed); then the summary and the closing line.
+// Returns the exit code: 0 when every step worked, 1 otherwise.
+int ConcludeRun(const std::string& folder, const RunData& run, int failures,
+                std::vector<std::string> steps);
 
 // Waits `ms`, serving this thread's messages meanwhile, as the application's
 // main thread does while it measures (the views it shows keep drawing).

@@ -11,14 +11,81 @@
 namespace demo {
 namespace {
 
+constexpr const char* kTruthStep = "Measured values against the samples' truth";
+
+// measured / truth - 1; not a number when either is missing or no number.
+double RelativeError(const std::vector<float>& measured, const std::vector<float>& truth,
+                     size_t i) {
+  if (i >= measured.size() || i >= truth.size() || truth[i] == 0) return NAN;
+  return double(measured[i]) / truth[i] - 1;
+}
+
+// The largest error by size; not a number as soon as one point has none, so
+// that a broken point never hides behind the others.
 double WorstRelativeError(const std::vector<float>& measured, const std::vector<float>& truth) {
   double worst = 0;
-  for (size_t i = 0; i < measured.size() && i < truth.size(); ++i)
-    if (truth[i] != 0) worst = std::max(worst, std::fabs(double(measured[i]) / truth[i] - 1));
+  for (size_t i = 0; i < std::max(measured.size(), truth.size()); ++i) {
+    const double e = std::fabs(RelativeError(measured, truth, i));
+    if (!(e <= worst)) worst = e;
+    if (std::isnan(e)) break;
+  }
   return worst;
 }
 
+bool HasMeasured(const RunData& run) { return !run.viscosity.empty() || !run.omega.empty(); }
+
 }  // namespace
+
+std::vector<std::string> PointsOffTheTruth(const RunData& run) {
+  std::vector<std::string> misses;
+  // "<value> <unit>", or "no value" for a value that is missing or no number.
+  const auto text = [](const std::vector<float>& v, size_t i, const char* unit) {
+    char t[48];
+    if (i < v.size() && std::isfinite(v[i]))
+      std::snprintf(t, sizeof t, "%.5g %s", v[i], unit);
+    else
+      std::snprintf(t, sizeof t, "no value");
+    return std::string(t);
+  };
+  const auto miss = [&](const std::string& point, const std::string& name,
+                        const std::string& measured, const std::string& truth, double e,
+                        double tolerance) {
+    char t[64];
+    if (std::isfinite(e))
+      std::snprintf(t, sizeof t, ", off by %+.2f %% (tolerance %.0f %%)", 100 * e, 100 * tolerance);
+    else
+      std::snprintf(t, sizeof t, ", not comparable");
+    misses.push_back(point + ": " + name + " " + measured + " against " + truth + t);
+  };
+  char point[64];
+  // Compared with !(error <= tolerance), so that a value that is no number misses.
+  const std::vector<float> viscosityTruth(run.viscosity.size(), float(run.trueViscosity));
+  for (size_t i = 0; i < run.viscosity.size(); ++i) {
+    const double e = RelativeError(run.viscosity, viscosityTruth, i);
+    if (std::fabs(e) <= kViscosityTolerance) continue;
+    std::snprintf(point, sizeof point, "flow curve point %zu (%s)", i + 1,
+                  text(run.shearRate, i, "1/s").c_str());
+    miss(point, "viscosity", text(run.viscosity, i, "Pa s"), text(viscosityTruth, i, "Pa s"), e,
+         kViscosityTolerance);
+  }
+  const size_t points = std::max({run.omega.size(), run.storage.size(), run.loss.size(),
+                                  run.trueStorage.size(), run.trueLoss.size()});
+  for (size_t i = 0; i < points; ++i) {
+    std::snprintf(point, sizeof point, "sweep point %zu (omega %s)", i + 1,
+                  text(run.omega, i, "rad/s").c_str());
+    const struct {
+      const char* name;
+      const std::vector<float>& measured;
+      const std::vector<float>& truth;
+    } moduli[] = {{"G'", run.storage, run.trueStorage}, {"G''", run.loss, run.trueLoss}};
+    for (const auto& m : moduli) {
+      const double e = RelativeError(m.measured, m.truth, i);
+      if (std::fabs(e) <= kModulusTolerance) continue;
+      miss(point, m.name, text(m.measured, i, "Pa"), text(m.truth, i, "Pa"), e, kModulusTolerance);
+    }
+  }
+  return misses;
+}
 
 bool WriteSummary(const std::string& folder, const RunData& run, int failures,
                   const std::vector<std::string>& steps) {
@@ -61,11 +128,22 @@ bool WriteSummary(const std::string& folder, const RunData& run, int failures,
                   100 * WorstRelativeError(run.loss, run.trueLoss));
     s += line;
     for (size_t i = 0; i < run.omega.size(); ++i) {
+      const auto at = [i](const std::vector<float>& v) { return i < v.size() ? v[i] : NAN; };
       std::snprintf(line, sizeof line,
                     "  omega %8.3f rad/s  G' %9.2f Pa (true %9.2f)  G'' %9.2f Pa (true %9.2f)\n",
-                    run.omega[i], run.storage[i], run.trueStorage[i], run.loss[i], run.trueLoss[i]);
+                    run.omega[i], at(run.storage), at(run.trueStorage), at(run.loss),
+                    at(run.trueLoss));
       s += line;
     }
+  }
+  if (HasMeasured(run)) {
+    const std::vector<std::string> misses = PointsOffTheTruth(run);
+    std::snprintf(line, sizeof line,
+                  "\nAgainst the truth (viscosity within %.0f %%, G' and G'' within %.0f %%):\n",
+                  100 * kViscosityTolerance, 100 * kModulusTolerance);
+    s += line;
+    if (misses.empty()) s += "  every point within its tolerance\n";
+    for (const std::string& miss : misses) s += "  OFF  " + miss + "\n";
   }
   s += "\nFiles:\n";
   for (const std::string& f : run.products) s += "  " + f + "\n";
@@ -80,6 +158,30 @@ bool WriteSummary(const std::string& folder, const RunData& run, int failures,
   if (!f) return false;
   const bool ok = std::fputs(s.c_str(), f) >= 0;
   return std::fclose(f) == 0 && ok;
+}
+
+int ConcludeRun(const std::string& folder, const RunData& run, int failures,
+                std::vector<std::string> steps) {
+  if (HasMeasured(run)) {
+    std::printf("== %s\n", kTruthStep);
+    const std::vector<std::string> misses = PointsOffTheTruth(run);
+    for (const std::string& miss : misses) std::printf("   OFF  %s\n", miss.c_str());
+    const bool ok = misses.empty();
+    if (ok) std::printf("   every point within its tolerance\n");
+    std::printf("   %s\n\n", ok ? "step done" : "STEP FAILED");
+    steps.push_back(std::string(ok ? "done    " : "FAILED  ") + kTruthStep);
+    failures += !ok;
+  }
+  if (!WriteSummary(folder, run, failures, steps)) {
+    std::printf("writing the summary failed\n");
+    ++failures;
+  }
+  if (failures)
+    std::printf("demo finished: %d step(s) failed\n", failures);
+  else
+    std::printf("demo finished: all steps worked\n");
+  std::fflush(stdout);
+  return failures ? 1 : 0;
 }
 
 }  // namespace demo

@@ -8,12 +8,14 @@
 //      sets stored in a measurement application and saved; the flow-curve
 //      graph is open from the start and draws the curve as the points come,
 //   4. the views of the run: table, graphs, exports, printouts, screenshots,
-//   5. the summary file.
+//   5. the measured points against the simulated samples' truth,
+//   6. the summary file.
 //
 // Usage: KandorHost.exe [rheometerHost rheometerInstrument ovenHost ovenInstrument] [--out folder]
 // (ports as \\.\COMnn). Without ports it uses the session's serial pairs chosen
 // at build time; without --out the products go to ..\demo beside the program's folder.
-// Exit code 0 when every step worked, 1 otherwise, 2 on bad arguments.
+// Exit code 0 when every step worked and every measured point is within its
+// tolerance of the truth, 1 otherwise, 2 on bad arguments.
 #include <windows.h>
 
 #include <cstdio>
@@ -104,15 +106,7 @@ int main(int argc, char** argv) {
     demo::CloseLiveFlowCurve(run);
     run.skipped.push_back("views: no measurement to show");
   }
-  if (!demo::WriteSummary(folder, run, failures, g_steps)) {
-    std::printf("writing the summary failed\n");
-    ++failures;
-  }
-  if (failures)
-    std::printf("demo finished: %d step(s) failed\n", failures);
-  else
-    std::printf("demo finished: all steps worked\n");
-  return failures ? 1 : 0;
+  return demo::ConcludeRun(folder, run, failures, g_steps);
 }
 
 namespace demo {

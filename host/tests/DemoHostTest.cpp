@@ -241,10 +241,12 @@ std::string* DemoRun::summary = nullptr;
 TEST_F(DemoRun, EveryStepWorksAndTheSummaryTellsIt) {
   EXPECT_EQ(run->exitCode, 0u) << run->output;
   EXPECT_TRUE(Has(run->output, "demo finished: all steps worked")) << run->output;
-  for (const char* line : {"done    Measurement application", "done    Graph descriptor file",
-                           "done    Measurement run against the simulated oven and rheometer",
-                           "done    Views of the run", "Result: all steps worked",
-                           "Flow curve: 20 points", "viscosity true 0.25000 Pa s"})
+  for (const char* line :
+       {"done    Measurement application", "done    Graph descriptor file",
+        "done    Measurement run against the simulated oven and rheometer",
+        "done    Views of the run", "done    Measured values against the samples' truth",
+        "  every point within its tolerance\n", "Result: all steps worked", "Flow curve: 20 points",
+        "viscosity true 0.25000 Pa s"})
     EXPECT_TRUE(Has(*summary, line)) << "missing: " << line << "\n" << *summary;
   // Every file the summary names is in the folder.
   std::stringstream lines(summary->substr(summary->find("\nFiles:\n") + 8));
