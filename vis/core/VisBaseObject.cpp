@@ -150,7 +150,25 @@ TWindow* k_VisBaseObject::GetWindowPtr() {
 }
 
 bool k_VisBaseObject::SetWindowDimension(TRect rect) {
-  return m_pVisObjekt ? m_pVisObjekt->SetWindowDimension(rect) != 0 : false;
+  if (!m_pVisObjekt) return false;
+  // The frames move themselves without redrawing; inside a parent window nothing else repaints
+  // what the move left of the parent or what the frame shows at its new place.
+  auto* window = dynamic_cast<TWindow*>(m_pVisObjekt);
+  HWND frame = window ? window->GetHandle() : nullptr;
+  HWND parent =
+      frame && (GetWindowLongPtrA(frame, GWL_STYLE) & WS_CHILD) ? ::GetParent(frame) : nullptr;
+  RECT before{};
+  if (parent) {
+    ::GetWindowRect(frame, &before);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&before), 2);
+  }
+  const bool placed = m_pVisObjekt->SetWindowDimension(rect) != 0;
+  if (parent && ::IsWindow(frame) && ::IsWindow(parent)) {
+    ::RedrawWindow(parent, &before, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    ::RedrawWindow(frame, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
+  return placed;
 }
 
 void k_VisBaseObject::WriteToFile(const char*, bool) {}

@@ -105,8 +105,26 @@ void Rebuild(Grafik2Dialog& dlg) {
   WGRedrawGraph(dlg.graph, 1);
 }
 
+UINT PopupMessage() {
+  static const UINT id = RegisterWindowMessageA("STATVIEW_POPUPMENU");
+  return id;
+}
+
+// The graph window keeps its mouse input to itself and hands each mouse message on to the
+// page's parent, this dialog, under this name (wParam: the mouse message).
+UINT GraphMouseMessage() {
+  static const UINT id = RegisterWindowMessageA("WM_Grafik_Win");
+  return id;
+}
+
 LRESULT CALLBACK Grafik2Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* dlg = reinterpret_cast<Grafik2Dialog*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (message == GraphMouseMessage()) {
+    // A right click on the graph: no WM_CONTEXTMENU comes from the graph window.
+    if (wParam == WM_RBUTTONUP && dlg && dlg->parent)
+      PostMessageA(dlg->parent, PopupMessage(), 0, 0);
+    return 0;
+  }
   switch (message) {
     case WM_SIZE:
       // The page fills the dialog; the library places its graph in the page.
@@ -116,8 +134,7 @@ LRESULT CALLBACK Grafik2Proc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_ERASEBKGND:
       return 1;
     case WM_CONTEXTMENU:
-      if (dlg && dlg->parent)
-        PostMessageA(dlg->parent, RegisterWindowMessageA("STATVIEW_POPUPMENU"), 0, 0);
+      if (dlg && dlg->parent) PostMessageA(dlg->parent, PopupMessage(), 0, 0);
       return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);

@@ -16,6 +16,7 @@
 #include <norax/ZoMarker.h>
 #include <norax/ZoNoraxMan.h>
 #include "LibrarySettings.h"
+#include "ObjectMenu.h"
 
 #include <owl/clipboard.h>
 #include <owl/dc.h>
@@ -23,19 +24,24 @@
 #include <owl/printer.h>
 #include <testing/MessageBoxWatcher.h>
 #include <testing/PdfPrinter.h>
+#include <testing/Raster.h>
 #include <testing/UiDriver.h>
+#include <testing/UserInput.h>
 
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -562,6 +568,113 @@ TEST(Grafik2View, PopupIgnoresTheRightsAndPrintingHasNoPage) {
   EXPECT_TRUE(VisClose(h));
 }
 
+// What reached the library's menu handling (on the worker thread), last first.
+std::mutex g_menuLock;
+std::vector<std::pair<uint16_t, uint32_t>> g_menuCommands;
+
+int recordMenuCommand(uint16_t handle, uint32_t command) {
+  {
+    std::lock_guard<std::mutex> lock(g_menuLock);
+    g_menuCommands.push_back({handle, command});
+  }
+  return OnViewMenuCallback(handle, command);
+}
+
+std::vector<std::pair<uint16_t, uint32_t>> takeMenuCommands() {
+  std::lock_guard<std::mutex> lock(g_menuLock);
+  return std::exchange(g_menuCommands, {});
+}
+
+// A user's right click in the middle of `window`: press and release, posted there.
+void rightClick(HWND window) {
+  RECT r;
+  GetClientRect(window, &r);
+  const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+  PostMessageA(window, WM_MOUSEMOVE, 0, at);
+  PostMessageA(window, WM_RBUTTONDOWN, MK_RBUTTON, at);
+  PostMessageA(window, WM_RBUTTONUP, 0, at);
+}
+
+// The texts of a popup menu's entries, "-" for a separator and "(grey)" after a disabled one.
+std::vector<std::string> menuEntries(HMENU menu) {
+  std::vector<std::string> entries;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    char text[128] = {};
+    UINT state = GetMenuState(menu, UINT(i), MF_BYPOSITION);
+    if (state & MF_SEPARATOR) {
+      entries.push_back("-");
+      continue;
+    }
+    GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+    entries.push_back(std::string(text) + ((state & MF_GRAYED) ? "(grey)" : ""));
+  }
+  return entries;
+}
+
+// A user's left click on entry `index` of the open popup `menuWindow`; the menu takes
+// the mouse position from the message, in screen coordinates.
+void clickMenuEntry(HWND menuWindow, int index) {
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
+  RECT r{};
+  ASSERT_TRUE(GetMenuItemRect(menuWindow, menu, UINT(index), &r));
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  PostMessageA(menuWindow, WM_MOUSEMOVE, 0, at);
+  PostMessageA(menuWindow, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageA(menuWindow, WM_LBUTTONUP, 0, at);
+}
+
+// A right click on the second graph opens its popup, with every entry enabled whatever the
+// rights; each entry chosen reaches the library's menu handling, and the layout entry
+// opens the add-on's layout dialog.
+TEST(Grafik2View, RightClickOnTheGraphOpensThePopupAndItsEntriesWork) {
+  uint16_t h = VisCreate(128, nullptr, 0, 0, "second graph popup", false);
+  ASSERT_NE(h, 0);
+  ASSERT_TRUE(VisRun(h, true, false));
+  HWND graph = nullptr;
+  ASSERT_TRUE(testing_ui::waitUntil([&] {
+    graph = grafik2Graph(h);
+    return graph && IsWindowVisible(graph);
+  }));
+  ASSERT_EQ(testing_ui::windowAtCentre(graph), graph);
+  uint32_t none = 0;
+  VisSetValue(0, 1252, &none, 4, true);
+  takeMenuCommands();
+  SetViewMenuHandler(&recordMenuCommand);
+
+  const struct {
+    int index;  // position in the popup
+    uint32_t command;
+  } entries[] = {{0, 0x7D01}, {1, 0x7D02}, {3, 0x7D03}};
+  for (const auto& entry : entries) {
+    SCOPED_TRACE(entry.command);
+    rightClick(graph);
+    HWND popup = testing_ui::findWindow("", "#32768");
+    ASSERT_NE(popup, nullptr) << "no popup after a right click on the graph";
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0));
+    EXPECT_EQ(menuEntries(menu), (std::vector<std::string>{"Load template", "Save as template", "-",
+                                                           "Grafik2 layout ..."}));
+    clickMenuEntry(popup, entry.index);
+    EXPECT_TRUE(testing_ui::waitForClose(popup));
+    std::vector<std::pair<uint16_t, uint32_t>> seen;
+    EXPECT_TRUE(testing_ui::waitUntil([&] {
+      for (auto& c : takeMenuCommands()) seen.push_back(c);
+      return !seen.empty();
+    }));
+    EXPECT_EQ(seen, (std::vector<std::pair<uint16_t, uint32_t>>{{h, entry.command}}));
+  }
+  // The layout entry opened the add-on's layout.
+  HWND dialog = testing_ui::findWindow("Grafik2 layout");
+  EXPECT_NE(dialog, nullptr);
+  if (dialog) {
+    testing_ui::pressButton(dialog, IDCANCEL);
+    EXPECT_TRUE(testing_ui::waitForClose(dialog));
+  }
+  SetViewMenuHandler(&OnViewMenuCallback);
+  uint32_t all = 0xFFFFFFFF;
+  VisSetValue(0, 1252, &all, 4, true);
+  EXPECT_TRUE(VisClose(h));
+}
+
 TEST(TemporaryViews, StatisticTableOfANewViewLeavesTheDescriptorAlone) {
   ZoNoraxMan& norax = *Norax(0);
   uint16_t app = norax.CreateMeasApp("temporary statistics");
@@ -839,6 +952,166 @@ TEST(MultiView, FourViewsFollowItsSizeAndCloseWithIt) {
     VisSetValue(h, 1100, nullptr, 0, true);
     EXPECT_TRUE(VisClose(h));
   }
+}
+
+// True once the window and its children have nothing left to paint.
+bool painted(HWND window) {
+  if (!window || !IsWindowVisible(window) || GetUpdateRect(window, nullptr, FALSE)) return false;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (IsWindowVisible(child) && !painted(child)) return false;
+  return true;
+}
+
+// A graph of y = 2x + 1 over x 0..10, with fixed axes 0..10 and 0..25, judged by what its
+// page window shows: the plot colour fills the plot area that the margins give in the
+// window as it is now, and the curve's pixels lie where the axes put its values.
+struct LineGraph {
+  static constexpr COLORREF kPlot = RGB(200, 230, 255), kFrameArea = RGB(255, 220, 180),
+                            kCurve = RGB(255, 0, 0);
+  static constexpr float kLeft = 0.15f, kTop = 0.10f, kRight = 0.10f, kBelow = 0.20f;
+
+  static k_ZoGraphBeschFlop layout() {
+    k_ZoGraphBeschFlop d;
+    d.SetNumberOfAxis(1, 1);
+    d.SetNumberOfAxis(2, 1);
+    d.SetAxis(1, 0, 7, 0, 0, 0, 0.0, 10.0, 0, true);
+    d.SetAxis(2, 0, 2, 0, 0, 0, 0.0, 25.0, 0, true);
+    k_Curve c;
+    c.m_XChannel = ZoChannelId(7, 0, 4);
+    c.m_YChannel = ZoChannelId(2, 0, 4);
+    c.m_nXAxis = 1;
+    c.m_nYAxis = 1;
+    for (k_FileDef& def : c.m_FileDefs) {
+      def.m_Style.m_Color1 = def.m_Style.m_Color2 = int32_t(kCurve);
+      def.m_Style.m_nStyle1 = 0;
+      def.m_Style.m_nStyle5 = 1;
+    }
+    d.InsertCurve(c);
+    d.DefaultGrafColor(1);
+    d.m_GrafColor = int32_t(kPlot);
+    d.m_GrafWinColor = int32_t(kFrameArea);
+    d.m_MarginLeft = kLeft, d.m_MarginTop = kTop, d.m_MarginRight = kRight;
+    d.m_MarginBelow = kBelow;
+    return d;
+  }
+
+  // Empty when the picture is right, else what is wrong with it.
+  static std::string judge(const testing_raster::Raster& r) {
+    if (r.width < 100 || r.height < 100) return "no picture";
+    int left = r.width, right = -1, top = r.height, bottom = -1;
+    std::vector<POINT> curve;
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.width; ++x) {
+        if (r.at(x, y) == kPlot)
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+          bottom = std::max(bottom, y);
+        if (r.at(x, y) == kCurve) curve.push_back({x, y});
+      }
+    // The legend's sample line is the curve's colour too: only the plot area's pixels count.
+    curve.erase(std::remove_if(curve.begin(), curve.end(),
+                               [&](const POINT& p) {
+                                 return p.x < left || p.x > right || p.y < top || p.y > bottom;
+                               }),
+                curve.end());
+    std::ostringstream wrong;
+    const double want[4] = {kLeft * r.width, kTop * r.height, (1 - kRight) * r.width,
+                            (1 - kBelow) * r.height};
+    const int got[4] = {left, top, right, bottom};
+    for (int i = 0; i < 4; ++i)
+      if (std::fabs(got[i] - want[i]) > 4)
+        wrong << "plot area edge " << i << " at " << got[i] << ", not " << want[i] << "; ";
+    if (curve.size() < 50) return wrong.str() + "curve missing";
+    // Each curve pixel against the line its axes give; the curve runs from x 0 to x 10.
+    int off = 0, firstX = r.width, lastX = -1;
+    for (const POINT& p : curve) {
+      const double x = 10.0 * (p.x - want[0]) / (want[2] - want[0]);
+      const double y = want[3] - (2 * x + 1) / 25.0 * (want[3] - want[1]);
+      // The line's slope spreads a column over a few rows.
+      if (std::fabs(p.y - y) > 4) ++off;
+      firstX = std::min(firstX, int(p.x)), lastX = std::max(lastX, int(p.x));
+    }
+    if (off > int(curve.size() / 50))
+      wrong << off << " of " << curve.size() << " curve pixels off its line; ";
+    if (std::fabs(firstX - want[0]) > 4 || std::fabs(lastX - want[2]) > 4)
+      wrong << "curve from " << firstX << " to " << lastX << ", not " << want[0] << " to "
+            << want[2] << "; ";
+    return wrong.str();
+  }
+};
+
+// The host places a graph inside the multi view: without any repaint forced from outside,
+// the graph shows itself drawn for its new size, and the part of the multi view it left
+// shows nothing of it.
+TEST(MultiView, GraphPlacedByTheHostShowsItsGraphAtItsNewSize) {
+  ZoNoraxMan& norax = *Norax(0);
+  uint16_t app = norax.CreateMeasApp("placed graph");
+  uint16_t cx = norax.AddChannel(app, ZoChannelId(7, 0, 4));
+  uint16_t cy = norax.AddChannel(app, ZoChannelId(2, 0, 4));
+  std::vector<float> xs, ys;
+  for (int i = 0; i <= 100; ++i) xs.push_back(i / 10.0f), ys.push_back(2 * xs.back() + 1);
+  norax.AddSegment(app, 0);
+  norax.AppendValues(app, cx, 0, xs.data(), long(xs.size()));
+  norax.AppendValues(app, cy, 0, ys.data(), long(ys.size()));
+
+  uint16_t multi = VisCreate(kMulti, nullptr, 0, 0, "multi with a graph", false);
+  ASSERT_NE(multi, 0);
+  ASSERT_TRUE(VisRun(multi, true, false));
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return VisGetWndPtr(multi) != nullptr; }));
+  HWND frame = VisGetWndPtr(multi);
+  uint16_t graph = VisCreate(1, &app, 1, multi, "placed graph", false);
+  ASSERT_NE(graph, 0);
+  k_ZoGraphBeschFlop d = LineGraph::layout();
+  ASSERT_TRUE(VisSetDefinition(graph, &d, true, false));
+  ASSERT_TRUE(VisRun(graph, true, false));
+  HWND graphFrame = nullptr, page = nullptr;
+  ASSERT_TRUE(testing_ui::waitUntil(
+      [&] {
+        graphFrame = VisGetWndPtr(graph);
+        page = graphFrame ? FindWindowExA(graphFrame, nullptr, "WGPageWindow", nullptr) : nullptr;
+        return page && painted(frame) && LineGraph::judge(testing_raster::FromWindow(page)).empty();
+      },
+      10000))
+      << "the graph did not come up: " << LineGraph::judge(testing_raster::FromWindow(page));
+  ASSERT_EQ(GetParent(graphFrame), frame);
+
+  RECT client;
+  GetClientRect(frame, &client);
+  const struct {
+    int left, top, right, bottom;
+  } places[] = {{0, 0, 500, 1000}, {250, 500, 1000, 1000}, {0, 0, 1000, 1000}};
+  for (const auto& p : places) {
+    SCOPED_TRACE(std::to_string(p.left) + "," + std::to_string(p.top) + "," +
+                 std::to_string(p.right) + "," + std::to_string(p.bottom));
+    RECT before = childRect(graphFrame);
+    ASSERT_TRUE(VisSetWndDim(graph, p.left, p.top, p.right, p.bottom));
+    RECT now = childRect(graphFrame);
+    EXPECT_NEAR(now.left, client.right * p.left / 1000, 1);
+    EXPECT_NEAR(now.right, client.right * p.right / 1000, 1);
+    EXPECT_NEAR(now.top, client.bottom * p.top / 1000, 1);
+    EXPECT_NEAR(now.bottom, client.bottom * p.bottom / 1000, 1);
+    std::string wrong;
+    EXPECT_TRUE(testing_ui::waitUntil(
+        [&] {
+          wrong = painted(frame) ? LineGraph::judge(testing_raster::FromWindow(page)) : "painting";
+          return wrong.empty();
+        },
+        10000))
+        << wrong;
+    // Where the graph was and is no more, the multi view shows its own background.
+    testing_raster::Raster all = testing_raster::FromWindow(frame);
+    int left = 0;
+    for (int y = before.top; y < before.bottom && y < all.height; ++y)
+      for (int x = before.left; x < before.right && x < all.width; ++x) {
+        POINT at{x, y};
+        if (PtInRect(&now, at)) continue;
+        COLORREF c = all.at(x, y);
+        if (c == LineGraph::kPlot || c == LineGraph::kFrameArea || c == LineGraph::kCurve) ++left;
+      }
+    EXPECT_EQ(left, 0) << "pixels of the graph left where it was";
+  }
+  EXPECT_TRUE(VisClose(graph));
+  EXPECT_TRUE(VisClose(multi));
+  norax.CloseMeasApp(app);
 }
 
 }  // namespace
