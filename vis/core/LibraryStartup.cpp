@@ -139,7 +139,8 @@ bool ExitLibrary(bool processEnding) {
   if (Manager) {
     // At process exit the worker is already gone and its views with it:
     // nothing is waited for. When the library is freed the worker closes
-    // the views itself and is ended without a wait on the loader lock.
+    // the views itself and ends on its own; nothing waits for the thread's
+    // end, which needs the loader lock held here.
     if (!processEnding) {
       Manager->ShutdownForUnload();
       delete Manager;

@@ -3,6 +3,7 @@
 #include "LibrarySettings.h"
 #include "PumpMessages.h"
 #include "TraceLog.h"
+#include "UnloadBindings.h"
 #include "ViewFactory.h"
 #include "ViewTable.h"
 #include "VisBaseObject.h"
@@ -10,27 +11,87 @@
 #include "WorkerPark.h"
 #include "WorkerPrint.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace {
 
 // How long the unloading thread waits for the worker to close its views and
-// park. The wait cannot hang the unload: after it the worker is ended.
-constexpr DWORD kUnloadParkTimeoutMs = 10000;
-// How long the unloading thread waits for the ended worker to be gone.
+// finish. It finishes within its current command and a pass, unless
+// something outside the library holds it (a host thread that keeps a view's
+// use lock and never lets go).
+constexpr DWORD kUnloadFinishTimeoutMs = 5000;
+// How long it then waits for the held worker to park before ending it.
+constexpr DWORD kUnloadParkTimeoutMs = 2000;
+// How long the unloading thread waits for a thread ended by force to be gone.
 constexpr DWORD kUnloadEndTimeoutMs = 2000;
+
+// The worker's end after the unload: the system's ExitThread itself run as
+// an APC (same calling convention, the code in the low word), so that the
+// thread leaves from a wait in the system's code and never runs code of this
+// library again, which may be gone by the time the APC runs.
+PAPCFUNC exitThreadApc() {
+  return reinterpret_cast<PAPCFUNC>(reinterpret_cast<void*>(&ExitThread));
+}
+
+// Cancels the dialogs the worker may sit in (a print dialog), as the user's
+// Cancel would: their modal loops end and the worker goes on.
+void cancelWorkerDialogs(DWORD threadId) {
+  EnumThreadWindows(
+      threadId,
+      [](HWND window, LPARAM) -> BOOL {
+        char name[8] = {};
+        if (GetClassNameA(window, name, sizeof name) && std::strcmp(name, "#32770") == 0)
+          PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+        return TRUE;
+      },
+      0);
+}
+
+// Hides the visible top-level windows of a thread, its active window last,
+// so that none of them becomes active and draws its frame: drawing a frame
+// may load the default icon, which waits for the loader lock that the
+// unloading thread holds. From another thread the hiding is queued to the
+// window's own thread, ahead of anything posted.
+void hideThreadWindows(DWORD threadId) {
+  std::vector<HWND> windows;
+  EnumThreadWindows(
+      threadId,
+      [](HWND window, LPARAM list) -> BOOL {
+        if (IsWindowVisible(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  HWND active = GetGUIThreadInfo(threadId, &info) ? info.hwndActive : nullptr;
+  std::stable_partition(windows.begin(), windows.end(), [&](HWND w) { return w != active; });
+  for (HWND window : windows) ShowWindowAsync(window, SW_HIDE);
+}
+
+void reportForcedEnd() {
+  const char* text = "*** PLOTRA: worker thread ended by force at unload";
+  OutputDebugStringA(text);
+  WriteLog(LOG_PLAIN, "", text, 0);
+}
 
 }  // namespace
 
 k_PlotraManager::k_PlotraManager() {
+  m_unloadRequest = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  m_finished = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  m_never = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   m_parked = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   m_parkRequest = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 }
 
 k_PlotraManager::~k_PlotraManager() {
-  if (m_thread) CloseHandle(m_thread);
-  if (m_parked) CloseHandle(m_parked);
-  if (m_parkRequest) CloseHandle(m_parkRequest);
+  // A worker ending after the unload waits on m_finished and m_never; the
+  // wait keeps its own hold on them.
+  for (HANDLE h : {m_thread, m_unloadRequest, m_finished, m_never, m_parked, m_parkRequest})
+    if (h) CloseHandle(h);
   if (DWORD id = m_threadId.load()) {
     ClearWorkerThreadId(id);
     SetWorkerParkEvents(nullptr, nullptr);
@@ -73,77 +134,111 @@ DWORD WINAPI k_PlotraManager::threadMain(void* p) {
   auto* self = static_cast<k_PlotraManager*>(p);
   self->m_entered = true;
   self->Run();
+  if (self->m_unloading) endAfterUnload(self->m_finished, self->m_never);
   self->m_status = Finished;
   return 0;
 }
 
+void k_PlotraManager::endAfterUnload(HANDLE finished, HANDLE never) {
+  // One call signals and waits, so no instruction of this library runs
+  // after the unloading thread has seen the signal; the manager may be gone
+  // from then on. The unloading thread ends the wait with exitThreadApc.
+  SignalObjectAndWait(finished, never, INFINITE, TRUE);
+  for (;;) SleepEx(INFINITE, TRUE);  // only after some other APC
+}
+
 int k_PlotraManager::Run() {
-  while (!m_terminate) {
-    if (m_unloading) {
-      // Unload: close every view here, close the queue (waiting callers get
-      // a failure), then park until the unloading thread ends this thread.
-      for (uint16_t h = 1; h < kViewTableSize; ++h) CloseViewHere(h);
-      m_stack.Close();
-      ParkWorker();
-    }
+  while (!m_terminate && !m_unloading) {
     if (ProcessCommandQueue() < kCommandsPerPass) WaitBetweenPasses();
   }
+  if (m_unloading) {
+    // The library is being unloaded: the views go here, on the thread that
+    // owns their windows, out of sight first (see hideThreadWindows).
+    hideThreadWindows(GetCurrentThreadId());
+    for (uint16_t h = 1; h < kViewTableSize; ++h) CloseViewHere(h);
+  }
   // Leaving: nothing pushed from here on could run; the check of every push
-  // against this is made under the queue's own lock.
+  // against this is made under the queue's own lock, and waiting callers of
+  // records still queued are told that they failed.
   m_stack.Close();
   return 0;
 }
 
 void k_PlotraManager::WaitBetweenPasses() {
-  HANDLE handles[2] = {m_stack.PushedEvent(), m_parkRequest};
+  HANDLE handles[2] = {m_stack.PushedEvent(), m_unloadRequest};
   // After a WM_QUIT (which stays queued for whoever owns the thread's loop)
   // only sent messages end the wait, or it would end at once every time.
   DWORD wake = m_quitSeen ? QS_SENDMESSAGE : QS_ALLINPUT;
   MsgWaitForMultipleObjects(2, handles, FALSE, kPassSleepMs, wake);
 }
 
-void k_PlotraManager::StopForUnload() {
-  if (!m_thread || m_status == Finished) return;
+k_PlotraManager::TUnloadEnd k_PlotraManager::StopForUnload() {
+  if (!m_thread || m_status == Finished) return EndedItself;
   if (!m_entered) {
-    // The thread has not reached our code yet; it is held by the loader,
-    // and ending it there is safe.
-    TerminateThread(m_thread, 0);
-  } else {
-    if (m_status == Suspended) Resume();
-    m_unloading = true;
-    SetEvent(m_parkRequest);
-    // Ends a modal loop (a print dialog) the worker may be in; such loops
-    // post the quit again and return, and the worker parks after them.
-    PostThreadMessageA(m_threadId.load(), WM_QUIT, 0, 0);
-    if (WaitForSingleObject(m_parked, kUnloadParkTimeoutMs) == WAIT_OBJECT_0) {
-      // Parked in a kernel wait, it holds no runtime lock; only locks of
-      // this library may stay held, and the library is going.
-      m_stack.Close();
-    }
-    // Not parked in time (a view stuck in outside code): the forced end may
-    // leave whatever it held locked — the view table, a view's use lock, the
-    // queue, or a lock of the C runtime or the process heap, which could
-    // stop the host later. Never seen in practice: the worker parks from
-    // every wait of the library.
-    TerminateThread(m_thread, 0);
+    // The thread has not reached the library yet; the loader holds it, and
+    // ending it there is safe.
+    TerminateThread(m_thread, EndedBeforeStart);
+    WaitForSingleObject(m_thread, kUnloadEndTimeoutMs);
+    SetWorkerParkEvents(nullptr, nullptr);
+    m_status = Finished;
+    return EndedBeforeStart;
   }
-  // A thread ended this way needs no loader lock to finish.
-  WaitForSingleObject(m_thread, kUnloadEndTimeoutMs);
+  if (m_status == Suspended) Resume();
+  BindForUnload();
+  hideThreadWindows(m_threadId.load());
+  m_unloading = true;
+  SetEvent(m_unloadRequest);
+  // Ends a modal loop the worker may be in (a print dialog, a message box):
+  // its dialog is cancelled, again while the wait lasts for one that opens
+  // just now, and other loops end on the quit.
+  const DWORD id = m_threadId.load();
+  PostThreadMessageA(id, WM_QUIT, 0, 0);
+  // The worker may send to windows of this thread while it closes the views.
+  HANDLE ends[2] = {m_finished, m_parked};
+  DWORD r = WAIT_TIMEOUT;
+  for (const ULONGLONG start = GetTickCount64();
+       r == WAIT_TIMEOUT && GetTickCount64() - start < kUnloadFinishTimeoutMs;) {
+    cancelWorkerDialogs(id);
+    r = WaitPumping(2, ends, 50);
+  }
+  TUnloadEnd end = EndedItself;
+  if (r == WAIT_OBJECT_0) {
+    // The worker has left the library's code; its end needs the loader lock
+    // and completes as soon as the unload returns.
+    QueueUserAPC(exitThreadApc(), m_thread, EndedItself);
+  } else {
+    // Held by something outside the library: the worker parks from the wait
+    // it is in and is ended there. Parked in a kernel wait it holds no
+    // runtime lock; only locks of this library stay held, and it is going.
+    // Not parked in time, the forced end may leave a lock of the C runtime
+    // or the process heap held.
+    SetEvent(m_parkRequest);
+    bool parked = r == WAIT_OBJECT_0 + 1 ||
+                  WaitForSingleObject(m_parked, kUnloadParkTimeoutMs) == WAIT_OBJECT_0;
+    // Parked, it holds no lock of the queue: callers still waiting are told.
+    if (parked) m_stack.Close();
+    TerminateThread(m_thread, EndedByForce);
+    // A thread ended this way needs no loader lock to finish.
+    WaitForSingleObject(m_thread, kUnloadEndTimeoutMs);
+    reportForcedEnd();
+    end = EndedByForce;
+  }
   SetWorkerParkEvents(nullptr, nullptr);
   m_status = Finished;
+  return end;
 }
 
 int k_PlotraManager::ProcessCommandQueue() {
   int ran = 0;
   t_stackobject item;
-  while (m_stack.Pop(item)) {
+  while (!m_unloading && m_stack.Pop(item)) {
     ++ran;
     runHandler(item.code, item.pObject);
     if (ran == kCommandsPerPass) break;
     if (!PumpMessages()) m_quitSeen = true;
   }
 
-  for (uint16_t h = 1; h < kViewTableSize; ++h) {
+  for (uint16_t h = 1; h < kViewTableSize && !m_unloading; ++h) {
     ViewAccess access(h);
     k_VisBaseObject* view = access.View();
     if (view && !view->m_bFirstInit) {

@@ -42,12 +42,20 @@ class PLOTRA_API k_PlotraManager {
   // Waits for the thread's end; true when it ended within the time.
   bool WaitForExit(DWORD timeoutMs = INFINITE);
 
-  // Stops the worker from the library's unload, under the loader lock: the
-  // worker closes every view itself, closes its queue and parks in a kernel
-  // wait (from its pass loop or from whatever library wait it is in, see
-  // WorkerPark.h); the parked thread is then ended without waiting for
-  // anything that needs the loader lock. Never hangs.
-  void StopForUnload();
+  // How the worker's thread ended at unload; its exit code says which.
+  enum TUnloadEnd : DWORD {
+    EndedItself = 0,          // closed its views, left its loop and ended
+    EndedBeforeStart = 0xB5,  // unloaded before the thread reached the library
+    EndedByForce = 0xF0,      // stuck outside the library's reach: ended by force
+  };
+
+  // Stops the worker from the library's unload, under the loader lock. The
+  // worker closes every view on its own thread, leaves its loop and reports
+  // that it has finished, pumping the caller's messages meanwhile; it then
+  // ends from a wait outside the library's code, so the thread's end (which
+  // needs the loader lock) completes once the unload has returned. A worker
+  // that cannot finish in time is parked and ended by force. Never hangs.
+  TUnloadEnd StopForUnload();
 
   k_VisStack& Stack() { return m_stack; }
 
@@ -55,7 +63,7 @@ class PLOTRA_API k_PlotraManager {
   // every shown view. Returns the number of commands run.
   int ProcessCommandQueue();
   // The wait between passes: ends when a command is pushed, a message
-  // arrives, the unload asks the worker to park, or after kPassSleepMs.
+  // arrives, the unload asks the worker to finish, or after kPassSleepMs.
   void WaitBetweenPasses();
 
   // Refresh rule of the periodic pass, safe across the wrap of the 32-bit
@@ -76,6 +84,7 @@ class PLOTRA_API k_PlotraManager {
 
  private:
   static DWORD WINAPI threadMain(void* self);
+  [[noreturn]] static void endAfterUnload(HANDLE finished, HANDLE never);
   void runHandler(uint32_t code, t_command* record);
   void ExecObjTrace(int phase, const t_command* record, uint32_t code);
 
@@ -97,9 +106,12 @@ class PLOTRA_API k_PlotraManager {
   std::atomic<DWORD> m_threadId{0};
   std::atomic<int> m_status{Created};
   std::atomic<bool> m_terminate{false};
-  std::atomic<bool> m_unloading{false};
-  std::atomic<bool> m_entered{false};  // the thread has reached Run
-  HANDLE m_parked = nullptr;           // set by the worker when it parks at unload
-  HANDLE m_parkRequest = nullptr;      // set by the unloading thread
-  bool m_quitSeen = false;             // worker only: a WM_QUIT waits in its queue
+  std::atomic<bool> m_unloading{false};  // the unload asks the worker to finish
+  std::atomic<bool> m_entered{false};    // the thread has reached Run
+  HANDLE m_unloadRequest = nullptr;      // wakes the idle wait for the unload
+  HANDLE m_finished = nullptr;           // set by the worker as it ends at unload
+  HANDLE m_never = nullptr;              // never set: the worker's last wait
+  HANDLE m_parked = nullptr;             // set by the worker when it parks at unload
+  HANDLE m_parkRequest = nullptr;        // set by the unloading thread when it gives up
+  bool m_quitSeen = false;               // worker only: a WM_QUIT waits in its queue
 };

@@ -113,11 +113,12 @@ void TPlotra::closeAllAndStop(bool pump) {
   m_pWorker = nullptr;
 }
 
-void TPlotra::ShutdownForUnload() {
-  if (!m_pWorker) return;
-  m_pWorker->StopForUnload();
+k_PlotraManager::TUnloadEnd TPlotra::ShutdownForUnload() {
+  if (!m_pWorker) return k_PlotraManager::EndedItself;
+  k_PlotraManager::TUnloadEnd end = m_pWorker->StopForUnload();
   delete m_pWorker;
   m_pWorker = nullptr;
+  return end;
 }
 
 bool TPlotra::Submit(uint32_t code, t_command* record, bool wait) {

@@ -39,8 +39,9 @@ class PLOTRA_API TPlotra {
   // Closes every view through the worker, stops it and waits for its end,
   // pumping the caller's messages meanwhile. Not for the loader lock.
   void Shutdown();
-  // The unload path under the loader lock (see k_PlotraManager::StopForUnload).
-  void ShutdownForUnload();
+  // The unload path under the loader lock (see k_PlotraManager::StopForUnload);
+  // says how the worker ended.
+  k_PlotraManager::TUnloadEnd ShutdownForUnload();
 
   // ---- queued operations ----
   // New handle (1..99), 0 when no entry is free, the type has no view class,

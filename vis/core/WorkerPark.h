@@ -1,9 +1,9 @@
-// The worker's stop when the library unloads. The unloading thread holds the
-// loader lock and cannot wait for the worker to leave its loop through code
-// that needs that lock; instead the worker parks: it signals that it has
-// stopped and sleeps in a kernel wait until the unloading thread ends it. It
-// parks from its pass loop and from every wait of the library, so it is never
-// caught inside a lock wait or a command wait when the library goes.
+// The worker's last resort when the library unloads. The worker normally
+// closes its views and ends by itself (k_PlotraManager::StopForUnload); when
+// something outside the library holds it in one of the library's waits (a
+// lock a host thread never releases), the unloading thread asks it to park:
+// it signals that it has stopped and sleeps in a kernel wait until the
+// unloading thread ends it, so it is never ended inside a lock of the runtime.
 #pragma once
 
 #include <windows.h>

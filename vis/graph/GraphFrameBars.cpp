@@ -49,8 +49,11 @@ int k_GraphWin2D::CreateStatusBar() {
 
 int k_GraphWin2D::DestroyStatusBar() {
   if (StatusBar) {
-    Remove(*StatusBar);
+    // Destroyed while still a child: removed first, it would become a
+    // top-level window for a moment, which may wait for the loader lock
+    // (its icon) while the library is being unloaded.
     if (StatusBar->IsWindow()) StatusBar->Destroy();
+    Remove(*StatusBar);
     delete StatusBar;
     StatusBar = nullptr;
     for (auto*& g : ReadoutGadgets) g = nullptr;

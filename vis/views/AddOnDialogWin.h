@@ -6,6 +6,7 @@
 // What differs between the kinds is one row of AddOnFrameKind.
 #pragma once
 
+#include "AddOnLibrary.h"
 #include "TVisualObjekt.h"
 #include "VisBaseObject.h"
 
@@ -78,9 +79,8 @@ class PLOTRA_API k_AddOnDialogWin : public TFrameWindow, public TVisualObjekt, p
   virtual void BeforeDialogUse() {}
   template <typename F>
   F Entry(const char* name) const {
-    return m_hAddOn && name
-               ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_hAddOn, name)))
-               : nullptr;
+    return m_hAddOn && name ? reinterpret_cast<F>(reinterpret_cast<void*>(AddOnFunction(name)))
+                            : nullptr;
   }
   const AddOnFrameKind& Kind() const { return m_Kind; }
   k_ZoVisDataFlop& OwnDescriptor() { return *m_pDescriptor; }

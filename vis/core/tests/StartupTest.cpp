@@ -126,24 +126,30 @@ TEST(PlotraStartup, UnloadReportsLeftoversStopsWorkerAndKeepsErrorMode) {
 }
 
 // A host that unloads Plotra.dll with views open, commands queued and the
-// worker waiting for a view that another thread keeps: the worker parks from
-// its wait and the unload returns well within its bound.
-TEST(PlotraStartup, UnloadWithViewsAndCommandsInFlightReturnsAtOnce) {
+// worker waiting for a view whose lock a dead host thread keeps: the worker
+// cannot finish by itself, so after its time it parks from its wait and is
+// ended by force (its exit code says so), and the unload still returns.
+TEST(PlotraStartup, UnloadWithWorkerHeldByADeadHostThreadEndsItByForce) {
   HMODULE host = LoadLibraryA("viscore_unload_host.dll");
   ASSERT_NE(host, nullptr);
-  typedef int (*StartFn)(int, int);
+  typedef DWORD (*StartFn)(int, int);
   auto start =
       reinterpret_cast<StartFn>(reinterpret_cast<void*>(GetProcAddress(host, "UnloadHostStart")));
   ASSERT_TRUE(start);
-  ASSERT_EQ(start(4, 30), 1);
+  DWORD workerId = start(4, 30);
+  ASSERT_NE(workerId, 0u);
+  HANDLE worker = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, workerId);
+  ASSERT_NE(worker, nullptr);
   ASSERT_NE(GetModuleHandleA("Plotra.dll"), nullptr);
 
-  ULONGLONG begin = GetTickCount64();
   EXPECT_TRUE(FreeLibrary(host));
-  // The forced end would come after 10 s; parking takes a moment.
-  EXPECT_LT(GetTickCount64() - begin, 3000u);
   EXPECT_EQ(GetModuleHandleA("viscore_unload_host.dll"), nullptr);
   EXPECT_EQ(GetModuleHandleA("Plotra.dll"), nullptr);
+  ASSERT_EQ(WaitForSingleObject(worker, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeThread(worker, &code);
+  CloseHandle(worker);
+  EXPECT_EQ(code, 0xF0u);  // ended by force
 }
 
 TEST(PlotraStartup, AddOnLibraryIsLoadedOnceAndKept) {

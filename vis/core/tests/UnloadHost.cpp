@@ -1,6 +1,7 @@
 // A host library for the unload test: it links Plotra.dll, registers a test
 // view kind, opens views and leaves commands in flight, with the worker held
-// in a lock wait on a view whose use lock a thread of this library keeps.
+// in a lock wait on a view whose use lock a thread of this library keeps and,
+// once it is ended, never releases.
 // Unloading it unloads Plotra.dll with all of that still going on.
 #include "LibrarySettings.h"
 #include "TPlotra.h"
@@ -75,8 +76,8 @@ DWORD WINAPI holdUseLock(void* handle) {
 // first one's use lock on a thread of its own and queues `commands` commands
 // on the views, the first of them on the held view: the worker ends up
 // waiting for that view, in the command or in its periodic pass over the
-// views. Returns 1 once all is queued; 0 on failure.
-extern "C" __declspec(dllexport) int UnloadHostStart(int views, int commands) {
+// views. Returns the worker thread's id once all is queued; 0 on failure.
+extern "C" __declspec(dllexport) DWORD UnloadHostStart(int views, int commands) {
   RegisterViewKind(kTestKind, &SlowView::Make);
   g_held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   g_reached = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -90,7 +91,7 @@ extern "C" __declspec(dllexport) int UnloadHostStart(int views, int commands) {
   if (!g_holder || WaitForSingleObject(g_held, 10000) != WAIT_OBJECT_0) return 0;
   pushValue(handles[0], 1);  // the worker waits for the held view here
   for (int i = 0; i < commands; ++i) pushValue(handles[1 + i % (views - 1)], 1);
-  return 1;
+  return Manager->Worker()->ThreadId();
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {

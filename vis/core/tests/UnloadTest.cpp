@@ -1,0 +1,238 @@
+// Unloading Plotra.dll as a host does when it closes while it shows graphs:
+// a graph, a table and a statistics view open, the graph refreshing from data
+// the host keeps appending, and in turn a print dialog or a layout sheet open
+// on top. Ten load/unload cycles each: the worker ends itself rather than
+// being ended by force (its thread's exit code says which), the process's
+// windows and threads go with it, and the handle and working-set figures stay
+// flat from cycle to cycle. The unload times are printed, not judged.
+#include <norax/Norax.h>
+#include <norax/ZoNoraxMan.h>
+#include <testing/GdiObjects.h>
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <psapi.h>
+#include <tlhelp32.h>
+
+#include <atomic>
+#include <cstdio>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kTime = 7, kTemperature = 4;
+constexpr DWORD kWorkerEndedItself = 0;  // the worker thread's exit code after a clean end
+constexpr int kCycles = 10;
+
+ZoChannelId channel(uint16_t quantity) { return ZoChannelId(quantity, 0, 4); }
+
+std::set<HWND> processWindows() {
+  std::set<HWND> windows;
+  EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == GetCurrentProcessId()) reinterpret_cast<std::set<HWND>*>(p)->insert(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+int processThreads() {
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 t = {};
+  t.dwSize = sizeof t;
+  int count = 0;
+  for (BOOL more = Thread32First(snap, &t); more; more = Thread32Next(snap, &t))
+    if (t.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+  CloseHandle(snap);
+  return count;
+}
+
+// The process's kernel handles, from the system's handle table
+// (GetProcessHandleCount answers 0 under Wine).
+DWORD handleCount() {
+  struct Entry {
+    ULONG pid;
+    BYTE type, flags;
+    USHORT value;
+    void* object;
+    ULONG access;
+  };
+  struct Table {
+    ULONG count;
+    Entry entries[1];
+  };
+  typedef LONG(WINAPI * QueryFn)(int, void*, ULONG, ULONG*);
+  static auto query = reinterpret_cast<QueryFn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+  constexpr int kSystemHandleInformation = 16;
+  std::vector<char> buffer(1 << 16);
+  ULONG needed = 0;
+  while (query(kSystemHandleInformation, buffer.data(), ULONG(buffer.size()), &needed) ==
+         LONG(0xC0000004))  // too small
+    buffer.resize(buffer.size() * 2);
+  auto* table = reinterpret_cast<Table*>(buffer.data());
+  DWORD count = 0;
+  for (ULONG i = 0; i < table->count; ++i)
+    if (table->entries[i].pid == GetCurrentProcessId()) ++count;
+  return count;
+}
+
+size_t workingSet() {
+  PROCESS_MEMORY_COUNTERS m = {};
+  m.cb = sizeof m;
+  GetProcessMemoryInfo(GetCurrentProcess(), &m, sizeof m);
+  return m.WorkingSetSize;
+}
+
+template <typename F>
+bool waitUntil(F done, DWORD ms = 10000) {
+  for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < ms; Sleep(10))
+    if (done()) return true;
+  return done();
+}
+
+// A measurement file of time and temperature that grows while it is shown,
+// as it does during a measurement.
+class GrowingFile {
+ public:
+  GrowingFile() {
+    ZoNoraxMan& norax = *Norax(0);
+    app = norax.CreateMeasApp("unload");
+    time = norax.AddChannel(app, channel(kTime));
+    temperature = norax.AddChannel(app, channel(kTemperature));
+    segment = norax.AddSegment(app, 0);
+    append(50);
+    writer = std::thread([this] {
+      while (!stop) {
+        append(1);
+        Sleep(20);
+      }
+    });
+  }
+  ~GrowingFile() {
+    stop = true;
+    writer.join();
+  }
+  uint16_t app;
+
+ private:
+  void append(int points) {
+    for (int i = 0; i < points; ++i, ++n) {
+      float t = float(n), k = 300.0f + float(n % 40);
+      Norax(0)->AppendValues(app, time, segment, &t, 1);
+      Norax(0)->AppendValues(app, temperature, segment, &k, 1);
+    }
+  }
+  uint16_t time, temperature;
+  long segment;
+  long n = 0;
+  std::atomic<bool> stop{false};
+  std::thread writer;
+};
+
+struct Figures {
+  DWORD handles;
+  size_t gdiObjects;
+  size_t workingSet;
+};
+
+// One cycle: load, open the views (and the extra), unload. Returns false
+// after a failed check.
+bool cycle(uint16_t app, int extra, const std::set<HWND>& windowsBefore, int threadsBefore,
+           ULONGLONG& unloadMs) {
+  HMODULE host = LoadLibraryA("viscore_view_host.dll");
+  EXPECT_NE(host, nullptr);
+  if (!host) return false;
+  auto open = reinterpret_cast<DWORD (*)(uint16_t, int)>(
+      reinterpret_cast<void*>(GetProcAddress(host, "ViewHostOpen")));
+  DWORD workerId = open ? open(app, extra) : 0;
+  EXPECT_NE(workerId, 0u) << "views did not open";
+  HANDLE worker = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, workerId);
+  EXPECT_NE(worker, nullptr);
+  EXPECT_GT(processWindows().size(), windowsBefore.size());
+
+  ULONGLONG start = GetTickCount64();
+  EXPECT_TRUE(FreeLibrary(host));
+  unloadMs = GetTickCount64() - start;
+  EXPECT_EQ(GetModuleHandleA("viscore_view_host.dll"), nullptr);
+  EXPECT_EQ(GetModuleHandleA("Plotra.dll"), nullptr);
+  if (!worker) return false;
+
+  // The thread's end needs the loader lock and completes after the unload.
+  EXPECT_EQ(WaitForSingleObject(worker, 10000), WAIT_OBJECT_0);
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeThread(worker, &code);
+  CloseHandle(worker);
+  EXPECT_EQ(code, kWorkerEndedItself) << "the worker was ended by force";
+
+  // Every window of the library is gone, and every thread it started.
+  EXPECT_EQ(processWindows(), windowsBefore);
+  EXPECT_TRUE(waitUntil([&] { return processThreads() == threadsBefore; }))
+      << processThreads() << " threads, " << threadsBefore << " before";
+  return !::testing::Test::HasFailure();
+}
+
+void runCycles(int extra, const char* name) {
+  GrowingFile file;
+  const std::set<HWND> windowsBefore = processWindows();
+  const int threadsBefore = processThreads();
+  std::vector<Figures> figures;
+  std::vector<ULONGLONG> times;
+  for (int i = 0; i < kCycles; ++i) {
+    ULONGLONG ms = 0;
+    if (!cycle(file.app, extra, windowsBefore, threadsBefore, ms)) break;
+    times.push_back(ms);
+    figures.push_back({handleCount(), testing_ui::LiveGdiObjects(), workingSet()});
+  }
+  ASSERT_EQ(figures.size(), size_t(kCycles));
+
+  std::printf("%s: unload ms", name);
+  for (ULONGLONG ms : times) std::printf(" %llu", ms);
+  std::printf("\n%s: handles", name);
+  for (const Figures& f : figures) std::printf(" %lu", f.handles);
+  std::printf("\n%s: GDI objects", name);
+  for (const Figures& f : figures) std::printf(" %zu", f.gdiObjects);
+  std::printf("\n%s: working set KiB", name);
+  for (const Figures& f : figures) std::printf(" %zu", f.workingSet / 1024);
+  std::printf("\n");
+
+  // From the second cycle on (the first loads what stays for the process:
+  // the add-on library, fonts, printer drivers) the figures stay flat: a
+  // handle or a view's data kept per cycle would add up over eight cycles.
+  const Figures& second = figures[1];
+  const Figures& last = figures.back();
+  EXPECT_LE(last.handles, second.handles + 4);
+  EXPECT_LE(last.gdiObjects, second.gdiObjects + 4);
+  EXPECT_LE(last.workingSet, second.workingSet + 4 * 1024 * 1024);
+}
+
+}  // namespace
+
+// The figures this test reads must move when something is kept.
+TEST(PlotraUnload, FiguresSeeWhatIsKept) {
+  DWORD handles = handleCount();
+  size_t gdi = testing_ui::LiveGdiObjects();
+  size_t set = workingSet();
+  ASSERT_GT(handles, 0u);
+  ASSERT_GT(set, 0u);
+  std::vector<HANDLE> events;
+  std::vector<HGDIOBJ> brushes;
+  for (int i = 0; i < 8; ++i) {
+    events.push_back(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    brushes.push_back(CreateSolidBrush(RGB(i, 0, 0)));
+  }
+  EXPECT_EQ(handleCount(), handles + 8);
+  EXPECT_EQ(testing_ui::LiveGdiObjects(), gdi + 8);
+  std::vector<char> block(16 * 1024 * 1024, 1);
+  EXPECT_GE(workingSet(), set + 8 * 1024 * 1024);
+  for (HANDLE e : events) CloseHandle(e);
+  for (HGDIOBJ b : brushes) DeleteObject(b);
+}
+
+TEST(PlotraUnload, WithGraphTableAndStatisticsOpen) { runCycles(0, "views"); }
