@@ -36,15 +36,19 @@ PAPCFUNC exitThreadApc() {
   return reinterpret_cast<PAPCFUNC>(reinterpret_cast<void*>(&ExitThread));
 }
 
-// Cancels the dialogs the worker may sit in (a print dialog), as the user's
-// Cancel would: their modal loops end and the worker goes on.
-void cancelWorkerDialogs(DWORD threadId) {
+// Ends the modal loop the worker may sit in as the user's Cancel would: a
+// dialog (a print dialog) gets Cancel, any other window a cancel of its mode
+// (a context menu, a move or size loop). A quit message would not do: a
+// dialog's loop ending on it returns OK, and the print dialog would print.
+void cancelWorkerModes(DWORD threadId) {
   EnumThreadWindows(
       threadId,
       [](HWND window, LPARAM) -> BOOL {
         char name[8] = {};
         if (GetClassNameA(window, name, sizeof name) && std::strcmp(name, "#32770") == 0)
           PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+        else
+          PostMessageA(window, WM_CANCELMODE, 0, 0);
         return TRUE;
       },
       0);
@@ -188,17 +192,15 @@ k_PlotraManager::TUnloadEnd k_PlotraManager::StopForUnload() {
   hideThreadWindows(m_threadId.load());
   m_unloading = true;
   SetEvent(m_unloadRequest);
-  // Ends a modal loop the worker may be in (a print dialog, a message box):
-  // its dialog is cancelled, again while the wait lasts for one that opens
-  // just now, and other loops end on the quit.
+  // Its modal loop, if any, is cancelled, again while the wait lasts for one
+  // that opens just now.
   const DWORD id = m_threadId.load();
-  PostThreadMessageA(id, WM_QUIT, 0, 0);
   // The worker may send to windows of this thread while it closes the views.
   HANDLE ends[2] = {m_finished, m_parked};
   DWORD r = WAIT_TIMEOUT;
   for (const ULONGLONG start = GetTickCount64();
        r == WAIT_TIMEOUT && GetTickCount64() - start < kUnloadFinishTimeoutMs;) {
-    cancelWorkerDialogs(id);
+    cancelWorkerModes(id);
     r = WaitPumping(2, ends, 50);
   }
   TUnloadEnd end = EndedItself;

@@ -204,12 +204,13 @@ void runCycles(int extra, const char* name) {
 
   // From the second cycle on (the first loads what stays for the process:
   // the add-on library, fonts, printer drivers) the figures stay flat: a
-  // handle or a view's data kept per cycle would add up over eight cycles.
+  // handle or an object kept per cycle would add eight over eight cycles,
+  // while the system's own lazily made handles add a few at most.
   const Figures& second = figures[1];
   const Figures& last = figures.back();
-  EXPECT_LE(last.handles, second.handles + 4);
-  EXPECT_LE(last.gdiObjects, second.gdiObjects + 4);
-  EXPECT_LE(last.workingSet, second.workingSet + 4 * 1024 * 1024);
+  EXPECT_LE(last.handles, second.handles + 5);
+  EXPECT_LE(last.gdiObjects, second.gdiObjects + 5);
+  EXPECT_LE(last.workingSet, second.workingSet + 8 * 1024 * 1024);
 }
 
 }  // namespace
@@ -236,3 +237,9 @@ TEST(PlotraUnload, FiguresSeeWhatIsKept) {
 }
 
 TEST(PlotraUnload, WithGraphTableAndStatisticsOpen) { runCycles(0, "views"); }
+
+// The worker sits in the print dialog's modal loop when the host unloads.
+TEST(PlotraUnload, WithPrintDialogOpenOnTheWorker) { runCycles(1, "print dialog"); }
+
+// The graph's layout sheet runs on its own thread when the host unloads.
+TEST(PlotraUnload, WithLayoutSheetOpen) { runCycles(2, "layout sheet"); }

@@ -49,13 +49,14 @@ uint16_t open(uint16_t type, uint16_t app, const char* title, const k_ZoVisDataF
   return waitUntil([&] { return IsWindowVisible(viewWindow(h)); }) ? h : 0;
 }
 
-// A visible dialog (class #32770) of the process's threads other than this
-// one: the print dialog on the worker, the layout sheet on its own thread.
-bool dialogOpen() {
+// A visible dialog (class #32770) of another thread of the process, the
+// print dialog on the worker or the layout sheet on its own thread, once it
+// and its controls are drawn, as the user sees it.
+bool dialogShown() {
   struct Search {
     DWORD self;
-    bool found;
-  } search{GetCurrentThreadId(), false};
+    HWND found;
+  } search{GetCurrentThreadId(), nullptr};
   EnumWindows(
       [](HWND w, LPARAM p) -> BOOL {
         auto* s = reinterpret_cast<Search*>(p);
@@ -64,11 +65,21 @@ bool dialogOpen() {
         GetClassNameA(w, cls, sizeof cls);
         if (pid == GetCurrentProcessId() && tid != s->self && IsWindowVisible(w) &&
             std::string(cls) == "#32770")
-          s->found = true;
+          s->found = w;
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  if (!search.found || GetUpdateRect(search.found, nullptr, FALSE)) return false;
+  bool drawn = true;
+  EnumChildWindows(
+      search.found,
+      [](HWND child, LPARAM p) -> BOOL {
+        if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE))
+          *reinterpret_cast<bool*>(p) = false;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&drawn));
+  return drawn;
 }
 
 }  // namespace
@@ -102,6 +113,6 @@ extern "C" __declspec(dllexport) DWORD ViewHostOpen(uint16_t app, int extra) {
     return 0;
   if (extra == 1 && !Manager->Print(g, nullptr, false)) return 0;
   if (extra == 2 && !VisOptionsDialog(g, 0)) return 0;
-  if (extra != 0 && !waitUntil(dialogOpen)) return 0;
+  if (extra != 0 && !waitUntil(dialogShown)) return 0;
   return Manager && Manager->Worker() ? Manager->Worker()->ThreadId() : 0;
 }

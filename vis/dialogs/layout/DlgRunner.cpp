@@ -3,6 +3,7 @@
 #include "LayoutDialogs.h"
 #include "LayoutPages.h"
 #include "LayoutSheet.h"
+#include "PumpMessages.h"
 #include "VisExports.h"
 
 #include <descriptors/GraphDescriptor.h>
@@ -49,6 +50,18 @@ bool ThreadRunning(const TDlgThread* thread) {
   return thread && thread->GetStatus() == TThread::Running;
 }
 
+// Waits until the sheet's thread has left its run, serving this thread's
+// messages (the sheet talks to its owner window here as it closes). Not for
+// the thread's end: while the library is unloaded the loader holds that back.
+bool SheetEnded(const TDlgThread* thread, DWORD timeoutMs) {
+  HANDLE handle = thread->GetHandle();
+  for (const ULONGLONG start = GetTickCount64(); ThreadRunning(thread);) {
+    if (GetTickCount64() - start >= timeoutMs) return false;
+    WaitPumping(1, &handle, 10);
+  }
+  return true;
+}
+
 // Deletes what a slot owns; its thread must have ended.
 void FreeSlotObjects(DlgSlot& s) {
   delete s.thread;
@@ -87,10 +100,10 @@ void FreeDlgSlot(uint16_t slot) {
     // A sheet still open is cancelled; one that does not end in time is not waited for
     // longer (that would hold up the caller and every view): it is freed once it ends.
     s.sheet->PressButton(PSBTN_CANCEL);
-    ended = s.thread->WaitForExit(DlgRunner::EndWaitMs) == WAIT_OBJECT_0;
+    ended = SheetEnded(s.thread, DlgRunner::EndWaitMs);
     if (!ended && s.sheet->GetHandle()) {
       ::PostMessageA(s.sheet->GetHandle(), WM_SYSCOMMAND, SC_CLOSE, 0);
-      ended = s.thread->WaitForExit(DlgRunner::EndWaitMs) == WAIT_OBJECT_0;
+      ended = SheetEnded(s.thread, DlgRunner::EndWaitMs);
     }
   }
   if (ended)
