@@ -1,5 +1,7 @@
 #include "UnloadBindings.h"
 
+#include "LibrarySettings.h"
+
 #include <windows.h>
 #include <commctrl.h>
 
@@ -8,19 +10,27 @@
 #include <initializer_list>
 #include <vector>
 
-extern "C" IMAGE_DOS_HEADER __ImageBase;
 // The runtime's delay-load helper: binds one import and patches its slot.
 extern "C" FARPROC WINAPI __delayLoadHelper2(const IMAGE_DELAYLOAD_DESCRIPTOR* library,
                                              FARPROC* slot);
 
 namespace {
 
+const IMAGE_SECTION_HEADER* sectionOf(IMAGE_NT_HEADERS* nt, DWORD rva) {
+  const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+  for (WORD s = 0; s < nt->FileHeader.NumberOfSections; ++s, ++section)
+    if (rva >= section->VirtualAddress && rva < section->VirtualAddress + section->Misc.VirtualSize)
+      return section;
+  return nullptr;
+}
+
 // The descriptors of this library's delay-loaded imports. The linker keeps
 // no directory of them, so they are found in the image by their shape: the
 // RVA flag, then RVAs of a library name, its module slot, its slot table and
 // its name table, all inside the image.
 std::vector<const IMAGE_DELAYLOAD_DESCRIPTOR*> delayDescriptors(BYTE* base) {
-  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + __ImageBase.e_lfanew);
+  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(
+      base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
   const DWORD size = nt->OptionalHeader.SizeOfImage;
   std::vector<const IMAGE_DELAYLOAD_DESCRIPTOR*> found;
   IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
@@ -35,6 +45,11 @@ std::vector<const IMAGE_DELAYLOAD_DESCRIPTOR*> delayDescriptors(BYTE* base) {
           d->ImportAddressTableRVA >= size || !d->ImportNameTableRVA ||
           d->ImportNameTableRVA >= size)
         continue;
+      // The name and both tables lie in one section, the import data.
+      const IMAGE_SECTION_HEADER* tables = sectionOf(nt, d->ImportAddressTableRVA);
+      if (!tables || sectionOf(nt, d->ImportNameTableRVA) != tables ||
+          sectionOf(nt, d->DllNameRVA) != tables)
+        continue;
       const char* name = reinterpret_cast<const char*>(base + d->DllNameRVA);
       size_t n = strnlen(name, std::min<size_t>(64, size - d->DllNameRVA));
       if (n < 5 || n == 64) continue;
@@ -46,7 +61,8 @@ std::vector<const IMAGE_DELAYLOAD_DESCRIPTOR*> delayDescriptors(BYTE* base) {
 }
 
 void bindDelayLoadedImports() {
-  auto* base = reinterpret_cast<BYTE*>(&__ImageBase);
+  auto* base = reinterpret_cast<BYTE*>(LibraryInstance);
+  if (!base) return;
   for (const IMAGE_DELAYLOAD_DESCRIPTOR* d : delayDescriptors(base)) {
     const char* name = reinterpret_cast<const char*>(base + d->DllNameRVA);
     if (!GetModuleHandleA(name)) continue;
