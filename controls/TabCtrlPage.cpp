@@ -162,7 +162,10 @@ bool TTabCtrlSheet::KillActive(TPshNotify& notify) {
   TTabCtrlPage* page = CurrentPage();
   if (page && page->GetHandle() && page->QueryLeave(&notify)) return true;
   if (page && page->GetHandle()) page->ShowWindow(SW_HIDE);
-  return TPropertyPage::KillActive(notify);
+  if (!TPropertyPage::KillActive(notify)) return false;
+  // A field that its validator refused keeps the page, and the user sees the page as it was.
+  if (page && page->GetHandle()) page->ShowWindow(SW_SHOW);
+  return true;
 }
 
 int TTabCtrlSheet::Apply(TPshNotify& notify) {

@@ -122,11 +122,12 @@ void TRangeValidator::Error(TWindow* owner) {
 }
 
 bool TRangeValidator::IsValid(const char* text) {
-  if (!TFilterValidator::IsValid(text) || !text || !*text) return false;
-  char* end = nullptr;
+  if (!TFilterValidator::IsValid(text)) return false;
+  // The value is the number the text starts with, 0 when it starts with none (an empty
+  // field, a lone sign): the same number a dialog reading the field with "%d" takes.
   errno = 0;
-  long v = std::strtol(text, &end, 10);
-  if (errno == ERANGE || *end) return false;
+  long v = std::strtol(text ? text : "", nullptr, 10);
+  if (errno == ERANGE) return false;
   return v >= Min && v <= Max;
 }
 

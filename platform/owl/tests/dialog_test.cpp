@@ -98,6 +98,34 @@ struct RunningDialog {
 
 }  // namespace
 
+// The range validator judges the number a dialog reads from the text with "%d": the leading
+// number, 0 when the text has none.
+TEST(RangeValidator, JudgesTheLeadingNumberAndTakesNoNumberAsZero) {
+  const struct {
+    long min, max;
+    const char* text;
+    bool valid;
+  } cases[] = {
+      {0, 99, "0", true},
+      {0, 99, "99", true},
+      {0, 99, "100", false},
+      {0, 99, "-1", false},
+      {0, 99, "", true},
+      {0, 99, "-", true},
+      {0, 99, "7-", true},
+      {0, 99, "abc", false},
+      {1, 99, "", false},
+      {1, 99, "0", false},
+      {1, 99, "+5", true},
+      {1, 10, "11", false},
+      {0, 99, "99999999999999999999", false},
+  };
+  for (const auto& c : cases) {
+    TRangeValidator v(c.min, c.max);
+    EXPECT_EQ(v.IsValid(c.text), c.valid) << c.min << ".." << c.max << " \"" << c.text << '"';
+  }
+}
+
 TEST(Dialog, OkReturnsIdOkWithTheControlsReadBack) {
   testing_ui::MessageBoxWatcher boxes;
   RunningDialog run;

@@ -61,9 +61,11 @@ k_NDlgSubLayout::k_NDlgSubLayout(TWindow* parent, int pageId, k_ZoGraphBeschFlop
   m_pLineColor = new k_ColorControl(this, IdLineColor);
   m_pLineStyle = new TStyleComboBox(this, IdLineStyle);
   m_pSymbol = new TSymbolComboBox(this, IdSymbol);
-  m_pSize = new TEdit(this, IdSize, 3);
+  // Three characters, as on the legend page: a number just out of range can be typed, and the
+  // validator says why it is refused.
+  m_pSize = new TEdit(this, IdSize, 4);
   m_pSize->SetValidator(new TypedNumber::RangeValidator(SymbolSizeMin, SymbolSizeMax));
-  m_pWidth = new TEdit(this, IdWidth, 3);
+  m_pWidth = new TEdit(this, IdWidth, 4);
   m_pWidth->SetValidator(new TypedNumber::RangeValidator(LineWidthMin, LineWidthMax));
   m_pSizeUpDown = new TUpDown(this, IdSizeUpDown, m_pSize);
   m_pWidthUpDown = new TUpDown(this, IdWidthUpDown, m_pWidth);
@@ -216,14 +218,12 @@ void k_NDlgSubLayout::CommitTyped() {
 void k_NDlgSubLayout::StoreTyped(bool width) {
   // Only a number the user typed is stored: an untouched mixed one keeps every curve's own.
   if (m_nFile == -1) return;
-  LayoutView v = ShowLayout(*m_pWorking, m_nFile, m_nCurve);
   TEdit& edit = width ? *m_pWidth : *m_pSize;
-  TUpDown& upDown = width ? *m_pWidthUpDown : *m_pSizeUpDown;
   std::string text;
-  if (!TypedNumber::Edited(edit, ShownNumber(width ? v.width : v.size), text)) return;
+  if (!TypedNumber::Edited(edit, text)) return;
+  // Stored as typed and left in the field as typed: its validator refuses a number out of
+  // range when the sheet is confirmed.
   Store(width ? LineWidth : SymbolSize, ReadNumber(text.c_str()));
-  v = ShowLayout(*m_pWorking, m_nFile, m_nCurve);
-  TypedNumber::Show(edit, upDown, ShownNumber(width ? v.width : v.size));
 }
 
 bool k_NDlgSubLayout::EvSizeDelta(NMUPDOWN& change) { return StoreStep(false, change); }
@@ -231,10 +231,12 @@ bool k_NDlgSubLayout::EvWidthDelta(NMUPDOWN& change) { return StoreStep(true, ch
 
 bool k_NDlgSubLayout::StoreStep(bool width, NMUPDOWN& change) {
   if (m_nFile == -1) return false;
-  Store(width ? LineWidth : SymbolSize, change.iPos + change.iDelta);  // clamped to the range
-  LayoutView v = ShowLayout(*m_pWorking, m_nFile, m_nCurve);
-  // What the up-down shows once it moved.
-  TypedNumber::ShowText(width ? *m_pWidth : *m_pSize, ShownNumber(width ? v.width : v.size));
+  // The sum is stored as it comes, also one step beyond the up-down's range, where the control
+  // itself stays put; the field shows where the control stands, so it does not count as typed.
+  const int sum = change.iPos + change.iDelta;
+  Store(width ? LineWidth : SymbolSize, sum);
+  const int low = width ? LineWidthMin : SymbolSizeMin, high = width ? LineWidthMax : SymbolSizeMax;
+  TypedNumber::ShowText(width ? *m_pWidth : *m_pSize, sum < low ? low : sum > high ? high : sum);
   return false;
 }
 

@@ -27,7 +27,8 @@ k_NDlgSubFilter::k_NDlgSubFilter(TWindow* parent, int pageId, k_ZoGraphBeschFlop
                                  const uint16_t* handles, int count)
     : k_NDlgDataSubPage(parent, TemplateId, pageId, working, handles, count) {
   m_pStep = new TEdit(this, IdStep, 4);
-  m_pStep->SetValidator(new TypedNumber::RangeValidator(0, 999));
+  m_pStep->SetValidator(
+      new TypedNumber::RangeValidator(LayoutRules::FilterTypedMin, LayoutRules::FilterStepMax));
   m_pUpDown = new TUpDown(this, IdUpDown, m_pStep);
   m_pMode = new TComboBox(this, IdMode);
 }
@@ -82,20 +83,22 @@ void k_NDlgSubFilter::StoreTypedStep() {
   // Only a step the user typed is stored: an untouched mixed step keeps every curve's own.
   if (m_nFile == -1) return;
   std::string text;
-  if (!TypedNumber::Edited(*m_pStep, LayoutRules::ShowFilter(*m_pWorking, m_nFile, m_nCurve).step,
-                           text))
-    return;
+  if (!TypedNumber::Edited(*m_pStep, text)) return;
+  // Stored as typed and left in the field as typed: its validator refuses a step out of range
+  // when the sheet is confirmed.
   LayoutRules::StoreFilterStep(*m_pWorking, m_nFile, m_nCurve,
                                LayoutRules::ParseStep(text.c_str()));
-  TypedNumber::Show(*m_pStep, *m_pUpDown,
-                    LayoutRules::ShowFilter(*m_pWorking, m_nFile, m_nCurve).step);
 }
 
 bool k_NDlgSubFilter::EvStepDelta(NMUPDOWN& change) {
-  // The control may report a step just outside 1..999; the store clamps it.
+  // At the ends of its range the control reports a step of 0 or 1000 and stays put itself: the
+  // step is stored as reported, and the field shows where the control stands.
   if (m_nFile != -1) {
-    LayoutRules::StoreFilterStep(*m_pWorking, m_nFile, m_nCurve, change.iPos + change.iDelta);
-    TypedNumber::ShowText(*m_pStep, LayoutRules::ShowFilter(*m_pWorking, m_nFile, m_nCurve).step);
+    const int sum = change.iPos + change.iDelta;
+    LayoutRules::StoreFilterStep(*m_pWorking, m_nFile, m_nCurve, sum);
+    TypedNumber::ShowText(*m_pStep, sum < LayoutRules::FilterStepMin   ? LayoutRules::FilterStepMin
+                                    : sum > LayoutRules::FilterStepMax ? LayoutRules::FilterStepMax
+                                                                       : sum);
   }
   return false;
 }

@@ -52,10 +52,6 @@ void SetFileShownForAll(k_ZoGraphBeschFlop& graph, int file, bool shown) {
   ForTargets(graph, -1, [&](k_Curve& c) { SetShownInFile(c, file, shown); });
 }
 
-int ClampFilterStep(int step) {
-  return step < FilterStepMin ? FilterStepMin : step > FilterStepMax ? FilterStepMax : step;
-}
-
 FilterView ShowFilter(const k_ZoGraphBeschFlop& graph, int file, int curve) {
   FilterView view;
   if (!ValidFile(file)) return view;
@@ -96,7 +92,7 @@ void StoreFilterMode(k_ZoGraphBeschFlop& graph, int file, int curve, uint32_t mo
 
 void StoreFilterStep(k_ZoGraphBeschFlop& graph, int file, int curve, int step) {
   if (!ValidFile(file)) return;
-  uint16_t value = uint16_t(ClampFilterStep(step));
+  uint16_t value = uint16_t(step);
   ForTargets(graph, curve, [&](k_Curve& c) {
     ZoFilter& f = c.m_FileDefs[file].m_Filter;
     f.SetMode(f.GetMode(), value, f.GetFlag());
@@ -160,13 +156,6 @@ std::string SegmentLabel(int segment, const char* typeText) {
   return buffer;
 }
 
-int ClampSymbolSize(int size) {
-  return size < SymbolSizeMin ? SymbolSizeMin : size > SymbolSizeMax ? SymbolSizeMax : size;
-}
-int ClampLineWidth(int width) {
-  return width < LineWidthMin ? LineWidthMin : width > LineWidthMax ? LineWidthMax : width;
-}
-
 namespace {
 int32_t FieldOf(const t_linedef& s, LayoutField field) {
   switch (field) {
@@ -202,7 +191,7 @@ void SetField(t_linedef& s, LayoutField field, int32_t v) {
       s.m_nStyle1 = int16_t(v);
       break;
     case SymbolSize:
-      s.m_nStyle2 = int16_t(ClampSymbolSize(v));
+      s.m_nStyle2 = int16_t(v);
       break;
     case Fill:
       s.m_nStyle3 = int16_t(v);
@@ -211,7 +200,7 @@ void SetField(t_linedef& s, LayoutField field, int32_t v) {
       s.m_nStyle4 = int16_t(v);
       break;
     case LineWidth:
-      s.m_nStyle5 = int16_t(ClampLineWidth(v));
+      s.m_nStyle5 = int16_t(v);
       break;
     case SameColor:
       s.m_bSameColor = uint8_t(v);

@@ -35,9 +35,10 @@ void SetShownInFile(k_Curve& curve, int file, bool shown);
 void SetFileShownForAll(k_ZoGraphBeschFlop& graph, int file, bool shown);
 
 // ---- Filter sub-page ----
+// The up-down's range; a typed step is taken from 0 to 999 by the field's validator.
 constexpr int FilterStepMin = 1;
 constexpr int FilterStepMax = 999;
-int ClampFilterStep(int step);
+constexpr int FilterTypedMin = 0;
 struct FilterView {
   bool modeMixed = false;  // no list item is selected
   uint32_t mode = 0;
@@ -48,9 +49,10 @@ struct FilterView {
 FilterView ShowFilter(const k_ZoGraphBeschFlop& graph, int file, int curve);
 // Sets the mode (keeping step and flag) on the curve or, for curve -1, every curve.
 void StoreFilterMode(k_ZoGraphBeschFlop& graph, int file, int curve, uint32_t mode);
-// Sets the step, clamped to 1..999, keeping mode and flag.
+// Sets the step as given (typed, or an arrow's sum, which may lie just outside the up-down's
+// range), keeping mode and flag.
 void StoreFilterStep(k_ZoGraphBeschFlop& graph, int file, int curve, int step);
-// The typed step: a decimal integer, 0 when the text is not one (then clamped).
+// The typed step: a decimal integer, 0 when the text is not one.
 int ParseStep(const char* text);
 
 // ---- Segments sub-page ----
@@ -71,9 +73,8 @@ std::string SegmentLabel(int segment, const char* typeText);
 // ---- Curve layout sub-page ----
 // The colour a colour field shows where the curves differ.
 constexpr int32_t NeutralColor = 15;
+// The ranges of the size and width fields' validators and up-downs.
 constexpr int SymbolSizeMin = 2, SymbolSizeMax = 99, LineWidthMin = 1, LineWidthMax = 99;
-int ClampSymbolSize(int size);
-int ClampLineWidth(int width);
 // A common value of the curves, or none (no defined curve) or mixed.
 struct Common {
   bool has = false;
@@ -95,7 +96,7 @@ enum LayoutField {
   LineWidth,
   SameColor
 };
-// Writes a field into the file's record of the curve or every curve (sizes clamped).
+// Writes a field into the file's record of the curve or every curve, as given.
 void StoreLayout(k_ZoGraphBeschFlop& graph, int file, int curve, LayoutField field, int32_t value);
 // The curve whose colour a colour dialog starts from: none when there is no curve.
 const k_Curve* ColorSource(const k_ZoGraphBeschFlop& graph, int curve);

@@ -29,9 +29,13 @@ int32_t YGridDisabled(int selectorAxis) {
 
 int MarginPercent(float fraction) { return int(std::lround(double(fraction) * 100.0)); }
 
-float MarginFraction(int percent) { return 0.01f * float(Clamp(percent, MarginMin, MarginMax)); }
+float MarginFraction(int percent) { return 0.01f * float(percent); }
 
-int LegendNumber(int value) { return Clamp(value, LegendNumberMin, LegendNumberMax); }
+float MarginStepFraction(int position) {
+  return MarginFraction(Clamp(position, MarginMin, MarginMax));
+}
+
+int LegendStep(int position) { return Clamp(position, LegendArrowMin, LegendArrowMax); }
 
 }  // namespace PageRules
 
@@ -125,8 +129,8 @@ void ForSegments(k_FileDef& file, int segment, F f) {
 }  // namespace
 
 void StoreTableFilterStep(k_FileDef& file, int segment, int step) {
-  uint16_t clamped = uint16_t(Clamp(step, TableStepMin, TableStepMax));
-  ForSegments(file, segment, [&](ZoFilter& f) { f.SetMode(f.GetMode(), clamped, f.GetFlag()); });
+  const uint16_t value = uint16_t(step);
+  ForSegments(file, segment, [&](ZoFilter& f) { f.SetMode(f.GetMode(), value, f.GetFlag()); });
 }
 
 void StoreTableFilterMode(k_FileDef& file, int segment, uint32_t mode) {

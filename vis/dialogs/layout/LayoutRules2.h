@@ -26,16 +26,22 @@ int YGridAxis(int32_t stored);
 int32_t YGridEnabled(int selectorAxis);
 // Cleared: off, keeping the axis.
 int32_t YGridDisabled(int selectorAxis);
+// The margins' range, for typed percents (their validators) and the arrows alike.
 constexpr int MarginMin = 0, MarginMax = 100;
 // A plot-area fraction as the whole percent its field shows.
 int MarginPercent(float fraction);
-// The fraction stored for a percent (typed or from the arrows), within 0..100.
+// The fraction stored for a typed percent, as typed.
 float MarginFraction(int percent);
+// The fraction an arrow step stores: the up-down's new position, kept within 0..100.
+float MarginStepFraction(int position);
 
 // ---- Legend + Text ----
-// One range for typed values and arrows.
-constexpr int LegendNumberMin = 1, LegendNumberMax = 99;
-int LegendNumber(int value);
+// Typed sizes and widths are stored as typed, and their validators take 0..99; the arrows
+// never go below 1.
+constexpr int LegendTypedMin = 0, LegendTypedMax = 99;
+constexpr int LegendArrowMin = 1, LegendArrowMax = 99;
+// The value an arrow step stores: the up-down's new position, kept within the arrows' range.
+int LegendStep(int position);
 
 }  // namespace PageRules
 
@@ -77,9 +83,10 @@ struct TableFilterView {
   int step = 0;  // 0 when the steps differ or there is none
 };
 TableFilterView ShowTableFilter(const k_FileDef& file, int segment);
-// One range for typed steps and arrows.
-constexpr int TableStepMin = 1, TableStepMax = 1000;
-// Stores into every element (segment -1) or the segment's, keeping the rest of each filter.
+// The up-down's range; the field's validator takes typed steps from 0.
+constexpr int TableStepMin = 1, TableStepMax = 1000, TableTypedStepMin = 0;
+// Stores the step as given (typed, or an arrow's sum, which may lie just outside the up-down's
+// range) into every element (segment -1) or the segment's, keeping the rest of each filter.
 void StoreTableFilterStep(k_FileDef& file, int segment, int step);
 void StoreTableFilterMode(k_FileDef& file, int segment, uint32_t mode);
 }  // namespace PageRules

@@ -59,7 +59,7 @@ k_NDlgLgTx::k_NDlgLgTx(TPropertySheet* sheet, k_ZoGraphBeschFlop* result,
   for (int n = 0; n < NumberCount; ++n) {
     m_pNumber[n] = new TEdit(this, kEditIds[n], 4);
     m_pNumber[n]->SetValidator(
-        new TypedNumber::RangeValidator(PageRules::LegendNumberMin, PageRules::LegendNumberMax));
+        new TypedNumber::RangeValidator(PageRules::LegendTypedMin, PageRules::LegendTypedMax));
     m_pUpDown[n] = new TUpDown(this, kUpDownIds[n], m_pNumber[n]);
   }
   m_pScale = new TRadioGroup(this, IdScaleGroup);
@@ -124,7 +124,6 @@ int k_NDlgLgTx::Value(Number which) const {
 
 void k_NDlgLgTx::Store(Number which, int value) {
   Changed();
-  value = PageRules::LegendNumber(value);
   switch (which) {
     case LegendSize:
       m_pWorking->m_nLegendFontSize = value;
@@ -147,7 +146,7 @@ void k_NDlgLgTx::ShowValues() {
   m_pBackgroundColor->SetColor(TColor(COLORREF(w.m_LegendBkColor)));
   for (int n = 0; n < NumberCount; ++n) {
     m_pUpDown[n]->SetBase(10);
-    m_pUpDown[n]->SetRange(PageRules::LegendNumberMin, PageRules::LegendNumberMax);
+    m_pUpDown[n]->SetRange(PageRules::LegendArrowMin, PageRules::LegendArrowMax);
     TypedNumber::Show(*m_pNumber[n], *m_pUpDown[n], Value(Number(n)));
   }
   m_pScale->SetValue(unsigned(w.m_nTextScaleMode));
@@ -183,14 +182,14 @@ LRESULT k_NDlgLgTx::EvRadioGroup(WPARAM w, LPARAM) {
 
 void k_NDlgLgTx::StoreText(Number which) {
   std::string text;
-  if (!TypedNumber::Edited(*m_pNumber[which], Value(which), text)) return;
+  if (!TypedNumber::Edited(*m_pNumber[which], text)) return;
+  // Stored as typed and left in the field as typed: its validator refuses a number out of
+  // range when the page is left.
   Store(which, PageRules::ParseInteger(text.c_str()));
-  // The field shows what was stored, so it never holds a refused value.
-  TypedNumber::Show(*m_pNumber[which], *m_pUpDown[which], Value(which));
 }
 
 bool k_NDlgLgTx::StoreStep(Number which, NMUPDOWN& change) {
-  Store(which, change.iPos + change.iDelta);
+  Store(which, PageRules::LegendStep(change.iPos + change.iDelta));
   TypedNumber::ShowText(*m_pNumber[which], Value(which));  // what the up-down shows once it moved
   return false;                                            // the up-down moves
 }

@@ -7,6 +7,7 @@
 #include "LayoutSheet.h"
 #include "LibrarySettings.h"
 #include "OwnComboBoxes.h"
+#include "TypedNumber.h"
 
 #include <descriptors/GraphDescriptor.h>
 #include <language/Language.h>
@@ -43,8 +44,8 @@ std::string FileNameOf(const std::string& text) {
   return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
-// Sizes: text size, line width, symbol size; typed values keep to what the
-// fields accept, arrows to what the up-downs go.
+// Sizes: text size, line width, symbol size; what the fields' validators accept, and how far
+// the up-downs go.
 struct SizeRange {
   int typedMin, arrowMin, max;
 };
@@ -73,11 +74,11 @@ k_NDlgMarker::k_NDlgMarker(TPropertySheet* sheet, k_ZoGraphBeschFlop* result,
   m_pLineColor = new k_ColorControl(this, IdLineColor);
   m_pSymbolColor = new k_ColorControl(this, IdSymbolColor);
   m_pTextSize = new TEdit(this, IdTextSize, 3);
-  m_pTextSize->SetValidator(new TRangeValidator(kSizes[0].typedMin, kSizes[0].max));
+  m_pTextSize->SetValidator(new TypedNumber::RangeValidator(kSizes[0].typedMin, kSizes[0].max));
   m_pLineWidth = new TEdit(this, IdLineWidth, 3);
-  m_pLineWidth->SetValidator(new TRangeValidator(kSizes[1].typedMin, kSizes[1].max));
+  m_pLineWidth->SetValidator(new TypedNumber::RangeValidator(kSizes[1].typedMin, kSizes[1].max));
   m_pSymbolSize = new TEdit(this, IdSymbolSize, 3);
-  m_pSymbolSize->SetValidator(new TRangeValidator(kSizes[2].typedMin, kSizes[2].max));
+  m_pSymbolSize->SetValidator(new TypedNumber::RangeValidator(kSizes[2].typedMin, kSizes[2].max));
   m_pTextSizeUpDown = new TUpDown(this, IdTextSizeUpDown, m_pTextSize);
   m_pLineWidthUpDown = new TUpDown(this, IdLineWidthUpDown, m_pLineWidth);
   m_pSymbolSizeUpDown = new TUpDown(this, IdSymbolSizeUpDown, m_pSymbolSize);
@@ -273,16 +274,15 @@ void k_NDlgMarker::StoreControls(t_DlgMarkerID& record) {
 
 void k_NDlgMarker::StoreTypedSize(int which, t_DlgMarkerID& record) {
   static constexpr int kIds[3] = {IdTextSize, IdLineWidth, IdSymbolSize};
-  HWND field = GetDlgItem(kIds[which]);
-  if (!::IsWindowEnabled(field)) return;
-  const ZoMarker& m = record.copy;
-  int stored = which == 0 ? m.GetTextSize() : which == 1 ? m.GetLineWidth() : m.GetSymbolSize();
-  char text[9] = {};
-  ::GetWindowTextA(field, text, sizeof text);
-  if (std::to_string(stored) == text) return;
-  StoreSize(
-      record, which,
-      PageRules::Clamp(PageRules::ParseInteger(text), kSizes[which].typedMin, kSizes[which].max));
+  if (!::IsWindowEnabled(GetDlgItem(kIds[which]))) return;
+  std::string text;
+  if (!TypedNumber::Edited(SizeField(which), text)) return;
+  // Stored as typed and left in the field as typed (its validator refuses a size out of range
+  // when the page is left); the up-down takes it as its position.
+  const int value = PageRules::ParseInteger(text.c_str());
+  StoreSize(record, which, value);
+  SizeUpDown(which).SetPos(value);
+  SizeField(which).SetText(text.c_str());  // as the user typed it, whatever the up-down shows
 }
 
 void k_NDlgMarker::SelectionChanged() {
@@ -309,16 +309,9 @@ void k_NDlgMarker::SelectionChanged() {
   m_pTextColor->SetColor(TColor(COLORREF(m.GetTextColor())));
   m_pLineColor->SetColor(TColor(COLORREF(m.GetLineColor())));
   m_pSymbolColor->SetColor(TColor(COLORREF(m.GetSymbolColor())));
-  m_pTextSizeUpDown->SetPos(m.GetTextSize());
-  m_pLineWidthUpDown->SetPos(m.GetLineWidth());
-  m_pSymbolSizeUpDown->SetPos(m.GetSymbolSize());
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", m.GetTextSize());
-  m_pTextSize->SetText(text);
-  std::snprintf(text, sizeof text, "%d", m.GetLineWidth());
-  m_pLineWidth->SetText(text);
-  std::snprintf(text, sizeof text, "%d", m.GetSymbolSize());
-  m_pSymbolSize->SetText(text);
+  TypedNumber::Show(*m_pTextSize, *m_pTextSizeUpDown, m.GetTextSize());
+  TypedNumber::Show(*m_pLineWidth, *m_pLineWidthUpDown, m.GetLineWidth());
+  TypedNumber::Show(*m_pSymbolSize, *m_pSymbolSizeUpDown, m.GetSymbolSize());
   m_pLineStyle->SetSelIndex(m.GetLineStyle());
   m_pSymbol->SetSelIndex(m.GetSymbol());
   if (m.HasXValues()) {
@@ -508,27 +501,29 @@ void k_NDlgMarker::ChooseColor(int which) {
 
 void k_NDlgMarker::StoreSize(t_DlgMarkerID& record, int which, int value) {
   ZoMarker& m = record.copy;
-  TUpDown* updown = which == 0   ? m_pTextSizeUpDown
-                    : which == 1 ? m_pLineWidthUpDown
-                                 : m_pSymbolSizeUpDown;
   if (which == 0) m.SetTextSize(value);
   if (which == 1) m.SetLineWidth(value);
   if (which == 2) m.SetSymbolSize(value);
-  updown->SetPos(value);
-  // The field shows what was stored, so the text no longer counts as an edit.
-  (which == 0   ? m_pTextSize
-   : which == 1 ? m_pLineWidth
-                : m_pSymbolSize)
-      ->SetText(std::to_string(value).c_str());
+}
+
+TEdit& k_NDlgMarker::SizeField(int which) {
+  return *(which == 0 ? m_pTextSize : which == 1 ? m_pLineWidth : m_pSymbolSize);
+}
+
+TUpDown& k_NDlgMarker::SizeUpDown(int which) {
+  return *(which == 0 ? m_pTextSizeUpDown : which == 1 ? m_pLineWidthUpDown : m_pSymbolSizeUpDown);
 }
 
 bool k_NDlgMarker::SizeDelta(int which, NMUPDOWN& change) {
   t_DlgMarkerID* record = Selected();
   if (!record || record->index < 0) return false;
-  StoreSize(
-      *record, which,
-      PageRules::Clamp(change.iPos + change.iDelta, kSizes[which].arrowMin, kSizes[which].max));
-  return false;
+  // The sum is stored as it comes, also one step beyond the up-down's range, where the control
+  // itself stays put; the field shows where the control stands, so it does not count as typed.
+  const int sum = change.iPos + change.iDelta;
+  StoreSize(*record, which, sum);
+  TypedNumber::ShowText(SizeField(which),
+                        PageRules::Clamp(sum, kSizes[which].arrowMin, kSizes[which].max));
+  return false;  // the up-down moves
 }
 
 void k_NDlgMarker::SetVisibleMarks(bool visible, bool selectedFileOnly) {

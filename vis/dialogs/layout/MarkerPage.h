@@ -103,6 +103,8 @@ class k_NDlgMarker : public TPropertyPage, public K_ZoSSFont {
   bool EditedValue(int id, const ZoChannelId& channel, float stored, float& base);
   void StoreTypedSize(int which, t_DlgMarkerID& record);
   void StoreSize(t_DlgMarkerID& record, int which, int value);
+  TEdit& SizeField(int which);
+  TUpDown& SizeUpDown(int which);
   bool SizeDelta(int which, NMUPDOWN& change);
   bool EvTextSizeDelta(NMUPDOWN& n) { return SizeDelta(0, n); }
   bool EvLineWidthDelta(NMUPDOWN& n) { return SizeDelta(1, n); }

@@ -201,21 +201,19 @@ LRESULT k_NDlgMisc::EvRadioGroup(WPARAM w, LPARAM) {
 
 void k_NDlgMisc::StoreMarginText(int side) {
   std::string text;
-  if (!TypedNumber::Edited(*m_pMargin[side], PageRules::MarginPercent(Margin(side)), text)) return;
+  if (!TypedNumber::Edited(*m_pMargin[side], text)) return;
   Changed();
+  // Stored as typed and left in the field as typed: its validator refuses a percent out of
+  // range when the page is left.
   Margin(side) = PageRules::MarginFraction(PageRules::ParseInteger(text.c_str()));
-  // The field shows what was stored, so it never holds a refused value.
-  TypedNumber::Show(*m_pMargin[side], *m_pMarginUpDown[side],
-                    PageRules::MarginPercent(Margin(side)));
 }
 
 bool k_NDlgMisc::StoreMarginStep(int side, NMUPDOWN& change) {
   Changed();
-  int percent =
-      PageRules::Clamp(change.iPos + change.iDelta, PageRules::MarginMin, PageRules::MarginMax);
-  Margin(side) = PageRules::MarginFraction(percent);
-  TypedNumber::ShowText(*m_pMargin[side], percent);  // what the up-down shows once it moved
-  return false;                                      // the up-down moves
+  Margin(side) = PageRules::MarginStepFraction(change.iPos + change.iDelta);
+  // What the up-down shows once it moved.
+  TypedNumber::ShowText(*m_pMargin[side], PageRules::MarginPercent(Margin(side)));
+  return false;  // the up-down moves
 }
 
 void k_NDlgMisc::ChooseInto(int32_t& value, k_ColorControl* field) {

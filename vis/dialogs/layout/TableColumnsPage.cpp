@@ -226,11 +226,13 @@ void k_DlgTabelle::DisableWithoutRight() {
 void k_DlgTabelle::Changed() {
   if (m_bShowing) return;
   if (m_pSheet) m_pSheet->PageChanged(*this);
-  // The fixed-columns field: every change is stored at once.
+  // The fixed-columns field: every change is stored at once; a text without a number (which
+  // its validator takes as 0) stores no fixed columns.
   char text[10] = {};
   m_pFixed->GetText(text, sizeof text);
   short fixed = 0;
-  if (std::sscanf(text, "%hd", &fixed) == 1) m_Entries.SetFixed(fixed);
+  if (std::sscanf(text, "%hd", &fixed) != 1) fixed = 0;
+  m_Entries.SetFixed(fixed);
 }
 
 void k_DlgTabelle::SelectSlot(int slot) {

@@ -260,7 +260,7 @@ k_DlgTabSubFilter::k_DlgTabSubFilter(TWindow* parent, int pageId, k_ZoTabBeschFl
       m_pParentPage(dynamic_cast<k_DlgSegFilter*>(parent)),
       m_pWorking(working) {
   m_pStep = new TEdit(this, IdStep, 4);
-  m_pStep->SetValidator(new TRangeValidator(PageRules::TableStepMin, PageRules::TableStepMax));
+  m_pStep->SetValidator(new TRangeValidator(PageRules::TableTypedStepMin, PageRules::TableStepMax));
   m_pUpDown = new TUpDown(this, IdUpDown, m_pStep);
   m_pMode = new TComboBox(this, IdMode);
 }
@@ -324,9 +324,9 @@ void k_DlgTabSubFilter::StoreStep(int step) {
 void k_DlgTabSubFilter::EvStepKillFocus() {
   char text[9] = {};
   m_pStep->GetText(text, sizeof text);
+  // Stored as typed and left in the field as typed: its validator refuses a step out of range
+  // when the sheet is confirmed.
   StoreStep(PageRules::ParseInteger(text));
-  // The field shows what was stored, so it never holds a refused value.
-  ShowFilter();
 }
 
 bool k_DlgTabSubFilter::EvStepDelta(NMUPDOWN& change) {

@@ -5,25 +5,41 @@
 
 namespace TypedNumber {
 
+namespace {
+RangeValidator* ValidatorOf(TEdit& edit) {
+  return dynamic_cast<RangeValidator*>(edit.GetValidator());
+}
+}  // namespace
+
 bool RangeValidator::IsValid(const char* text) {
-  return (text && m_Shown == text) || TRangeValidator::IsValid(text);
+  return (m_Untouched && text && m_Shown == text) || TRangeValidator::IsValid(text);
+}
+
+bool RangeValidator::Take(const std::string& text) {
+  if (text == m_Taken) return false;
+  m_Taken = text;
+  // Typed over: from now on the shown text is judged like any other.
+  m_Untouched = false;
+  return true;
 }
 
 void Show(TEdit& edit, TUpDown& upDown, int value) {
   upDown.SetPos(value);
+  ShowText(edit, value);
+}
+
+void ShowText(TEdit& edit, int value) {
   std::string text = std::to_string(value);
-  if (auto* validator = dynamic_cast<RangeValidator*>(edit.GetValidator()))
-    validator->SetShown(text);
+  if (RangeValidator* validator = ValidatorOf(edit)) validator->Shown(text);
   edit.SetText(text.c_str());
 }
 
-void ShowText(TEdit& edit, int value) { edit.SetText(std::to_string(value).c_str()); }
-
-bool Edited(TEdit& edit, int shown, std::string& text) {
+bool Edited(TEdit& edit, std::string& text) {
   char buffer[9] = {};  // the longest text a page reads
   edit.GetText(buffer, sizeof buffer);
   text = buffer;
-  return text != std::to_string(shown);
+  RangeValidator* validator = ValidatorOf(edit);
+  return !validator || validator->Take(text);
 }
 
 }  // namespace TypedNumber

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <norax/ZoMarker.h>
 #include <norax/ZoNoraxMan.h>
+#include <testing/MessageBoxWatcher.h>
 #include <testing/Paths.h>
 #include <testing/UiDriver.h>
 #include <testing/UserInput.h>
@@ -154,7 +155,7 @@ TEST_F(DataPageTest, FilterModeAndStepForEveryCurveOfAFile) {
   ASSERT_TRUE(Ok(target));
   for (size_t c = 0; c < 4; ++c) {
     EXPECT_EQ(target.m_Curves[c].m_FileDefs[0].m_Filter.GetMode(), 0x103) << c;
-    EXPECT_EQ(target.m_Curves[c].m_FileDefs[0].m_Filter.GetStep(), 1) << c;  // clamped
+    EXPECT_EQ(target.m_Curves[c].m_FileDefs[0].m_Filter.GetStep(), 0) << c;  // as typed
     EXPECT_EQ(target.m_Curves[c].m_FileDefs[1].m_Filter.GetMode(),
               graph.m_Curves[c].m_FileDefs[1].m_Filter.GetMode())
         << c;
@@ -260,6 +261,67 @@ TEST_F(DataPageTest, CurveLayoutNumbersTypedAndConfirmedWithEnter) {
     EXPECT_EQ(target.m_Curves[c].m_FileDefs[0].m_Style.m_nStyle2,
               graph.m_Curves[c].m_FileDefs[0].m_Style.m_nStyle2)
         << c;
+  }
+}
+
+// The line width typed key by key, then OK: 0 and 100 get the window library's range message,
+// the Layout tab stays with the text as typed, and the curves keep width 2 once it is typed back.
+TEST_F(DataPageTest, CurveLayoutWidthOutOfRangeIsRefusedWithTheRangeMessage) {
+  for (size_t c = 0; c < 4; ++c) graph.m_Curves[c].m_FileDefs[0].m_Style.m_nStyle5 = 2;
+  Open();
+  Select(FileNode(0));
+  HWND layout = ShowTab(kLayoutTab, 18305);
+  ASSERT_NE(layout, nullptr);
+  HWND field = ::GetDlgItem(layout, 18305);
+  HWND sheet = DlgRunner::SheetWindow(slot);
+  EXPECT_EQ(testing_ui::windowText(field), "2");
+  for (const char* typed : {"0", "100"}) {
+    SCOPED_TRACE(typed);
+    testing_ui::MessageBoxWatcher boxes;
+    ASSERT_TRUE(testing_ui::typeInto(field, typed, typed)) << testing_ui::windowText(field);
+    testing_ui::pressButton(sheet, IDOK);
+    ASSERT_TRUE(boxes.waitFor(1));
+    EXPECT_EQ(boxes.seen()[0].caption, "Input error");
+    EXPECT_EQ(boxes.seen()[0].text, "Value is not in the range 1 to 99.");
+    EXPECT_EQ(testing_ui::windowText(field), typed);
+    EXPECT_EQ(PropSheet_GetCurrentPageHwnd(sheet), page);
+    EXPECT_TRUE(::IsWindowVisible(layout));
+    EXPECT_EQ(DlgIsFinished(slot), -1);
+    ASSERT_TRUE(testing_ui::typeInto(field, "2", "2"));
+  }
+  k_ZoGraphBeschFlop target;
+  ASSERT_TRUE(Ok(target));
+  for (size_t c = 0; c < 4; ++c) EXPECT_EQ(target.m_Curves[c].m_FileDefs[0].m_Style.m_nStyle5, 2);
+}
+
+// An arrow key steps the up-down, and the page stores its position plus the step as it comes:
+// one beyond the up-down's range at its ends, where the field still shows the end.
+TEST_F(DataPageTest, CurveLayoutArrowSumsAreStoredAsTheyCome) {
+  const struct {
+    int id;
+    const char* typed;
+    UINT key;
+    const char* shown;
+    int stored;
+  } cases[] = {
+      {18305, "99", VK_UP, "99", 100}, {18305, "5", VK_UP, "6", 6}, {18306, "2", VK_DOWN, "2", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << " " << c.typed);
+    Open();
+    Select(FileNode(0));
+    HWND layout = ShowTab(kLayoutTab, c.id);
+    ASSERT_NE(layout, nullptr);
+    HWND field = ::GetDlgItem(layout, c.id);
+    ASSERT_TRUE(testing_ui::typeInto(field, c.typed, c.typed));
+    ::SendMessageA(field, WM_KEYDOWN, c.key, 1);
+    ::SendMessageA(field, WM_KEYUP, c.key, 0xC0000001);
+    EXPECT_EQ(testing_ui::windowText(field), c.shown);
+    k_ZoGraphBeschFlop target;
+    ASSERT_TRUE(Ok(target));
+    for (size_t k = 0; k < 4; ++k) {
+      const t_linedef& style = target.m_Curves[k].m_FileDefs[0].m_Style;
+      EXPECT_EQ(c.id == 18305 ? style.m_nStyle5 : style.m_nStyle2, c.stored) << k;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <descriptors/GraphDescriptor.h>
 #include <gtest/gtest.h>
+#include <testing/MessageBoxWatcher.h>
 #include <testing/UiDriver.h>
 #include <testing/UserInput.h>
 
@@ -31,15 +32,16 @@ TEST(PageRules, GridMarginAndLegendNumbers) {
     int value;
   } parsed[] = {{"53", 53}, {"", 0}, {"abc", 0}, {"-4", -4}, {"7x", 7}};
   for (const auto& p : parsed) EXPECT_EQ(PageRules::ParseInteger(p.text), p.value) << p.text;
+  // A typed percent is stored as typed; the arrows keep to 0..100 and the legend's to 1..99.
   EXPECT_FLOAT_EQ(PageRules::MarginFraction(53), 0.53f);
-  EXPECT_FLOAT_EQ(PageRules::MarginFraction(101), 1.0f);
-  EXPECT_FLOAT_EQ(PageRules::MarginFraction(-1), 0.0f);
+  EXPECT_FLOAT_EQ(PageRules::MarginFraction(101), 1.01f);
+  EXPECT_FLOAT_EQ(PageRules::MarginStepFraction(101), 1.0f);
+  EXPECT_FLOAT_EQ(PageRules::MarginStepFraction(-1), 0.0f);
   EXPECT_EQ(PageRules::MarginPercent(0.15f), 15);
   EXPECT_EQ(PageRules::MarginPercent(0.2f), 20);
-  // Typed and arrow values share one range.
-  EXPECT_EQ(PageRules::LegendNumber(0), 1);
-  EXPECT_EQ(PageRules::LegendNumber(100), 99);
-  EXPECT_EQ(PageRules::LegendNumber(22), 22);
+  EXPECT_EQ(PageRules::LegendStep(0), 1);
+  EXPECT_EQ(PageRules::LegendStep(100), 99);
+  EXPECT_EQ(PageRules::LegendStep(22), 22);
 }
 
 // One sheet on a graph descriptor, opened on the page at `tab`.
@@ -217,7 +219,7 @@ TEST_F(LegendPageTest, ControlsShowAndStoreTheirFields) {
   Click(kFixed);
   Settle();
   Arrow(kLegendSizeUpDown, 1);  // stays 99
-  Type(kBorderWidth, "0");      // below the arrows' range: 1
+  Type(kBorderWidth, "0");      // below the arrows' range, but a width the field takes
   Type(kTextSize, "7");
   Arrow(kTextSizeUpDown, 1);
   k_ZoGraphBeschFlop target;
@@ -227,7 +229,7 @@ TEST_F(LegendPageTest, ControlsShowAndStoreTheirFields) {
   EXPECT_TRUE(target.m_bLegendTransparent);
   EXPECT_EQ(target.m_nTextScaleMode, 10);
   EXPECT_EQ(target.m_nLegendFontSize, 99);
-  EXPECT_EQ(target.m_nLegendBorderWidth, 1);
+  EXPECT_EQ(target.m_nLegendBorderWidth, 0);
   EXPECT_EQ(target.m_nTextFontSize, 8);
   EXPECT_EQ(target.m_nDefaultLegend, 0);  // Apply sets no flag
 }
@@ -256,6 +258,81 @@ TEST_F(LegendPageTest, BorderColourAndRights) {
   for (int id : {kShowLegend, kBorder, kTransparent, kProportional, kFixed, kLegendSize,
                  kLegendSizeUpDown, kBorderWidth, kTextSize, 1918, 1922})
     EXPECT_FALSE(Enabled(id)) << id;
+}
+
+// Sizes typed key by key, then OK: a number the field takes (0..99) is stored as typed, an
+// emptied field as 0; 100 gets the window library's range message, the page stays with the text
+// as typed, and the layout keeps what it had once the old number is typed back.
+TEST_F(LegendPageTest, TypedSizesAreStoredAsTypedOrRefusedWithTheRangeMessage) {
+  using Field = std::function<int(const k_ZoGraphBeschFlop&)>;
+  const Field legend = [](const k_ZoGraphBeschFlop& g) { return int(g.m_nLegendFontSize); };
+  const Field text = [](const k_ZoGraphBeschFlop& g) { return int(g.m_nTextFontSize); };
+  const struct {
+    int id;
+    const char *keys, *shown;
+    Field field;
+    int stored;  // -1: refused
+  } cases[] = {
+      {kTextSize, "0", "0", text, 0},          {kTextSize, "100", "100", text, -1},
+      {kTextSize, "\b", "", text, 0},          {kLegendSize, "0", "0", legend, 0},
+      {kLegendSize, "100", "100", legend, -1}, {kLegendSize, "\b", "", legend, 0},
+  };
+  graph.m_nLegendFontSize = 45;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << " '" << c.shown << "'");
+    Open(LayoutPages::LegendText, c.id);
+    const std::string before = testing_ui::controlText(page, c.id);
+    testing_ui::MessageBoxWatcher boxes;
+    HWND field = ::GetDlgItem(page, c.id);
+    ASSERT_TRUE(testing_ui::typeInto(field, c.keys, c.shown)) << testing_ui::windowText(field);
+    k_ZoGraphBeschFlop target;
+    if (c.stored >= 0) {
+      ASSERT_TRUE(Ok(target));
+      EXPECT_TRUE(boxes.seen().empty()) << boxes.seen()[0].text;
+      EXPECT_EQ(c.field(target), c.stored);
+      continue;
+    }
+    HWND sheet = DlgRunner::SheetWindow(slot);
+    testing_ui::pressButton(sheet, IDOK);
+    ASSERT_TRUE(boxes.waitFor(1));
+    EXPECT_EQ(boxes.seen()[0].caption, "Input error");
+    EXPECT_EQ(boxes.seen()[0].text, "Value is not in the range 0 to 99.");
+    EXPECT_EQ(testing_ui::windowText(field), c.shown);
+    EXPECT_EQ(PropSheet_GetCurrentPageHwnd(sheet), page);
+    EXPECT_EQ(DlgIsFinished(slot), -1);
+    ASSERT_TRUE(testing_ui::typeInto(field, before, before));
+    ASSERT_TRUE(Ok(target));
+    EXPECT_EQ(std::to_string(c.field(target)), before);
+  }
+}
+
+// The arrows keys in a field step its up-down, which keeps to 1..99, and the page stores where
+// it stands: never below 1 or above 99, whatever was typed before.
+TEST_F(LegendPageTest, ArrowKeysStoreStepsWithinOneTo99) {
+  const struct {
+    int id;
+    const char* typed;
+    UINT key;
+    int stored;
+  } cases[] = {{kTextSize, "1", VK_DOWN, 1},
+               {kTextSize, "7", VK_UP, 8},
+               {kLegendSize, "99", VK_UP, 99},
+               {kBorderWidth, "1", VK_DOWN, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << " " << c.typed);
+    Open(LayoutPages::LegendText, c.id);
+    HWND field = ::GetDlgItem(page, c.id);
+    ASSERT_TRUE(testing_ui::typeInto(field, c.typed, c.typed));
+    ::SendMessageA(field, WM_KEYDOWN, c.key, 1);
+    ::SendMessageA(field, WM_KEYUP, c.key, 0xC0000001);
+    EXPECT_EQ(testing_ui::windowText(field), std::to_string(c.stored));
+    k_ZoGraphBeschFlop target;
+    ASSERT_TRUE(Ok(target));
+    EXPECT_EQ(c.id == kTextSize     ? int(target.m_nTextFontSize)
+              : c.id == kLegendSize ? target.m_nLegendFontSize
+                                    : target.m_nLegendBorderWidth,
+              c.stored);
+  }
 }
 
 // ---- Numbers typed as a user types them ----

@@ -106,10 +106,10 @@ TEST(FilterRules, StoresReachTheSelectedCurvesForTheFileOnly) {
   EXPECT_EQ(g.m_Curves[1].m_FileDefs[2].m_Filter.GetMode(), ZoFilterLog);
 }
 
-TEST(FilterRules, StepsStayWithinOneTo999) {
-  const struct {
-    int in, stored;
-  } cases[] = {{0, 1}, {1, 1}, {5, 5}, {999, 999}, {1000, 999}, {-3, 1}, {70000, 999}};
+// Typed steps and the arrows' sums are stored as given; the field's validator, not the store,
+// keeps typed steps within range.
+TEST(FilterRules, StepsAreStoredAsGiven) {
+  const struct { int in, stored; } cases[] = {{0, 0}, {1, 1}, {5, 5}, {999, 999}, {1000, 1000}};
   for (const auto& c : cases) {
     k_ZoGraphBeschFlop g;
     g.m_Curves.insert(MakeCurve(1, 2));
@@ -186,12 +186,13 @@ TEST(CurveLayoutRules, CommonValuesOfTheDefinedCurves) {
   EXPECT_FALSE(ShowLayout(k_ZoGraphBeschFlop(), 1, -1).size.has);  // no curve: no value
 }
 
-TEST(CurveLayoutRules, StoresReachTheTargetsAndSizesAreClamped) {
+// Sizes and widths are stored as given (an arrow's sum beyond the up-down's range included).
+TEST(CurveLayoutRules, StoresReachTheTargetsAsGiven) {
   const struct {
     LayoutField field;
     int in, stored;
-  } cases[] = {{SymbolSize, 1, 2}, {SymbolSize, 100, 99},          {SymbolSize, 6, 6},
-               {LineWidth, 0, 1},  {LineWidth, 100, 99},           {LineWidth, 4, 4},
+  } cases[] = {{SymbolSize, 1, 1}, {SymbolSize, 100, 100},         {SymbolSize, 6, 6},
+               {LineWidth, 0, 0},  {LineWidth, 100, 100},          {LineWidth, 4, 4},
                {Shape, 9, 9},      {LineColor, 0x123456, 0x123456}};
   for (const auto& c : cases) {
     k_ZoGraphBeschFlop g;
@@ -206,7 +207,7 @@ TEST(CurveLayoutRules, StoresReachTheTargetsAndSizesAreClamped) {
                                            : v.lineColor.value;
       EXPECT_EQ(got, c.stored) << c.in;
     }
-    EXPECT_NE(ShowLayout(g, 2, 0).size.value, 99);  // other files untouched
+    EXPECT_EQ(ShowLayout(g, 2, 0).size.value, 6);  // other files untouched
   }
   k_ZoGraphBeschFlop empty;
   EXPECT_EQ(ColorSource(empty, -1), nullptr);  // no curve to start a colour dialog from

@@ -28,7 +28,8 @@ namespace {
 
 constexpr int kList = 1502, kShow = 1505, kRemove = 1504, kTextColorButton = 1506,
               kLineColorButton = 1507, kSymbolColorButton = 1509, kLineWidth = 1516,
-              kTextPosition = 1526, kLineStyle = 1529, kXValue = 1520, kYValue = 1522;
+              kTextSize = 1518, kSymbolSize = 1514, kTextPosition = 1526, kLineStyle = 1529,
+              kXValue = 1520, kYValue = 1522;
 constexpr uint16_t kTemperature = 4, kTime = 7;
 
 TEST(MarkerRules, ControlsAndTextPositionsOfEachType) {
@@ -377,6 +378,63 @@ TEST_F(MarkerPageTest, ASizeTypedAndConfirmedWithEnterIsWritten) {
   ASSERT_EQ(r, 1);
   bool found = false;
   EXPECT_EQ(Stored(marked, 1, found).GetLineWidth(), 12);
+}
+
+// Sizes typed key by key (two digits at most), then OK: a line width of 0 gets the window
+// library's range message and the page stays; an emptied text size is stored as 0, as the field
+// takes it.
+TEST_F(MarkerPageTest, TypedSizesAreStoredAsTypedOrRefusedWithTheRangeMessage) {
+  ZoMarker labelled = MakeMarker(3, "labelled", true, false);
+  labelled.SetTextSize(22);
+  labelled.SetLineWidth(2);
+  Norax(0)->AddMarker(marked, labelled);
+  Open();
+  Select(5);
+  ASSERT_EQ(Line(5), "    labelled");
+  HWND width = ::GetDlgItem(page, kLineWidth), text = ::GetDlgItem(page, kTextSize);
+  ASSERT_EQ(testing_ui::windowText(width), "2");
+  HWND sheet = DlgRunner::SheetWindow(slot);
+  testing_ui::MessageBoxWatcher boxes;
+  ASSERT_TRUE(testing_ui::typeInto(width, "0", "0")) << testing_ui::windowText(width);
+  testing_ui::pressButton(sheet, IDOK);
+  ASSERT_TRUE(boxes.waitFor(1));
+  EXPECT_EQ(boxes.seen()[0].text, "Value is not in the range 1 to 99.");
+  EXPECT_EQ(testing_ui::windowText(width), "0");
+  EXPECT_EQ(PropSheet_GetCurrentPageHwnd(sheet), page);
+  EXPECT_EQ(DlgIsFinished(slot), -1);
+  ASSERT_TRUE(testing_ui::typeInto(width, "2", "2"));
+  ASSERT_TRUE(testing_ui::typeInto(text, "\b", ""));
+  boxes.clear();
+  ASSERT_EQ(Finish(true), 1);
+  EXPECT_TRUE(boxes.seen().empty()) << boxes.seen()[0].text;
+  bool found = false;
+  ZoMarker stored = Stored(marked, 3, found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(stored.GetTextSize(), 0);
+  EXPECT_EQ(stored.GetLineWidth(), 2);
+}
+
+// An arrow key steps the up-down, and the page stores its position plus the step as it comes:
+// one beyond the up-down's range at its ends, where the field still shows the end.
+TEST_F(MarkerPageTest, ArrowSumsAreStoredAsTheyCome) {
+  Open();
+  const struct {
+    int line, id;
+    const char* typed;
+    UINT key;
+  } steps[] = {{2, kLineWidth, "99", VK_UP}, {3, kSymbolSize, "2", VK_DOWN}};
+  for (const auto& c : steps) {
+    Select(c.line);
+    HWND field = ::GetDlgItem(page, c.id);
+    ASSERT_TRUE(testing_ui::typeInto(field, c.typed, c.typed)) << c.id;
+    ::SendMessageA(field, WM_KEYDOWN, c.key, 1);
+    ::SendMessageA(field, WM_KEYUP, c.key, 0xC0000001);
+    EXPECT_EQ(testing_ui::windowText(field), c.typed);
+  }
+  ASSERT_EQ(Finish(true), 1);
+  bool found = false;
+  EXPECT_EQ(Stored(marked, 1, found).GetLineWidth(), 100);
+  EXPECT_EQ(Stored(marked, 50, found).GetSymbolSize(), 1);
 }
 
 TEST(MarkerRules, ValueTextsReadBackAsTheStoredFloat) {

@@ -133,14 +133,14 @@ TEST(TableSegmentRules, CountsStepsAndModes) {
   EXPECT_EQ(PageRules::ShowTableFilter(file, -1).step, 0);  // steps differ
   EXPECT_TRUE(PageRules::ShowTableFilter(file, -1).modeMixed);
   EXPECT_EQ(PageRules::ShowTableFilter(file, 1).step, 4);
-  PageRules::StoreTableFilterStep(file, -1, 1001);  // the up-down's end value
-  for (size_t s = 0; s < 3; ++s) EXPECT_EQ(file.m_SegFilters[s].m_Filter.GetStep(), 1000);
+  PageRules::StoreTableFilterStep(file, -1, 1001);  // the up-down's end value, as it comes
+  for (size_t s = 0; s < 3; ++s) EXPECT_EQ(file.m_SegFilters[s].m_Filter.GetStep(), 1001);
   EXPECT_EQ(file.m_SegFilters[1].m_Filter.GetMode(), ZoFilterLin);  // mode kept
   PageRules::StoreTableFilterMode(file, 2, 258);
   EXPECT_EQ(file.m_SegFilters[2].m_Filter.GetMode(), ZoFilterLog);
   EXPECT_EQ(file.m_SegFilters[0].m_Filter.GetMode(), ZoFilterNone);
   PageRules::StoreTableFilterStep(file, 0, 0);
-  EXPECT_EQ(file.m_SegFilters[0].m_Filter.GetStep(), 1);
+  EXPECT_EQ(file.m_SegFilters[0].m_Filter.GetStep(), 0);
 }
 
 TEST(TemplateRules, FolderAndNames) {
@@ -355,7 +355,7 @@ TEST_F(ColumnsPageTest, TypedValuesAtTheEndsOfTheirRangesAreStored) {
     const char *digits, *fixed;
     int stored;
     bool fixedColumns;
-  } cases[] = {{"1", "0", 1, false}, {"10", "24", 10, true}};
+  } cases[] = {{"1", "0", 1, false}, {"10", "24", 10, true}, {"1", "", 1, false}};
   for (const auto& c : cases) {
     table = k_ZoTabBeschFlop();
     table.InsertColumn(MakeColumn(kTime, 0, 3, true));
@@ -364,7 +364,8 @@ TEST_F(ColumnsPageTest, TypedValuesAtTheEndsOfTheirRangesAreStored) {
     testing_ui::MessageBoxWatcher boxes;
     HWND digits = ::GetDlgItem(page, kDigits + 1), fixed = ::GetDlgItem(page, kFixed);
     ASSERT_TRUE(testing_ui::typeInto(digits, c.digits, c.digits));
-    ASSERT_TRUE(testing_ui::typeInto(fixed, c.fixed, c.fixed));
+    // An emptied field is valid, as 0.
+    ASSERT_TRUE(testing_ui::typeInto(fixed, *c.fixed ? c.fixed : "\b", c.fixed));
     k_ZoTabBeschFlop target;
     ASSERT_TRUE(Ok(target)) << c.digits;
     EXPECT_EQ(boxes.seen().size(), 0u) << boxes.seen()[0].text;
@@ -461,9 +462,10 @@ TEST_F(SegFilterPageTest, FilesWithSegmentsAndTheFilterOfOneSegment) {
   ::SendMessageA(::GetDlgItem(filter, 18403), CB_SETCURSEL, 2, 0);
   Command(filter, 18403, CBN_SELCHANGE);
   Select(first);
-  ::SetDlgItemTextA(filter, 18405, "0");  // below the range: the field shows 1
+  ::SetDlgItemTextA(filter, 18405, "0");  // below the arrows' range, but a step the field takes
   Command(filter, 18405, EN_KILLFOCUS);
-  EXPECT_EQ(testing_ui::controlText(filter, 18405), "1");
+  EXPECT_EQ(testing_ui::controlText(filter, 18405), "0");
+  EXPECT_EQ(DlgIsFinished(slot), -1);
   ::SetDlgItemTextA(filter, 18405, "5");
   Command(filter, 18405, EN_KILLFOCUS);
   k_ZoTabBeschFlop target;

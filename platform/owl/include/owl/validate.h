@@ -82,7 +82,8 @@ class TFilterValidator : public TValidator {
   TCharSet ValidChars;
 };
 
-// Accepts a whole signed number within [Min, Max].
+// Accepts a text of digits and signs whose leading whole number lies within [Min, Max]; a text
+// without a leading number counts as 0, so an empty field is valid when 0 is in the range.
 class TRangeValidator : public TFilterValidator {
  public:
   TRangeValidator(long min, long max);
