@@ -161,11 +161,11 @@ int TTabCtrlSheet::SetActive(TPshNotify& notify) {
 bool TTabCtrlSheet::KillActive(TPshNotify& notify) {
   TTabCtrlPage* page = CurrentPage();
   if (page && page->GetHandle() && page->QueryLeave(&notify)) return true;
+  // Asked before the sub-page is hidden: a field that its validator refuses keeps the page, and
+  // the user sees the field with the validator's message.
+  if (TPropertyPage::KillActive(notify)) return true;
   if (page && page->GetHandle()) page->ShowWindow(SW_HIDE);
-  if (!TPropertyPage::KillActive(notify)) return false;
-  // A field that its validator refused keeps the page, and the user sees the page as it was.
-  if (page && page->GetHandle()) page->ShowWindow(SW_SHOW);
-  return true;
+  return false;
 }
 
 int TTabCtrlSheet::Apply(TPshNotify& notify) {

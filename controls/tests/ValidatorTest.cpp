@@ -87,7 +87,7 @@ TEST(EditGroupRangeValidator, PrintsNegativeBoundsSigned) {
   EXPECT_STREQ(text, "Acceptable values are\n-5 ... 5");
   EXPECT_TRUE(v.IsValid("-5"));
   EXPECT_FALSE(v.IsValid("6"));
-  EXPECT_FALSE(v.IsValid(""));
+  EXPECT_TRUE(v.IsValid(""));  // no number: 0, as the range validator takes it
   EXPECT_FALSE(v.SetCaption(""));
 }
 

@@ -260,33 +260,44 @@ TEST_F(LegendPageTest, BorderColourAndRights) {
     EXPECT_FALSE(Enabled(id)) << id;
 }
 
-// Sizes typed key by key, then OK: a number the field takes (0..99) is stored as typed, an
-// emptied field as 0; 100 gets the window library's range message, the page stays with the text
-// as typed, and the layout keeps what it had once the old number is typed back.
-TEST_F(LegendPageTest, TypedSizesAreStoredAsTypedOrRefusedWithTheRangeMessage) {
+// Numbers typed key by key, then OK: a number the field takes is stored as typed, an emptied
+// field as 0; one out of the field's range gets the window library's range message, the page
+// stays with the text as typed, and the layout keeps what it had once the old number is typed
+// back.
+TEST_F(GraphPageTest, TypedNumbersAreStoredAsTypedOrRefusedWithTheRangeMessage) {
   using Field = std::function<int(const k_ZoGraphBeschFlop&)>;
   const Field legend = [](const k_ZoGraphBeschFlop& g) { return int(g.m_nLegendFontSize); };
   const Field text = [](const k_ZoGraphBeschFlop& g) { return int(g.m_nTextFontSize); };
+  const Field left = [](const k_ZoGraphBeschFlop& g) {
+    return PageRules::MarginPercent(g.m_MarginLeft);
+  };
+  const char* const legendRange = "Value is not in the range 0 to 99.";
   const struct {
-    int id;
+    int tab, id;
     const char *keys, *shown;
     Field field;
-    int stored;  // -1: refused
+    int stored;               // when accepted
+    const char* refusedWith;  // the message, when refused
   } cases[] = {
-      {kTextSize, "0", "0", text, 0},          {kTextSize, "100", "100", text, -1},
-      {kTextSize, "\b", "", text, 0},          {kLegendSize, "0", "0", legend, 0},
-      {kLegendSize, "100", "100", legend, -1}, {kLegendSize, "\b", "", legend, 0},
+      {LayoutPages::LegendText, kTextSize, "0", "0", text, 0, nullptr},
+      {LayoutPages::LegendText, kTextSize, "100", "100", text, 0, legendRange},
+      {LayoutPages::LegendText, kTextSize, "\b", "", text, 0, nullptr},
+      {LayoutPages::LegendText, kLegendSize, "0", "0", legend, 0, nullptr},
+      {LayoutPages::LegendText, kLegendSize, "100", "100", legend, 0, legendRange},
+      {LayoutPages::LegendText, kLegendSize, "\b", "", legend, 0, nullptr},
+      {LayoutPages::GridGraph, kLeft, "101", "101", left, 0, "Value is not in the range 0 to 100."},
+      {LayoutPages::GridGraph, kLeft, "\b", "", left, 0, nullptr},
   };
   graph.m_nLegendFontSize = 45;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.id << " '" << c.shown << "'");
-    Open(LayoutPages::LegendText, c.id);
+    Open(c.tab, c.id);
     const std::string before = testing_ui::controlText(page, c.id);
     testing_ui::MessageBoxWatcher boxes;
     HWND field = ::GetDlgItem(page, c.id);
     ASSERT_TRUE(testing_ui::typeInto(field, c.keys, c.shown)) << testing_ui::windowText(field);
     k_ZoGraphBeschFlop target;
-    if (c.stored >= 0) {
+    if (!c.refusedWith) {
       ASSERT_TRUE(Ok(target));
       EXPECT_TRUE(boxes.seen().empty()) << boxes.seen()[0].text;
       EXPECT_EQ(c.field(target), c.stored);
@@ -296,7 +307,7 @@ TEST_F(LegendPageTest, TypedSizesAreStoredAsTypedOrRefusedWithTheRangeMessage) {
     testing_ui::pressButton(sheet, IDOK);
     ASSERT_TRUE(boxes.waitFor(1));
     EXPECT_EQ(boxes.seen()[0].caption, "Input error");
-    EXPECT_EQ(boxes.seen()[0].text, "Value is not in the range 0 to 99.");
+    EXPECT_EQ(boxes.seen()[0].text, c.refusedWith);
     EXPECT_EQ(testing_ui::windowText(field), c.shown);
     EXPECT_EQ(PropSheet_GetCurrentPageHwnd(sheet), page);
     EXPECT_EQ(DlgIsFinished(slot), -1);
@@ -306,7 +317,7 @@ TEST_F(LegendPageTest, TypedSizesAreStoredAsTypedOrRefusedWithTheRangeMessage) {
   }
 }
 
-// The arrows keys in a field step its up-down, which keeps to 1..99, and the page stores where
+// The arrow keys in a field step its up-down, which keeps to 1..99, and the page stores where
 // it stands: never below 1 or above 99, whatever was typed before.
 TEST_F(LegendPageTest, ArrowKeysStoreStepsWithinOneTo99) {
   const struct {
