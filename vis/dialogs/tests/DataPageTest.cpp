@@ -294,24 +294,28 @@ TEST_F(DataPageTest, CurveLayoutWidthOutOfRangeIsRefusedWithTheRangeMessage) {
   for (size_t c = 0; c < 4; ++c) EXPECT_EQ(target.m_Curves[c].m_FileDefs[0].m_Style.m_nStyle5, 2);
 }
 
-// An arrow key steps the up-down, and the page stores its position plus the step as it comes:
-// one beyond the up-down's range at its ends, where the field still shows the end.
-TEST_F(DataPageTest, CurveLayoutArrowSumsAreStoredAsTheyCome) {
+// An arrow key steps the up-down, and the sub-page stores its position plus the step as it
+// comes: one beyond the up-down's range at its ends, where the field still shows the end. Line
+// width, symbol size and the filter step.
+TEST_F(DataPageTest, ArrowSumsAreStoredAsTheyCome) {
   const struct {
-    int id;
+    int tab, id;
     const char* typed;
     UINT key;
     const char* shown;
     int stored;
-  } cases[] = {
-      {18305, "99", VK_UP, "99", 100}, {18305, "5", VK_UP, "6", 6}, {18306, "2", VK_DOWN, "2", 1}};
+  } cases[] = {{kLayoutTab, 18305, "99", VK_UP, "99", 100},
+               {kLayoutTab, 18305, "5", VK_UP, "6", 6},
+               {kLayoutTab, 18306, "2", VK_DOWN, "2", 1},
+               {kFilterTab, 18405, "999", VK_UP, "999", 1000},
+               {kFilterTab, 18405, "1", VK_DOWN, "1", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.id << " " << c.typed);
     Open();
     Select(FileNode(0));
-    HWND layout = ShowTab(kLayoutTab, c.id);
-    ASSERT_NE(layout, nullptr);
-    HWND field = ::GetDlgItem(layout, c.id);
+    HWND sub = ShowTab(c.tab, c.id);
+    ASSERT_NE(sub, nullptr);
+    HWND field = ::GetDlgItem(sub, c.id);
     ASSERT_TRUE(testing_ui::typeInto(field, c.typed, c.typed));
     ::SendMessageA(field, WM_KEYDOWN, c.key, 1);
     ::SendMessageA(field, WM_KEYUP, c.key, 0xC0000001);
@@ -319,8 +323,12 @@ TEST_F(DataPageTest, CurveLayoutArrowSumsAreStoredAsTheyCome) {
     k_ZoGraphBeschFlop target;
     ASSERT_TRUE(Ok(target));
     for (size_t k = 0; k < 4; ++k) {
-      const t_linedef& style = target.m_Curves[k].m_FileDefs[0].m_Style;
-      EXPECT_EQ(c.id == 18305 ? style.m_nStyle5 : style.m_nStyle2, c.stored) << k;
+      const k_FileDef& file = target.m_Curves[k].m_FileDefs[0];
+      EXPECT_EQ(c.id == 18305   ? file.m_Style.m_nStyle5
+                : c.id == 18306 ? file.m_Style.m_nStyle2
+                                : file.m_Filter.GetStep(),
+                c.stored)
+          << k;
     }
   }
 }
