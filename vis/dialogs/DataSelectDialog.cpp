@@ -383,9 +383,9 @@ void k_DlgDataSelect::EnStepKillFocus() {
 }
 
 bool k_DlgDataSelect::UdnStepDelta(NMUPDOWN& info) {
+  // At the ends of its range (1 to 999) the spin reports a step of 0 or 1000 and stays put
+  // itself: the step is stored as reported.
   int step = info.iPos + info.iDelta;
-  if (step < 1) step = 1;
-  if (step > 999) step = 999;
   m_Pair.filter->SetMode(m_Pair.filter->GetMode(), uint16_t(step), m_Pair.filter->GetFlag());
   return false;  // the change is allowed
 }

@@ -261,6 +261,36 @@ TEST(DataSelectDialog, WithoutFilesOneUnexpandedNodeWritesFileZero) {
   EXPECT_EQ(pair.channels[1].m_nQuantity, 17);
 }
 
+// An arrow key in the step field moves the spin, and the step stored is its position plus the
+// change as reported: 1000 and 0 at the ends of its range, where the spin itself stays put.
+TEST(DataSelectDialog, StepSpinSumsAreStoredAsReported) {
+  Files files;
+  files.Add("a.tvd", {1});
+  k_ZoGraphBeschFlop graph = Layout();
+  const struct {
+    const char* typed;
+    UINT key;
+    int stored;
+  } cases[] = {{"999", VK_UP, 1000}, {"1", VK_DOWN, 0}, {"7", VK_UP, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    k_ZoDataDescPair pair;
+    RunningSelection run(&graph, pair, files.handles);
+    ASSERT_NE(run.hwnd, nullptr);
+    run.Select(run.Next(run.Next(nullptr, TVGN_ROOT), TVGN_CHILD));
+    HWND mode = run.Item(D::IdFilterMode);
+    SendMessageA(mode, CB_SETCURSEL, 1, 0);  // "Lin"
+    SendMessageA(run.hwnd, WM_COMMAND, MAKEWPARAM(D::IdFilterMode, CBN_SELCHANGE), LPARAM(mode));
+    HWND step = run.Item(D::IdStep);
+    ASSERT_TRUE(testing_ui::typeInto(step, c.typed, c.typed));
+    SendMessageA(step, WM_KEYDOWN, c.key, 1);
+    SendMessageA(step, WM_KEYUP, c.key, 0xC0000001);
+    ASSERT_TRUE(testing_ui::pressButton(run.hwnd, IDOK));
+    ASSERT_TRUE(run.Finish());
+    EXPECT_EQ(pair.filter->GetStep(), c.stored);
+  }
+}
+
 // Each filter chosen in the dialog, with a step typed key by key, reaches the values that a
 // graph view loads for the chosen curve: viscosity over time, 30 values of a ramp.
 TEST(DataSelectDialog, EachFilterModeThinsTheValuesAGraphLoads) {
