@@ -87,6 +87,19 @@ void check(HWND dialog, int id, bool on) {
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(box));
 }
 
+// A trail of the given number of rows, row i by user i mod 13 with the activity "Activity i".
+std::string makeUserTrail(const std::string& path, int rows) {
+  return makeDatabase(
+      path,
+      {"CREATE TABLE AuditTrail(_TimeOfDay TEXT, _Application TEXT, _Username TEXT, _Theme TEXT, "
+       "_Activity TEXT, _Filename TEXT, _P1 TEXT, _P2 TEXT, _Manipulated TEXT);",
+       "INSERT INTO AuditTrail WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM c WHERE "
+       "i<" +
+           std::to_string(rows - 1) +
+           ") SELECT '20070315', 'App', 'user'||(i%13), 'T', 'Activity '||i, 'f', 'p1', 'p2', '' "
+           "FROM c;"});
+}
+
 }  // namespace
 
 TEST_F(LedgraView, OpensTheDatabaseOfTheCommandLineAndListsIt) {
@@ -375,15 +388,7 @@ TEST_F(LedgraView, ColumnProfileIsBoundedAndFieldsMustBeTableColumns) {
 // row of the former list selected, and the list visible with its scroll range set to the count.
 TEST_F(LedgraView, FilteredListShowsExactlyTheRowsOfTheFilter) {
   const int kRowsTotal = 13 * 300;
-  std::string db = makeDatabase(
-      dir_ + "\\long.db",
-      {"CREATE TABLE AuditTrail(_TimeOfDay TEXT, _Application TEXT, _Username TEXT, _Theme TEXT, "
-       "_Activity TEXT, _Filename TEXT, _P1 TEXT, _P2 TEXT, _Manipulated TEXT);",
-       "INSERT INTO AuditTrail WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM c WHERE "
-       "i<" +
-           std::to_string(kRowsTotal - 1) +
-           ") SELECT '20070315', 'App', 'user'||(i%13), 'T', 'Activity '||i, 'f', 'p1', 'p2', '' "
-           "FROM c;"});
+  std::string db = makeUserTrail(dir_ + "\\long.db", kRowsTotal);
   ASSERT_FALSE(db.empty());
   MessageBoxWatcher boxes;
   ViewerSession viewer("Ledgra.exe \"" + db + "\"");
@@ -431,15 +436,7 @@ TEST_F(LedgraView, FilteredListShowsExactlyTheRowsOfTheFilter) {
 // stay scrolled as they were.
 TEST_F(LedgraView, FilterShowsItsFirstRowsWhereverTheListStood) {
   const int kRowsTotal = 13 * 300, kFound = kRowsTotal / 13;
-  std::string db = makeDatabase(
-      dir_ + "\\scrolled.db",
-      {"CREATE TABLE AuditTrail(_TimeOfDay TEXT, _Application TEXT, _Username TEXT, _Theme TEXT, "
-       "_Activity TEXT, _Filename TEXT, _P1 TEXT, _P2 TEXT, _Manipulated TEXT);",
-       "INSERT INTO AuditTrail WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM c WHERE "
-       "i<" +
-           std::to_string(kRowsTotal - 1) +
-           ") SELECT '20070315', 'App', 'user'||(i%13), 'T', 'Activity '||i, 'f', 'p1', 'p2', '' "
-           "FROM c;"});
+  std::string db = makeUserTrail(dir_ + "\\scrolled.db", kRowsTotal);
   ASSERT_FALSE(db.empty());
   MessageBoxWatcher boxes;
   ViewerSession viewer("Ledgra.exe \"" + db + "\"");

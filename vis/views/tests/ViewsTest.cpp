@@ -418,6 +418,17 @@ HWND grafik2Graph(uint16_t h) {
   return page ? FindWindowExA(page, nullptr, "WGGraphWindow", nullptr) : nullptr;
 }
 
+// Runs a second graph view and answers its graph window once it shows (null when it never does).
+HWND runGrafik2(uint16_t h) {
+  if (!VisRun(h, true, false)) return nullptr;
+  HWND graph = nullptr;
+  testing_ui::waitUntil([&] {
+    graph = grafik2Graph(h);
+    return graph && IsWindowVisible(graph);
+  });
+  return graph && IsWindowVisible(graph) ? graph : nullptr;
+}
+
 // Whether red is drawn within two pixels of the data point (x, y): the add-on's plot
 // area spans 0.12 to 0.95 of the graph's width and 0.08 to 0.85 of its height, over the
 // data's ranges widened by 5 % (here x -0.5 to 10.5, y -0.25 to 5.25).
@@ -436,12 +447,8 @@ bool redAt(HWND graph, double x, double y) {
 TEST(Grafik2View, ValueCodesFeedTheGraphAndShortValuesAreRefused) {
   uint16_t h = VisCreate(128, nullptr, 0, 0, "second graph", false);
   ASSERT_NE(h, 0);
-  ASSERT_TRUE(VisRun(h, true, false));
-  HWND graph = nullptr;
-  ASSERT_TRUE(testing_ui::waitUntil([&] {
-    graph = grafik2Graph(h);
-    return graph && IsWindowVisible(graph);
-  }));
+  HWND graph = runGrafik2(h);
+  ASSERT_TRUE(graph);
 
   // A line along the bottom from (0, 0) to (10, 0), then up to (10, 5).
   struct {
@@ -480,12 +487,8 @@ TEST(Grafik2View, ValueCodesFeedTheGraphAndShortValuesAreRefused) {
 TEST(Grafik2View, LayoutDialogFixesTheAxisRange) {
   uint16_t h = VisCreate(128, nullptr, 0, 0, "second graph layout", false);
   ASSERT_NE(h, 0);
-  ASSERT_TRUE(VisRun(h, true, false));
-  HWND graph = nullptr;
-  ASSERT_TRUE(testing_ui::waitUntil([&] {
-    graph = grafik2Graph(h);
-    return graph && IsWindowVisible(graph);
-  }));
+  HWND graph = runGrafik2(h);
+  ASSERT_TRUE(graph);
   struct {
     int32_t count;
     float xy[6];
@@ -629,12 +632,8 @@ void clickMenuEntry(HWND menuWindow, int index) {
 TEST(Grafik2View, RightClickOnTheGraphOpensThePopupAndItsEntriesWork) {
   uint16_t h = VisCreate(128, nullptr, 0, 0, "second graph popup", false);
   ASSERT_NE(h, 0);
-  ASSERT_TRUE(VisRun(h, true, false));
-  HWND graph = nullptr;
-  ASSERT_TRUE(testing_ui::waitUntil([&] {
-    graph = grafik2Graph(h);
-    return graph && IsWindowVisible(graph);
-  }));
+  HWND graph = runGrafik2(h);
+  ASSERT_TRUE(graph);
   ASSERT_EQ(testing_ui::windowAtCentre(graph), graph);
   uint32_t none = 0;
   VisSetValue(0, 1252, &none, 4, true);
