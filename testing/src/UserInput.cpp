@@ -2,6 +2,8 @@
 
 #include "testing/UiDriver.h"
 
+#include <cstring>
+
 namespace testing_ui {
 namespace {
 
@@ -80,10 +82,24 @@ void typeKeys(HWND window, const std::string& keys) {
 }
 
 bool typeInto(HWND field, const std::string& keys, const std::string& shown) {
+  char kind[16] = {};
+  ::GetClassNameA(field, kind, sizeof kind);
+  const bool edit = _stricmp(kind, "Edit") == 0;
+  // The keys are posted, and the field may show `shown` before they arrive (the same text typed
+  // again). An edit's modify flag, cleared now and set by a message posted behind the keys, says
+  // when they have all been taken.
+  auto modified = [&] {
+    DWORD_PTR flag = 0;
+    return ::SendMessageTimeoutA(field, EM_GETMODIFY, 0, 0, SMTO_NORMAL, 500, &flag) && flag;
+  };
   for (int attempt = 0; attempt < 3; ++attempt) {
     focus(field);  // selects the whole text, which the first key replaces
+    DWORD_PTR ignored = 0;
+    if (edit) ::SendMessageTimeoutA(field, EM_SETMODIFY, FALSE, 0, SMTO_NORMAL, 2000, &ignored);
     typeKeys(field, keys);
-    if (waitUntil([&] { return windowText(field) == shown; }, 2000)) return true;
+    if (edit) ::PostMessageA(field, EM_SETMODIFY, TRUE, 0);
+    if (waitUntil([&] { return (!edit || modified()) && windowText(field) == shown; }, 2000))
+      return true;
   }
   return false;
 }
