@@ -337,7 +337,7 @@ bool k_GraphWin2D::AddMarker(k_VisObjectMarker* overlay, double x, double y, int
 bool k_GraphWin2D::AddDataMarker(k_VisObjectMarkerExtended* overlay, double x, double y, int32_t,
                                  int32_t yAxisId, const char* text, int32_t, int32_t, int32_t,
                                  int32_t channel) {
-  if (NoStoredMarkers || HiddenMode) return true;
+  if (HiddenMode) return true;
   k_Achse* xAxis = FindAxis(0);
   k_Achse* yAxis = FindAxis(yAxisId);
   if (!xAxis || !yAxis) return false;

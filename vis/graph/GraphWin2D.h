@@ -125,8 +125,6 @@ class PLOTRA_API k_GraphWin2D : public TDecoratedFrame, public TInitGraph, publi
   }
   // Set by temporary graphs of the metafile and bitmap products: build without showing.
   uint8_t KeepHidden = 0;
-  // While set, AddDataMarker makes nothing.
-  uint8_t NoStoredMarkers = 0;
   // An autoscale was asked for before the graph's objects were built (they are made on its first
   // paint); the build applies it.
   uint8_t AutoScalePending = 0;

@@ -13,6 +13,8 @@
 #include <owl/validate.h>
 
 #include <commdlg.h>
+
+#include <algorithm>
 #include <cstdio>
 
 using namespace LayoutRules;
@@ -236,7 +238,7 @@ bool k_NDlgSubLayout::StoreStep(bool width, NMUPDOWN& change) {
   const int sum = change.iPos + change.iDelta;
   Store(width ? LineWidth : SymbolSize, sum);
   const int low = width ? LineWidthMin : SymbolSizeMin, high = width ? LineWidthMax : SymbolSizeMax;
-  TypedNumber::ShowText(width ? *m_pWidth : *m_pSize, sum < low ? low : sum > high ? high : sum);
+  TypedNumber::ShowText(width ? *m_pWidth : *m_pSize, std::clamp(sum, low, high));
   return false;
 }
 

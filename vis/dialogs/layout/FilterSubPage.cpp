@@ -10,6 +10,8 @@
 #include <owl/commctrls.h>
 #include <owl/validate.h>
 
+#include <algorithm>
+
 DEFINE_RESPONSE_TABLE1(k_NDlgSubFilter, TTabCtrlPage)
 EV_CBN_SELCHANGE(k_NDlgSubFilter::IdMode, EvModeChanged),
     EV_EN_KILLFOCUS(k_NDlgSubFilter::IdStep, EvStepKillFocus),
@@ -96,9 +98,8 @@ bool k_NDlgSubFilter::EvStepDelta(NMUPDOWN& change) {
   if (m_nFile != -1) {
     const int sum = change.iPos + change.iDelta;
     LayoutRules::StoreFilterStep(*m_pWorking, m_nFile, m_nCurve, sum);
-    TypedNumber::ShowText(*m_pStep, sum < LayoutRules::FilterStepMin   ? LayoutRules::FilterStepMin
-                                    : sum > LayoutRules::FilterStepMax ? LayoutRules::FilterStepMax
-                                                                       : sum);
+    TypedNumber::ShowText(*m_pStep,
+                          std::clamp(sum, LayoutRules::FilterStepMin, LayoutRules::FilterStepMax));
   }
   return false;
 }

@@ -392,8 +392,9 @@ TEST_F(StoredLabelFrame, ChannelValuesDrawnAsPolylineOfRowsPlusOne) {
   norax->CloseMeasApp(app);
 }
 
-TEST_F(StoredLabelFrame, NoStoredMarkersFlagMakesNoLabels) {
-  frame->NoStoredMarkers = 1;
+// The small bitmap graphs are built in hidden mode, without stored markers.
+TEST_F(StoredLabelFrame, HiddenModeMakesNoStoredMarkerLabels) {
+  frame->HiddenMode = 1;
   EXPECT_TRUE(frame->AddDataMarker(&overlays[0], 1, 10, 0, 1, "x", 0, 0, 0, -1));
   EXPECT_EQ(frame->FileMarkerList, nullptr);
 }
