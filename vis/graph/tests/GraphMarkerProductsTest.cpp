@@ -267,20 +267,28 @@ TEST_F(GraphMarkerProducts, EveryProductShowsTheMarkersWhereTheWindowHasThem) {
   judge(own, windowPlot, window);
 
   std::vector<Picture> products;
-  if (HENHMETAFILE emf = VisGetEnhMetaFileHandle(shown.view)) {
-    products.push_back({"enhanced metafile",
-                        testing_raster::FromEnhMetaFile(emf, window.width, window.height), whole,
-                        textsOf(emf)});
+  // Each metafile drawn at the window's size; the enhanced ones are deleted here, the view's
+  // standard metafile stays its own.
+  const auto addEnhanced = [&](const char* name, HENHMETAFILE emf) {
+    if (!emf) {
+      ADD_FAILURE() << "no " << name;
+      return;
+    }
+    products.push_back({name, testing_raster::FromEnhMetaFile(emf, window.width, window.height),
+                        whole, textsOf(emf)});
     DeleteEnhMetaFile(emf);
-  } else {
-    ADD_FAILURE() << "no enhanced metafile";
-  }
-  if (HMETAFILE wmf = VisGetMetaFileHandle(shown.view))  // the view's
-    products.push_back({"standard metafile",
-                        testing_raster::FromMetaFile(wmf, window.width, window.height), whole,
+  };
+  const auto addStandard = [&](const char* name, HMETAFILE wmf, bool owned) {
+    if (!wmf) {
+      ADD_FAILURE() << "no " << name;
+      return;
+    }
+    products.push_back({name, testing_raster::FromMetaFile(wmf, window.width, window.height), whole,
                         textsOf(wmf)});
-  else
-    ADD_FAILURE() << "no standard metafile";
+    if (owned) DeleteMetaFile(wmf);
+  };
+  addEnhanced("enhanced metafile", VisGetEnhMetaFileHandle(shown.view));
+  addStandard("standard metafile", VisGetMetaFileHandle(shown.view), false);
 
   const std::string emfPath = scratch("markers.emf"), wmfPath = scratch("markers.wmf");
   DeleteFileA(emfPath.c_str());
@@ -289,22 +297,8 @@ TEST_F(GraphMarkerProducts, EveryProductShowsTheMarkersWhereTheWindowHasThem) {
                           uint32_t(emfPath.size() + 1), true));
   EXPECT_TRUE(VisSetValue(shown.view, 1454, const_cast<char*>(wmfPath.c_str()),
                           uint32_t(wmfPath.size() + 1), true));
-  if (HENHMETAFILE emf = GetEnhMetaFileA(emfPath.c_str())) {
-    products.push_back({"saved enhanced metafile",
-                        testing_raster::FromEnhMetaFile(emf, window.width, window.height), whole,
-                        textsOf(emf)});
-    DeleteEnhMetaFile(emf);
-  } else {
-    ADD_FAILURE() << "no enhanced metafile file";
-  }
-  if (HMETAFILE wmf = GetMetaFileA(wmfPath.c_str())) {
-    products.push_back({"saved standard metafile",
-                        testing_raster::FromMetaFile(wmf, window.width, window.height), whole,
-                        textsOf(wmf)});
-    DeleteMetaFile(wmf);
-  } else {
-    ADD_FAILURE() << "no standard metafile file";
-  }
+  addEnhanced("saved enhanced metafile", GetEnhMetaFileA(emfPath.c_str()));
+  addStandard("saved standard metafile", GetMetaFileA(wmfPath.c_str()), true);
   std::string printed;
   Raster page = shown.printoutPicture(kPdfDpi, &printed);
   // The graph lies in the upper half of the page, below the header line.
