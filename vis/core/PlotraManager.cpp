@@ -11,6 +11,8 @@
 #include "WorkerPark.h"
 #include "WorkerPrint.h"
 
+#include <owl/sysimages.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -137,7 +139,12 @@ bool k_PlotraManager::WaitForExit(DWORD timeoutMs) {
 DWORD WINAPI k_PlotraManager::threadMain(void* p) {
   auto* self = static_cast<k_PlotraManager*>(p);
   self->m_entered = true;
-  self->Run();
+  {
+    // The unload waits for this thread to close its views: the windows it
+    // makes answer the pointer and the activation without loading images.
+    TSystemImageHook images;
+    self->Run();
+  }
   if (self->m_unloading) endAfterUnload(self->m_finished, self->m_never);
   self->m_status = Finished;
   return 0;

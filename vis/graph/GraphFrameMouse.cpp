@@ -12,6 +12,7 @@
 #include <PumpMessages.h>
 #include <descriptors/GraphDescriptor.h>
 #include <owl/gadgets.h>
+#include <owl/sysimages.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,8 +24,8 @@ constexpr int kDragThreshold = 5;
 constexpr double kAxisEndZone = 0.1;
 constexpr double kRangeMarkerSize = 0.02;
 
-void sizeAllCursor() { SetCursor(LoadCursor(nullptr, IDC_SIZEALL)); }
-void arrowCursor() { SetCursor(LoadCursor(nullptr, IDC_ARROW)); }
+void sizeAllCursor() { SetCursor(SystemCursor(IDC_SIZEALL)); }
+void arrowCursor() { SetCursor(SystemCursor(IDC_ARROW)); }
 }  // namespace
 
 UINT k_GraphWin2D::TrackButtons(UINT message) {

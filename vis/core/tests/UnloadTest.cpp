@@ -16,6 +16,7 @@
 #include <tlhelp32.h>
 
 #include <atomic>
+#include <memory>
 #include <cstdio>
 #include <set>
 #include <thread>
@@ -136,6 +137,61 @@ class GrowingFile {
   std::thread writer;
 };
 
+// What other programs on the same display do to the library's windows while
+// the host unloads it: a window of another thread taking the activation and
+// giving it back to each of the process's other windows in turn (the views,
+// a print dialog, a layout sheet), and the pointer crossing their captions,
+// borders, scroll bars and contents.
+class ActivationChanger {
+ public:
+  ActivationChanger() {
+    m_thread = std::thread([this] { run(); });
+    waitUntil([&] { return m_started.load(); });
+  }
+  ~ActivationChanger() {
+    m_stop = true;
+    m_thread.join();
+  }
+
+ private:
+  void run() {
+    HWND own = CreateWindowExA(0, "STATIC", "other program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 600,
+                               500, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    m_started = true;
+    while (!m_stop) {
+      std::vector<HWND> others;
+      for (HWND w : processWindows())
+        if (GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId() && IsWindowVisible(w))
+          others.push_back(w);
+      for (HWND window : others) {
+        RECT r = {};
+        GetWindowRect(window, &r);
+        SetForegroundWindow(window);
+        for (int i = 0; i <= 4 && !m_stop; ++i) {
+          // Down the diagonal: the top-left corner, the caption, the
+          // contents, the scroll bars, the bottom-right corner.
+          SetCursorPos(r.left + (r.right - 1 - r.left) * i / 4,
+                       r.top + (r.bottom - 1 - r.top) * i / 4);
+          pump();
+          SetCursorPos(r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) * i / 4 + 2);
+          pump();
+        }
+        SetForegroundWindow(own);
+        pump();
+      }
+      if (others.empty()) pump();
+    }
+    DestroyWindow(own);
+  }
+  static void pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Sleep(1);
+  }
+  std::atomic<bool> m_started{false}, m_stop{false};
+  std::thread m_thread;
+};
+
 struct Figures {
   DWORD handles;
   size_t gdiObjects;
@@ -144,8 +200,8 @@ struct Figures {
 
 // One cycle: load, open the views (and the extra), unload. Returns false
 // after a failed check.
-bool cycle(uint16_t app, int extra, const std::set<HWND>& windowsBefore, int threadsBefore,
-           ULONGLONG& unloadMs) {
+bool cycle(uint16_t app, int extra, bool disturbed, const std::set<HWND>& windowsBefore,
+           int threadsBefore, ULONGLONG& unloadMs) {
   HMODULE host = LoadLibraryA("viscore_view_host.dll");
   EXPECT_NE(host, nullptr);
   if (!host) return false;
@@ -157,9 +213,14 @@ bool cycle(uint16_t app, int extra, const std::set<HWND>& windowsBefore, int thr
   EXPECT_NE(worker, nullptr);
   EXPECT_GT(processWindows().size(), windowsBefore.size());
 
-  ULONGLONG start = GetTickCount64();
-  EXPECT_TRUE(FreeLibrary(host));
-  unloadMs = GetTickCount64() - start;
+  ULONGLONG start = 0;
+  {
+    std::unique_ptr<ActivationChanger> other;
+    if (disturbed) other = std::make_unique<ActivationChanger>();
+    start = GetTickCount64();
+    EXPECT_TRUE(FreeLibrary(host));
+    unloadMs = GetTickCount64() - start;
+  }
   EXPECT_EQ(GetModuleHandleA("viscore_view_host.dll"), nullptr);
   EXPECT_EQ(GetModuleHandleA("Plotra.dll"), nullptr);
   if (!worker) return false;
@@ -178,7 +239,7 @@ bool cycle(uint16_t app, int extra, const std::set<HWND>& windowsBefore, int thr
   return !::testing::Test::HasFailure();
 }
 
-void runCycles(int extra, const char* name) {
+void runCycles(int extra, const char* name, bool disturbed = false) {
   GrowingFile file;
   const std::set<HWND> windowsBefore = processWindows();
   const int threadsBefore = processThreads();
@@ -186,7 +247,7 @@ void runCycles(int extra, const char* name) {
   std::vector<ULONGLONG> times;
   for (int i = 0; i < kCycles; ++i) {
     ULONGLONG ms = 0;
-    if (!cycle(file.app, extra, windowsBefore, threadsBefore, ms)) break;
+    if (!cycle(file.app, extra, disturbed, windowsBefore, threadsBefore, ms)) break;
     times.push_back(ms);
     figures.push_back({handleCount(), testing_ui::LiveGdiObjects(), workingSet()});
   }
@@ -243,3 +304,11 @@ TEST(PlotraUnload, WithPrintDialogOpenOnTheWorker) { runCycles(1, "print dialog"
 
 // The graph's layout sheet runs on its own thread when the host unloads.
 TEST(PlotraUnload, WithLayoutSheetOpen) { runCycles(2, "layout sheet"); }
+
+// Other programs change the activation and move the pointer over the frames
+// while the host unloads.
+TEST(PlotraUnload, WhileOtherProgramsChangeTheActivation) {
+  runCycles(0, "views, activation changing", true);
+  runCycles(1, "print dialog, activation changing", true);
+  runCycles(2, "layout sheet, activation changing", true);
+}

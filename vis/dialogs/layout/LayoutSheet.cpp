@@ -1,6 +1,7 @@
 #include "LayoutSheet.h"
 
 #include <language/Language.h>
+#include <owl/sysimages.h>
 
 k_VisDlgPropertySheet::k_VisDlgPropertySheet(TWindow* owner, const char* title, uint startPage)
     : TPropertySheet(owner, title, startPage, false, PSH_DEFAULT, nullptr),
@@ -30,6 +31,8 @@ LRESULT k_VisDlgPropertySheet::EvCommand(uint id, HWND hWndCtl, uint notifyCode)
 TDlgThread::~TDlgThread() = default;
 
 int TDlgThread::Run() {
+  // The library's unload waits for this run to end (see owl/sysimages.h).
+  TSystemImageHook images;
   if (m_pSheet) m_nResult = int16_t(m_pSheet->Execute());
   return 0;
 }
