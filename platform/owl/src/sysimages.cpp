@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <iterator>
+#include <unordered_map>
 
 namespace {
 
@@ -99,10 +100,38 @@ void GiveDefaultIcons(HWND window) {
 
 namespace {
 
-const char kPreviousProc[] = "OwlSystemImagesProc";
+// The procedure each subclassed window had before, by window. Kept here and
+// not as a window property, which the system fetches from its server each
+// time: this is read for every message the window gets.
+class TPreviousProcs {
+ public:
+  void Set(HWND window, WNDPROC proc) {
+    ::AcquireSRWLockExclusive(&Lock);
+    Procs[window] = proc;
+    ::ReleaseSRWLockExclusive(&Lock);
+  }
+  WNDPROC Get(HWND window) {
+    ::AcquireSRWLockShared(&Lock);
+    auto found = Procs.find(window);
+    WNDPROC proc = found == Procs.end() ? nullptr : found->second;
+    ::ReleaseSRWLockShared(&Lock);
+    return proc;
+  }
+  void Remove(HWND window) {
+    ::AcquireSRWLockExclusive(&Lock);
+    Procs.erase(window);
+    ::ReleaseSRWLockExclusive(&Lock);
+  }
+
+ private:
+  SRWLOCK Lock = SRWLOCK_INIT;
+  std::unordered_map<HWND, WNDPROC> Procs;
+};
+
+TPreviousProcs g_previous;
 
 LRESULT callPrevious(HWND window, UINT msg, WPARAM w, LPARAM l) {
-  auto previous = reinterpret_cast<WNDPROC>(::GetPropA(window, kPreviousProc));
+  WNDPROC previous = g_previous.Get(window);
   if (!previous)
     return ::IsWindowUnicode(window) ? ::DefWindowProcW(window, msg, w, l)
                                      : ::DefWindowProcA(window, msg, w, l);
@@ -122,7 +151,7 @@ LRESULT CALLBACK subclassProc(HWND window, UINT msg, WPARAM w, LPARAM l) {
       break;
     case WM_NCDESTROY: {
       LRESULT result = callPrevious(window, msg, w, l);
-      ::RemovePropA(window, kPreviousProc);
+      g_previous.Remove(window);
       return result;
     }
     default:
@@ -139,7 +168,7 @@ LRESULT CALLBACK creationHook(int code, WPARAM w, LPARAM l) {
         unicode
             ? ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&subclassProc))
             : ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&subclassProc));
-    if (previous) ::SetPropA(window, kPreviousProc, reinterpret_cast<HANDLE>(previous));
+    if (previous) g_previous.Set(window, reinterpret_cast<WNDPROC>(previous));
   }
   return ::CallNextHookEx(nullptr, code, w, l);
 }
@@ -149,13 +178,13 @@ BOOL CALLBACK unsubclass(HWND window, LPARAM) {
   const bool unicode = ::IsWindowUnicode(window);
   auto current = unicode ? ::GetWindowLongPtrW(window, GWLP_WNDPROC)
                          : ::GetWindowLongPtrA(window, GWLP_WNDPROC);
-  HANDLE previous = ::GetPropA(window, kPreviousProc);
+  WNDPROC previous = g_previous.Get(window);
   if (current == reinterpret_cast<LONG_PTR>(&subclassProc) && previous) {
     if (unicode)
       ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
     else
       ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-    ::RemovePropA(window, kPreviousProc);
+    g_previous.Remove(window);
   }
   return TRUE;
 }
