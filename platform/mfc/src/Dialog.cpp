@@ -55,7 +55,7 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPA
       dlg->OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
       return TRUE;
     case WM_NCDESTROY:
-      RemovePropA(hwnd, "KandorCWnd");
+      dlg->DetachHandle();
       dlg->m_hWnd = nullptr;
       return FALSE;
     default:

@@ -1,20 +1,34 @@
 #include "mfc/Wnd.h"
 
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace {
-const char kObjectProp[] = "KandorCWnd";
+// The objects of the windows, by handle. Every message a window of ours gets and every
+// notification a frame passes on looks its object up; a window property would serve as well but
+// is read from the window server on each call, several times for each cell a list paints.
+std::mutex& handleMapMutex() {
+  static std::mutex mutex;
+  return mutex;
 }
+std::unordered_map<HWND, CWnd*>& handleMap() {
+  static std::unordered_map<HWND, CWnd*> map;
+  return map;
+}
+}  // namespace
 
 CWnd::~CWnd() {
-  if (m_hWnd && IsWindow(m_hWnd)) {
-    RemovePropA(m_hWnd, kObjectProp);
-    if (m_oldProc) SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_oldProc));
-  }
+  if (m_hWnd && IsWindow(m_hWnd) && m_oldProc)
+    SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_oldProc));
+  DetachHandle();
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd) {
-  return hwnd ? static_cast<CWnd*>(GetPropA(hwnd, kObjectProp)) : nullptr;
+  if (!hwnd) return nullptr;
+  std::lock_guard<std::mutex> lock(handleMapMutex());
+  auto it = handleMap().find(hwnd);
+  return it == handleMap().end() ? nullptr : it->second;
 }
 
 CString CWnd::GetWindowText() const {
@@ -29,8 +43,17 @@ CWnd* CWnd::GetDlgItemWnd(int id) const { return FromHandle(::GetDlgItem(m_hWnd,
 BOOL CWnd::DestroyWindow() { return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE; }
 
 void CWnd::AttachHandle(HWND hwnd) {
+  DetachHandle();
   m_hWnd = hwnd;
-  SetPropA(hwnd, kObjectProp, this);
+  std::lock_guard<std::mutex> lock(handleMapMutex());
+  handleMap()[hwnd] = this;
+}
+
+void CWnd::DetachHandle() {
+  if (!m_hWnd) return;
+  std::lock_guard<std::mutex> lock(handleMapMutex());
+  auto it = handleMap().find(m_hWnd);
+  if (it != handleMap().end() && it->second == this) handleMap().erase(it);
 }
 
 void CWnd::SubclassWindow(HWND hwnd) {
@@ -58,7 +81,7 @@ LRESULT CALLBACK CWnd::StandardProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
   if (!wnd) return DefWindowProcA(hwnd, message, wParam, lParam);
   LRESULT result = wnd->WindowProc(message, wParam, lParam);
   if (message == WM_NCDESTROY) {
-    RemovePropA(hwnd, kObjectProp);
+    wnd->DetachHandle();
     if (wnd->m_oldProc)
       SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(wnd->m_oldProc));
     wnd->m_oldProc = nullptr;

@@ -65,6 +65,8 @@ class CWnd {
   // Attaches the object to a window created by someone else and routes its messages here.
   void SubclassWindow(HWND hwnd);
   void AttachHandle(HWND hwnd);
+  // Forgets the window's object (its window is being destroyed); m_hWnd stays.
+  void DetachHandle();
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);
   virtual void OnDestroy() {}
