@@ -9,6 +9,7 @@
 #include "core/resource.h"
 #include "testing/MessageBoxWatcher.h"
 #include "testing/Paths.h"
+#include "testing/Raster.h"
 
 using testing_ui::MessageBoxWatcher;
 
@@ -485,6 +486,80 @@ TEST_F(LedgraView, FilterShowsItsFirstRowsWhereverTheListStood) {
     EXPECT_EQ(cellText(list, top(), 2), "user7");
     EXPECT_EQ(GetScrollPos(list, SB_HORZ), columnsAt);
     SendMessageA(list, LVM_SCROLL, static_cast<WPARAM>(-columnsAt), 0);
+  }
+  EXPECT_TRUE(boxes.seen().empty());
+}
+
+// After a filter the screen shows what a whole repaint of the list draws: the rows, the mark on
+// the filtered column's heading, and the headings where the filter dialog stood over them; with
+// the vertical scroll bar staying, and with it gone (the headings widen). So is a heading that was
+// still to be painted when the list was refreshed.
+TEST_F(LedgraView, RefreshPaintsWhatAWholeRepaintDraws) {
+  using testing_raster::FromWindow;
+  MessageBoxWatcher boxes;
+  struct Case {
+    const char* scrollBar;
+    int rows;
+  } cases[] = {{"stays", 13 * 200}, {"goes", 13 * 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("scroll bar ") + c.scrollBar);
+    std::string db = makeUserTrail(dir_ + "\\painted" + std::to_string(c.rows) + ".db", c.rows);
+    ASSERT_FALSE(db.empty());
+    ViewerSession viewer("Ledgra.exe \"" + db + "\"");
+    ASSERT_TRUE(viewer.frame());
+    viewer.sync();
+    HWND list = viewer.list();
+    HWND header = ListView_GetHeader(list);
+    ASSERT_TRUE(header);
+    auto painted = [&] {
+      return testing_ui::waitUntil([&] {
+        viewer.sync();
+        return !GetUpdateRect(list, nullptr, FALSE) && !GetUpdateRect(header, nullptr, FALSE);
+      });
+    };
+    ASSERT_TRUE(painted());
+    ASSERT_TRUE(GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL);
+    const testing_raster::Raster unfiltered = FromWindow(header);
+    RECT userHeading{};
+    ASSERT_TRUE(Header_GetItemRect(header, 2, &userHeading));
+
+    viewer.clickColumn(2);
+    HWND dlg = testing_ui::findWindow("Filter 'User' column");
+    ASSERT_TRUE(dlg);
+    RECT dialogAt{}, headerAt{}, covered{};
+    GetWindowRect(dlg, &dialogAt);
+    GetWindowRect(header, &headerAt);
+    EXPECT_TRUE(IntersectRect(&covered, &dialogAt, &headerAt));  // what this case is about
+    chooseValue(dlg, "user7");
+    viewer.sync();
+    ASSERT_EQ(viewer.heading(2), "User*");
+    ASSERT_TRUE(painted());
+    EXPECT_EQ((GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL) != 0, c.rows / 13 > 40);
+    const testing_raster::Raster headings = FromWindow(header), rows = FromWindow(list);
+
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    ASSERT_TRUE(painted());
+    const testing_raster::Raster wholeHeadings = FromWindow(header), wholeRows = FromWindow(list);
+    ASSERT_FALSE(headings.empty());
+    EXPECT_TRUE(headings.pixels == wholeHeadings.pixels);
+    EXPECT_TRUE(rows.pixels == wholeRows.pixels);
+    int marked = 0;  // the "*" drawn after "User"
+    for (int y = userHeading.top; y < userHeading.bottom; ++y)
+      for (int x = userHeading.left; x < userHeading.right; ++x)
+        marked += headings.at(x, y) != unfiltered.at(x, y);
+    EXPECT_GT(marked, 0);
+
+    // A heading uncovered while the viewer was busy is still to be painted when the list is
+    // refreshed (Update): it is painted afterwards, not lost with what the refresh holds back.
+    RECT first{};
+    ASSERT_TRUE(Header_GetItemRect(header, 0, &first));
+    HDC dc = GetDC(header);
+    FillRect(dc, &first, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(header, dc);
+    InvalidateRect(header, &first, TRUE);
+    viewer.command(ID_UPDATE);
+    ASSERT_TRUE(painted());
+    EXPECT_TRUE(FromWindow(header).pixels == wholeHeadings.pixels);
   }
   EXPECT_TRUE(boxes.seen().empty());
 }
