@@ -1,7 +1,6 @@
 #include <owl/sysimages.h>
 
 #include <atomic>
-#include <iterator>
 #include <unordered_map>
 
 namespace {
@@ -12,8 +11,7 @@ struct Cursor {
 };
 
 Cursor g_cursors[] = {{IDC_ARROW, {}},    {IDC_SIZEWE, {}},   {IDC_SIZENS, {}},
-                      {IDC_SIZENWSE, {}}, {IDC_SIZENESW, {}}, {IDC_SIZEALL, {}},
-                      {IDC_WAIT, {}},     {IDC_IBEAM, {}},    {IDC_CROSS, {}}};
+                      {IDC_SIZENWSE, {}}, {IDC_SIZENESW, {}}, {IDC_SIZEALL, {}}};
 
 std::atomic<HICON> g_smallIcon{}, g_bigIcon{};
 
@@ -51,9 +49,7 @@ LPCSTR cursorForHit(int hit) {
   }
 }
 
-}  // namespace
-
-void LoadSystemImages() {
+void loadSystemImages() {
   for (Cursor& cursor : g_cursors) load(cursor);
   if (!g_bigIcon.load()) g_bigIcon = ::LoadIconA(nullptr, IDI_WINLOGO);
   if (!g_smallIcon.load())
@@ -62,13 +58,11 @@ void LoadSystemImages() {
                                                   ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
 }
 
-HCURSOR SystemCursor(LPCSTR id) {
-  for (Cursor& cursor : g_cursors)
-    if (cursor.id == id) return load(cursor);
-  return ::LoadCursorA(nullptr, id);
-}
-
-bool SetCursorOutsideClient(HWND window, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+// WM_SETCURSOR outside a window's client area, answered as the system's
+// default handling does (a child's parent asked first, the sizing cursor on a
+// border, the arrow elsewhere) with the loaded cursors. False for the client
+// area, whose cursor is its class's and was loaded with the class.
+bool setCursorOutsideClient(HWND window, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   const int hit = short(LOWORD(lParam));
   if (hit == HTCLIENT) return false;
   if ((::GetWindowLongA(window, GWL_STYLE) & WS_CHILD) && (hit < HTSIZEFIRST || hit > HTSIZELAST)) {
@@ -84,7 +78,9 @@ bool SetCursorOutsideClient(HWND window, WPARAM wParam, LPARAM lParam, LRESULT& 
   return true;
 }
 
-void GiveDefaultIcons(HWND window) {
+// Gives a top-level window without any icon the system's default one, which
+// its caption would otherwise load each time it is drawn.
+void giveDefaultIcons(HWND window) {
   if ((::GetWindowLongA(window, GWL_STYLE) & WS_CHILD) ||
       (::GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME))
     return;
@@ -97,8 +93,6 @@ void GiveDefaultIcons(HWND window) {
   if (HICON big = g_bigIcon.load())
     ::SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
 }
-
-namespace {
 
 // The procedure each subclassed window had before, by window. Kept here and
 // not as a window property, which the system fetches from its server each
@@ -143,11 +137,11 @@ LRESULT CALLBACK subclassProc(HWND window, UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
     case WM_SETCURSOR: {
       LRESULT result = 0;
-      if (SetCursorOutsideClient(window, w, l, result)) return result;
+      if (setCursorOutsideClient(window, w, l, result)) return result;
       break;
     }
     case WM_SHOWWINDOW:
-      if (w) GiveDefaultIcons(window);
+      if (w) giveDefaultIcons(window);
       break;
     case WM_NCDESTROY: {
       LRESULT result = callPrevious(window, msg, w, l);
@@ -196,9 +190,15 @@ BOOL CALLBACK unsubclassWithChildren(HWND window, LPARAM) {
 
 }  // namespace
 
+HCURSOR SystemCursor(LPCSTR id) {
+  for (Cursor& cursor : g_cursors)
+    if (cursor.id == id) return load(cursor);
+  return ::LoadCursorA(nullptr, id);
+}
+
 TSystemImageHook::TSystemImageHook()
     : Hook(::SetWindowsHookExA(WH_CBT, &creationHook, nullptr, ::GetCurrentThreadId())) {
-  LoadSystemImages();
+  loadSystemImages();
 }
 
 TSystemImageHook::~TSystemImageHook() {

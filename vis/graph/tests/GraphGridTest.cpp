@@ -29,10 +29,7 @@ constexpr COLORREF kCurve = RGB(0, 0, 255);
 constexpr int kPdfDpi = 150;
 constexpr int32_t kSolid = 0, kDotted = 2;
 
-struct Axis {
-  double min, max;
-  bool log;
-};
+using Axis = graph_shown::AxisRange;
 
 // The two graphs: y = 2x + 1 on linear axes, y = 3 x^0.5 on log-log axes.
 struct Graph {
@@ -55,20 +52,11 @@ Graph logGraph() {
 
 // A layout of `g` with its grid record, through the descriptor file as a host keeps it.
 k_ZoGraphBeschFlop layoutOf(const Graph& g, const std::function<void(k_ZoGraphBeschFlop&)>& grid) {
-  k_ZoGraphBeschFlop d;
-  d.SetNumberOfAxis(1, 1);
-  d.SetNumberOfAxis(2, 1);
-  d.SetAxis(1, 0, kTime, g.x.log ? 1 : 0, 0, 0, g.x.min, g.x.max, 0, true);
-  d.SetAxis(2, 0, kStress, g.y.log ? 1 : 0, 0, 0, g.y.min, g.y.max, 0, true);
-  d.InsertCurve(graph_shown::curveOf(kTime, kStress, 1, kCurve));
-  d.SetGraphTitle("Grid test");
-  d.m_nDefaultGrafColor = 1;
-  d.m_GrafColor = d.m_GrafWinColor = 0xFFFFFF;
+  k_ZoGraphBeschFlop d = graph_shown::whiteLayout("Grid test", kTime, g.x, kStress, g.y, kCurve);
   d.m_LegendX = 0.01f;  // below the plot
   d.m_LegendY = 0.9f;
   d.m_nTextFontSize = 14;
   d.m_nLegendFontSize = 10;
-  d.m_nTextScaleMode = 10;
   d.DefaultGrid(1);
   grid(d);
   const std::string path = testing_paths::scratchFolder("graph_grid_layout") + "\\layout.gds";

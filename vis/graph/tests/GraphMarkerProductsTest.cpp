@@ -62,17 +62,9 @@ ZoMarker storedMarker(uint16_t type, float x, float y, const char* text, COLORRE
 
 // y = 200 x + 1 on fixed axes 0..14 and 0..3000, white, no legend.
 k_ZoGraphBeschFlop layout(k_VisObjectMarker* peak) {
-  k_ZoGraphBeschFlop d;
-  d.SetNumberOfAxis(1, 1);
-  d.SetNumberOfAxis(2, 1);
-  d.SetAxis(1, 0, kTime, 0, 0, 0, 0, kXMax, 0, true);
-  d.SetAxis(2, 0, kStress, 0, 0, 0, 0, kYMax, 0, true);
-  d.InsertCurve(graph_shown::curveOf(kTime, kStress, 1, RGB(0, 0, 255)));
-  d.SetGraphTitle("Markers");
-  d.m_nDefaultGrafColor = 1;
-  d.m_GrafColor = d.m_GrafWinColor = 0xFFFFFF;
+  k_ZoGraphBeschFlop d = graph_shown::whiteLayout("Markers", kTime, {0, kXMax, false}, kStress,
+                                                  {0, kYMax, false}, RGB(0, 0, 255));
   d.m_bShowLegend = false;
-  d.m_nTextScaleMode = 10;
   if (peak) d.InsertVisObject(peak);
   return d;
 }

@@ -52,6 +52,28 @@ inline k_Curve curveOf(uint16_t x, uint16_t y, int yAxis, COLORREF colour) {
   return c;
 }
 
+struct AxisRange {
+  double min, max;
+  bool log;
+};
+
+// The layout the graph tests start from: `y` against `x` as one curve in `colour` on one pair of
+// fixed axes, plot and frame white as the products have them, texts at their point size.
+inline k_ZoGraphBeschFlop whiteLayout(const char* title, uint16_t x, AxisRange xRange, uint16_t y,
+                                      AxisRange yRange, COLORREF colour) {
+  k_ZoGraphBeschFlop d;
+  d.SetNumberOfAxis(1, 1);
+  d.SetNumberOfAxis(2, 1);
+  d.SetAxis(1, 0, x, xRange.log ? 1 : 0, 0, 0, xRange.min, xRange.max, 0, true);
+  d.SetAxis(2, 0, y, yRange.log ? 1 : 0, 0, 0, yRange.min, yRange.max, 0, true);
+  d.InsertCurve(curveOf(x, y, 1, colour));
+  d.SetGraphTitle(title);
+  d.m_nDefaultGrafColor = 1;
+  d.m_GrafColor = d.m_GrafWinColor = 0xFFFFFF;
+  d.m_nTextScaleMode = 10;
+  return d;
+}
+
 class ShownGraph {
  public:
   ShownGraph() = default;

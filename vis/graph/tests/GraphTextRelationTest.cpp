@@ -23,17 +23,9 @@ constexpr float kPageX = 0.6f, kPageY = 0.5f;       // where the text stands, pa
 
 // y = 2x + 1 over X 0..10, Y 0..25, with a free text on the page.
 k_ZoGraphBeschFlop layout() {
-  k_ZoGraphBeschFlop d;
-  d.SetNumberOfAxis(1, 1);
-  d.SetNumberOfAxis(2, 1);
-  d.SetAxis(1, 0, kTime, 0, 0, 0, 0, 10, 0, true);
-  d.SetAxis(2, 0, kStress, 0, 0, 0, 0, 25, 0, true);
-  d.InsertCurve(graph_shown::curveOf(kTime, kStress, 1, RGB(0, 0, 255)));
-  d.SetGraphTitle("Text relation");
-  d.m_nDefaultGrafColor = 1;
-  d.m_GrafColor = d.m_GrafWinColor = 0xFFFFFF;
+  k_ZoGraphBeschFlop d = graph_shown::whiteLayout("Text relation", kTime, {0, 10, false}, kStress,
+                                                  {0, 25, false}, RGB(0, 0, 255));
   d.m_bShowLegend = false;
-  d.m_nTextScaleMode = 10;
   k_TextDef title;  // styles the title only
   title.m_Text = "";
   title.m_FontName = "Arial";
