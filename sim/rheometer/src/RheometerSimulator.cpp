@@ -291,6 +291,13 @@ double RheometerSimulator::TorqueAmplitude() const {
 // ---------------------------------------------------------------------------
 
 std::optional<std::string> RheometerSimulator::Answer(const std::string& command) {
+  DWORD hold = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_holdDelays.empty() && Starts(command, m_holdPrefix.c_str()))
+      hold = m_holdDelays[m_holdNext++ % m_holdDelays.size()];
+  }
+  if (hold) Sleep(hold);
   std::optional<std::string> reply = Reply(command);
   const size_t bytes = command.size() + 1 + (reply ? reply->size() + 2 : 0);
   const int baud = m_lineBaud;
@@ -361,7 +368,10 @@ std::optional<std::string> RheometerSimulator::Reply(const std::string& command)
     m_angleStart = now;
     return std::string("OK");
   }
-  if (c == "R WK") return AngleReply(m_angle);
+  if (c == "R WK") {
+    m_angleReadings.push_back(m_angle);
+    return AngleReply(m_angle);
+  }
   if (c == "R WZ") {
     snprintf(text, sizeof text, "WZ%08ld", std::lround((now - m_angleStart) * 100.0));
     return std::string(text);
@@ -565,6 +575,18 @@ void RheometerSimulator::InjectDeviceError(const std::string& prefix, int number
   m_errorPrefix = prefix;
   m_errorNumber = number;
   m_errorCount = count;
+}
+
+void RheometerSimulator::HoldBackReplies(const std::string& prefix, std::vector<DWORD> delays) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_holdPrefix = prefix;
+  m_holdDelays = std::move(delays);
+  m_holdNext = 0;
+}
+
+std::vector<double> RheometerSimulator::AngleReadings() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_angleReadings;
 }
 
 int RheometerSimulator::OscStarts() {

@@ -88,6 +88,13 @@ class RheometerSimulator : public SerialSimulator {
   void SetLiftAbort(bool on);
   // Replies "F<number>" to the next `count` commands starting with `prefix`.
   void InjectDeviceError(const std::string& prefix, int number, int count = 1);
+  // Holds back the answer to every command starting with `prefix` by the
+  // delays in turn (ms, cycling; empty ends it), as a busy instrument that
+  // takes its reading only when it answers: readings of a fast rotor then
+  // lie turns apart.
+  void HoldBackReplies(const std::string& prefix, std::vector<DWORD> delays);
+  // The true rotor angle (rad) of every "R WK" answer so far, in order.
+  std::vector<double> AngleReadings();
   int OscStarts();
   // Emulates the line speed: each reply ends as long after the command's
   // first byte as the command and the reply would take on the wire at
@@ -153,6 +160,11 @@ class RheometerSimulator : public SerialSimulator {
   std::string m_errorPrefix;
   int m_errorNumber = 0;
   int m_errorCount = 0;
+  // Held-back answers.
+  std::string m_holdPrefix;
+  std::vector<DWORD> m_holdDelays;
+  size_t m_holdNext = 0;
+  std::vector<double> m_angleReadings;
 };
 
 }  // namespace sim
