@@ -152,11 +152,13 @@ class DevMv : public DevMeas {
   std::vector<float> m_calCurrent, m_calTorque, m_calCurrentD2, m_calTorqueD2;
   int m_calPoints = 0;
   bool m_conversionReady = false;
+  // Angle counter: the position read by the last reset (base), the whole
+  // ten-turn spans travelled (offset), and the last reading's position
+  // within its ten turns (signed pulses) once there is one.
   int32_t m_angleBase = 0;
-  int32_t m_angleOffset = 0;
-  char m_lastDirection = 0;
-  char m_lastWrap = 0;
+  int64_t m_angleOffset = 0;
   int32_t m_lastPulses = 0;
+  bool m_angleTracked = false;
   uint16_t m_capabilities = 0;
   int32_t m_motorConstantCount = 0;
   int16_t m_speedSource = 2;

@@ -17,9 +17,19 @@ using namespace rheo;
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr size_t kReply = 80;
-// The angle counter: pulses a turn.
+// The angle counter: pulses a turn; its turn digit counts ten turns.
 constexpr int32_t kTurnPulses = 1000000;
-constexpr int32_t kHalfTurnPulses = kTurnPulses / 2;
+constexpr int32_t kCounterPulses = 10 * kTurnPulses;
+
+// An angle reply (its form checked) read as one signed count: the count
+// within the turn, the turn digit and the sign letter. For either sign it is
+// the rotor's position modulo the digit's ten turns.
+int32_t CounterPosition(const char* reply) {
+  int32_t count = 0;
+  for (int i = 2; i < 8; ++i) count = count * 10 + (reply[i] - '0');
+  const int32_t position = (reply[9] - '0') * kTurnPulses + count;
+  return toupper(static_cast<unsigned char>(reply[10])) == 'L' ? -position : position;
+}
 }  // namespace
 
 bool DevMv::SetTorque(float torque, uint8_t resetFlag) {
@@ -165,46 +175,38 @@ bool DevMv::GetOmega(float* speed, uint8_t filter) {
 float DevMv::DecodeAngle(const char* reply) {
   char text[kReply] = {};
   snprintf(text, sizeof text, "%s", reply ? reply : "");
-  const char direction = static_cast<char>(toupper(static_cast<unsigned char>(text[10])));
   double angle;
   if (m_moduleNumbers[1] <= 10) {
+    const char direction = static_cast<char>(toupper(static_cast<unsigned char>(text[10])));
     text[10] = '\0';
     long pulses = strtol(text + 2, nullptr, 10);
     angle = pulses * 2.0 * kPi * 1e-6;
     if (direction == 'L') angle = -angle;
   } else {
-    const char wrap = text[9];
-    text[8] = '\0';
-    int32_t p = static_cast<int32_t>(strtol(text + 2, nullptr, 10));
-    if (direction == 'L') p = -p;
-    // A new turn digit means a turn boundary was crossed. The letter is the
-    // sign of the position, not the way the rotor moved: a rotor falling back
-    // below a boundary at a positive position still reads 'R'. The count
-    // within the turn tells the way: falling by more than half a turn, it
-    // entered the turn above; rising by more than half a turn, the turn below.
-    // This holds for the first crossing too, in both signs and across the
-    // digit's wrap from 9 to 0. The first reply has nothing to compare with.
-    if (m_lastWrap != 0 && wrap != m_lastWrap) {
-      const int32_t jump = p - m_lastPulses;
-      if (jump < -kHalfTurnPulses)
-        m_angleOffset += kTurnPulses;
-      else if (jump > kHalfTurnPulses)
-        m_angleOffset -= kTurnPulses;
-      // A thousand turns on: start again from 0 before the count overflows.
-      if (m_angleOffset >= 1000000000 || m_angleOffset <= -1000000000) {
-        m_angleOffset = 0;
-        p = 0;
-      }
+    // The reply gives the position modulo the turn digit's ten turns: the
+    // travel since the last reading is its change taken within five turns
+    // either way. That follows the rotor up to five turns a reading, both
+    // ways, through zero and across the digit's wrap. The offset (whole spans
+    // of ten turns) is kept in 64 bits, far from any end, so the angle never
+    // has to start again.
+    const int32_t position = CounterPosition(text);
+    if (m_angleTracked) {
+      int32_t change = position - m_lastPulses;
+      if (change > kCounterPulses / 2)
+        change -= kCounterPulses;
+      else if (change < -kCounterPulses / 2)
+        change += kCounterPulses;
+      m_angleOffset += m_lastPulses + change - position;
     }
-    angle = static_cast<double>(p + m_angleOffset - m_angleBase) * 2.0 * kPi * 1e-6;
-    m_lastWrap = wrap;
-    m_lastDirection = direction;
-    m_lastPulses = p;
+    m_angleTracked = true;
+    m_lastPulses = position;
+    angle = static_cast<double>(position + m_angleOffset - m_angleBase) * 2.0 * kPi * 1e-6;
   }
   if (m_logFlag) {
     char line[160];
-    snprintf(line, sizeof line, "\tPulses:%i Offset:%i Base:%i Angle%e\n", m_lastPulses,
-             m_angleOffset, m_angleBase, angle);
+    snprintf(line, sizeof line, "\tPulses:%li Offset:%lli Base:%li Angle%e\n",
+             static_cast<long>(m_lastPulses), static_cast<long long>(m_angleOffset),
+             static_cast<long>(m_angleBase), angle);
     devlog::AppendLog(line);
   }
   return static_cast<float>(angle);
@@ -230,25 +232,21 @@ bool DevMv::GetAngle(float* angle) {
   return ok;
 }
 
-// The angle is (pulses + offset - base): the base is the pulse count read
-// now, so that the next reading starts from zero. The reading also becomes
-// the last angle reply, so that the wrap tracking continues from it.
+// The angle is (position + offset - base): the base is the position read
+// now, so that the next reading starts from zero, and the reading becomes the
+// last one that the next is compared with. A turning rotor is not read: base
+// and offset are cleared and the angle goes on from the counter's position.
+// Under TvlCommunic, as GetAngle, so that no poll decodes a reading between.
 bool DevMv::ResetAngle() {
+  CommLock comm(m_commMutex);
   m_angleBase = 0;
   m_angleOffset = 0;
   if ((m_state & rstate::kControlledStress) && m_lastSpeed <= 1.04719f) {
     char reply[kReply] = {};
-    if (Command("R WK", reply, sizeof reply, "ResetAngle") && m_moduleNumbers[1] > 10 &&
-        strlen(reply) >= 11) {
-      const char direction = static_cast<char>(toupper(static_cast<unsigned char>(reply[10])));
-      const char wrap = reply[9];
-      reply[8] = '\0';
-      int32_t p = static_cast<int32_t>(strtol(reply + 2, nullptr, 10));
-      if (direction == 'L') p = -p;
-      m_angleBase = p;
-      m_lastWrap = wrap;
-      m_lastDirection = direction;
-      m_lastPulses = p;
+    if (Command("R WK", reply, sizeof reply, "ResetAngle") && m_moduleNumbers[1] > 10) {
+      m_angleBase = CounterPosition(reply);
+      m_lastPulses = m_angleBase;
+      m_angleTracked = true;
       ClearRegression();
     }
   }

@@ -62,7 +62,8 @@ bool ParseReplyNumber(const char* text, double* value) {
 
 bool IsAngleReply(const char* r, uint32_t module1Version) {
   if (strlen(r) != 11 || !IsDirection(r[10])) return false;
-  return module1Version <= 10 ? Digits(r + 2, 8) : Digits(r + 2, 6);
+  // Newer firmware: the count within the turn, a flag, the turn digit.
+  return module1Version <= 10 ? Digits(r + 2, 8) : Digits(r + 2, 6) && IsDigit(r[9]);
 }
 
 bool HasReplyForm(const char* command, const char* reply, uint32_t module1Version) {

@@ -45,6 +45,7 @@ class Exposed : public Model {
   bool Acquisition() const { return this->m_acquisition != 0; }
   void SetAcq(bool on) { this->m_acquisition = on ? 1 : 0; }
   void SetRegressionOrder(uint16_t order) { this->m_regressionOrder = order; }
+  void SetLastSpeed(float speed) { this->m_lastSpeed = speed; }
   std::string LastError() {
     ZoError* e = this->GetError(1);
     std::string s = e ? std::string(e->GetOperation()) + "/" + std::to_string(e->GetNumber()) : "";
@@ -235,6 +236,7 @@ TEST_F(ModelTest, RepliesWithoutTheFormOfTheirCommandAreNoValues) {
       {"R DZ", "DZ12345-3L", false},   // short
       {"R WK", "WK123456x3R", true},
       {"R WK", "WK12a456x3R", false},
+      {"R WK", "WK123456x?R", false},  // no turn digit
       {"R WZ", "WZ00001234", true},
       {"R WZ", "WZ12:34", false},
       {"R MA", "MF02534", true},
@@ -564,17 +566,111 @@ TEST_F(ModelTest, AngleDecodingFollowsTheRotorAcrossTurns) {
           << "reading " << i << ": " << AngleReply(c.pulses[i]);
     }
   }
-  // A slow run over many turns up and down, a tenth of a turn a reading.
-  Exposed<Mv61> d(&descriptor);
-  d.SetModule(1, 25);
-  const long long start = -25 * kTurn / 10;
-  const double first = d.DecodeAngle(AngleReply(start).c_str());
-  long long at = start;
-  for (int i = 0; i < 300; ++i) {
-    at += i < 150 ? kTurn / 10 + 3 : -(kTurn / 10 + 3);
-    ASSERT_NEAR(d.DecodeAngle(AngleReply(at).c_str()) - first, (at - start) * radPerPulse, 1e-3)
-        << "reading " << i << ": " << AngleReply(at);
+  // Runs at a steady speed, up to just short of five turns a reading (the
+  // reply tells the position only modulo the turn digit's ten turns), both
+  // ways, at either sign, through zero and across the digit's wrap.
+  const struct {
+    const char* what;
+    long long start, step;  // pulses
+    int readings;
+  } runs[] = {
+      {"a tenth of a turn up and back", -25 * kTurn / 10, kTurn / 10 + 3, 150},
+      {"0.6 turns forwards across 9 to 0", 32 * kTurn / 10 + 17, 6 * kTurn / 10, 14},
+      {"0.6 turns backwards across 0 to 9", 127 * kTurn / 10, -6 * kTurn / 10 - 11, 14},
+      {"1.2 turns outwards at negative positions", -25 * kTurn / 10, -12 * kTurn / 10, 12},
+      {"1.2 turns inwards at negative positions", -157 * kTurn / 10, 12 * kTurn / 10 + 1, 12},
+      {"2.5 turns forwards through zero", -123 * kTurn / 10, 25 * kTurn / 10 + 7, 11},
+      {"2.5 turns backwards through zero", 118 * kTurn / 10, -25 * kTurn / 10, 11},
+      {"4.9 turns forwards", 3 * kTurn / 10, 49 * kTurn / 10, 9},
+      {"4.9 turns backwards", 3 * kTurn / 10, -49 * kTurn / 10 - 999, 9},
+  };
+  for (const auto& run : runs) {
+    for (const int way : {1, -1}) {  // the run and, mirrored, its counterpart
+      SCOPED_TRACE(testing::Message() << run.what << (way < 0 ? ", mirrored" : ""));
+      Exposed<Mv61> d(&descriptor);
+      d.SetModule(1, 25);
+      const long long start = way * run.start;
+      const double first = d.DecodeAngle(AngleReply(start).c_str());
+      long long at = start;
+      for (int i = 0; i < run.readings; ++i) {
+        at += way * run.step;
+        ASSERT_NEAR(d.DecodeAngle(AngleReply(at).c_str()) - first, (at - start) * radPerPulse, 1e-3)
+            << "reading " << i << ": " << AngleReply(at);
+      }
+      for (int i = 0; i < run.readings; ++i) {  // and back the same way
+        at -= way * run.step;
+        ASSERT_NEAR(d.DecodeAngle(AngleReply(at).c_str()) - first, (at - start) * radPerPulse, 1e-3)
+            << "back, reading " << i << ": " << AngleReply(at);
+      }
+    }
   }
+}
+
+// The angle counter of an instrument, answering "R WK" for the rotor's true
+// position (pulses); no other command reaches it.
+class AngleCounter : public Exposed<Mv61> {
+ public:
+  explicit AngleCounter(DeviceDescriptor* d) : Exposed<Mv61>(d) {
+    SetModule(1, 25);
+    SetStateWord(0x2);  // controlled stress, at rest: a reset reads the counter
+  }
+  long long position = 0;
+  int reads = 0;
+  bool Communicate(const char* command, char* reply, uint16_t length, const char*,
+                   uint8_t) override {
+    if (strcmp(command, "R WK") != 0) return false;
+    snprintf(reply, length, "%s", AngleReply(position).c_str());
+    ++reads;
+    return true;
+  }
+};
+
+// After a reset at rest the angle counts from the position read then: the
+// first reading after it lies up to five turns away, either way, across the
+// digit's wrap and through zero. A reset of a turning rotor reads nothing.
+TEST_F(ModelTest, AngleFromAResetFollowsTheRotor) {
+  constexpr long long kTurn = 1000000;
+  const double radPerPulse = 2.0 * 3.14159265358979323846 * 1e-6;
+  const struct {
+    const char* what;
+    std::vector<long long> before;  // readings before the reset
+    long long reset;                // where the reset reads the counter
+    std::vector<long long> after;   // readings after it
+  } cases[] = {
+      {"2.5 turns on, across 9 to 0", {5 * kTurn}, 97 * kTurn / 10, {122 * kTurn / 10, 17 * kTurn}},
+      {"4.9 turns back, across 0 to 9", {14 * kTurn}, 102 * kTurn / 10, {53 * kTurn / 10 + 1}},
+      {"1.2 turns back through zero", {kTurn}, 3 * kTurn / 10, {-9 * kTurn / 10, -21 * kTurn / 10}},
+      {"0.6 turns outwards at a negative position",
+       {-3 * kTurn},
+       -98 * kTurn / 10,
+       {-104 * kTurn / 10, -110 * kTurn / 10}},
+      {"resting at a whole turn",
+       {0},
+       7 * kTurn + 5,
+       {7 * kTurn - 5, 7 * kTurn + 5, 7 * kTurn - 3}},
+      {"the first reading of the device is the reset", {}, 19 * kTurn / 10, {63 * kTurn / 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AngleCounter d(&descriptor);
+    for (long long at : c.before) d.DecodeAngle(AngleReply(at).c_str());
+    d.position = c.reset;
+    ASSERT_TRUE(d.ResetAngle());
+    ASSERT_EQ(d.reads, 1);
+    for (long long at : c.after)
+      EXPECT_NEAR(d.DecodeAngle(AngleReply(at).c_str()), (at - c.reset) * radPerPulse, 1e-4)
+          << AngleReply(at);
+  }
+
+  // A turning rotor: the reset clears base and offset without a reading, and
+  // the angle goes on from the counter's position within its ten turns.
+  AngleCounter d(&descriptor);
+  d.DecodeAngle(AngleReply(-234 * kTurn / 10).c_str());
+  d.SetLastSpeed(5.0f);
+  ASSERT_TRUE(d.ResetAngle());
+  EXPECT_EQ(d.reads, 0);
+  EXPECT_NEAR(d.DecodeAngle(AngleReply(-264 * kTurn / 10).c_str()), -64 * kTurn / 10 * radPerPulse,
+              1e-4);
 }
 
 TEST_F(ModelTest, OscillationSetUpArithmetic) {

@@ -34,6 +34,7 @@ DriverLibrary::DriverLibrary(const char* file) {
   GetOmega = Get<decltype(GetOmega)>("DevGetOmega");
   GetTorque = Get<decltype(GetTorque)>("DevGetTorque");
   MotorStop = Get<decltype(MotorStop)>("DevMotorStop");
+  ResetAngle = Get<decltype(ResetAngle)>("DevResetAngle");
   SetOscCDFrequency = Get<decltype(SetOscCDFrequency)>("DevSetOscCDFrequency");
   SetOscCSFrequency = Get<decltype(SetOscCSFrequency)>("DevSetOscCSFrequency");
   StartOscillation = Get<decltype(StartOscillation)>("DevStartOscillation");

@@ -60,6 +60,7 @@ struct DriverLibrary {
   BOOL(WINAPI* GetOmega)(DevHandle, float*);
   BOOL(WINAPI* GetTorque)(DevHandle, float*);
   BOOL(WINAPI* MotorStop)(DevHandle);
+  BOOL(WINAPI* ResetAngle)(DevHandle);
   BOOL(WINAPI* SetOscCDFrequency)(DevHandle, float, int16_t, int16_t, float, float, float);
   BOOL(WINAPI* SetOscCSFrequency)(DevHandle, float, int16_t, int16_t, float);
   BOOL(WINAPI* StartOscillation)(DevHandle);

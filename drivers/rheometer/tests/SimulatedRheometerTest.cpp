@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -32,6 +33,24 @@ const char* DriverFile(RheometerModel m) {
 
 constexpr uint32_t kTorqueBit = 0x4, kSpeedBit = 0x2, kTimeBit = 0x10, kAngleBit = 0x1;
 constexpr double kPi = 3.14159265358979323846;
+
+// The simulator's reading that an angle handed over reports: the first one
+// from `from` on whose true angle, counted from `origin`, it equals within
+// float precision and a pulse (the counter's and the origin's rounding);
+// -1 when none does.
+int ReadingOf(float angle, const std::vector<double>& readings, size_t from, double origin) {
+  for (size_t j = from; j < readings.size(); ++j) {
+    const double expected = readings[j] - origin;
+    if (std::fabs(angle - expected) <= std::fabs(expected) * 1.2e-7 + 7e-6)
+      return static_cast<int>(j);
+  }
+  return -1;
+}
+
+float Median(std::vector<float> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0f : values[values.size() / 2];
+}
 
 }  // namespace
 
@@ -153,6 +172,97 @@ TEST_F(SimulatedRheometer, CreepSpeedFromTheAngleAcrossATurn) {
   const auto [fastest, slowest] = std::minmax_element(speeds.begin(), speeds.end());
   EXPECT_NEAR(*fastest, -0.02f, 0.02f * 0.25f);
   EXPECT_NEAR(*slowest, -0.02f, 0.02f * 0.25f);
+}
+
+// Controlled stress with the speed from the angle (the low-rpm option, on in
+// an unconfigured descriptor), the line paced at 4800 baud: a reading takes
+// about a tenth of a second, so at high speed the rotor turns most of a turn
+// or more from one reading to the next. Backwards from rest into negative
+// positions, then forwards through zero at speed: every angle handed over is
+// the simulator's at its reading, and the speed handed over is the rotor's.
+TEST_F(SimulatedRheometer, ControlledStressAngleAndSpeedAtAnySpeed) {
+  sim::RheometerConfig c = sim::DefaultConfig(RheometerModel::Mv61);
+  c.viscous = 1e-4;
+  Start("Mv61.dll", c, kOptLowRpm);
+  sim->SetLineBaud(4800);
+  ASSERT_TRUE(OpenDevice());
+  ASSERT_TRUE(lib->Init(device, 0));
+  size_t next = 0;  // the first reading the next data set may report
+  for (const double target : {-45.0, 5.0, 25.0, 45.0, 52.0}) {
+    SCOPED_TRACE(testing::Message() << target << " rad/s");
+    ASSERT_TRUE(lib->SetTorque(device, static_cast<float>(target * c.viscous)));
+    const double speed = sim->AppliedTorque() / c.viscous;
+    if (!polling) StartPolling();
+    size_t settled = SIZE_MAX;  // the first reading at the steady speed
+    std::vector<float> speeds;
+    while (speeds.size() < 10) {
+      DevGetDataRecord r;
+      ASSERT_TRUE(NextData(&r, kSpeedBit | kAngleBit | kTimeBit));
+      ASSERT_TRUE(r.answer[0] & kAngleBit);
+      const std::vector<double> readings = sim->AngleReadings();
+      const int j = ReadingOf(r.angle, readings, next, 0.0);
+      ASSERT_GE(j, 0) << "angle " << r.angle << ", the simulator's last reading " << readings.back()
+                      << ": " << (r.angle - readings.back()) / (2 * kPi) << " turns off";
+      next = j + 1;
+      if (settled == SIZE_MAX && std::fabs(sim->Speed() - speed) < std::fabs(speed) * 0.002)
+        settled = readings.size();
+      // The fit's window of 15 readings lies at the steady speed.
+      if (settled != SIZE_MAX && static_cast<size_t>(j) >= settled + 15) speeds.push_back(r.speed);
+    }
+    EXPECT_NEAR(Median(speeds), speed, std::fabs(speed) * 0.02);
+    if (std::fabs(target) >= 45.0) {  // the paced line leaves the rotor most of a turn
+      const std::vector<double> readings = sim->AngleReadings();
+      std::vector<float> turns;
+      for (size_t k = settled; k < readings.size(); ++k)
+        turns.push_back(static_cast<float>(std::fabs(readings[k] - readings[k - 1]) / (2 * kPi)));
+      EXPECT_GT(Median(turns), 0.5f) << "turns between two readings";
+    }
+  }
+}
+
+// Creep after an angle reset, the rotor starting 0.3 turns before the turn
+// digit wraps from 9 to 0, and the instrument holding its angle replies back
+// so that its readings lie 2 to 4 turns apart: the angles from the reset are
+// the simulator's, and the speed is the rotor's.
+TEST_F(SimulatedRheometer, AngleFromAResetWithReadingsTurnsApart) {
+  sim::RheometerConfig c = sim::DefaultConfig(RheometerModel::Mv61);
+  c.viscous = 1e-4;
+  Start("Mv61.dll", c, kOptLowRpm);
+  sim->SetLineBaud(4800);
+  ASSERT_TRUE(OpenDevice());
+  ASSERT_TRUE(lib->Init(device, 0));
+  const double turn = 2 * kPi;
+  sim->ParkRotor(9.7 * turn);
+  ASSERT_TRUE(lib->SetTorque(device, 25.0f * 1e-4f));
+  const double speed = sim->AppliedTorque() / c.viscous;
+  ASSERT_TRUE(lib->ResetAngle(device));  // still at rest for the driver: reads the counter
+  std::vector<double> readings = sim->AngleReadings();
+  ASSERT_EQ(readings.size(), 1u) << "the reset read the counter";
+  const double origin = readings[0];
+  sim->HoldBackReplies("R WK", {500, 650, 800});
+  StartPolling();
+  size_t next = 1;
+  std::vector<float> speeds;
+  while (next < 12) {
+    DevGetDataRecord r;
+    ASSERT_TRUE(NextData(&r, kSpeedBit | kAngleBit | kTimeBit));
+    readings = sim->AngleReadings();
+    const int j = ReadingOf(r.angle, readings, next, origin);
+    ASSERT_GE(j, 0) << "angle " << r.angle << ", the simulator's last reading "
+                    << readings.back() - origin << ": "
+                    << (r.angle - (readings.back() - origin)) / turn << " turns off";
+    next = j + 1;
+    if (j >= 4) speeds.push_back(r.speed);  // the fit holds three readings past the run-up
+  }
+  StopPolling();
+  double closest = 10.0, farthest = 0.0;
+  for (size_t j = 2; j < readings.size(); ++j) {
+    closest = std::min(closest, (readings[j] - readings[j - 1]) / turn);
+    farthest = std::max(farthest, (readings[j] - readings[j - 1]) / turn);
+  }
+  EXPECT_GT(closest, 1.9) << "turns between two readings";
+  EXPECT_LT(farthest, 4.5);
+  EXPECT_NEAR(Median(speeds), speed, speed * 0.02);
 }
 
 TEST_F(SimulatedRheometer, OscillationGivesTheSampleModuli) {
