@@ -5,7 +5,8 @@
 //
 //   --> "R DZ"   <-- "DZ123456-3L"   speed: 6 digits, exponent sign and digit,
 //                                    direction
-//   --> "R WK"   <-- "WK123456x3R"   pulses: 6 digits, 2 flags, direction
+//   --> "R WK"   <-- "WK123456x3R"   angle: count within the turn, a flag, the
+//                                    turn digit, the sign of the position
 //   --> "R WZ"   <-- "WZ00001234"    time in 0.01 s
 //   --> "R MA"   <-- "MF02534"       'M', channel letter, number
 //   --> "R OS"   <-- "OS8"           status word
