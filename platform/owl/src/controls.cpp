@@ -259,9 +259,11 @@ LRESULT TEdit::EvValidateLater(WPARAM, LPARAM) {
 }
 
 LRESULT TEdit::EvTakeFocusBack(WPARAM, LPARAM) {
-  // Only within the window the user is in, and only while the field can take the focus.
-  if (::GetFocus() == HWindow || !::IsWindowVisible(HWindow) || !::IsWindowEnabled(HWindow) ||
-      ::GetActiveWindow() != ::GetAncestor(HWindow, GA_ROOT))
+  // Not from another window of the thread that has the focus meanwhile, and only while the
+  // field can take it.
+  HWND focus = ::GetFocus();
+  if (focus == HWindow || !::IsWindowVisible(HWindow) || !::IsWindowEnabled(HWindow) ||
+      (focus && ::GetAncestor(focus, GA_ROOT) != ::GetAncestor(HWindow, GA_ROOT)))
     return 0;
   SetFocus();
   SetSelection(0, -1);

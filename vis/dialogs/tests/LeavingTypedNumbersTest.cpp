@@ -40,8 +40,8 @@ const char* Name(Leave how) {
   return "";
 }
 
-// The left button pressed and released at `at` (client coordinates of `window`), as the mouse
-// sends them.
+// The left button pressed and released at the middle of `item` (client coordinates of
+// `window`), as the mouse sends them.
 void ClickAt(HWND window, const RECT& item) {
   const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
   ::PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
@@ -50,8 +50,7 @@ void ClickAt(HWND window, const RECT& item) {
 
 void ClickTreeNode(HWND tree, HTREEITEM item) {
   RECT r = {};
-  *reinterpret_cast<HTREEITEM*>(&r) = item;
-  ::SendMessageA(tree, TVM_GETITEMRECT, TRUE, LPARAM(&r));  // the label
+  TreeView_GetItemRect(tree, item, &r, TRUE);  // the label
   ClickAt(tree, r);
 }
 
@@ -80,7 +79,9 @@ HWND FocusOf(HWND window) {
 void ExpectRefusedOnce(const testing_ui::MessageBoxWatcher& boxes, HWND field, const char* typed,
                        const char* message, const char* caption = "Input error") {
   ASSERT_TRUE(boxes.waitFor(1)) << "no message";
-  if (caption) EXPECT_EQ(boxes.seen()[0].caption, caption);
+  if (caption) {
+    EXPECT_EQ(boxes.seen()[0].caption, caption);
+  }
   EXPECT_EQ(boxes.seen()[0].text, message);
   EXPECT_TRUE(testing_ui::waitUntil([&] { return FocusOf(field) == field; }))
       << "the focus is not back in the field";
