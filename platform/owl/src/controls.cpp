@@ -198,6 +198,9 @@ bool TEdit::IsValid(bool reportError) {
   if (Validator->IsValid(text.c_str())) return true;
   if (reportError && !gReporting) {
     gReporting = true;
+    // The control the user pressed may still hold the mouse (a list box does until its button
+    // is released): the message box needs it.
+    if (::GetCapture()) ::ReleaseCapture();
     Validator->Error(this);
     gReporting = false;
     SetFocus();
