@@ -301,7 +301,10 @@ void k_DlgTabelle::ScrollColumns(uint scrollCode, uint thumbPos) {
       return;
   }
   first = first < 1 ? 1 : first > LastFirstEntry ? LastFirstEntry : first;
-  if (first != m_nFirst && !DigitsAccepted()) first = m_nFirst;  // the columns stay in view
+  if (first != m_nFirst && !DigitsAccepted()) {
+    m_pScroll->SetPosition(m_nFirst);  // the columns stay in view, as typed
+    return;
+  }
   m_nFirst = first;
   m_pScroll->SetPosition(m_nFirst);
   ShowColumns();

@@ -284,19 +284,27 @@ TEST(LeavingTheMarkerPage, ATypedSizeIsWrittenForItsMarkerOrRefusedInView) {
 
 // ---- the other pages with a selector beside number fields ----
 
-// The table's Segments+Filter page: the filter step of a segment, left for another segment's
-// node of the tree.
-TEST(LeavingTheTableFilter, ATypedStepIsStoredForItsSegmentOrRefusedInView) {
+// The table's Segments+Filter page: the filter step of the first segment (steps 5, 7, 5), left
+// for another node of the tree. The field takes three digits only, so every typed step is in
+// range; what matters is that it lands on its own segment, and that the step the next node shows
+// (a file's mixed steps show as 0) is not taken for a typed one.
+TEST(LeavingTheTableFilter, ATypedStepIsStoredForItsSegmentAndOnlyATypedOne) {
   const struct {
-    const char* typed;
-    bool accepted;
-  } cases[] = {{"7", true}, {"5000", false}};
+    const char* typed;  // null: the field only had the focus
+    bool toFileNode;
+    int steps[3];
+  } cases[] = {{"9", false, {9, 7, 5}}, {nullptr, true, {5, 7, 5}}};
   ZoNoraxMan* norax = Norax(0);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
+    SCOPED_TRACE(c.typed ? c.typed : "nothing typed");
     uint16_t app = norax->CreateMeasApp("C:\\data\\run.rhe");
-    for (int s = 0; s < 3; ++s) norax->AddSegment(app, 1);
     k_ZoTabBeschFlop table;
+    for (int s = 0; s < 3; ++s) {
+      norax->AddSegment(app, 1);
+      k_SegFilter filter;
+      filter.m_Filter.SetMode(ZoFilterLin, s == 1 ? 7 : 5, 1);
+      table.m_FileDefs[0].m_SegFilters.insert(filter);
+    }
     table.m_nDlgPage = LayoutPages::SegmentsFilter << 8;
     uint16_t slot = DlgRun(&table, &app, 1);
     ASSERT_NE(slot, 0);
@@ -306,25 +314,23 @@ TEST(LeavingTheTableFilter, ATypedStepIsStoredForItsSegmentOrRefusedInView) {
       tree = sheet ? testing_ui::control(sheet, 4002) : nullptr;
       return tree && ::IsWindowVisible(tree) && ::SendMessageA(tree, TVM_GETCOUNT, 0, 0) == 4;
     }));
-    HTREEITEM first = TreeView_GetChild(tree, TreeView_GetRoot(tree));
-    HTREEITEM second = TreeView_GetNextSibling(tree, first);
+    HTREEITEM file = TreeView_GetRoot(tree), first = TreeView_GetChild(tree, file);
+    HTREEITEM next = c.toFileNode ? file : TreeView_GetNextSibling(tree, first);
     ClickTreeNode(tree, first);
     ASSERT_TRUE(testing_ui::waitUntil([&] { return TreeView_GetSelection(tree) == first; }));
     HWND filter = sheet_test::showTab(::GetParent(tree), 4001, 1, kFilterStep);
     ASSERT_NE(filter, nullptr);
     HWND step = ::GetDlgItem(filter, kFilterStep);
-    ASSERT_TRUE(testing_ui::waitUntil([&] { return testing_ui::windowText(step) == "1"; }));
+    ASSERT_TRUE(testing_ui::waitUntil([&] { return testing_ui::windowText(step) == "5"; }));
     testing_ui::MessageBoxWatcher boxes;
-    ASSERT_TRUE(testing_ui::typeInto(step, c.typed, c.typed)) << testing_ui::windowText(step);
-    ClickTreeNode(tree, second);
-    if (c.accepted) {
-      EXPECT_TRUE(testing_ui::waitUntil([&] { return TreeView_GetSelection(tree) == second; }));
-      EXPECT_TRUE(boxes.seen().empty()) << boxes.seen()[0].text;
-    } else {
-      ExpectRefusedOnce(boxes, step, c.typed, "Value is not in the range 0 to 1000.");
-      EXPECT_EQ(TreeView_GetSelection(tree), first);
-      ASSERT_TRUE(testing_ui::typeInto(step, "1", "1"));
-    }
+    if (c.typed)
+      ASSERT_TRUE(testing_ui::typeInto(step, c.typed, c.typed)) << testing_ui::windowText(step);
+    else
+      testing_ui::focus(step);
+    ClickTreeNode(tree, next);
+    EXPECT_TRUE(testing_ui::waitUntil(
+        [&] { return TreeView_GetSelection(tree) == next && FocusOf(tree) == tree; }));
+    EXPECT_TRUE(boxes.seen().empty()) << boxes.seen()[0].text;
     k_ZoTabBeschFlop result;
     ASSERT_TRUE(sheet_test::pressOk(slot, result));
     std::string path = testing_paths::scratchFolder("leaving_typed") + "/table.tds";
@@ -333,8 +339,7 @@ TEST(LeavingTheTableFilter, ATypedStepIsStoredForItsSegmentOrRefusedInView) {
     ASSERT_TRUE(loaded.Load(path.c_str()));
     const k_Vector<k_SegFilter>& filters = loaded.m_FileDefs[0].m_SegFilters;
     ASSERT_EQ(filters.entries(), 3u);
-    EXPECT_EQ(filters[0].m_Filter.GetStep(), c.accepted ? 7 : 1);
-    EXPECT_EQ(filters[1].m_Filter.GetStep(), 1);
+    for (size_t s = 0; s < 3; ++s) EXPECT_EQ(filters[s].m_Filter.GetStep(), c.steps[s]) << s;
     norax->CloseMeasApp(app);
   }
 }
