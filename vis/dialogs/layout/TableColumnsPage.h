@@ -53,14 +53,14 @@ class k_DlgTabelle : public TPropertyPage, public TDragListEventHandler, public 
   bool KillActive(TPshNotify& notify) override;
   int Apply(TPshNotify& notify) override;
   virtual void ScrollColumns(uint scrollCode, uint thumbPos);
-  // Asked before the digits fields show other columns (scrolled, inserted, removed, moved):
-  // false, after the validator's message with the field in view, when one refuses its text.
-  bool DigitsAccepted();
 
  protected:
   LRESULT EvCommand(uint id, HWND hWndCtl, uint notifyCode) override;
 
  private:
+  // Asked before the digits fields show other columns (scrolled, inserted, removed, moved):
+  // false, after the validator's message with the field in view, when one refuses its text.
+  bool DigitsAccepted();
   void LoadColumns();
   void FillQuantityList();
   void FillFormatCombos();
