@@ -140,16 +140,21 @@ void TTabCtrlSheet::SetupWindow() {
 
 LRESULT TTabCtrlSheet::EvNotify(uint id, NMHDR& info) {
   if (info.hwndFrom == m_tabControl->GetHandle()) {
-    if (info.code == TCN_SELCHANGING) {
-      TTabCtrlPage* page = CurrentPage();
-      return page && page->GetHandle() && page->QueryLeave(nullptr) ? TRUE : FALSE;
-    }
+    if (info.code == TCN_SELCHANGING) return CurrentPageMayBeLeft(nullptr) ? FALSE : TRUE;
     if (info.code == TCN_SELCHANGE) {
       SelectPage(nullptr);
       return TRUE;
     }
   }
   return TPropertyPage::EvNotify(id, info);
+}
+
+bool TTabCtrlSheet::CurrentPageMayBeLeft(TPshNotify* notify) {
+  TTabCtrlPage* page = CurrentPage();
+  if (!page || !page->GetHandle()) return true;
+  // The fields are asked while they still show: once another tab or item shows, a message
+  // about a hidden or overwritten field would make no sense to the user.
+  return page->CanClose() && !page->QueryLeave(notify);
 }
 
 int TTabCtrlSheet::SetActive(TPshNotify& notify) {

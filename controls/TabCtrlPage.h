@@ -64,6 +64,11 @@ class TTabCtrlSheet : public TPropertyPage {
 
   TTabControl& TabControl() { return *m_tabControl; }
   TTabCtrlPage* CurrentPage() const;
+  // Asks the visible sub-page before the user leaves what it shows, for another tab or for
+  // another item of the owner's own selector: its fields first (a refused one shows its
+  // validator's message and keeps the focus, in view), then its QueryLeave. True when it may
+  // be left; also with no sub-page showing.
+  bool CurrentPageMayBeLeft(TPshNotify* notify);
 
  private:
   int m_tabControlId;

@@ -145,13 +145,18 @@ namespace {
 // Posted to an edit that lost the focus with an invalid text: tell the user
 // once the focus change is over, and take the focus back.
 const char* const kValidateLater = "KandorOwlValidateEdit";
+// Posted to an edit whose invalid text was just reported: the control the user clicked may
+// still take the focus once it has been refused (a tree view selects before it takes the
+// focus), and the field takes it back then.
+const char* const kTakeFocusBack = "KandorOwlEditFocusBack";
 // Set while a validator's message is showing, so that the focus moves that
 // the message box causes do not report again.
 bool gReporting = false;
 }  // namespace
 
 DEFINE_RESPONSE_TABLE1(TEdit, TStatic)
-EV_WM_CHAR, EV_WM_KILLFOCUS, EV_REGISTERED(kValidateLater, EvValidateLater), END_RESPONSE_TABLE;
+EV_WM_CHAR, EV_WM_KILLFOCUS, EV_REGISTERED(kValidateLater, EvValidateLater),
+    EV_REGISTERED(kTakeFocusBack, EvTakeFocusBack), END_RESPONSE_TABLE;
 
 TEdit::TEdit(TWindow* parent, int id, const char* text, int x, int y, int w, int h, uint textLimit,
              bool multiline, TModule* module)
@@ -193,10 +198,14 @@ bool TEdit::IsValid(bool reportError) {
   if (Validator->IsValid(text.c_str())) return true;
   if (reportError && !gReporting) {
     gReporting = true;
+    // The control the user pressed may still hold the mouse (a list box does until its button
+    // is released): the message box needs it.
+    if (::GetCapture()) ::ReleaseCapture();
     Validator->Error(this);
     gReporting = false;
     SetFocus();
     SetSelection(0, -1);
+    PostMessage(RegisteredMessage(kTakeFocusBack));
   }
   return false;
 }
@@ -245,7 +254,22 @@ void TEdit::EvKillFocus(HWND hWndGetFocus) {
 LRESULT TEdit::EvValidateLater(WPARAM, LPARAM) {
   HWND focus = ::GetFocus();
   if (focus && ::GetDlgCtrlID(focus) == IDCANCEL) return 0;
+  // Back in the field (its text was reported meanwhile, or the user returned to it): it is
+  // judged when it is left again.
+  if (focus == HWindow) return 0;
   IsValid(true);
+  return 0;
+}
+
+LRESULT TEdit::EvTakeFocusBack(WPARAM, LPARAM) {
+  // Not from another window of the thread that has the focus meanwhile, and only while the
+  // field can take it.
+  HWND focus = ::GetFocus();
+  if (focus == HWindow || !::IsWindowVisible(HWindow) || !::IsWindowEnabled(HWindow) ||
+      (focus && ::GetAncestor(focus, GA_ROOT) != ::GetAncestor(HWindow, GA_ROOT)))
+    return 0;
+  SetFocus();
+  SetSelection(0, -1);
   return 0;
 }
 

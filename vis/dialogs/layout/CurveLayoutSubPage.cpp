@@ -223,8 +223,8 @@ void k_NDlgSubLayout::StoreTyped(bool width) {
   TEdit& edit = width ? *m_pWidth : *m_pSize;
   std::string text;
   if (!TypedNumber::Edited(edit, text)) return;
-  // Stored as typed and left in the field as typed: its validator refuses a number out of
-  // range when the sheet is confirmed.
+  // Stored as typed and left in the field as typed; a number out of range is not taken, and
+  // its validator refuses it wherever the user leaves the field for.
   Store(width ? LineWidth : SymbolSize, ReadNumber(text.c_str()));
 }
 

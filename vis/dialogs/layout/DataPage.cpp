@@ -137,6 +137,11 @@ void k_NDlgData::RebuildTree() {
 }
 
 LRESULT k_NDlgData::EvNotify(uint id, NMHDR& info) {
+  // The tree selects the new node, and the sub-page shows it, before the field the user typed
+  // in loses the focus: what was typed is judged and stored for the old node here, and a
+  // refused number keeps the old node selected.
+  if (int(id) == IdTree && (info.code == TVN_SELCHANGINGA || info.code == TVN_SELCHANGINGW))
+    return CurrentPageMayBeLeft(nullptr) ? FALSE : TRUE;
   if (int(id) == IdTree && info.code == TVN_SELCHANGEDA) {
     TTabCtrlPage* page = CurrentPage();
     if (page && page->GetHandle()) page->SetActive(nullptr);

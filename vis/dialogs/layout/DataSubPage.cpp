@@ -17,3 +17,8 @@ bool k_NDlgDataSubPage::ReadSelection() {
   m_pData->GetSelection(m_nFile, m_nCurve);
   return m_nFile != -1;
 }
+
+bool k_NDlgDataSubPage::QueryLeave(TPshNotify*) {
+  CommitTyped();
+  return false;
+}

@@ -18,8 +18,12 @@ class k_NDlgDataSubPage : public TTabCtrlPage, public K_ZoSSFont {
                     const uint16_t* handles, int count);
 
   // Stores what the user typed into a field that still has the focus (the sheet is confirmed
-  // with Enter before the field is left).
+  // with Enter before the field is left), for the file and curve it was typed for.
   virtual void CommitTyped() {}
+  // Left for another tab or another tree node, after the fields accepted their texts: the
+  // typed numbers are stored now, while the fields still show the file and curve they were
+  // typed for. Never keeps the sub-page.
+  bool QueryLeave(TPshNotify* notify) override;
 
  protected:
   // Takes the tree selection; false when there is no Data page or no file.

@@ -86,8 +86,8 @@ void k_NDlgSubFilter::StoreTypedStep() {
   if (m_nFile == -1) return;
   std::string text;
   if (!TypedNumber::Edited(*m_pStep, text)) return;
-  // Stored as typed and left in the field as typed: its validator refuses a step out of range
-  // when the sheet is confirmed.
+  // Stored as typed and left in the field as typed; a step out of range is not taken, and its
+  // validator refuses it wherever the user leaves the field for.
   LayoutRules::StoreFilterStep(*m_pWorking, m_nFile, m_nCurve,
                                LayoutRules::ParseStep(text.c_str()));
 }

@@ -277,12 +277,27 @@ void k_NDlgMarker::StoreTypedSize(int which, t_DlgMarkerID& record) {
   if (!::IsWindowEnabled(GetDlgItem(kIds[which]))) return;
   std::string text;
   if (!TypedNumber::Edited(SizeField(which), text)) return;
-  // Stored as typed and left in the field as typed (its validator refuses a size out of range
-  // when the page is left); the up-down takes it as its position.
+  // Stored as typed and left in the field as typed; a size out of range is not taken, and its
+  // validator refuses it wherever the user leaves the field for. The up-down takes it as its
+  // position.
   const int value = PageRules::ParseInteger(text.c_str());
   StoreSize(record, which, value);
   SizeUpDown(which).SetPos(value);
   SizeField(which).SetText(text.c_str());  // as the user typed it, whatever the up-down shows
+}
+
+void k_NDlgMarker::EvListSelected() {
+  const int line = m_pList->GetSelIndex();
+  // The line shown already: clicked again, or put back below while its refusal shows.
+  if (line == m_nPreviousLine) return;
+  // The fields still show the previous marker: a size they refuse keeps that marker's line,
+  // with the validator's message and the field in view, and nothing is stored.
+  if (Record(m_nPreviousLine) && line >= 0) {
+    m_pList->SetSelIndex(m_nPreviousLine);
+    if (!CanClose()) return;
+    m_pList->SetSelIndex(line);
+  }
+  SelectionChanged();
 }
 
 void k_NDlgMarker::SelectionChanged() {
@@ -542,6 +557,8 @@ void k_NDlgMarker::SetVisibleMarks(bool visible, bool selectedFileOnly) {
 void k_NDlgMarker::SetRemovedMarks(bool removed, bool selectedFileOnly) {
   t_DlgMarkerID* selected = Selected();
   if (selectedFileOnly && !selected) return;
+  // The fields are shown again below: a size they refuse is reported first and stays.
+  if (!CanClose()) return;
   if (t_DlgMarkerID* previous = Record(m_nPreviousLine)) StoreControls(*previous);
   int lines = m_pList->GetCount();
   for (int i = 0; i < lines; ++i) {

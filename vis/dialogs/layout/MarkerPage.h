@@ -109,7 +109,7 @@ class k_NDlgMarker : public TPropertyPage, public K_ZoSSFont {
   bool EvTextSizeDelta(NMUPDOWN& n) { return SizeDelta(0, n); }
   bool EvLineWidthDelta(NMUPDOWN& n) { return SizeDelta(1, n); }
   bool EvSymbolSizeDelta(NMUPDOWN& n) { return SizeDelta(2, n); }
-  void EvListSelected() { SelectionChanged(); }
+  void EvListSelected();
 
   k_ZoGraphBeschFlop* m_pResult;
   k_ZoGraphBeschFlop* m_pEdited;

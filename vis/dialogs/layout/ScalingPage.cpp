@@ -142,6 +142,7 @@ t_AxisDef* k_NDlgScaling::SelectedAxis() {
 }
 
 void k_NDlgScaling::ShowSelectedAxis() {
+  m_nShownLine = m_pAxes->GetSelIndex();
   if (t_AxisDef* axis = SelectedAxis()) {
     m_bShowing = true;
     m_pMode->SetValue(unsigned(axis->m_nScaleMode));
@@ -164,7 +165,18 @@ void k_NDlgScaling::EnableRange() {
   for (int id : {IdMinLabel, IdMaxLabel, IdMin, IdMax}) ::EnableWindow(GetDlgItem(id), editable);
 }
 
-void k_NDlgScaling::EvAxisSelected() { ShowSelectedAxis(); }
+void k_NDlgScaling::EvAxisSelected() {
+  const int line = m_pAxes->GetSelIndex();
+  if (line == m_nShownLine) return;
+  // The fields still show the axis of the previous line: a range they refuse keeps that line,
+  // with the validator's message and the field in view.
+  if (m_nShownLine >= 0 && line >= 0) {
+    m_pAxes->SetSelIndex(m_nShownLine);
+    if (!m_pMax->CanClose() || !m_pMin->CanClose()) return;
+    m_pAxes->SetSelIndex(line);
+  }
+  ShowSelectedAxis();
+}
 
 LRESULT k_NDlgScaling::EvRadioGroup(WPARAM w, LPARAM) {
   if (m_bShowing) return 0;

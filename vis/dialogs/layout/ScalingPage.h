@@ -82,5 +82,6 @@ class k_NDlgScaling : public TPropertyPage, public K_ZoSSFont {
   k_ZoGraphBeschFlop* m_pResult;
   k_ZoGraphBeschFlop* m_pWorking;
   bool m_bShowing = false;  // fields written by the page itself store nothing
+  int m_nShownLine = -1;    // the axis list's line whose axis the fields show
   DECLARE_RESPONSE_TABLE(k_NDlgScaling);
 };

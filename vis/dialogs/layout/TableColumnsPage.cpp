@@ -300,9 +300,22 @@ void k_DlgTabelle::ScrollColumns(uint scrollCode, uint thumbPos) {
     default:
       return;
   }
-  m_nFirst = first < 1 ? 1 : first > LastFirstEntry ? LastFirstEntry : first;
+  first = first < 1 ? 1 : first > LastFirstEntry ? LastFirstEntry : first;
+  if (first != m_nFirst && !DigitsAccepted()) {
+    m_pScroll->SetPosition(m_nFirst);  // the columns stay in view, as typed
+    return;
+  }
+  m_nFirst = first;
   m_pScroll->SetPosition(m_nFirst);
   ShowColumns();
+}
+
+bool k_DlgTabelle::DigitsAccepted() {
+  // The typed digits are stored for their column as they are typed; one out of range would be
+  // overwritten by another column's digits, with no message, so it is refused first.
+  for (TEdit* digits : m_pDigits)
+    if (!digits->CanClose()) return false;
+  return true;
 }
 
 void k_DlgTabelle::EvHScroll(uint scrollCode, uint thumbPos, HWND hWndCtl) {
@@ -320,7 +333,7 @@ bool k_DlgTabelle::SelectedQuantity(ZoChannelId& channel) {
 
 void k_DlgTabelle::CmInsertQuantity() {
   ZoChannelId channel;
-  if (!SelectedQuantity(channel)) return;
+  if (!SelectedQuantity(channel) || !DigitsAccepted()) return;
   int target = m_nFirst + m_nSelectedSlot - 1;
   if (target > m_Entries.Used()) {
     target = m_Entries.Used() + 1;
@@ -333,6 +346,7 @@ void k_DlgTabelle::CmInsertQuantity() {
 }
 
 void k_DlgTabelle::CmRemoveColumn() {
+  if (!DigitsAccepted()) return;
   m_Entries.Remove(m_nFirst + m_nSelectedSlot - 1);
   Changed();
   ShowColumns();
@@ -370,7 +384,7 @@ void k_DlgTabelle::CmUnitEditor() {
 }
 
 LRESULT k_DlgTabelle::EvLbqChanged(WPARAM w, LPARAM l) {
-  if (m_bInDrop) return 0;
+  if (m_bInDrop || !DigitsAccepted()) return 0;
   m_bInDrop = true;
   int target = LOWORD(w), source = HIWORD(w);
   if (target && !source) {

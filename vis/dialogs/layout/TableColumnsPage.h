@@ -58,6 +58,9 @@ class k_DlgTabelle : public TPropertyPage, public TDragListEventHandler, public 
   LRESULT EvCommand(uint id, HWND hWndCtl, uint notifyCode) override;
 
  private:
+  // Asked before the digits fields show other columns (scrolled, inserted, removed, moved):
+  // false, after the validator's message with the field in view, when one refuses its text.
+  bool DigitsAccepted();
   void LoadColumns();
   void FillQuantityList();
   void FillFormatCombos();

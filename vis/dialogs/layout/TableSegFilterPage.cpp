@@ -6,6 +6,7 @@
 #include "LayoutRules2.h"
 #include "LayoutSheet.h"
 #include "LibrarySettings.h"
+#include "TypedNumber.h"
 
 #include <descriptors/TableDescriptor.h>
 #include <language/Language.h>
@@ -13,6 +14,7 @@
 #include <norax/ZoNoraxMan.h>
 #include <owl/validate.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -151,6 +153,11 @@ void k_DlgSegFilter::FillSegmentTree() {
 }
 
 LRESULT k_DlgSegFilter::EvNotify(uint id, NMHDR& info) {
+  // The tree selects the new node, and the sub-page shows it, before the field the user typed
+  // in loses the focus: what was typed is judged and stored for the old node here, and a
+  // refused number keeps the old node selected.
+  if (int(id) == IdTree && (info.code == TVN_SELCHANGINGA || info.code == TVN_SELCHANGINGW))
+    return CurrentPageMayBeLeft(nullptr) ? FALSE : TRUE;
   if (int(id) == IdTree && info.code == TVN_SELCHANGEDA) {
     TTabCtrlPage* page = CurrentPage();
     if (page && page->GetHandle()) page->SetActive(nullptr);
@@ -260,7 +267,8 @@ k_DlgTabSubFilter::k_DlgTabSubFilter(TWindow* parent, int pageId, k_ZoTabBeschFl
       m_pParentPage(dynamic_cast<k_DlgSegFilter*>(parent)),
       m_pWorking(working) {
   m_pStep = new TEdit(this, IdStep, 4);
-  m_pStep->SetValidator(new TRangeValidator(PageRules::TableTypedStepMin, PageRules::TableStepMax));
+  m_pStep->SetValidator(
+      new TypedNumber::RangeValidator(PageRules::TableTypedStepMin, PageRules::TableStepMax));
   m_pUpDown = new TUpDown(this, IdUpDown, m_pStep);
   m_pMode = new TComboBox(this, IdMode);
 }
@@ -310,10 +318,7 @@ void k_DlgTabSubFilter::ShowFilter() {
     for (int i = 0; i < int(sizeof kModes / sizeof kModes[0]); ++i)
       if (kModes[i].mode == view.mode) index = i;
   m_pMode->SendMessage(CB_SETCURSEL, WPARAM(index));
-  m_pUpDown->SetPos(view.step);
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", view.step);
-  m_pStep->SetText(text);
+  TypedNumber::Show(*m_pStep, *m_pUpDown, view.step);
 }
 
 void k_DlgTabSubFilter::StoreStep(int step) {
@@ -321,16 +326,28 @@ void k_DlgTabSubFilter::StoreStep(int step) {
   PageRules::StoreTableFilterStep(m_pWorking->m_FileDefs[m_nFile], m_nSegment, step);
 }
 
-void k_DlgTabSubFilter::EvStepKillFocus() {
-  char text[9] = {};
-  m_pStep->GetText(text, sizeof text);
-  // Stored as typed and left in the field as typed: its validator refuses a step out of range
-  // when the sheet is confirmed.
-  StoreStep(PageRules::ParseInteger(text));
+void k_DlgTabSubFilter::EvStepKillFocus() { StoreTypedStep(); }
+
+bool k_DlgTabSubFilter::QueryLeave(TPshNotify*) {
+  StoreTypedStep();
+  return false;
+}
+
+void k_DlgTabSubFilter::StoreTypedStep() {
+  // Only a step the user typed is stored: the tree shows the next node before this field loses
+  // the focus, and what it shows there (a mixed step's 0) is no entry of the user's. A step out
+  // of range is not taken; its validator refuses it wherever the user leaves the field for.
+  std::string text;
+  if (!TypedNumber::Edited(*m_pStep, text)) return;
+  StoreStep(PageRules::ParseInteger(text.c_str()));
 }
 
 bool k_DlgTabSubFilter::EvStepDelta(NMUPDOWN& change) {
-  StoreStep(change.iPos + change.iDelta);
+  const int sum = change.iPos + change.iDelta;
+  StoreStep(sum);
+  // The field shows where the control stands, so it does not count as typed.
+  TypedNumber::ShowText(*m_pStep,
+                        std::clamp(sum, PageRules::TableStepMin, PageRules::TableStepMax));
   return false;
 }
 

@@ -92,10 +92,14 @@ class k_DlgTabSubFilter : public TTabCtrlPage, public K_ZoSSFont {
 
   bool EvInitDialog(HWND focus) override;
   int SetActive(TPshNotify* notify) override;
+  // Left for another tab or tree node, after the step field accepted its text: a typed step is
+  // stored now, for the file or segment it was typed for. Never keeps the sub-page.
+  bool QueryLeave(TPshNotify* notify) override;
 
  private:
   bool ReadSelection();
   void ShowFilter();
+  void StoreTypedStep();
   void EvStepKillFocus();
   bool EvStepDelta(NMUPDOWN& change);
   void StoreStep(int step);

@@ -39,7 +39,9 @@ bool Edited(TEdit& edit, std::string& text) {
   edit.GetText(buffer, sizeof buffer);
   text = buffer;
   RangeValidator* validator = ValidatorOf(edit);
-  return !validator || validator->Take(text);
+  if (!validator) return true;
+  // A refused text stays in the field, untaken, for its validator to report.
+  return validator->IsValid(text.c_str()) && validator->Take(text);
 }
 
 }  // namespace TypedNumber

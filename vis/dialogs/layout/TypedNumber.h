@@ -2,7 +2,8 @@
 // stored and takes the text back only when the user changed it, so a value that the field
 // cannot show as it is (a fraction shown as a whole percent, a mixed value shown as 0) stays
 // unless the user types over it. What the user typed is stored as typed and left in the field:
-// the field's range validator, not the page, refuses a number out of range.
+// the field's range validator, not the page, refuses a number out of range, and a refused
+// number is never stored.
 #pragma once
 
 #include <owl/validate.h>
@@ -40,7 +41,7 @@ void Show(TEdit& edit, TUpDown& upDown, int value);
 // afterwards and so shows `value` as well.
 void ShowText(TEdit& edit, int value);
 // True, with the field's text, when the user changed the text since the page last showed or
-// took it; the page then stores the number typed.
+// took it and the field's validator accepts it; the page then stores the number typed.
 bool Edited(TEdit& edit, std::string& text);
 
 }  // namespace TypedNumber

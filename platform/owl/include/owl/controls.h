@@ -119,7 +119,7 @@ class TEdit : public TStatic {
   void SetValidator(TValidator* validator);
   TValidator* GetValidator() const { return Validator.get(); }
   // Checks the text with the validator; with reportError the validator tells
-  // the user what is wrong.
+  // the user what is wrong, and the field keeps the focus.
   bool IsValid(bool reportError = false);
   // Refuses while the text is invalid (after telling the user). A disabled
   // edit is not asked: the user could not correct it.
@@ -139,6 +139,7 @@ class TEdit : public TStatic {
   void EvChar(uint key, uint repeatCount, uint flags);
   void EvKillFocus(HWND hWndGetFocus);
   LRESULT EvValidateLater(WPARAM, LPARAM);
+  LRESULT EvTakeFocusBack(WPARAM, LPARAM);
   std::unique_ptr<TValidator> Validator;
   DECLARE_RESPONSE_TABLE(TEdit);
 };
