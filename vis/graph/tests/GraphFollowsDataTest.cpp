@@ -4,12 +4,12 @@
 #include "GraphShownView.h"
 
 #include <deredi/ZoFilter.h>
+#include <testing/Paths.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -114,12 +114,15 @@ TEST_P(GraphFollowsData, TheLastDrawnPointIsTheNewestStoredOneInsideTheAxes) {
                  seen.endY >= seen.top - 1 && seen.endY <= seen.bottom + 1;
         },
         kWait);
-    EXPECT_TRUE(follows) << seen.describe() << "; the newest point belongs at x " << expectedX;
-    if (const char* dir = std::getenv("KANDOR_PICTURE_DIR"); dir && *dir)
-      testing_raster::WritePpm(
-          testing_raster::FromWindow(graph.pageWindow()),
-          std::string(dir) + "/follows_" + filter.name + "_" + std::to_string(k + 1) + ".ppm");
-    if (!follows) break;
+    if (!follows) {
+      // What the screen showed, to look at.
+      const std::string picture =
+          testing_paths::scratchFolder(std::string("graph_follows_") + filter.name) + "/window.ppm";
+      testing_raster::WritePpm(testing_raster::FromWindow(graph.pageWindow()), picture);
+      ADD_FAILURE() << seen.describe() << "; the newest point belongs at x " << expectedX
+                    << "; the window is in " << picture;
+      break;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,17 +32,19 @@ bool fileExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// The visible dialog boxes of this process.
-std::vector<HWND> dialogBoxes() {
+// The visible top-level windows of this process of a class: dialog boxes ("#32770") or popup
+// menus ("#32768"; a closed menu's window may linger hidden).
+std::vector<HWND> shownWindows(const char* windowClass) {
   std::vector<HWND> found;
-  for (HWND w = FindWindowA("#32770", nullptr); w;
-       w = FindWindowExA(nullptr, w, "#32770", nullptr)) {
+  for (HWND w = FindWindowA(windowClass, nullptr); w;
+       w = FindWindowExA(nullptr, w, windowClass, nullptr)) {
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
     if (pid == GetCurrentProcessId() && IsWindowVisible(w)) found.push_back(w);
   }
   return found;
 }
+std::vector<HWND> dialogBoxes() { return shownWindows("#32770"); }
 
 // The layout sheet: the dialog box that holds the Templates page's list.
 HWND layoutSheet() {
@@ -76,8 +79,8 @@ bool chooseFile(HWND dialog, const std::string& name) {
   return testing_ui::waitForClose(dialog, kWait);
 }
 
-// Right-clicks an empty spot of the plot and clicks the popup's entry `command`, as a user does;
-// the menu takes the mouse position from the message, in screen coordinates.
+// Right-clicks an empty spot of the plot and picks the popup's entry `command` with the keyboard,
+// as a user may: arrow keys down to it (they pass over separators), then Enter.
 bool chooseFromGraphMenu(ShownGraph& graph, UINT command) {
   HWND window = graph.graphWindow();
   RECT r{};
@@ -86,18 +89,24 @@ bool chooseFromGraphMenu(ShownGraph& graph, UINT command) {
   PostMessageA(window, WM_MOUSEMOVE, 0, at);
   PostMessageA(window, WM_RBUTTONDOWN, MK_RBUTTON, at);
   PostMessageA(window, WM_RBUTTONUP, 0, at);
-  HWND popup = testing_ui::findWindow("", "#32768", kWait);
+  HWND popup = nullptr;
+  testing_ui::waitUntil(
+      [&] {
+        std::vector<HWND> shown = shownWindows("#32768");
+        popup = shown.empty() ? nullptr : shown.front();
+        return popup != nullptr;
+      },
+      kWait);
   if (!popup) return false;
   HMENU menu = reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0));
+  int downs = 0;
   for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    if (!(GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_SEPARATOR)) ++downs;
     if (GetMenuItemID(menu, i) != command) continue;
-    RECT item{};
-    if (!GetMenuItemRect(popup, menu, UINT(i), &item)) return false;
-    const LPARAM centre = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
-    PostMessageA(popup, WM_MOUSEMOVE, 0, centre);
-    PostMessageA(popup, WM_LBUTTONDOWN, MK_LBUTTON, centre);
-    PostMessageA(popup, WM_LBUTTONUP, 0, centre);
-    return testing_ui::waitForClose(popup, kWait);
+    for (int k = 0; k < downs; ++k) PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageA(popup, WM_KEYDOWN, VK_RETURN, 0);
+    return testing_ui::waitUntil([&] { return !IsWindow(popup) || !IsWindowVisible(popup); },
+                                 kWait);
   }
   return false;
 }
@@ -132,6 +141,7 @@ std::string titleOf(ShownGraph& graph) {
 struct FolderCase {
   const char* name;
   bool registryValue;  // the user's "Template" value set (to a folder given without "\")
+  bool made;           // the library's "TEMPLATES" folder exists already
 };
 
 class GraphTemplates : public ::testing::TestWithParam<FolderCase> {
@@ -143,20 +153,23 @@ class GraphTemplates : public ::testing::TestWithParam<FolderCase> {
                               KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     if (GetParam().registryValue) {
-      const std::string value = testing_paths::scratchFolder("graph_templates");
+      std::string value = testing_paths::scratchFolder("graph_templates");
+      std::replace(value.begin(), value.end(), '/', '\\');  // as a user writes it
       RegSetValueExA(key, "Template", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                      DWORD(value.size() + 1));
       folder = value + "\\";
     } else {
       RegDeleteValueA(key, "Template");
-      // As installed: the library's folder holds no "TEMPLATES" folder yet.
       folder = libraryFolder() + "TEMPLATES\\";
       removeTemplates();
+      if (GetParam().made) CreateDirectoryA(folder.c_str(), nullptr);
     }
     RegCloseKey(key);
   }
   void TearDown() override {
-    // A failed step may leave a file dialog or the sheet open: the view cannot close before.
+    // A failed step may leave a menu, a file dialog or the sheet open: the view cannot close
+    // before.
+    EndMenu();
     for (HWND box : dialogBoxes()) {
       testing_ui::pressButton(box, box == layoutSheet() ? IDOK : IDCANCEL);
       testing_ui::waitForClose(box, kWait);
@@ -231,8 +244,9 @@ TEST_P(GraphTemplates, SavedFromTheMenuListedOnThePageAndSavedThereLoadedThrough
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, GraphTemplates,
-                         ::testing::Values(FolderCase{"LibraryFolder", false},
-                                           FolderCase{"RegistryValue", true}),
+                         ::testing::Values(FolderCase{"LibraryFolder", false, true},
+                                           FolderCase{"LibraryFolderNotMadeYet", false, false},
+                                           FolderCase{"RegistryValue", true, false}),
                          [](const ::testing::TestParamInfo<FolderCase>& info) {
                            return std::string(info.param.name);
                          });
