@@ -234,12 +234,7 @@ TEST_P(GraphTemplates, SavedFromTheMenuListedOnThePageAndSavedThereLoadedThrough
   ASSERT_TRUE(chooseFromGraphMenu(graph, kLoadTemplate));
   HWND open = fileDialog();
   ASSERT_NE(open, nullptr);
-  const bool opened = chooseFile(open, "fromPage.gds");
-  EXPECT_TRUE(opened) << "the open dialog did not find the page's template";
-  if (!opened) {
-    testing_ui::pressButton(open, IDCANCEL);
-    testing_ui::waitForClose(open, kWait);
-  }
+  EXPECT_TRUE(chooseFile(open, "fromPage.gds")) << "the open dialog did not find it";
   EXPECT_TRUE(testing_ui::waitUntil([&] { return titleOf(graph) == "Template source"; }, kWait));
 }
 
