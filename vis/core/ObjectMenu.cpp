@@ -2,6 +2,7 @@
 
 #include "LibrarySettings.h"
 #include "TPlotra.h"
+#include "TemplateFolder.h"
 #include "ViewTable.h"
 #include "VisBaseObject.h"
 
@@ -64,6 +65,9 @@ bool refused(const TemplateKind& kind, uint32_t right, const char* caption) {
 std::string chooseTemplateFile(TPlotra* manager, uint16_t handle, const TemplateKind& kind,
                                bool save) {
   std::string folder = TemplateFolder();
+  // A save dialog asked to start in a missing folder starts elsewhere, and the template would
+  // be saved where neither these commands nor the Templates page look.
+  if (save) CreateDirectoryA(folder.c_str(), nullptr);
   // A template to save is usually a new file: only the open dialog insists that it exists.
   DWORD flags = save ? OFN_EXPLORER | OFN_NOREADONLYRETURN | OFN_OVERWRITEPROMPT
                      : OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_OVERWRITEPROMPT;
@@ -104,25 +108,6 @@ int saveTemplate(TPlotra* manager, uint16_t handle) {
 }
 
 }  // namespace
-
-std::string TemplateFolder() {
-  std::string folder = LibraryFolder + "TEMPLATES";
-  // Only read: the key need not exist, and creating it under the machine's root needs rights
-  // an ordinary user lacks.
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(RegistryRoot, PerUserRegistryKey("Path").c_str(), 0, KEY_READ, &key) !=
-      ERROR_SUCCESS)
-    return folder;
-  char value[261] = {};
-  DWORD type = 0;
-  DWORD size = 260;
-  if (RegQueryValueExA(key, "Template", nullptr, &type, reinterpret_cast<BYTE*>(value), &size) ==
-          ERROR_SUCCESS &&
-      (type == REG_SZ || type == REG_EXPAND_SZ) && value[0])
-    folder = value;
-  RegCloseKey(key);
-  return folder;
-}
 
 int OnViewMenuCallback(uint16_t handle, uint32_t command) {
   if (Manager) OnObjectMenuCommand(Manager, handle, command);

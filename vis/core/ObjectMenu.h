@@ -30,7 +30,3 @@ PLOTRA_API int OnViewMenuCallback(uint16_t handle, uint32_t command);
 
 // Carries a command out: 0 after command 0, 2 after a refused template command, 1 otherwise.
 PLOTRA_API int OnObjectMenuCommand(TPlotra* manager, uint16_t handle, uint32_t command);
-
-// Where the template dialogs open: the user's "Template" setting under the "Path" key, else the
-// library's "TEMPLATES" folder.
-PLOTRA_API std::string TemplateFolder();

@@ -212,10 +212,10 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
   return true;
 }
 
-bool ChannelDataCurrent(uint16_t app, const t_CurveChannel& xc, const t_CurveChannel& yc,
-                        const t_SegInfo& info, const ZoFilter* filter) {
+bool ChannelSourceUnchanged(uint16_t app, const t_CurveChannel& xc, const t_CurveChannel& yc,
+                            const t_SegInfo& info) {
   ZoNoraxMan* norax = Norax(0);
-  if (!norax || (filter && filter->GetMode() != 0 && filter->GetStep() > 1)) return false;
+  if (!norax) return false;
   const long segments = std::min<long>(norax->GetSegmentCount(app), ZoRange::MaskSegments);
   if (segments <= 0 || info.m_nLastSegment != segments - 1) return false;
   const uint16_t xHandle = norax->OpenChannel(app, ChannelOf(xc));
@@ -233,4 +233,10 @@ bool ChannelDataCurrent(uint16_t app, const t_CurveChannel& xc, const t_CurveCha
   norax->CloseChannel(app, xHandle);
   norax->CloseChannel(app, yHandle);
   return n == info.m_nSegmentValues;
+}
+
+bool ChannelDataCurrent(uint16_t app, const t_CurveChannel& xc, const t_CurveChannel& yc,
+                        const t_SegInfo& info, const ZoFilter* filter) {
+  if (filter && filter->GetMode() != 0 && filter->GetStep() > 1) return false;
+  return ChannelSourceUnchanged(app, xc, yc, info);
 }

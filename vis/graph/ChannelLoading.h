@@ -34,6 +34,13 @@ PLOTRA_API bool LoadChannelData(uint16_t measApp, const t_CurveChannel& xChannel
                                 bool convertY, uint16_t segmentSelection, t_SegInfo& info,
                                 ZoFilter* filter, const ZoRange* fileRange, Mem<double>& third);
 
+// True when the channels hold nothing that the last LoadChannelData into this slot record did not
+// read: the last segment it read is still the last one and holds as many values as were read
+// from it. A thinned slot's record keeps that read position too, so this holds for it as well.
+// False when X or Y cannot be opened.
+PLOTRA_API bool ChannelSourceUnchanged(uint16_t measApp, const t_CurveChannel& xChannel,
+                                       const t_CurveChannel& yChannel, const t_SegInfo& info);
+
 // True when LoadChannelData with this slot record would read nothing new: the last segment it
 // read is still the last one and holds as many values as it stored. False for a thinned slot
 // (always read whole) and when X or Y cannot be opened.

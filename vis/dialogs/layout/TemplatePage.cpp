@@ -4,6 +4,7 @@
 #include "LayoutRules2.h"
 #include "LayoutSheet.h"
 #include "LibrarySettings.h"
+#include "TemplateFolder.h"
 
 #include <descriptors/VisDataFlop.h>
 #include <language/Language.h>
@@ -34,25 +35,6 @@ TPropertyPage* NewTableTemplates(k_VisDlgPropertySheet* sheet, k_ZoVisDataFlop* 
 const bool g_registered =
     LayoutPages::Register(LayoutPages::KindGraph, LayoutPages::Templates, NewGraphTemplates) &&
     LayoutPages::Register(LayoutPages::KindTable, LayoutPages::TableTemplates, NewTableTemplates);
-
-// The "Template" value of the user's "Path" key, empty when there is none.
-std::string RegistryTemplateFolder() {
-  std::string key = PerUserRegistryKey("Path");
-  HKEY handle = nullptr;
-  char className[] = "Class";
-  if (::RegCreateKeyExA(RegistryRoot, key.c_str(), 0, className, REG_OPTION_NON_VOLATILE, KEY_READ,
-                        nullptr, &handle, nullptr) != ERROR_SUCCESS)
-    return {};
-  char value[261] = {};
-  DWORD size = 260, type = 0;
-  std::string folder;
-  if (::RegQueryValueExA(handle, "Template", nullptr, &type, reinterpret_cast<BYTE*>(value),
-                         &size) == ERROR_SUCCESS &&
-      (type == REG_SZ || type == REG_EXPAND_SZ))
-    folder = value;  // value[260] stays 0 whatever was read
-  ::RegCloseKey(handle);
-  return folder;
-}
 
 }  // namespace
 
@@ -96,9 +78,8 @@ bool k_DlgTemplate::EvInitDialog(HWND focus) {
                {IdCurrentLabel, "Current template:"}};
   for (const auto& t : texts) ::SetDlgItemTextA(GetHandle(), t.id, LangGetText(t.text, 1));
   m_pCurrent->SetText("");
-  std::string registry = RegistryTemplateFolder();
-  std::string folder = PageRules::TemplateFolder(LibraryFolder, registry.c_str());
-  std::snprintf(m_szFolder, sizeof m_szFolder, "%s", folder.c_str());
+  // The folder the views' template commands use too.
+  std::snprintf(m_szFolder, sizeof m_szFolder, "%s", TemplateFolder().c_str());
   FillList();
   return result;
 }
@@ -151,6 +132,8 @@ void k_DlgTemplate::CmSaveAsTemplate() {
   ofn.lpstrFilter = filter.c_str();
   ofn.lpstrFile = file;
   ofn.nMaxFile = sizeof file;
+  // Made when missing: a save dialog asked to start in a missing folder starts elsewhere.
+  ::CreateDirectoryA(m_szFolder, nullptr);
   ofn.lpstrInitialDir = m_szFolder;
   ofn.lpstrDefExt = graph ? "gds" : "tds";
   // A template is a new file: the dialog must not demand an existing one.

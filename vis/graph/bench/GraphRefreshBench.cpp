@@ -9,6 +9,7 @@
 #include "GraphWin2D.h"
 #include "VisGraph2D.h"
 
+#include <deredi/ZoFilter.h>
 #include <descriptors/GraphDescriptor.h>
 #include <norax/ZoNoraxMan.h>
 
@@ -122,6 +123,27 @@ int main() {
     return 1;
   }
 
+  // A thinned curve of the same file: read whole and thinned again when its channels grow, not
+  // read at all when nothing arrived.
+  k_ZoGraphBeschFlop thinned = d;
+  thinned.m_Curves(0).m_FileDefs[0].m_Filter.SetMode(ZoFilterLog, 5, 1);
+  auto* thinnedList = new uint16_t[2]{1, norax.DuplicateHandle(app)};
+  auto* thinnedView = new k_VisGraph2D(thinnedList, nullptr, nullptr, 98, "Thinned refresh bench");
+  thinnedView->CopyData(&thinned);
+  thinnedView->ShowObjekt();
+  pump();
+  std::vector<double> thinnedRefresh, thinnedIdle;
+  for (int round = 0; round < kFullReads; ++round) {
+    append(kAppend);
+    t0 = now();
+    thinnedView->ReconnectData();
+    thinnedRefresh.push_back(now() - t0);
+    pump();
+    t0 = now();
+    thinnedView->ReconnectData();  // nothing arrived
+    thinnedIdle.push_back(now() - t0);
+  }
+
   const double r = median(refresh), i = median(idle), f = median(full);
   std::printf("view of %ld points opened (build and first show): %.1f ms\n", kPoints, open * 1e3);
   std::printf("refresh appending %ld points: median %.2f ms over %d rounds\n", kAppend, r * 1e3,
@@ -129,6 +151,11 @@ int main() {
   std::printf("refresh with nothing new: median %.2f ms\n", i * 1e3);
   std::printf("data update reading all %ld points again: median %.1f ms\n", written, f * 1e3);
   std::printf("ratio refresh / full re-read: %.3f\n", r / f);
+  std::printf("Log-thinned curve, refresh appending %ld points: median %.1f ms\n", kAppend,
+              median(thinnedRefresh) * 1e3);
+  std::printf("Log-thinned curve, refresh with nothing new: median %.2f ms\n",
+              median(thinnedIdle) * 1e3);
+  delete thinnedView;
   delete view;
   pump();
   norax.CloseMeasApp(app);

@@ -5,6 +5,7 @@
 #include "LayoutDialogs.h"
 #include "LibrarySettings.h"
 #include "ObjectMenu.h"
+#include "TemplateFolder.h"
 #include "TPlotra.h"
 #include "ViewTable.h"
 #include "VisBaseObject.h"
@@ -496,7 +497,7 @@ TEST_F(ObjectMenu, LayoutDialogOpensAtTheChosenPage) {
 }
 
 TEST_F(ObjectMenu, TemplateFolderFollowsTheUserSetting) {
-  EXPECT_EQ(TemplateFolder(), libraryFolder() + "TEMPLATES");
+  EXPECT_EQ(TemplateFolder(), libraryFolder() + "TEMPLATES\\");
   std::string key = PerUserRegistryKey("Path");
   HKEY k = nullptr;
   ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -504,14 +505,14 @@ TEST_F(ObjectMenu, TemplateFolderFollowsTheUserSetting) {
             ERROR_SUCCESS);
   const char folder[] = "C:\\layouts";
   RegSetValueExA(k, "Template", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder), sizeof folder);
-  EXPECT_EQ(TemplateFolder(), "C:\\layouts");
+  EXPECT_EQ(TemplateFolder(), "C:\\layouts\\");
   RegDeleteValueA(k, "Template");
   RegCloseKey(k);
-  EXPECT_EQ(TemplateFolder(), libraryFolder() + "TEMPLATES");
+  EXPECT_EQ(TemplateFolder(), libraryFolder() + "TEMPLATES\\");
 
   // A user without settings: the key is only read, never created.
   ChangeUserInfo(nullptr, "NobodyWithSettings", UserLevel);
-  EXPECT_EQ(TemplateFolder(), libraryFolder() + "TEMPLATES");
+  EXPECT_EQ(TemplateFolder(), libraryFolder() + "TEMPLATES\\");
   HKEY none = nullptr;
   EXPECT_NE(
       RegOpenKeyExA(HKEY_LOCAL_MACHINE, PerUserRegistryKey("Path").c_str(), 0, KEY_READ, &none),

@@ -368,29 +368,35 @@ class PaintCounter {
 
 // A refresh that finds nothing new leaves the graph as it is drawn (scaling
 // and drawing a long curve again at every period would keep the worker busy);
-// one that finds new values draws it again.
+// one that finds new values draws it again. A thinned curve, whose values may
+// change while its count stays, is not even read again while its channels
+// hold nothing new.
 TEST_F(GraphViewValues, ARefreshWithNothingNewDoesNotDrawTheGraphAgain) {
-  File a = file("C:\\runs\\idle.mes");
-  long s = a.addSegment();
-  a.append(s, {1, 2, 3}, {10, 20, 30}, {});
-  k_ZoGraphBeschFlop d;
-  layout(d, 1);
-  d.m_Curves.insert(curveOf(kTime, kStress, 1));
-  uint16_t h = open({a.app}, d);
-  ASSERT_TRUE(VisSetResolution(h, 10));
-  ASSERT_TRUE(refreshes(h, 2));
-  HWND graph = nullptr;
-  with(h, [&](k_VisGraph2D&, k_GraphWin2D& f) {
-    if (f.Page && f.Page->GetGraph()) graph = f.Page->GetGraph()->GetGraphWindow();
-  });
-  ASSERT_NE(graph, nullptr);
-  PaintCounter counter(graph);
-  ASSERT_TRUE(refreshes(h, 5));
-  EXPECT_EQ(counter.Paints(), 0);
+  for (ZoFilterMode mode : {ZoFilterNone, ZoFilterLog}) {
+    SCOPED_TRACE(mode);
+    File a = file("C:\\runs\\idle.mes");
+    long s = a.addSegment();
+    a.append(s, {1, 2, 3}, {10, 20, 30}, {});
+    k_ZoGraphBeschFlop d;
+    layout(d, 1);
+    d.m_Curves.insert(curveOf(kTime, kStress, 1));
+    d.m_Curves(0).m_FileDefs[0].m_Filter.SetMode(mode, 5, 1);
+    uint16_t h = open({a.app}, d);
+    ASSERT_TRUE(VisSetResolution(h, 10));
+    ASSERT_TRUE(refreshes(h, 2));
+    HWND graph = nullptr;
+    with(h, [&](k_VisGraph2D&, k_GraphWin2D& f) {
+      if (f.Page && f.Page->GetGraph()) graph = f.Page->GetGraph()->GetGraphWindow();
+    });
+    ASSERT_NE(graph, nullptr);
+    PaintCounter counter(graph);
+    ASSERT_TRUE(refreshes(h, 5));
+    EXPECT_EQ(counter.Paints(), 0);
 
-  a.append(s, {4}, {40}, {});
-  ASSERT_TRUE(until(h, [](k_VisGraph2D&, k_GraphWin2D& f) { return curveYs(f, 0).size() == 4; }));
-  ASSERT_TRUE(testing_ui::waitUntil([&] { return counter.Paints() > 0; }, 10000));
+    a.append(s, {4}, {40}, {});
+    ASSERT_TRUE(until(h, [](k_VisGraph2D&, k_GraphWin2D& f) { return curveYs(f, 0).size() == 4; }));
+    ASSERT_TRUE(testing_ui::waitUntil([&] { return counter.Paints() > 0; }, 10000));
+  }
 }
 
 // A curve whose channel was empty at the build is drawn once values arrive; a
