@@ -47,12 +47,6 @@ namespace PageRules {
 
 const char* TemplateExtension(int layoutType) { return layoutType == 1 ? ".gds" : ".tds"; }
 
-std::string TemplateFolder(const std::string& libraryFolder, const char* registryValue) {
-  std::string folder = registryValue && *registryValue ? registryValue : libraryFolder;
-  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
-  return folder;
-}
-
 std::vector<std::string> TemplateNames(const std::string& folder, int layoutType) {
   std::vector<std::string> names;
   const std::string extension = TemplateExtension(layoutType);

@@ -52,9 +52,6 @@ constexpr uint32_t RightTemplates = 0x10, RightTemplateSave = 0x1000, RightTempl
                    RightTemplateOpen = 0x4000;
 // ".gds" for graph layouts (type 1), ".tds" for any other.
 const char* TemplateExtension(int layoutType);
-// The template folder: the registry's value when there is one, else the
-// library's folder; always ending in a backslash.
-std::string TemplateFolder(const std::string& libraryFolder, const char* registryValue);
 // The template names of a folder (file names without extension), sorted.
 std::vector<std::string> TemplateNames(const std::string& folder, int layoutType);
 }  // namespace PageRules

@@ -143,11 +143,7 @@ TEST(TableSegmentRules, CountsStepsAndModes) {
   EXPECT_EQ(file.m_SegFilters[0].m_Filter.GetStep(), 0);
 }
 
-TEST(TemplateRules, FolderAndNames) {
-  EXPECT_EQ(PageRules::TemplateFolder("C:\\lib\\", nullptr), "C:\\lib\\");
-  EXPECT_EQ(PageRules::TemplateFolder("C:\\lib\\", ""), "C:\\lib\\");
-  EXPECT_EQ(PageRules::TemplateFolder("C:\\lib\\", "D:\\tpl"), "D:\\tpl\\");
-  EXPECT_EQ(PageRules::TemplateFolder("C:\\lib\\", "D:\\tpl\\"), "D:\\tpl\\");
+TEST(TemplateRules, Names) {
   std::string folder = testing_paths::scratchFolder("template_names") + "/";
   for (const char* name : {"beta.gds", "Alpha.gds", "table.tds", "notes.txt", "gamma.gdsx"})
     std::ofstream(folder + name) << "x";
