@@ -5,6 +5,8 @@
 // loads them (so the loads meet the worker at different points of its
 // start), the host never hangs. A run that does not finish in a generous time
 // is ended and counted, so a hang fails the test instead of holding it up.
+// And a host that unloads the library right after loading it, with no
+// command given, sees the worker end at once by itself.
 #include <testing/Paths.h>
 
 #include <gtest/gtest.h>
@@ -21,16 +23,16 @@ namespace {
 constexpr int kRuns = 24;
 constexpr int kAtOnce = 2;
 constexpr int kStartWorkSteps = 8;
-constexpr DWORD kRunBoundMs = 20000;  // a run takes well under a second
+constexpr DWORD kRunBoundMs = 10000;  // a run takes well under a second
 
 struct HostRun {
   PROCESS_INFORMATION process = {};
   ULONGLONG started = 0;
 };
 
-bool startHost(HostRun& run, int startWorkMs) {
-  std::string line = "\"" + testing_paths::binaryPath("bin/viscore_start_host.exe") + "\" " +
-                     std::to_string(startWorkMs);
+bool startHost(HostRun& run, const char* program, int ms) {
+  std::string line =
+      "\"" + testing_paths::binaryPath(std::string("bin/") + program) + "\" " + std::to_string(ms);
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   run.started = GetTickCount64();
@@ -38,23 +40,21 @@ bool startHost(HostRun& run, int startWorkMs) {
                         &run.process);
 }
 
-// The run's exit code, or a description of what went wrong.
-std::string finish(HostRun& run) {
-  std::string outcome;
+// Waits for the run's end, at most until its bound; its exit code, or 99 when
+// it had to be ended.
+DWORD finish(HostRun& run) {
+  DWORD code = 99;
   DWORD left =
       DWORD(kRunBoundMs - std::min<ULONGLONG>(kRunBoundMs, GetTickCount64() - run.started));
   if (WaitForSingleObject(run.process.hProcess, left) != WAIT_OBJECT_0) {
-    TerminateProcess(run.process.hProcess, 99);
+    TerminateProcess(run.process.hProcess, code);
     WaitForSingleObject(run.process.hProcess, 5000);
-    outcome = "hung";
   } else {
-    DWORD code = 0;
     GetExitCodeProcess(run.process.hProcess, &code);
-    if (code != 0) outcome = "exit code " + std::to_string(code);
   }
   CloseHandle(run.process.hThread);
   CloseHandle(run.process.hProcess);
-  return outcome;
+  return code;
 }
 
 }  // namespace
@@ -65,13 +65,31 @@ TEST(PlotraStart, HostThatLoadsLibrariesAtStartNeverHangs) {
   for (int first = 0; first < kRuns; first += kAtOnce) {
     HostRun runs[kAtOnce];
     for (int i = 0; i < kAtOnce; ++i)
-      ASSERT_TRUE(startHost(runs[i], (first + i) % kStartWorkSteps)) << GetLastError();
+      ASSERT_TRUE(startHost(runs[i], "viscore_start_host.exe", (first + i) % kStartWorkSteps))
+          << GetLastError();
     for (int i = 0; i < kAtOnce; ++i) {
-      std::string outcome = finish(runs[i]);
-      if (!outcome.empty()) failures.push_back("run " + std::to_string(first + i) + ": " + outcome);
+      DWORD code = finish(runs[i]);
+      if (code == 99)
+        failures.push_back("run " + std::to_string(first + i) + ": hung");
+      else if (code != 0)
+        failures.push_back("run " + std::to_string(first + i) + ": exit code " +
+                           std::to_string(code));
     }
   }
   printf("%d runs in %llu ms\n", kRuns, GetTickCount64() - begin);
   EXPECT_TRUE(failures.empty()) << failures.size() << " of " << kRuns << " runs failed, first "
                                 << failures.front();
+}
+
+// The host loads the library first thing, in a fresh process, and unloads it
+// after letting the worker run 0 to 7 ms; its exit code is the worker's.
+TEST(PlotraStart, UnloadRightAfterLoadEndsTheWorkerAtOnce) {
+  constexpr DWORD kEndedItself = 0, kEndedBeforeStart = 0xB5;
+  for (int ms = 0; ms < kStartWorkSteps; ++ms) {
+    HostRun run;
+    ASSERT_TRUE(startHost(run, "viscore_quick_unload_host.exe", ms)) << GetLastError();
+    DWORD code = finish(run);
+    EXPECT_TRUE(code == kEndedItself || code == kEndedBeforeStart)
+        << "worker ran " << ms << " ms: exit code 0x" << std::hex << code;
+  }
 }

@@ -1,22 +1,18 @@
 // Loading and unloading the real Plotra.dll as a host does: the trace banner
 // for a given plotra.ini, the data folders, leftover host-held descriptors
-// reported at unload, an unload that neither hangs nor touches the host's
-// error mode, and an unload right after the load that ends the worker at once.
+// reported at unload, and an unload that neither hangs nor touches the host's
+// error mode.
 #include <testing/Paths.h>
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <shlobj.h>
-#include <tlhelp32.h>
 
-#include <cstdio>
 #include <fstream>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -43,17 +39,6 @@ struct PlotraCopy {
 
 std::string maskDigits(const std::string& text) {
   return std::regex_replace(text, std::regex("[0-9]"), "#");
-}
-
-std::set<DWORD> processThreads() {
-  std::set<DWORD> ids;
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  THREADENTRY32 t = {};
-  t.dwSize = sizeof t;
-  for (BOOL more = Thread32First(snap, &t); more; more = Thread32Next(snap, &t))
-    if (t.th32OwnerProcessID == GetCurrentProcessId()) ids.insert(t.th32ThreadID);
-  CloseHandle(snap);
-  return ids;
 }
 
 std::string commonFolder(int csidl) {
@@ -165,42 +150,6 @@ TEST(PlotraStartup, UnloadWithWorkerHeldByADeadHostThreadEndsItByForce) {
   GetExitCodeThread(worker, &code);
   CloseHandle(worker);
   EXPECT_EQ(code, 0xF0u);  // ended by force
-}
-
-// A host that unloads the library right after loading it, with no command
-// given: the worker, just starting or asleep until a first command, ends at
-// once by itself, never by force. Cycle i lets it run up to i ms before the
-// unload, so the unload meets it at different points of its start.
-TEST(PlotraStartup, UnloadRightAfterLoadEndsTheWorkerAtOnce) {
-  constexpr DWORD kEndedByForce = 0xF0;
-  PlotraCopy copy("viscore_startup_unload_at_once", "[Logging]\r\nFUNCTIONS=on\r\n");
-  std::vector<ULONGLONG> times;
-  for (DWORD cycle = 0; cycle < 20; ++cycle) {
-    std::set<DWORD> before = processThreads();
-    HMODULE plotra = LoadLibraryA(copy.dll.c_str());
-    ASSERT_NE(plotra, nullptr);
-    std::vector<HANDLE> started;  // the worker
-    for (DWORD id : processThreads())
-      if (!before.count(id))
-        if (HANDLE t = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, id))
-          started.push_back(t);
-    ASSERT_FALSE(started.empty());
-    WaitForSingleObject(started.front(), cycle);  // it does not end by itself
-    ULONGLONG begin = GetTickCount64();
-    EXPECT_TRUE(FreeLibrary(plotra));
-    times.push_back(GetTickCount64() - begin);
-    for (HANDLE t : started) {
-      EXPECT_EQ(WaitForSingleObject(t, 10000), WAIT_OBJECT_0) << cycle;
-      DWORD code = 0;
-      GetExitCodeThread(t, &code);
-      EXPECT_NE(code, kEndedByForce) << "cycle " << cycle;
-      CloseHandle(t);
-    }
-  }
-  EXPECT_EQ(copy.log().find("ended by force"), std::string::npos) << copy.log();
-  printf("unload ms:");
-  for (ULONGLONG t : times) printf(" %llu", t);
-  printf("\n");
 }
 
 TEST(PlotraStartup, AddOnLibraryIsLoadedOnceAndKept) {
