@@ -56,7 +56,9 @@ class PLOTRA_API k_PlotraManager {
   // that it has finished, pumping the caller's messages meanwhile; it then
   // ends from a wait outside the library's code, so the thread's end (which
   // needs the loader lock) completes once the unload has returned. A worker
-  // that cannot finish in time is parked and ended by force. Never hangs.
+  // that cannot finish in time is parked and ended by force. A worker that
+  // never had a command leaves its kernel wait at once, and nothing on this
+  // way touches the window system. Never hangs.
   TUnloadEnd StopForUnload();
 
   k_VisStack& Stack() { return m_stack; }
