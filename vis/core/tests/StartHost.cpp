@@ -56,6 +56,7 @@ bool loadCommonControls6() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Kept as a load-time import.
   volatile auto shell = &SHGetFolderPathA;
   (void)shell;
 
