@@ -90,8 +90,9 @@ bool PlotraProcessDetach(bool processEnding) {
 }
 
 bool InitLibrary() {
-  // The worker thread is created here but cannot start before the loader
-  // lock is released; nothing below waits for it.
+  // The worker thread runs as soon as the loader lock is free, while the
+  // host may still be loading libraries; it sleeps in a kernel wait until
+  // the host's first command (see WorkerStart.h). Nothing here waits for it.
   Manager = new TPlotra;
 
   ProductName = "Kandor Tarvel";

@@ -86,7 +86,7 @@ void reportForcedEnd() {
 }  // namespace
 
 k_PlotraManager::k_PlotraManager() {
-  m_unloadRequest = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  m_stopRequest = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   m_finished = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   m_never = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   m_parked = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -96,7 +96,7 @@ k_PlotraManager::k_PlotraManager() {
 k_PlotraManager::~k_PlotraManager() {
   // A worker ending after the unload waits on m_finished and m_never; the
   // wait keeps its own hold on them.
-  for (HANDLE h : {m_thread, m_unloadRequest, m_finished, m_never, m_parked, m_parkRequest})
+  for (HANDLE h : {m_thread, m_stopRequest, m_finished, m_never, m_parked, m_parkRequest})
     if (h) CloseHandle(h);
   if (DWORD id = m_threadId.load()) {
     ClearWorkerThreadId(id);
@@ -129,7 +129,10 @@ void k_PlotraManager::Resume() {
   if (m_thread && m_status == Suspended && ResumeThread(m_thread) != DWORD(-1)) m_status = Running;
 }
 
-void k_PlotraManager::TerminateRequest() { m_terminate = true; }
+void k_PlotraManager::TerminateRequest() {
+  m_terminate = true;
+  SetEvent(m_stopRequest);
+}
 
 bool k_PlotraManager::WaitForExit(DWORD timeoutMs) {
   if (!m_thread) return true;
@@ -139,11 +142,15 @@ bool k_PlotraManager::WaitForExit(DWORD timeoutMs) {
 DWORD WINAPI k_PlotraManager::threadMain(void* p) {
   auto* self = static_cast<k_PlotraManager*>(p);
   self->m_entered = true;
-  {
+  if (self->m_start.WaitForFirstCommand(self->m_stopRequest)) {
     // The unload waits for this thread to close its views: the windows it
     // makes answer the pointer and the activation without loading images.
     TSystemImageHook images;
+    self->m_start.Opened();
     self->Run();
+  } else {
+    // Stopped before any command: nothing pushed from here on could run.
+    self->m_stack.Close();
   }
   if (self->m_unloading) endAfterUnload(self->m_finished, self->m_never);
   self->m_status = Finished;
@@ -176,7 +183,7 @@ int k_PlotraManager::Run() {
 }
 
 void k_PlotraManager::WaitBetweenPasses() {
-  HANDLE handles[2] = {m_stack.PushedEvent(), m_unloadRequest};
+  HANDLE handles[2] = {m_stack.PushedEvent(), m_stopRequest};
   // After a WM_QUIT (which stays queued for whoever owns the thread's loop)
   // only sent messages end the wait, or it would end at once every time.
   DWORD wake = m_quitSeen ? QS_SENDMESSAGE : QS_ALLINPUT;
@@ -195,18 +202,27 @@ k_PlotraManager::TUnloadEnd k_PlotraManager::StopForUnload() {
     return EndedBeforeStart;
   }
   if (m_status == Suspended) Resume();
-  BindForUnload();
-  hideThreadWindows(m_threadId.load());
-  m_unloading = true;
-  SetEvent(m_unloadRequest);
-  // Its modal loop, if any, is cancelled, again while the wait lasts for one
-  // that opens just now.
+  // A worker that never had a command sleeps in a kernel wait, has no
+  // windows and leaves from there: nothing here touches the window system.
+  const bool windows = !m_start.CloseUnopened();
   const DWORD id = m_threadId.load();
-  // The worker may send to windows of this thread while it closes the views.
+  if (windows) {
+    BindForUnload();
+    hideThreadWindows(id);
+  }
+  m_unloading = true;
+  SetEvent(m_stopRequest);
   HANDLE ends[2] = {m_finished, m_parked};
   DWORD r = WAIT_TIMEOUT;
   for (const ULONGLONG start = GetTickCount64();
        r == WAIT_TIMEOUT && GetTickCount64() - start < kUnloadFinishTimeoutMs;) {
+    if (!windows) {
+      r = WaitForMultipleObjects(2, ends, FALSE, 50);
+      continue;
+    }
+    // Its modal loop, if any, is cancelled, again while the wait lasts for
+    // one that opens just now. The worker may send to windows of this
+    // thread while it closes the views.
     cancelWorkerModes(id);
     r = WaitPumping(2, ends, 50);
   }

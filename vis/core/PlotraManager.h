@@ -1,11 +1,13 @@
 // k_PlotraManager: the worker thread that owns every view. It takes command
 // records from its queue, runs at most six per pass, refreshes the shown
 // views by their period, polls their layout dialogs and serves its windows,
-// then waits up to 5 ms for the next command or message.
+// then waits up to 5 ms for the next command or message. Until the host's
+// first command it only sleeps in a kernel wait (see WorkerStart.h).
 #pragma once
 
 #include "PlotraExport.h"
 #include "VisStack.h"
+#include "WorkerStart.h"
 
 #include <windows.h>
 
@@ -54,16 +56,23 @@ class PLOTRA_API k_PlotraManager {
   // that it has finished, pumping the caller's messages meanwhile; it then
   // ends from a wait outside the library's code, so the thread's end (which
   // needs the loader lock) completes once the unload has returned. A worker
-  // that cannot finish in time is parked and ended by force. Never hangs.
+  // that cannot finish in time is parked and ended by force. A worker that
+  // never had a command leaves its kernel wait at once, and nothing on this
+  // way touches the window system. Never hangs.
   TUnloadEnd StopForUnload();
 
   k_VisStack& Stack() { return m_stack; }
+
+  // Before a thread other than the worker pushes a command: the first time
+  // the worker is brought to the window system, and the caller waits for it.
+  // False when the worker takes no commands (it stopped before the first).
+  bool OpenForCommands() { return m_start.OpenForCommands(m_thread); }
 
   // One pass of the worker: up to six commands, then the periodic work for
   // every shown view. Returns the number of commands run.
   int ProcessCommandQueue();
   // The wait between passes: ends when a command is pushed, a message
-  // arrives, the unload asks the worker to finish, or after kPassSleepMs.
+  // arrives, the worker is asked to stop, or after kPassSleepMs.
   void WaitBetweenPasses();
 
   // Refresh rule of the periodic pass, safe across the wrap of the 32-bit
@@ -102,13 +111,14 @@ class PLOTRA_API k_PlotraManager {
   void ExecObjGETVALUE(t_command* r);
 
   k_VisStack m_stack{kQueueSlots};
+  WorkerStart m_start;
   HANDLE m_thread = nullptr;
   std::atomic<DWORD> m_threadId{0};
   std::atomic<int> m_status{Created};
   std::atomic<bool> m_terminate{false};
   std::atomic<bool> m_unloading{false};  // the unload asks the worker to finish
   std::atomic<bool> m_entered{false};    // the thread has reached Run
-  HANDLE m_unloadRequest = nullptr;      // wakes the idle wait for the unload
+  HANDLE m_stopRequest = nullptr;        // wakes the worker's waits for a stop or the unload
   HANDLE m_finished = nullptr;           // set by the worker as it ends at unload
   HANDLE m_never = nullptr;              // never set: the worker's last wait
   HANDLE m_parked = nullptr;             // set by the worker when it parks at unload

@@ -133,6 +133,10 @@ bool TPlotra::queue(uint32_t code, t_command* record, bool wait, bool* ran) {
     ReleaseCommandRecord(code, record);
     return false;
   }
+  if (!m_pWorker->IsWorkerThread() && !m_pWorker->OpenForCommands()) {
+    ReleaseCommandRecord(code, record);
+    return false;
+  }
   CommandDone done;
   if (wait && m_pWorker->IsWorkerThread()) {
     // Nobody else would run it: the worker runs it now.

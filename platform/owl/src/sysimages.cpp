@@ -49,7 +49,7 @@ LPCSTR cursorForHit(int hit) {
   }
 }
 
-void loadSystemImages() {
+void loadImages() {
   for (Cursor& cursor : g_cursors) load(cursor);
   if (!g_bigIcon.load()) g_bigIcon = ::LoadIconA(nullptr, IDI_WINLOGO);
   if (!g_smallIcon.load())
@@ -190,6 +190,8 @@ BOOL CALLBACK unsubclassWithChildren(HWND window, LPARAM) {
 
 }  // namespace
 
+void LoadSystemImages() { loadImages(); }
+
 HCURSOR SystemCursor(LPCSTR id) {
   for (Cursor& cursor : g_cursors)
     if (cursor.id == id) return load(cursor);
@@ -198,7 +200,7 @@ HCURSOR SystemCursor(LPCSTR id) {
 
 TSystemImageHook::TSystemImageHook()
     : Hook(::SetWindowsHookExA(WH_CBT, &creationHook, nullptr, ::GetCurrentThreadId())) {
-  loadSystemImages();
+  loadImages();
 }
 
 TSystemImageHook::~TSystemImageHook() {

@@ -12,11 +12,15 @@
 // One of the system's cursors (IDC_ARROW, IDC_SIZEWE, ...).
 HCURSOR SystemCursor(LPCSTR id);
 
+// Loads the cursors and the icon now, on the calling thread, where a thread
+// that must not wait for the loader lock may not do it.
+void LoadSystemImages();
+
 // Every window the current thread makes from now on (the library's own, the
 // system's print dialog and its controls) answers WM_SETCURSOR outside its
 // client area and shows its caption icon from the loaded images, through a
-// thin subclass made as it is created. Taken off by the destructor, on the
-// same thread.
+// thin subclass made as it is created. Loads the images still missing. Taken
+// off by the destructor, on the same thread.
 class TSystemImageHook {
  public:
   TSystemImageHook();
