@@ -85,6 +85,15 @@ void SimulatedRheometer::Start(const char* driverFile, sim::RheometerConfig conf
                    .build();
 }
 
+bool SimulatedRheometer::StartNewtonianLowRpm(int baud) {
+  sim::RheometerConfig c = sim::DefaultConfig(sim::RheometerModel::Mv61);
+  c.viscous = kNewtonianViscous;
+  Start("Mv61.dll", c, rheo::kOptLowRpm);
+  if (!sim) return false;
+  if (baud) sim->SetLineBaud(baud);
+  return OpenDevice() && lib->Init(device, 0);
+}
+
 bool SimulatedRheometer::OpenDevice() {
   device = lib->Open(descriptor.get(), 0);
   if (!device) return false;

@@ -90,6 +90,11 @@ class SimulatedRheometer : public ::testing::Test {
   void TearDown() override;
   // Opens the device; false when the driver refuses the instrument.
   bool OpenDevice();
+  // Mv61 on a Newtonian sample (torque = kNewtonianViscous x speed) with the speed from the
+  // angle, its line paced at `baud` (0: as fast as it goes), opened and initialised; false when
+  // the driver did not get that far.
+  static constexpr double kNewtonianViscous = 1e-4;
+  bool StartNewtonianLowRpm(int baud = 0);
   // DevSupervisor on a thread of its own until StopPolling.
   void StartPolling();
   void StopPolling();

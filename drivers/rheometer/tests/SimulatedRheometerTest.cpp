@@ -15,7 +15,6 @@
 #include "testing/UiDriver.h"
 
 using namespace rheotest;
-using rheo::kOptLowRpm;
 using sim::RheometerModel;
 
 namespace {
@@ -128,11 +127,7 @@ TEST_F(SimulatedRheometer, ControlledStressGivesTheExpectedShearRate) {
 }
 
 TEST_F(SimulatedRheometer, CreepSpeedIsDerivedFromTheAngle) {
-  sim::RheometerConfig c = sim::DefaultConfig(RheometerModel::Mv61);
-  c.viscous = 1e-4;
-  Start("Mv61.dll", c, kOptLowRpm);
-  ASSERT_TRUE(OpenDevice());
-  ASSERT_TRUE(lib->Init(device, 0));
+  ASSERT_TRUE(StartNewtonianLowRpm());
   ASSERT_TRUE(lib->SetTorque(device, 2e-6f));  // 0.02 rad/s
   StartPolling();
   Sleep(1500);
@@ -154,11 +149,7 @@ TEST_F(SimulatedRheometer, CreepSpeedIsDerivedFromTheAngle) {
 // Creeping backwards across a whole turn at a positive position (the letter
 // stays 'R'): the speed from the angle stays the creep speed.
 TEST_F(SimulatedRheometer, CreepSpeedFromTheAngleAcrossATurn) {
-  sim::RheometerConfig c = sim::DefaultConfig(RheometerModel::Mv61);
-  c.viscous = 1e-4;
-  Start("Mv61.dll", c, kOptLowRpm);
-  ASSERT_TRUE(OpenDevice());
-  ASSERT_TRUE(lib->Init(device, 0));
+  ASSERT_TRUE(StartNewtonianLowRpm());
   sim->ParkRotor(5 * 2 * kPi + 0.03);  // 1.5 s before the turn at -0.02 rad/s
   ASSERT_TRUE(lib->SetTorque(device, -2e-6f));
   StartPolling();
@@ -181,17 +172,13 @@ TEST_F(SimulatedRheometer, CreepSpeedFromTheAngleAcrossATurn) {
 // positions, then forwards through zero at speed: every angle handed over is
 // the simulator's at its reading, and the speed handed over is the rotor's.
 TEST_F(SimulatedRheometer, ControlledStressAngleAndSpeedAtAnySpeed) {
-  sim::RheometerConfig c = sim::DefaultConfig(RheometerModel::Mv61);
-  c.viscous = 1e-4;
-  Start("Mv61.dll", c, kOptLowRpm);
-  sim->SetLineBaud(4800);
-  ASSERT_TRUE(OpenDevice());
-  ASSERT_TRUE(lib->Init(device, 0));
+  ASSERT_TRUE(StartNewtonianLowRpm(4800));
+  const double viscous = kNewtonianViscous;
   size_t next = 0;  // the first reading the next data set may report
   for (const double target : {-45.0, 5.0, 25.0, 45.0, 52.0}) {
     SCOPED_TRACE(testing::Message() << target << " rad/s");
-    ASSERT_TRUE(lib->SetTorque(device, static_cast<float>(target * c.viscous)));
-    const double speed = sim->AppliedTorque() / c.viscous;
+    ASSERT_TRUE(lib->SetTorque(device, static_cast<float>(target * viscous)));
+    const double speed = sim->AppliedTorque() / viscous;
     if (!polling) StartPolling();
     size_t settled = SIZE_MAX;  // the first reading at the steady speed
     std::vector<float> speeds;
@@ -225,16 +212,12 @@ TEST_F(SimulatedRheometer, ControlledStressAngleAndSpeedAtAnySpeed) {
 // so that its readings lie 2 to 4 turns apart: the angles from the reset are
 // the simulator's, and the speed is the rotor's.
 TEST_F(SimulatedRheometer, AngleFromAResetWithReadingsTurnsApart) {
-  sim::RheometerConfig c = sim::DefaultConfig(RheometerModel::Mv61);
-  c.viscous = 1e-4;
-  Start("Mv61.dll", c, kOptLowRpm);
-  sim->SetLineBaud(4800);
-  ASSERT_TRUE(OpenDevice());
-  ASSERT_TRUE(lib->Init(device, 0));
+  ASSERT_TRUE(StartNewtonianLowRpm(4800));
+  const double viscous = kNewtonianViscous;
   const double turn = 2 * kPi;
   sim->ParkRotor(9.7 * turn);
   ASSERT_TRUE(lib->SetTorque(device, 25.0f * 1e-4f));
-  const double speed = sim->AppliedTorque() / c.viscous;
+  const double speed = sim->AppliedTorque() / viscous;
   ASSERT_TRUE(lib->ResetAngle(device));  // still at rest for the driver: reads the counter
   std::vector<double> readings = sim->AngleReadings();
   ASSERT_EQ(readings.size(), 1u) << "the reset read the counter";
