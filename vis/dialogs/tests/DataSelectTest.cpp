@@ -11,6 +11,7 @@
 #include <testing/UiDriver.h>
 #include <testing/UserInput.h>
 
+#include <atomic>
 #include <future>
 #include <string>
 #include <vector>
@@ -45,6 +46,44 @@ k_ZoGraphBeschFlop Layout() {
   graph.m_Curves.insert(curve);
   return graph;
 }
+
+// Tells whether a field lost the focus before its dialog took a posted OK, watched on the
+// dialog's own thread from construction on.
+class FocusLossBeforeOk {
+ public:
+  FocusLossBeforeOk(HWND field, HWND dialog) {
+    s_field = field;
+    s_dialog = dialog;
+    s_okTaken = false;
+    s_lost = false;
+    const DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
+    m_sent = SetWindowsHookExA(WH_CALLWNDPROC, &Sent, nullptr, thread);
+    m_posted = SetWindowsHookExA(WH_GETMESSAGE, &Posted, nullptr, thread);
+  }
+  ~FocusLossBeforeOk() {
+    if (m_sent) UnhookWindowsHookEx(m_sent);
+    if (m_posted) UnhookWindowsHookEx(m_posted);
+  }
+  bool Seen() const { return s_lost; }
+
+ private:
+  static LRESULT CALLBACK Sent(int code, WPARAM w, LPARAM l) {
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(l);
+    if (code == HC_ACTION && m->hwnd == s_field && m->message == WM_KILLFOCUS && !s_okTaken)
+      s_lost = true;
+    return CallNextHookEx(nullptr, code, w, l);
+  }
+  static LRESULT CALLBACK Posted(int code, WPARAM w, LPARAM l) {
+    const auto* m = reinterpret_cast<const MSG*>(l);
+    if (code == HC_ACTION && w == PM_REMOVE && m->hwnd == s_dialog && m->message == WM_COMMAND &&
+        LOWORD(m->wParam) == IDOK)
+      s_okTaken = true;
+    return CallNextHookEx(nullptr, code, w, l);
+  }
+  static inline std::atomic<HWND> s_field{nullptr}, s_dialog{nullptr};
+  static inline std::atomic<bool> s_okTaken{false}, s_lost{false};
+  HHOOK m_sent = nullptr, m_posted = nullptr;
+};
 
 struct RunningSelection {
   std::future<bool> result;
@@ -274,20 +313,27 @@ TEST(DataSelectDialog, StepSpinSumsAreStoredAsReported) {
   } cases[] = {{"999", VK_UP, 1000}, {"1", VK_DOWN, 0}, {"7", VK_UP, 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    k_ZoDataDescPair pair;
-    RunningSelection run(&graph, pair, files.handles);
-    ASSERT_NE(run.hwnd, nullptr);
-    run.Select(run.Next(run.Next(nullptr, TVGN_ROOT), TVGN_CHILD));
-    HWND mode = run.Item(D::IdFilterMode);
-    SendMessageA(mode, CB_SETCURSEL, 1, 0);  // "Lin"
-    SendMessageA(run.hwnd, WM_COMMAND, MAKEWPARAM(D::IdFilterMode, CBN_SELCHANGE), LPARAM(mode));
-    HWND step = run.Item(D::IdStep);
-    ASSERT_TRUE(testing_ui::typeInto(step, c.typed, c.typed));
-    SendMessageA(step, WM_KEYDOWN, c.key, 1);
-    SendMessageA(step, WM_KEYUP, c.key, 0xC0000001);
-    ASSERT_TRUE(testing_ui::pressButton(run.hwnd, IDOK));
-    ASSERT_TRUE(run.Finish());
-    EXPECT_EQ(pair.filter->GetStep(), c.stored);
+    for (int attempt = 1;; ++attempt) {
+      k_ZoDataDescPair pair;
+      RunningSelection run(&graph, pair, files.handles);
+      ASSERT_NE(run.hwnd, nullptr);
+      run.Select(run.Next(run.Next(nullptr, TVGN_ROOT), TVGN_CHILD));
+      HWND mode = run.Item(D::IdFilterMode);
+      SendMessageA(mode, CB_SETCURSEL, 1, 0);  // "Lin"
+      SendMessageA(run.hwnd, WM_COMMAND, MAKEWPARAM(D::IdFilterMode, CBN_SELCHANGE), LPARAM(mode));
+      HWND step = run.Item(D::IdStep);
+      ASSERT_TRUE(testing_ui::typeInto(step, c.typed, c.typed));
+      FocusLossBeforeOk left(step, run.hwnd);
+      SendMessageA(step, WM_KEYDOWN, c.key, 1);
+      SendMessageA(step, WM_KEYUP, c.key, 0xC0000001);
+      ASSERT_TRUE(testing_ui::pressButton(run.hwnd, IDOK));
+      ASSERT_TRUE(run.Finish());
+      // Another program took the activation between the arrow and OK: the field stored its text
+      // on losing the focus, as it does whenever the user leaves it. The case is run again.
+      if (left.Seen() && attempt < 3) continue;
+      EXPECT_EQ(pair.filter->GetStep(), c.stored);
+      break;
+    }
   }
 }
 
