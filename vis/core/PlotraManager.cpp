@@ -88,15 +88,14 @@ void reportForcedEnd() {
 k_PlotraManager::k_PlotraManager() {
   m_stopRequest = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   m_finished = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  m_never = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   m_parked = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   m_parkRequest = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 }
 
 k_PlotraManager::~k_PlotraManager() {
-  // A worker ending after the unload waits on m_finished and m_never; the
-  // wait keeps its own hold on them.
-  for (HANDLE h : {m_thread, m_stopRequest, m_finished, m_never, m_parked, m_parkRequest})
+  // A worker ending after the unload has signalled m_finished and waits on
+  // no handle of ours.
+  for (HANDLE h : {m_thread, m_stopRequest, m_finished, m_parked, m_parkRequest})
     if (h) CloseHandle(h);
   if (DWORD id = m_threadId.load()) {
     ClearWorkerThreadId(id);
@@ -152,16 +151,18 @@ DWORD WINAPI k_PlotraManager::threadMain(void* p) {
     // Stopped before any command: nothing pushed from here on could run.
     self->m_stack.Close();
   }
-  if (self->m_unloading) endAfterUnload(self->m_finished, self->m_never);
+  if (self->m_unloading) endAfterUnload(self->m_finished);
   self->m_status = Finished;
   return 0;
 }
 
-void k_PlotraManager::endAfterUnload(HANDLE finished, HANDLE never) {
+void k_PlotraManager::endAfterUnload(HANDLE finished) {
   // One call signals and waits, so no instruction of this library runs
   // after the unloading thread has seen the signal; the manager may be gone
-  // from then on. The unloading thread ends the wait with exitThreadApc.
-  SignalObjectAndWait(finished, never, INFINITE, TRUE);
+  // from then on. The unloading thread ends the wait with exitThreadApc, or
+  // ends the thread in it. The wait is on the process itself, which no
+  // unload closes.
+  SignalObjectAndWait(finished, GetCurrentProcess(), INFINITE, TRUE);
   for (;;) SleepEx(INFINITE, TRUE);  // only after some other APC
 }
 
@@ -228,9 +229,17 @@ k_PlotraManager::TUnloadEnd k_PlotraManager::StopForUnload() {
   }
   TUnloadEnd end = EndedItself;
   if (r == WAIT_OBJECT_0) {
-    // The worker has left the library's code; its end needs the loader lock
-    // and completes as soon as the unload returns.
-    QueueUserAPC(exitThreadApc(), m_thread, EndedItself);
+    if (windows) {
+      // The worker has left the library's code; its end needs the loader
+      // lock and completes as soon as the unload returns.
+      QueueUserAPC(exitThreadApc(), m_thread, EndedItself);
+    } else {
+      // A worker that never had a command is ended in its last wait, where
+      // it holds no lock: right after the load, an APC that made it end
+      // itself could bring that wait back into this library's code once the
+      // library is gone (seen under load).
+      TerminateThread(m_thread, EndedItself);
+    }
   } else {
     // Held by something outside the library: the worker parks from the wait
     // it is in and is ended there. Parked in a kernel wait it holds no

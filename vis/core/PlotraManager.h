@@ -93,7 +93,7 @@ class PLOTRA_API k_PlotraManager {
 
  private:
   static DWORD WINAPI threadMain(void* self);
-  [[noreturn]] static void endAfterUnload(HANDLE finished, HANDLE never);
+  [[noreturn]] static void endAfterUnload(HANDLE finished);
   void runHandler(uint32_t code, t_command* record);
   void ExecObjTrace(int phase, const t_command* record, uint32_t code);
 
@@ -120,7 +120,6 @@ class PLOTRA_API k_PlotraManager {
   std::atomic<bool> m_entered{false};    // the thread has reached Run
   HANDLE m_stopRequest = nullptr;        // wakes the worker's waits for a stop or the unload
   HANDLE m_finished = nullptr;           // set by the worker as it ends at unload
-  HANDLE m_never = nullptr;              // never set: the worker's last wait
   HANDLE m_parked = nullptr;             // set by the worker when it parks at unload
   HANDLE m_parkRequest = nullptr;        // set by the unloading thread when it gives up
   bool m_quitSeen = false;               // worker only: a WM_QUIT waits in its queue
