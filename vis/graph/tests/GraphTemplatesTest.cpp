@@ -111,6 +111,17 @@ bool chooseFromGraphMenu(ShownGraph& graph, UINT command) {
   return false;
 }
 
+// Picks `command` from the graph's menu and returns the file dialog it opens. The pick is made
+// again when the menu went without its command: another program that takes the activation while
+// the menu shows cancels it.
+HWND fileDialogFromGraphMenu(ShownGraph& graph, UINT command) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!chooseFromGraphMenu(graph, command)) continue;
+    if (HWND dialog = fileDialog()) return dialog;
+  }
+  return nullptr;
+}
+
 std::vector<std::string> listedTemplates(HWND sheet) {
   std::vector<std::string> names;
   HWND list = testing_ui::control(sheet, kTemplateList);
@@ -198,8 +209,7 @@ TEST_P(GraphTemplates, SavedFromTheMenuListedOnThePageAndSavedThereLoadedThrough
   testing_ui::MessageBoxWatcher boxes(IDOK);  // a file the dialog cannot find says so in a box
 
   // Saved from the graph's menu: the file lands in the template folder.
-  ASSERT_TRUE(chooseFromGraphMenu(graph, kSaveTemplate));
-  HWND save = fileDialog();
+  HWND save = fileDialogFromGraphMenu(graph, kSaveTemplate);
   ASSERT_NE(save, nullptr);
   ASSERT_TRUE(chooseFile(save, "fromMenu.gds"));
   ASSERT_TRUE(testing_ui::waitUntil([&] { return fileExists(folder + "fromMenu.gds"); }, kWait))
@@ -231,8 +241,7 @@ TEST_P(GraphTemplates, SavedFromTheMenuListedOnThePageAndSavedThereLoadedThrough
       whiteLayout("Changed", kTime, {0, 10, false}, kStress, {0, 100, false}, RGB(0, 0, 255));
   ASSERT_TRUE(VisSetDefinition(graph.view, &other, true, true));
   ASSERT_TRUE(testing_ui::waitUntil([&] { return titleOf(graph) == "Changed"; }, kWait));
-  ASSERT_TRUE(chooseFromGraphMenu(graph, kLoadTemplate));
-  HWND open = fileDialog();
+  HWND open = fileDialogFromGraphMenu(graph, kLoadTemplate);
   ASSERT_NE(open, nullptr);
   EXPECT_TRUE(chooseFile(open, "fromPage.gds")) << "the open dialog did not find it";
   EXPECT_TRUE(testing_ui::waitUntil([&] { return titleOf(graph) == "Template source"; }, kWait));
