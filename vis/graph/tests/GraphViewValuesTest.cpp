@@ -394,7 +394,7 @@ TEST_F(GraphViewValues, ARefreshWithNothingNewDoesNotDrawTheGraphAgain) {
     bool lastLeftOut;
   };
   for (const Case& c : {Case{ZoFilterNone, false}, Case{ZoFilterLog, false},
-                        Case{ZoFilterNone, true}, Case{ZoFilterLog, true}}) {
+                        Case{ZoFilterLog, true}, Case{ZoFilterNone, true}}) {
     SCOPED_TRACE(std::to_string(c.mode) + (c.lastLeftOut ? " last segment left out" : ""));
     File a = file("C:\\runs\\idle.mes");
     long s = a.addSegment();
