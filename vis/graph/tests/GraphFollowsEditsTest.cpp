@@ -267,10 +267,11 @@ TEST_P(GraphFollowsEdits, WindowAndMetafileShowTheStoredValues) {
       << "the file did not take the change";
   const DWORD stored = GetTickCount();
 
-  // A picture asked for at once shows what the file holds, whether the window has caught up yet
+  // Pictures asked for at once show what the file holds, whether the window has caught up yet
   // or not.
-  const std::string inMetafile = check.differences(graph.enhancedPicture(800, 600), now);
-  EXPECT_EQ(inMetafile, "") << "in the metafile";
+  EXPECT_EQ(check.differences(graph.enhancedPicture(800, 600), now), "") << "in the metafile";
+  EXPECT_EQ(check.differences(graph.standardPicture(800, 600), now), "")
+      << "in the standard metafile";
 
   std::string inWindow;
   const bool followed = testing_ui::waitUntil(
