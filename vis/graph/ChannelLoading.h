@@ -1,7 +1,8 @@
 // Reading one curve's X, Y (and, when the data offers it, third) channel of
 // one measurement application into the value arrays of a graph slot. Reads
 // are incremental: the slot's t_SegInfo remembers how far the last read got,
-// so a refresh of a running measurement reads only what arrived since.
+// so a refresh of a running measurement reads only what arrived since, and
+// what the file was then, so a value changed in place is read again.
 #pragma once
 
 #include "Mem.h"
@@ -16,7 +17,7 @@ struct t_SegInfo {
   int32_t m_nLastSegment = 0;    // segment the last read ended in
   int32_t m_nSegmentValues = 0;  // values of that segment already stored
   int32_t m_nArrayValues = 0;    // values the arrays hold; the next read appends here
-  // What the file was when the last read began: its change and edit counts and the values of
+  // The file at the last read: its change and edit counts as the read began and the values of
   // its last segment (also when the curve leaves that segment out). Only valid once read.
   bool m_bRead = false;
   uint32_t m_nChanges = 0;
