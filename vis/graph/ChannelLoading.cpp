@@ -134,20 +134,26 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
     if (!zHandle) delete norax->GetError(0);
   }
 
+  // Taken before the values are read: a change made while they are read shows at the next call.
+  const uint32_t changes = uint32_t(norax->GetChangeCount(app));
+  const uint32_t edits = uint32_t(norax->GetEditCount(app));
   const bool filtering = filter && filter->GetMode() != 0 && filter->GetStep() > 1;
   // A thinned slot cannot be continued: the arrays no longer line up with
   // the segments' values. It is read whole again and thinned as a whole.
-  if (filtering) info = t_SegInfo();
+  // Values changed in place may lie anywhere in what was read: read it all again.
+  if (filtering || (info.m_bRead && info.m_nEdits != edits)) info = t_SegInfo();
 
   Reader reader{norax, app, xHandle, yHandle, zHandle, xc, yc, convertX, convertY, x, y, z};
   ZoRange work;
   work.LeaveOutAll();
   const long segments = std::min<long>(norax->GetSegmentCount(app), ZoRange::MaskSegments);
+  long lastSegmentValues = -1;  // of the file's last segment, once counted
 
   if (segmentSelection == 2) {
     if (segments > 0) {
       const long s = segments - 1;
       const long n = SegmentValues(norax, app, xHandle, yHandle, s);
+      lastSegmentValues = n;
       int32_t start = 0;
       if (info.m_nLastSegment == s && info.m_nSegmentValues <= n) {
         start = info.m_nArrayValues;
@@ -169,6 +175,7 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
     for (long s = std::max<long>(info.m_nLastSegment, 0); s < segments; ++s) {
       if (!fileRange || fileRange->IsSelected(int(s))) work.Select(int(s));
       const long n = SegmentValues(norax, app, xHandle, yHandle, s);
+      if (s == segments - 1) lastSegmentValues = n;
       if (info.m_nLastSegment == s && info.m_nSegmentValues <= n) {
         work.SetStart(int32_t(s), info.m_nSegmentValues);
       } else if (info.m_nLastSegment < s) {
@@ -186,6 +193,13 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
     if (segments > 0) info.m_nLastSegment = int32_t(segments - 1);
     if (count > 0) info.m_nSegmentValues += count;
   }
+
+  if (lastSegmentValues < 0 && segments > 0)
+    lastSegmentValues = SegmentValues(norax, app, xHandle, yHandle, segments - 1);
+  info.m_bRead = true;
+  info.m_nChanges = changes;
+  info.m_nEdits = edits;
+  info.m_nSourceValues = int32_t(std::max(lastSegmentValues, 0L));
 
   norax->CloseChannel(app, xHandle);
   norax->CloseChannel(app, yHandle);
@@ -215,7 +229,10 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
 bool ChannelSourceUnchanged(uint16_t app, const t_CurveChannel& xc, const t_CurveChannel& yc,
                             const t_SegInfo& info) {
   ZoNoraxMan* norax = Norax(0);
-  if (!norax) return false;
+  if (!norax || !info.m_bRead) return false;
+  // Nothing at all changed in the file: the cheap test of every refresh of a finished one.
+  if (uint32_t(norax->GetChangeCount(app)) == info.m_nChanges) return true;
+  if (uint32_t(norax->GetEditCount(app)) != info.m_nEdits) return false;
   const long segments = std::min<long>(norax->GetSegmentCount(app), ZoRange::MaskSegments);
   if (segments <= 0 || info.m_nLastSegment != segments - 1) return false;
   const uint16_t xHandle = norax->OpenChannel(app, ChannelOf(xc));
@@ -232,7 +249,9 @@ bool ChannelSourceUnchanged(uint16_t app, const t_CurveChannel& xc, const t_Curv
   const long n = SegmentValues(norax, app, xHandle, yHandle, segments - 1);
   norax->CloseChannel(app, xHandle);
   norax->CloseChannel(app, yHandle);
-  return n == info.m_nSegmentValues;
+  // Compared with what the segment held, not with what was read of it: a segment that the curve
+  // leaves out has values that are never read.
+  return n == info.m_nSourceValues;
 }
 
 bool ChannelDataCurrent(uint16_t app, const t_CurveChannel& xc, const t_CurveChannel& yc,

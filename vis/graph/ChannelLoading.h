@@ -1,7 +1,8 @@
 // Reading one curve's X, Y (and, when the data offers it, third) channel of
 // one measurement application into the value arrays of a graph slot. Reads
 // are incremental: the slot's t_SegInfo remembers how far the last read got,
-// so a refresh of a running measurement reads only what arrived since.
+// so a refresh of a running measurement reads only what arrived since, and
+// what the file was then, so a value changed in place is read again.
 #pragma once
 
 #include "Mem.h"
@@ -16,6 +17,12 @@ struct t_SegInfo {
   int32_t m_nLastSegment = 0;    // segment the last read ended in
   int32_t m_nSegmentValues = 0;  // values of that segment already stored
   int32_t m_nArrayValues = 0;    // values the arrays hold; the next read appends here
+  // The file at the last read: its change and edit counts as the read began and the values of
+  // its last segment (also when the curve leaves that segment out). Only valid once read.
+  bool m_bRead = false;
+  uint32_t m_nChanges = 0;
+  uint32_t m_nEdits = 0;
+  int32_t m_nSourceValues = 0;
 };
 
 // One channel of a curve: quantity, selectors, first 32-bit number, index.
@@ -28,22 +35,23 @@ struct t_CurveChannel {
 };
 
 // segmentSelection 2: only the last segment; anything else: every segment the
-// file range leaves in. False (nothing changed) when X or Y cannot be opened.
+// file range leaves in. A file whose values were changed in place since the last read is read
+// from the start again. False (nothing changed) when X or Y cannot be opened.
 PLOTRA_API bool LoadChannelData(uint16_t measApp, const t_CurveChannel& xChannel, Mem<double>& x,
                                 bool convertX, const t_CurveChannel& yChannel, Mem<double>& y,
                                 bool convertY, uint16_t segmentSelection, t_SegInfo& info,
                                 ZoFilter* filter, const ZoRange* fileRange, Mem<double>& third);
 
 // True when the channels hold nothing that the last LoadChannelData into this slot record did not
-// read: the last segment it read is still the last one and holds as many values as were read
-// from it. A thinned slot's record keeps that read position too, so this holds for it as well.
-// False when X or Y cannot be opened.
+// read: the file has not changed since, or only in ways that leave these values as they were (no
+// value changed in place, the last segment it read is still the last one and holds as many
+// values as it did). A thinned slot's record keeps that read position too, so this holds for it
+// as well. False before the first read and when X or Y cannot be opened.
 PLOTRA_API bool ChannelSourceUnchanged(uint16_t measApp, const t_CurveChannel& xChannel,
                                        const t_CurveChannel& yChannel, const t_SegInfo& info);
 
-// True when LoadChannelData with this slot record would read nothing new: the last segment it
-// read is still the last one and holds as many values as it stored. False for a thinned slot
-// (always read whole) and when X or Y cannot be opened.
+// True when arrays filled by LoadChannelData with this slot record hold the channels' values as
+// stored: ChannelSourceUnchanged, and the slot is not thinned (a thinned copy shares nothing).
 PLOTRA_API bool ChannelDataCurrent(uint16_t measApp, const t_CurveChannel& xChannel,
                                    const t_CurveChannel& yChannel, const t_SegInfo& info,
                                    const ZoFilter* filter);

@@ -6,12 +6,15 @@
 // update (a channel lost values) and the cheap path of a running measurement:
 // the grown arrays replace the data sets of the curves already drawn.
 //
-// A thinned curve (its file's data filter drops values) is read whole and
-// thinned again whenever its channels got new values. Its count may stay the
-// same while its values move on (the newest value is kept as the last, a
-// gradient filter keeps other values as the range grows), so such a curve is
-// replaced whenever it was read again, not only when its count changed. When
-// its channels got nothing new it is not read at all.
+// A curve whose channels hold nothing new since its last read is neither read
+// nor drawn again. A thinned curve (its file's data filter drops values) is
+// read whole and thinned again whenever its channels got new values, and any
+// curve is read whole again once a value of its file was changed in place
+// (typed over or deleted in a table, set by the host). Such a curve's count
+// may stay the same while its values change (a thinned curve keeps the newest
+// value as its last, a gradient filter keeps other values as the range grows),
+// so it is replaced whenever it was read whole, not only when its count
+// changed.
 #include "VisGraph2D.h"
 
 #include "ChannelLoading.h"
@@ -66,7 +69,7 @@ bool k_VisGraph2D::RefreshCurveData() {
                            m_pXData && m_pYData && m_pZData && m_pSegInfo && m_nSlotCount == slots;
 
   std::vector<int32_t> oldX(size_t(std::max(slots, 0)), 0), oldY(oldX.size(), 0);
-  std::vector<bool> rethinned(oldX.size(), false);
+  std::vector<bool> readWhole(oldX.size(), false);
   bool rebuild = false, shrink = false;
   if (curvesDrawn) {
     for (int32_t f = 0; f < files; ++f) {
@@ -79,18 +82,19 @@ bool k_VisGraph2D::RefreshCurveData() {
         oldX[size_t(s)] = m_pXData[s].GetCount();
         oldY[size_t(s)] = m_pYData[s].GetCount();
         const ZoChannelId &x = curve.m_XChannel, &y = curve.m_YChannel;
-        if (curve.m_FileDefs[f].m_Filter.IsActive()) {
-          if (oldX[size_t(s)] > 0 && oldY[size_t(s)] > 0 &&
-              ChannelSourceUnchanged(app, CurveChannelOf(x), CurveChannelOf(y), m_pSegInfo[s]))
-            continue;
-          rethinned[size_t(s)] = true;
-        }
+        if (oldX[size_t(s)] > 0 && oldY[size_t(s)] > 0 &&
+            ChannelSourceUnchanged(app, CurveChannelOf(x), CurveChannelOf(y), m_pSegInfo[s]))
+          continue;
+        const t_SegInfo before = m_pSegInfo[s];
         LoadChannelData(app, x.m_nQuantity, x.m_nSubQuantity, x.m_nQualifier, int32_t(x.m_nClass),
                         uint16_t(x.m_nIndex), m_pXData[s], ConvertsToCurrentUnit(*d, curve, 1),
                         y.m_nQuantity, y.m_nSubQuantity, y.m_nQualifier, int32_t(y.m_nClass),
                         uint16_t(y.m_nIndex), m_pYData[s], ConvertsToCurrentUnit(*d, curve, 2),
                         curve.m_nSegment, m_pSegInfo[s], &curve.m_FileDefs[f].m_Filter,
                         &curve.m_FileDefs[f].m_Range, m_pZData[s]);
+        // The read started over when it found values changed in place since the last one.
+        readWhole[size_t(s)] = curve.m_FileDefs[f].m_Filter.IsActive() ||
+                               (before.m_bRead && m_pSegInfo[s].m_nEdits != before.m_nEdits);
       }
     }
 
@@ -106,7 +110,7 @@ bool k_VisGraph2D::RefreshCurveData() {
         rebuild = nx > 0 && ny > 0 && (oldX[size_t(s)] == 0 || oldY[size_t(s)] == 0);
       } else if (nx == 0 || ny == 0) {
         rebuild = true;
-      } else if (!rethinned[size_t(s)] && (nx < oldX[size_t(s)] || ny < oldY[size_t(s)])) {
+      } else if (!readWhole[size_t(s)] && (nx < oldX[size_t(s)] || ny < oldY[size_t(s)])) {
         // A thinned curve read again may keep fewer values of more: that is
         // no loss of data, and it is replaced below like a grown one.
         shrink = true;
@@ -137,7 +141,7 @@ bool k_VisGraph2D::RefreshCurveData() {
         const int32_t s = n * f + c;
         const int32_t nx = m_pXData[s].GetCount(), ny = m_pYData[s].GetCount();
         if (nx <= 0 || ny <= 0) continue;
-        if (!rethinned[size_t(s)] && (nx == oldX[size_t(s)] || ny == oldY[size_t(s)])) continue;
+        if (!readWhole[size_t(s)] && (nx == oldX[size_t(s)] || ny == oldY[size_t(s)])) continue;
         appended = true;
         const int32_t id = SlotCurveId(*d, files, s);
         if (id >= 0 && m_pGraphWin->HasCurve(id))

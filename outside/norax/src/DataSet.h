@@ -37,6 +37,9 @@ struct DataSet {
   // Counts every change of the data in this session (values, channels, segments, markers,
   // texts), so a reader can tell that something changed since it last looked.
   unsigned long changes = 0;
+  // Counts the stored values changed in place (not appended), so a reader that continues where it
+  // stopped can tell when it must read from the start again.
+  unsigned long edits = 0;
   std::vector<SegmentInfo> segments;
   std::vector<ChannelData> channels;
   std::vector<std::shared_ptr<MarkerEntry>> markers;

@@ -192,6 +192,12 @@ unsigned long ZoNoraxMan::GetChangeCount(unsigned short app) {
   return h ? h->data->changes : 0;
 }
 
+unsigned long ZoNoraxMan::GetEditCount(unsigned short app) {
+  GUARD;
+  HandleState* h = m_pStore->Find(app, "GetEditCount");
+  return h ? h->data->edits : 0;
+}
+
 bool ZoNoraxMan::SetDirtyFlag(unsigned short app, short flag, short value) {
   GUARD;
   HandleState* h = m_pStore->Find(app, "SetDirtyFlag");
@@ -489,8 +495,10 @@ bool ZoNoraxMan::SetValue(unsigned short app, unsigned short channel, unsigned s
     m_pStore->Fail("SetValue", ZoNoraxBadIndex, "entry index out of range");
     return false;
   }
-  m_pStore->handles[app].data->modified = true;
-  ++m_pStore->handles[app].data->changes;
+  DataSet& data = *m_pStore->handles[app].data;
+  data.modified = true;
+  ++data.changes;
+  ++data.edits;
   return true;
 }
 

@@ -217,6 +217,13 @@ TEST_F(ManagerTest, EditsCellsAsTheTableDoes) {
   EXPECT_EQ(list[3], 0);
 
   man->SetModified(app, false);
+  // Only values changed in place count as edits: appends, markers and flags do not.
+  const unsigned long editsBefore = man->GetEditCount(app);
+  const float appended = 1.f;
+  ASSERT_TRUE(man->AppendValues(app, 2, 0, &appended, 1));
+  EXPECT_NE(man->AddMarker(app, ZoMarker()), 0u);
+  EXPECT_TRUE(man->SetModified(app, false));
+  EXPECT_EQ(man->GetEditCount(app), editsBefore);
   unsigned short seg = man->OpenSegment(app, 0);
   for (int i = 0; list[i]; ++i) {
     ASSERT_EQ(man->CanLockDataBlock(app, list[i], seg), 1);
@@ -228,6 +235,10 @@ TEST_F(ManagerTest, EditsCellsAsTheTableDoes) {
   }
   EXPECT_TRUE(man->CloseChannelList(app, list));
   EXPECT_TRUE(man->IsModified(app));
+  EXPECT_EQ(man->GetEditCount(app), editsBefore + 3);
+  const unsigned short other = man->DuplicateHandle(app);
+  EXPECT_EQ(man->GetEditCount(other), editsBefore + 3);  // counted per data set
+  man->CloseMeasApp(other);
   double value = man->GetValue(app, 2, seg, 1);
   EXPECT_TRUE(ZoIsNoValueDouble(&value));
   EXPECT_EQ(man->GetValue(app, 2, seg, 2), SampleValue(1, 0, 2));
@@ -245,6 +256,7 @@ TEST_F(ManagerTest, EditsCellsAsTheTableDoes) {
   float v = 5.f;
   EXPECT_FALSE(man->SetValue(app, 2, seg, 0, &v));
   EXPECT_EQ(LastErrorNumber(*man), ZoNoraxLocked);
+  EXPECT_EQ(man->GetEditCount(app), editsBefore + 3);  // a refused write changed nothing
   stage = 2;
   holder.join();
   EXPECT_TRUE(man->SetValue(app, 2, seg, 0, &v));

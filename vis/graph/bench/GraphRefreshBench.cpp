@@ -1,7 +1,8 @@
 // Refresh of a running measurement in a big graph: a view of 10^6 points
 // whose file grows by 10^3 points between refreshes. Each refresh should read
 // only the new points; the reference is the data update of the same view,
-// which empties the arrays and reads all of them again.
+// which empties the arrays and reads all of them again. A value changed in
+// place (as the table's edit does it) is read again with the whole curve.
 //
 // Run by hand: scripts/wine-session wine bin/graphview_refresh_bench.exe
 #include "ChartingHost.h"
@@ -16,6 +17,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -91,6 +93,18 @@ int main() {
     k_Kurve* curve = view->GraphWin() ? view->GraphWin()->FindCurve(0) : nullptr;
     return curve && curve->GetData() ? long(curve->GetData()->GetCount()) : -1L;
   };
+  // The stress the view's curve shows at `index`; NaN when it has no such point.
+  auto shownStress = [&](long index) {
+    k_Kurve* curve = view->GraphWin() ? view->GraphWin()->FindCurve(0) : nullptr;
+    const k_Daten* data = curve ? curve->GetData() : nullptr;
+    return data && data->yData && index < data->GetCount() ? data->yData[index] : std::nan("");
+  };
+  // One stored stress changed in place, in the middle of the curve.
+  auto edit = [&](long index, float value) {
+    const uint16_t handle = norax.OpenSegment(app, segment);
+    norax.SetValue(app, stress, handle, index, &value);
+    norax.CloseSegment(app, handle);
+  };
   if (shown() != kPoints) {
     std::printf("the view shows %ld points instead of %ld\n", shown(), kPoints);
     return 1;
@@ -123,6 +137,22 @@ int main() {
     return 1;
   }
 
+  std::vector<double> edited, editedIdle;
+  bool editShown = true;
+  for (int round = 0; round < kFullReads; ++round) {
+    const long index = kPoints / 2 + round;
+    const float value = 2000.0f + float(round);
+    edit(index, value);
+    t0 = now();
+    view->ReconnectData();
+    edited.push_back(now() - t0);
+    pump();
+    editShown = editShown && shownStress(index) == double(value);
+    t0 = now();
+    view->ReconnectData();  // nothing changed since
+    editedIdle.push_back(now() - t0);
+  }
+
   // A thinned curve of the same file: read whole and thinned again when its channels grow, not
   // read at all when nothing arrived.
   k_ZoGraphBeschFlop thinned = d;
@@ -132,7 +162,7 @@ int main() {
   thinnedView->CopyData(&thinned);
   thinnedView->ShowObjekt();
   pump();
-  std::vector<double> thinnedRefresh, thinnedIdle;
+  std::vector<double> thinnedRefresh, thinnedIdle, thinnedEdited;
   for (int round = 0; round < kFullReads; ++round) {
     append(kAppend);
     t0 = now();
@@ -143,6 +173,13 @@ int main() {
     thinnedView->ReconnectData();  // nothing arrived
     thinnedIdle.push_back(now() - t0);
   }
+  for (int round = 0; round < kFullReads; ++round) {
+    edit(kPoints / 3 + round, 3000.0f + float(round));
+    t0 = now();
+    thinnedView->ReconnectData();
+    thinnedEdited.push_back(now() - t0);
+    pump();
+  }
 
   const double r = median(refresh), i = median(idle), f = median(full);
   std::printf("view of %ld points opened (build and first show): %.1f ms\n", kPoints, open * 1e3);
@@ -151,10 +188,17 @@ int main() {
   std::printf("refresh with nothing new: median %.2f ms\n", i * 1e3);
   std::printf("data update reading all %ld points again: median %.1f ms\n", written, f * 1e3);
   std::printf("ratio refresh / full re-read: %.3f\n", r / f);
+  std::printf("refresh after one value edited in place: median %.2f ms (%s)\n",
+              median(edited) * 1e3,
+              editShown ? "the view shows the new value" : "the view still shows the old value");
+  std::printf("refresh with nothing new after the edit: median %.2f ms\n",
+              median(editedIdle) * 1e3);
   std::printf("Log-thinned curve, refresh appending %ld points: median %.1f ms\n", kAppend,
               median(thinnedRefresh) * 1e3);
   std::printf("Log-thinned curve, refresh with nothing new: median %.2f ms\n",
               median(thinnedIdle) * 1e3);
+  std::printf("Log-thinned curve, refresh after one value edited in place: median %.2f ms\n",
+              median(thinnedEdited) * 1e3);
   delete thinnedView;
   delete view;
   pump();

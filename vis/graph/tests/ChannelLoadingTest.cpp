@@ -3,6 +3,7 @@
 // segments, the last-segment mode, units and the filter.
 #include "ChannelLoading.h"
 
+#include <deredi/ZoFilter.h>
 #include <norax/ZoNoraxMan.h>
 #include <units/Units.h>
 
@@ -94,6 +95,54 @@ TEST_F(Slot, LeftOutSegmentNeverEntersTheArrays) {
   Append(2, 6, 1);
   ASSERT_TRUE(Load(1, nullptr, &range));
   EXPECT_EQ(Values(x), std::vector<double>({0, 1, 4, 5, 6}));
+}
+
+// A value changed in place may lie anywhere in what was read: the next read starts over in
+// every mode, while appends, markers and a left-out last segment leave the slot current.
+TEST_F(Slot, AValueChangedInPlaceIsReadAgainFromTheStart) {
+  auto setY = [&](long segment, long index, float value) {
+    const uint16_t handle = Norax(0)->OpenSegment(app, segment);
+    ASSERT_TRUE(Norax(0)->SetValue(app, yh, handle, index, &value));
+    Norax(0)->CloseSegment(app, handle);
+  };
+  Append(0, 0, 3);
+  Append(1, 3, 3);
+  ZoRange lastLeftOut;
+  lastLeftOut.LeaveOut(1);
+  ZoFilter thinned;
+  thinned.SetMode(ZoFilterLog, 5, 1);
+  struct Mode {
+    const char* name;
+    uint16_t selection;
+    ZoFilter* filter;
+    const ZoRange* range;
+    std::vector<double> before, after;  // Y with segment 0 value 1 and segment 1 value 1 at -1
+  } modes[] = {
+      {"all segments", 1, nullptr, nullptr, Run(0, 5), {0, -1, 2, 3, -1, 5}},
+      {"last segment", 2, nullptr, nullptr, Run(3, 5), {3, -1, 5}},
+      {"last left out", 1, nullptr, &lastLeftOut, Run(0, 2), {0, -1, 2}},
+      {"thinned, last left out", 1, &thinned, &lastLeftOut, Run(0, 2), {0, -1, 2}},
+  };
+  for (Mode& m : modes) {
+    SCOPED_TRACE(m.name);
+    info = t_SegInfo();
+    x.Free(), y.Free(), z.Free();
+    setY(0, 1, 1), setY(1, 1, 4);
+    EXPECT_FALSE(ChannelSourceUnchanged(app, xc, yc, info));  // never read
+    ASSERT_TRUE(Load(m.selection, m.filter, m.range));
+    EXPECT_EQ(Values(y), m.before);
+    EXPECT_TRUE(ChannelSourceUnchanged(app, xc, yc, info));
+    EXPECT_NE(Norax(0)->AddMarker(app, ZoMarker()), 0u);
+    EXPECT_TRUE(ChannelSourceUnchanged(app, xc, yc, info)) << "after a marker";
+
+    setY(0, 1, -1), setY(1, 1, -1);
+    EXPECT_FALSE(ChannelSourceUnchanged(app, xc, yc, info));
+    EXPECT_EQ(ChannelDataCurrent(app, xc, yc, info, m.filter), false);
+    ASSERT_TRUE(Load(m.selection, m.filter, m.range));
+    EXPECT_EQ(Values(y), m.after);
+    EXPECT_TRUE(ChannelSourceUnchanged(app, xc, yc, info));
+    EXPECT_EQ(ChannelDataCurrent(app, xc, yc, info, m.filter), m.filter == nullptr);
+  }
 }
 
 TEST_F(Slot, LastSegmentModeStartsOverWithANewSegment) {

@@ -92,12 +92,24 @@ class ShownGraph {
   // come up.
   bool open(const std::string& name, const std::vector<Channel>& channels, k_ZoGraphBeschFlop d,
             const std::vector<ZoMarker>& markers = {}) {
+    return openSegments(name, {channels}, std::move(d), markers);
+  }
+
+  // The same with a file of one segment per entry of `segments`.
+  bool openSegments(const std::string& name, const std::vector<std::vector<Channel>>& segments,
+                    k_ZoGraphBeschFlop d, const std::vector<ZoMarker>& markers = {}) {
     title = name;
     app = norax().CreateMeasApp((name + ".mes").c_str());
-    long segment = norax().AddSegment(app, 0);
-    for (const Channel& c : channels)
-      norax().AppendValues(app, norax().AddChannel(app, channelId(c.quantity)), segment,
-                           c.values.data(), long(c.values.size()));
+    std::vector<uint16_t> handles;
+    for (const std::vector<Channel>& channels : segments) {
+      const long segment = norax().AddSegment(app, 0);
+      for (size_t c = 0; c < channels.size(); ++c) {
+        if (handles.size() <= c)
+          handles.push_back(norax().AddChannel(app, channelId(channels[c].quantity)));
+        norax().AppendValues(app, handles[c], segment, channels[c].values.data(),
+                             long(channels[c].values.size()));
+      }
+    }
     for (const ZoMarker& m : markers) EXPECT_NE(norax().AddMarker(app, m), 0u);
     view = VisCreate(kGraph, &app, 1, 0, name.c_str(), false);
     EXPECT_NE(view, 0);

@@ -303,10 +303,8 @@ TEST_F(GraphViewValues, RunningMeasurementReadsOnlyWhatArrivedIntoTheRightCurves
     EXPECT_EQ(curveYs(f, 2), currentOf(kViscosity, {7, 8}));
   });
 
-  // A value already read changes in the file: an incremental refresh does
-  // not read it again. Then the first file's last segment grows by three and
-  // the second file starts a new segment of four.
-  a.set(a.stress, a0, 1, 999);
+  // The first file's last segment grows by three and the second file starts
+  // a new segment of four.
   ASSERT_TRUE(VisSetResolution(h, 10));
   a.append(a1, {6, 7, 8}, {60, 70, 80}, {0.6f, 0.7f, 0.8f});
   long b1 = b.addSegment();
@@ -326,6 +324,24 @@ TEST_F(GraphViewValues, RunningMeasurementReadsOnlyWhatArrivedIntoTheRightCurves
     EXPECT_EQ(v.m_pSegInfo[0].m_nSegmentValues, 5);
     EXPECT_EQ(v.m_pSegInfo[0].m_nArrayValues, 8);
     EXPECT_EQ(v.m_pSegInfo[3].m_nArrayValues, 6);
+  });
+
+  // A value already read changes in the file: the next refresh reads that
+  // file's curve again from the start and replaces its values in the curve
+  // already drawn.
+  a.set(a.stress, a0, 1, 999);
+  ASSERT_TRUE(until(h, [](k_VisGraph2D& v, k_GraphWin2D& f) {
+    return v.m_pYData && v.m_pYData[0].GetCount() == 8 &&
+           v.m_pYData[0].Data()[1] == current(kStress, 999) &&
+           curveYs(f, 0) == values(v.m_pYData[0]);
+  }));
+  with(h, [&](k_VisGraph2D& v, k_GraphWin2D& f) {
+    EXPECT_EQ(values(v.m_pYData[0]), currentOf(kStress, {10, 999, 30, 40, 50, 60, 70, 80}));
+    for (int id = 0; id < 3; ++id) EXPECT_TRUE(marked(f.FindCurve(id), before[id])) << id;
+    EXPECT_EQ(v.m_pSegInfo[0].m_nLastSegment, 1);
+    EXPECT_EQ(v.m_pSegInfo[0].m_nSegmentValues, 5);
+    EXPECT_EQ(v.m_pSegInfo[0].m_nArrayValues, 8);
+    EXPECT_EQ(curveYs(f, 2), currentOf(kViscosity, {7, 8, 9, 10, 11, 12}));
   });
 
   // The data update (code 1205) reads everything again, the changed value too.
@@ -370,17 +386,28 @@ class PaintCounter {
 // and drawing a long curve again at every period would keep the worker busy);
 // one that finds new values draws it again. A thinned curve, whose values may
 // change while its count stays, is not even read again while its channels
-// hold nothing new.
+// hold nothing new, also when the segment it leaves out holds values that it
+// never reads. A value changed in place is drawn.
 TEST_F(GraphViewValues, ARefreshWithNothingNewDoesNotDrawTheGraphAgain) {
-  for (ZoFilterMode mode : {ZoFilterNone, ZoFilterLog}) {
-    SCOPED_TRACE(mode);
+  struct Case {
+    ZoFilterMode mode;
+    bool lastLeftOut;
+  };
+  for (const Case& c : {Case{ZoFilterNone, false}, Case{ZoFilterLog, false},
+                        Case{ZoFilterLog, true}, Case{ZoFilterNone, true}}) {
+    SCOPED_TRACE(std::to_string(c.mode) + (c.lastLeftOut ? " last segment left out" : ""));
     File a = file("C:\\runs\\idle.mes");
     long s = a.addSegment();
     a.append(s, {1, 2, 3}, {10, 20, 30}, {});
     k_ZoGraphBeschFlop d;
     layout(d, 1);
     d.m_Curves.insert(curveOf(kTime, kStress, 1));
-    d.m_Curves(0).m_FileDefs[0].m_Filter.SetMode(mode, 5, 1);
+    d.m_Curves(0).m_FileDefs[0].m_Filter.SetMode(c.mode, 5, 1);
+    if (c.lastLeftOut) {
+      const long t = a.addSegment();
+      a.append(t, {4, 5}, {40, 50}, {});
+      d.m_Curves(0).m_FileDefs[0].m_Range.LeaveOut(int(t));
+    }
     uint16_t h = open({a.app}, d);
     ASSERT_TRUE(VisSetResolution(h, 10));
     ASSERT_TRUE(refreshes(h, 2));
@@ -393,8 +420,16 @@ TEST_F(GraphViewValues, ARefreshWithNothingNewDoesNotDrawTheGraphAgain) {
     ASSERT_TRUE(refreshes(h, 5));
     EXPECT_EQ(counter.Paints(), 0);
 
-    a.append(s, {4}, {40}, {});
-    ASSERT_TRUE(until(h, [](k_VisGraph2D&, k_GraphWin2D& f) { return curveYs(f, 0).size() == 4; }));
+    if (c.lastLeftOut) {
+      a.set(a.stress, s, 1, 25);
+      ASSERT_TRUE(until(h, [](k_VisGraph2D&, k_GraphWin2D& f) {
+        return curveYs(f, 0) == currentOf(kStress, {10, 25, 30});
+      }));
+    } else {
+      a.append(s, {4}, {40}, {});
+      ASSERT_TRUE(
+          until(h, [](k_VisGraph2D&, k_GraphWin2D& f) { return curveYs(f, 0).size() == 4; }));
+    }
     ASSERT_TRUE(testing_ui::waitUntil([&] { return counter.Paints() > 0; }, 10000));
   }
 }

@@ -85,6 +85,9 @@ class NORAX_API ZoNoraxMan : public ZoErrorHandler {
   // How often the data set changed in this session (0 for a bad handle): a reader that saw the
   // same count saw the same data.
   unsigned long GetChangeCount(unsigned short app);
+  // How often stored values were changed in place (SetValue) in this session (0 for a bad
+  // handle); appending values, channels, segments or markers leaves it as it is.
+  unsigned long GetEditCount(unsigned short app);
   // Dirty flags: bit `flag` (0..15) set (value != 0) or cleared; any set bit
   // also marks the data set modified.
   bool SetDirtyFlag(unsigned short app, short flag, short value);

@@ -1,0 +1,307 @@
+// Values changed in place in the file of an open graph view: typed over or deleted in a table
+// view of the same file, or set by the host on a finished or a growing file. Within a refresh
+// period and a second the window and the enhanced metafile show the values as the file holds
+// them, with and without a data filter, with every segment shown or the first or the last left
+// out.
+#include "GraphShownView.h"
+#include "Tabelle.h"
+#include "VisTab.h"
+
+#include <deredi/ZoFilter.h>
+#include <descriptors/TableDescriptor.h>
+#include <gridex/Gridex.h>
+#include <testing/Paths.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using namespace graph_shown;
+using testing_raster::Raster;
+
+constexpr uint16_t kTable = 2;
+constexpr uint16_t kTime = 7, kStress = 2;  // units without offset or factor
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr int kSegmentPoints = 12;
+constexpr double kXMax = 200, kYMax = 100;  // fixed axes from 0
+constexpr DWORD kPeriod = 200;              // the view's refresh period, ms
+constexpr DWORD kShownWithin = kPeriod + 1000;
+constexpr float kTyped = 70.0f;
+
+// Point i of the file (counted over both segments): far enough apart that the squares of two
+// points never meet, and low on the plot, well away from the typed value.
+float timeOf(int i) { return float(10 + 4 * i); }
+float stressOf(int i) { return float(25 + 2 * (i % 3)); }
+
+enum class Change { TableEdit, TableRowDelete, HostSetValue, HostSetValueGrowing };
+enum class Segments { All, FirstLeftOut, LastLeftOut };
+
+struct ChangeKind {
+  const char* name;
+  Change change;
+};
+const ChangeKind kChanges[] = {
+    {"table_edit", Change::TableEdit},
+    {"table_row_delete", Change::TableRowDelete},
+    {"host_SetValue", Change::HostSetValue},
+    {"host_SetValue_growing", Change::HostSetValueGrowing},
+};
+
+struct FilterKind {
+  const char* name;
+  ZoFilterMode mode;
+  uint16_t step;
+};
+const FilterKind kFilters[] = {{"none", ZoFilterNone, 1}, {"Log5", ZoFilterLog, 5}};
+
+struct SegmentKind {
+  const char* name;
+  Segments segments;
+};
+const SegmentKind kSegments[] = {
+    {"all_segments", Segments::All},
+    {"first_left_out", Segments::FirstLeftOut},
+    {"last_left_out", Segments::LastLeftOut},
+};
+
+using EditCase = std::tuple<ChangeKind, FilterKind, SegmentKind>;
+
+// The plot of a picture, found by its axis lines, and where a value pair lies on it.
+struct Plot {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  explicit Plot(const Raster& r) {
+    using namespace testing_raster;
+    if (r.empty()) return;
+    const PixelTest dark = Near(RGB(0, 0, 0), 184);
+    const Run xAxis = LongestRow(r, dark, RECT{0, 0, r.width, r.height});
+    const Run yAxis = LongestColumn(r, dark, RECT{0, 0, (xAxis.from + xAxis.to) / 2, r.height});
+    left = yAxis.fixed, top = yAxis.from, right = xAxis.to, bottom = xAxis.fixed;
+  }
+  POINT at(double x, double y) const {
+    return POINT{LONG(std::lround(left + x / kXMax * (right - left))),
+                 LONG(std::lround(bottom - y / kYMax * (bottom - top)))};
+  }
+};
+
+// Whether a pixel of the curve's colour lies within `radius` of `p`.
+bool redNear(const Raster& r, POINT p, int radius) {
+  const RECT box{std::max(0L, p.x - radius), std::max(0L, p.y - radius),
+                 std::min(LONG(r.width), p.x + radius + 1),
+                 std::min(LONG(r.height), p.y + radius + 1)};
+  return !testing_raster::Pixels(r, testing_raster::Near(kRed), box).empty();
+}
+
+// What a picture shows at the changed point and at an unchanged one beside it.
+struct PointCheck {
+  float time, before;  // the changed point as the file held it first
+  float neighbourTime, neighbourStress;
+  // What differs from `stress` at the point (NaN: no point there); empty when nothing does.
+  std::string differences(const Raster& r, float stress) const {
+    if (r.empty()) return "no picture";
+    const Plot plot(r);
+    std::string s;
+    if (!redNear(r, plot.at(neighbourTime, neighbourStress), 3))
+      s += "the unchanged point is gone; ";
+    if (!(stress == before) && redNear(r, plot.at(time, before), 2))
+      s += "the old value is drawn; ";
+    if (!std::isnan(stress) && !redNear(r, plot.at(time, stress), 3))
+      s += "the value is not drawn; ";
+    return s;
+  }
+};
+
+void PrintTo(const ChangeKind& k, std::ostream* out) { *out << k.name; }
+void PrintTo(const FilterKind& k, std::ostream* out) { *out << k.name; }
+void PrintTo(const SegmentKind& k, std::ostream* out) { *out << k.name; }
+
+// Runs f on the table view of h while the worker cannot touch it.
+template <typename F>
+void withTable(uint16_t h, F f) {
+  ViewAccess access(h);
+  if (auto* view = dynamic_cast<k_VisTab*>(access.View())) f(*view);
+}
+
+float storedStress(uint16_t app, long segment, long point) {
+  const uint16_t seg = norax().OpenSegment(app, segment);
+  const float v =
+      float(norax().GetValue(app, norax().OpenChannel(app, channelId(kStress)), seg, point));
+  norax().CloseSegment(app, seg);
+  return v;
+}
+
+class GraphFollowsEdits : public ::testing::TestWithParam<EditCase> {
+ protected:
+  void SetUp() override {
+    uint32_t all = 0xFFFFFFFF;  // every table right, a user who may edit
+    VisSetValue(0, 1251, &all, 4, true);
+    VisChangeUserInfo(nullptr, nullptr, 1000);
+  }
+  void TearDown() override {
+    if (table) VisClose(table);
+  }
+
+  // A table view of the graph's file with its stress column, hidden; its grid window.
+  HWND openTable(uint16_t app) {
+    k_ZoTabBeschFlop descriptor;
+    k_Column column;
+    column.m_Channel = channelId(kStress);
+    column.SetStyle(0, 4, 0, false);
+    descriptor.InsertColumn(column);
+    table = VisCreate(kTable, &app, 1, 0, "edited beside the graph", false);
+    EXPECT_NE(table, 0);
+    if (!table) return nullptr;
+    EXPECT_TRUE(VisSetDefinition(table, &descriptor, true, false));
+    EXPECT_TRUE(VisRun(table, false, false));
+    // Once the sheet holds every row of the file.
+    HWND grid = nullptr;
+    testing_ui::waitUntil(
+        [&] {
+          withTable(table, [&](k_VisTab& v) {
+            GridexHandle g = v.Window() ? v.Window()->GridHandle() : 0;
+            if (g && GetRows(g) > 2 * kSegmentPoints) grid = GetWindowHandle(g);
+          });
+          return grid != nullptr;
+        },
+        kWait);
+    return grid;
+  }
+
+  uint16_t table = 0;
+};
+
+TEST_P(GraphFollowsEdits, WindowAndMetafileShowTheStoredValues) {
+  const auto& [change, filter, shown] = GetParam();
+  std::vector<std::vector<Channel>> segments(2);
+  for (int s = 0; s < 2; ++s) {
+    Channel times{kTime, {}}, stresses{kStress, {}};
+    for (int p = 0; p < kSegmentPoints; ++p) {
+      times.values.push_back(timeOf(s * kSegmentPoints + p));
+      stresses.values.push_back(stressOf(s * kSegmentPoints + p));
+    }
+    segments[size_t(s)] = {times, stresses};
+  }
+  k_ZoGraphBeschFlop d =
+      whiteLayout("Edited measurement", kTime, {0, kXMax, false}, kStress, {0, kYMax, false}, kRed);
+  d.m_bShowLegend = false;
+  d.m_nTextFontSize = 10;
+  k_FileDef& def = d.m_Curves(0).m_FileDefs[0];
+  def.m_Filter.SetMode(filter.mode, filter.step, 1);
+  def.m_Style.m_nStyle1 = 4;  // filled squares of 8 without a line: one per point
+  def.m_Style.m_nStyle2 = 8;
+  def.m_Style.m_nStyle3 = 0;
+  def.m_Style.m_nStyle4 = 5;
+  if (shown.segments == Segments::FirstLeftOut) def.m_Range.LeaveOut(0);
+  if (shown.segments == Segments::LastLeftOut) def.m_Range.LeaveOut(1);
+
+  // The third point the curve shows (every filter keeps it) and the one after it.
+  const int segment = shown.segments == Segments::FirstLeftOut ? 1 : 0, point = 2;
+  const int changed = segment * kSegmentPoints + point, neighbour = changed + 1;
+  const float now = change.change == Change::TableRowDelete ? NAN : kTyped;
+  const PointCheck check{timeOf(changed), stressOf(changed), timeOf(neighbour),
+                         stressOf(neighbour)};
+
+  const std::string name =
+      std::string("edited ") + change.name + " " + filter.name + " " + shown.name;
+  ShownGraph graph;
+  ASSERT_TRUE(graph.openSegments(name, segments, d));
+  ASSERT_TRUE(VisSetResolution(graph.view, kPeriod));
+  const uint16_t app = graph.app;
+  ASSERT_EQ(check.differences(graph.windowPicture(), check.before), "") << "before the change";
+
+  // The host's acquisition: three points each half second into the last segment.
+  const uint16_t timeChannel = norax().OpenChannel(app, channelId(kTime));
+  const uint16_t stressChannel = norax().OpenChannel(app, channelId(kStress));
+  DWORD lastGrowth = 0;
+  int grown = 0;
+  auto grow = [&] {
+    if (change.change != Change::HostSetValueGrowing || GetTickCount() - lastGrowth < 500) return;
+    for (int k = 0; k < 3; ++k, ++grown) {
+      const float t = float(110 + grown), s = 25.0f;
+      norax().AppendValues(app, timeChannel, 1, &t, 1);
+      norax().AppendValues(app, stressChannel, 1, &s, 1);
+    }
+    lastGrowth = GetTickCount();
+  };
+  grow();
+
+  switch (change.change) {
+    case Change::TableEdit:
+    case Change::TableRowDelete: {
+      HWND grid = openTable(app);
+      ASSERT_NE(grid, nullptr);
+      // From the first row's stress cell down to the row of the changed point, as a user goes.
+      for (int row = 0; row < changed; ++row) SendMessageA(grid, WM_KEYDOWN, VK_DOWN, 0);
+      if (change.change == Change::TableRowDelete) {
+        SendMessageA(grid, WM_KEYDOWN, VK_HOME, 0);  // the number cell of the row
+        SendMessageA(grid, WM_KEYDOWN, VK_DELETE, 0);
+      } else {
+        SendMessageA(grid, WM_CHAR, '7', 0);
+        HWND edit = FindWindowExA(grid, nullptr, "EDIT", nullptr);
+        ASSERT_NE(edit, nullptr);
+        SendMessageA(edit, WM_SETTEXT, 0, LPARAM("70"));
+        SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+      }
+      break;
+    }
+    case Change::HostSetValue:
+    case Change::HostSetValueGrowing: {
+      const uint16_t seg = norax().OpenSegment(app, segment);
+      ASSERT_TRUE(norax().SetValue(app, stressChannel, seg, point, &kTyped));
+      norax().CloseSegment(app, seg);
+      break;
+    }
+  }
+  ASSERT_TRUE(testing_ui::waitUntil(
+      [&] {
+        const float v = storedStress(app, segment, point);
+        return std::isnan(now) ? std::isnan(v) : v == now;
+      },
+      kWait))
+      << "the file did not take the change";
+  const DWORD stored = GetTickCount();
+
+  // Pictures asked for at once show what the file holds, whether the window has caught up yet
+  // or not.
+  EXPECT_EQ(check.differences(graph.enhancedPicture(800, 600), now), "") << "in the metafile";
+  EXPECT_EQ(check.differences(graph.standardPicture(800, 600), now), "")
+      << "in the standard metafile";
+
+  std::string inWindow;
+  const bool followed = testing_ui::waitUntil(
+      [&] {
+        grow();
+        inWindow = check.differences(testing_raster::FromWindow(graph.pageWindow()), now);
+        return inWindow.empty();
+      },
+      kShownWithin);
+  const DWORD after = GetTickCount() - stored;
+  if (!followed) {
+    const std::string picture = testing_paths::scratchFolder("graph_follows_edits") + "/" +
+                                change.name + "_" + filter.name + "_" + shown.name + ".ppm";
+    testing_raster::WritePpm(testing_raster::FromWindow(graph.pageWindow()), picture);
+    ADD_FAILURE() << "in the window " << after << " ms after the change: " << inWindow
+                  << "the window is in " << picture;
+  }
+  EXPECT_EQ(check.differences(graph.enhancedPicture(800, 600), now), "")
+      << "in the metafile, later";
+}
+
+std::string caseName(const ::testing::TestParamInfo<EditCase>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name + "_" +
+         std::get<2>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, GraphFollowsEdits,
+                         ::testing::Combine(::testing::ValuesIn(kChanges),
+                                            ::testing::ValuesIn(kFilters),
+                                            ::testing::ValuesIn(kSegments)),
+                         caseName);
+
+}  // namespace
