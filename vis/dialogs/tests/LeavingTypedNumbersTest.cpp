@@ -103,6 +103,17 @@ void ExpectRefusedOnce(const testing_ui::MessageBoxWatcher& boxes, HWND field, c
   EXPECT_FALSE(boxes.waitFor(2, 1500)) << "a second message: " << boxes.seen()[1].text;
 }
 
+// The focus on the thread of `window` with its top-level window active: another program on the
+// shared display may have taken the activation, and the window's focus comes back when it is
+// activated again.
+HWND FocusWhenActive(HWND window) {
+  if (!FocusOf(window)) {
+    ::SetForegroundWindow(::GetAncestor(window, GA_ROOT));
+    testing_ui::waitUntil([&] { return FocusOf(window) != nullptr; }, 2000);
+  }
+  return FocusOf(window);
+}
+
 // A key pressed and released in `window`, as the keyboard sends them through its thread's loop.
 void PressKey(HWND window, UINT key) {
   const LPARAM scan = LPARAM(::MapVirtualKeyA(key, MAPVK_VK_TO_VSC)) << 16;
@@ -168,60 +179,78 @@ struct Step {
 struct RefusedFields {
   HWND sheet;
   std::vector<HWND> fields;
-  std::vector<std::string> messages;  // each field's range message
+  std::vector<std::string> ranges;  // each field's range message
   std::function<void()> clickOtherItem;
 
   void Run(const std::vector<Step>& steps) {
     testing_ui::MessageBoxWatcher boxes;
-    std::vector<std::string> texts;
     for (HWND f : fields) texts.push_back(testing_ui::windowText(f));
-    HWND cancel = ::GetDlgItem(sheet, IDCANCEL);
     for (size_t i = 0; i < steps.size(); ++i) {
       const Step& step = steps[i];
       SCOPED_TRACE(testing::Message() << "step " << i + 1);
-      const size_t before = boxes.seen().size();
-      HWND focused = FocusOf(sheet);
-      switch (step.what) {
-        case Do::Click:
-          ClickField(fields[size_t(step.field)]);
-          break;
-        case Do::Type:
-          ASSERT_TRUE(testing_ui::typeInto(fields[size_t(step.field)], step.typed, step.typed))
-              << testing_ui::windowText(fields[size_t(step.field)]);
-          texts[size_t(step.field)] = step.typed;
-          break;
-        case Do::Cancel:
-          ASSERT_TRUE(testing_ui::click(cancel));
-          break;
-        case Do::OtherItem:
-          clickOtherItem();
-          break;
-        case Do::Tab:
-          PressKey(focused, VK_TAB);
-          break;
-        case Do::Enter:
-          PressKey(focused, VK_RETURN);
-          break;
-        case Do::Escape:
-          PressKey(focused, VK_ESCAPE);
-          break;
+      size_t before = 0;
+      // Another program taking the activation part way makes the field lose the focus to no
+      // window, which is no leave: when nothing happened then, the step is done again.
+      for (int attempt = 0; attempt < 3; ++attempt) {
+        HWND focused = FocusWhenActive(sheet);
+        before = boxes.seen().size();
+        ASSERT_NO_FATAL_FAILURE(Act(step, focused));
+        ASSERT_NO_FATAL_FAILURE(SettleAfter(boxes, before));
+        if (FocusOf(sheet) || step.what == Do::Type) break;
+        FocusWhenActive(sheet);
+        ASSERT_NO_FATAL_FAILURE(SettleAfter(boxes, before));
+        if (boxes.seen().size() != before || FocusOf(sheet) != focused) break;
       }
-      const bool settled = Settle(fields[0], [&] { return boxes.seen().size(); });
       const std::vector<testing_ui::MessageBoxRecord> seen = boxes.seen();
-      const std::string last = seen.empty() ? "" : seen.back().text;
-      ASSERT_TRUE(settled) << seen.size() - before << " messages and more, the last: " << last;
       if (step.judged == kNone) {
-        EXPECT_EQ(seen.size(), before) << last;
+        EXPECT_EQ(seen.size(), before) << seen.back().text;
       } else {
         ASSERT_EQ(seen.size(), before + 1);
-        EXPECT_EQ(seen.back().text, messages[size_t(step.judged)]);
+        EXPECT_EQ(seen.back().text, ranges[size_t(step.judged)]);
       }
-      HWND expected = step.focus == kCancel ? cancel : fields[size_t(step.focus)];
-      EXPECT_EQ(FocusOf(sheet), expected);
+      HWND cancel = ::GetDlgItem(sheet, IDCANCEL);
+      EXPECT_EQ(FocusWhenActive(sheet),
+                step.focus == kCancel ? cancel : fields[size_t(step.focus)]);
       for (size_t f = 0; f < fields.size(); ++f)
         EXPECT_EQ(testing_ui::windowText(fields[f]), texts[f]) << "field " << f;
     }
   }
+
+  void Act(const Step& step, HWND focused) {
+    switch (step.what) {
+      case Do::Click:
+        ClickField(fields[size_t(step.field)]);
+        break;
+      case Do::Type:
+        ASSERT_TRUE(testing_ui::typeInto(fields[size_t(step.field)], step.typed, step.typed))
+            << testing_ui::windowText(fields[size_t(step.field)]);
+        texts[size_t(step.field)] = step.typed;
+        break;
+      case Do::Cancel:
+        ASSERT_TRUE(testing_ui::click(::GetDlgItem(sheet, IDCANCEL)));
+        break;
+      case Do::OtherItem:
+        clickOtherItem();
+        break;
+      case Do::Tab:
+        PressKey(focused, VK_TAB);
+        break;
+      case Do::Enter:
+        PressKey(focused, VK_RETURN);
+        break;
+      case Do::Escape:
+        PressKey(focused, VK_ESCAPE);
+        break;
+    }
+  }
+  void SettleAfter(const testing_ui::MessageBoxWatcher& boxes, size_t before) {
+    const bool settled = Settle(fields[0], [&] { return boxes.seen().size(); });
+    const std::vector<testing_ui::MessageBoxRecord> seen = boxes.seen();
+    ASSERT_TRUE(settled) << seen.size() - before << " messages and more, the last: "
+                         << (seen.empty() ? "" : seen.back().text);
+  }
+
+  std::vector<std::string> texts;  // what each field shows: what was typed into it last
 };
 
 // ---- the Data page: line width of the curve layout ----
@@ -437,7 +466,7 @@ TEST_F(LeavingTheDataPage, EachOpenSheetGivesItsOwnMessageOnce) {
       // Answered: no second message from this sheet, and the focus back in its field.
       EXPECT_TRUE(Settle(field, [] { return size_t(0); }))
           << "a second message: " << testing_ui::controlText(ShownMessage(field), 0xFFFF);
-      EXPECT_EQ(FocusOf(field), field);
+      EXPECT_EQ(FocusWhenActive(field), field);
       if (box == second) {
         EXPECT_TRUE(::IsWindow(first)) << "the first sheet's message went with the second's";
       }
