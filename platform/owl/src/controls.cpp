@@ -154,6 +154,11 @@ const char* const kTakeFocusBack = "KandorOwlEditFocusBack";
 // leaving a field, and one message shows at a time. Every dialog thread (a layout sheet runs on
 // one of its own) has its own, so a message on one sheet neither silences nor repeats another's.
 thread_local bool tReporting = false;
+// The number of messages the fields of this thread have shown. A field left with a refused text
+// is judged once the focus change is over, unless a message showed meanwhile: the user's move
+// has had its answer then (the item the user went to asked the fields itself), and a second
+// message for the same click or key would only be in the way.
+thread_local WPARAM tReports = 0;
 
 // Sets the flag for its lifetime.
 class Reporting {
@@ -212,6 +217,7 @@ bool TEdit::IsValid(bool reportError) {
     // The control the user pressed may still hold the mouse (a list box does until its button
     // is released): the message box needs it.
     if (::GetCapture()) ::ReleaseCapture();
+    ++tReports;
     Validator->Error(this);
     // Taking the focus back leaves the field the user went to, which may hold a refused text
     // as well: that is judged when the user leaves it, not now.
@@ -260,17 +266,17 @@ void TEdit::EvKillFocus(HWND hWndGetFocus) {
   if (::GetDlgCtrlID(hWndGetFocus) == IDCANCEL) return;
   if (::GetAncestor(hWndGetFocus, GA_ROOT) != ::GetAncestor(HWindow, GA_ROOT)) return;
   std::string text = GetText();
-  if (!Validator->IsValid(text.c_str())) PostMessage(RegisteredMessage(kValidateLater));
+  if (!Validator->IsValid(text.c_str())) PostMessage(RegisteredMessage(kValidateLater), tReports);
 }
 
-LRESULT TEdit::EvValidateLater(WPARAM, LPARAM) {
+LRESULT TEdit::EvValidateLater(WPARAM reportsWhenLeft, LPARAM) {
+  if (reportsWhenLeft != tReports) return 0;
   HWND focus = ::GetFocus();
   if (focus && ::GetDlgCtrlID(focus) == IDCANCEL) return 0;
   // Back in the field (its text was reported meanwhile, or the user returned to it): it is
   // judged when it is left again.
   if (focus == HWindow) return 0;
-  // While another field's message shows (the item the user went to asked the fields itself),
-  // that message is the answer to the user's move: this check stays silent then.
+  // Silent as well while another field's message shows.
   IsValid(true);
   return 0;
 }

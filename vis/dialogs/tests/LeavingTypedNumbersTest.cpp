@@ -47,10 +47,14 @@ const char* Name(Leave how) {
 
 // The left button pressed and released at the middle of `item` (client coordinates of
 // `window`), as the mouse sends them.
-void ClickAt(HWND window, const RECT& item) {
+// A slow click's press and release come one at a time: what the press makes happen is over
+// before the button is released.
+enum class Press { Click, Down, Up };
+
+void ClickAt(HWND window, const RECT& item, Press press = Press::Click) {
   const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
-  ::PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  ::PostMessageA(window, WM_LBUTTONUP, 0, at);
+  if (press != Press::Up) ::PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  if (press != Press::Down) ::PostMessageA(window, WM_LBUTTONUP, 0, at);
 }
 
 // A number field's own part: its up-down sits over its right end.
@@ -61,10 +65,10 @@ void ClickField(HWND field) {
   ClickAt(field, r);
 }
 
-void ClickTreeNode(HWND tree, HTREEITEM item) {
+void ClickTreeNode(HWND tree, HTREEITEM item, Press press = Press::Click) {
   RECT r = {};
   TreeView_GetItemRect(tree, item, &r, TRUE);  // the label
-  ClickAt(tree, r);
+  ClickAt(tree, r, press);
 }
 
 void ClickTab(HWND tabs, int index) {
@@ -73,10 +77,10 @@ void ClickTab(HWND tabs, int index) {
   ClickAt(tabs, r);
 }
 
-void ClickLine(HWND list, int index) {
+void ClickLine(HWND list, int index, Press press = Press::Click) {
   RECT r = {};
   ::SendMessageA(list, LB_GETITEMRECT, WPARAM(index), LPARAM(&r));
-  ClickAt(list, r);
+  ClickAt(list, r, press);
 }
 
 // The window with the keyboard focus on the thread of `window`.
@@ -165,7 +169,7 @@ bool Settle(HWND field, const std::function<size_t()>& shown) {
 // A page with several fields holding refused numbers, driven one click or key at a time. Each
 // step says which field's range message must show (one at most) and where the focus must be
 // afterwards; the fields keep what was typed into them throughout.
-enum class Do { Click, Type, Cancel, OtherItem, Tab, Enter, Escape };
+enum class Do { Click, Type, Cancel, OtherItem, SlowOtherItem, Tab, Enter, Escape };
 constexpr int kNone = -1, kCancel = -2;
 
 struct Step {
@@ -180,7 +184,7 @@ struct RefusedFields {
   HWND sheet;
   std::vector<HWND> fields;
   std::vector<std::string> ranges;  // each field's range message
-  std::function<void()> clickOtherItem;
+  std::function<void(Press)> clickOtherItem;
 
   void Run(const std::vector<Step>& steps) {
     testing_ui::MessageBoxWatcher boxes;
@@ -194,7 +198,7 @@ struct RefusedFields {
       for (int attempt = 0; attempt < 3; ++attempt) {
         HWND focused = FocusWhenActive(sheet);
         before = boxes.seen().size();
-        ASSERT_NO_FATAL_FAILURE(Act(step, focused));
+        ASSERT_NO_FATAL_FAILURE(Act(step, focused, boxes, before));
         ASSERT_NO_FATAL_FAILURE(SettleAfter(boxes, before));
         if (FocusOf(sheet) || step.what == Do::Type) break;
         FocusWhenActive(sheet);
@@ -216,7 +220,8 @@ struct RefusedFields {
     }
   }
 
-  void Act(const Step& step, HWND focused) {
+  void Act(const Step& step, HWND focused, const testing_ui::MessageBoxWatcher& boxes,
+           size_t before) {
     switch (step.what) {
       case Do::Click:
         ClickField(fields[size_t(step.field)]);
@@ -230,7 +235,12 @@ struct RefusedFields {
         ASSERT_TRUE(testing_ui::click(::GetDlgItem(sheet, IDCANCEL)));
         break;
       case Do::OtherItem:
-        clickOtherItem();
+        clickOtherItem(Press::Click);
+        break;
+      case Do::SlowOtherItem:
+        clickOtherItem(Press::Down);
+        ASSERT_NO_FATAL_FAILURE(SettleAfter(boxes, before));
+        clickOtherItem(Press::Up);
         break;
       case Do::Tab:
         PressKey(focused, VK_TAB);
@@ -402,7 +412,7 @@ TEST_F(LeavingTheDataPage, TwoRefusedNumbersGiveOneMessagePerClickOrKey) {
   RefusedFields page{sheet,
                      {width, size},
                      {"Value is not in the range 1 to 99.", "Value is not in the range 2 to 99."},
-                     [&] { ClickTreeNode(tree, node[1]); }};
+                     [&](Press press) { ClickTreeNode(tree, node[1], press); }};
   // The tree asks the sub-page's fields in their order: the size before the width.
   ASSERT_NO_FATAL_FAILURE(page.Run({
       {Do::Click, W, nullptr, kNone, W},
@@ -413,6 +423,7 @@ TEST_F(LeavingTheDataPage, TwoRefusedNumbersGiveOneMessagePerClickOrKey) {
       {Do::Click, W, nullptr, S, S},
       {Do::Click, W, nullptr, S, S},
       {Do::OtherItem, kNone, nullptr, S, S},
+      {Do::SlowOtherItem, kNone, nullptr, S, S},
       {Do::Tab, kNone, nullptr, S, S},
       {Do::Enter, kNone, nullptr, S, S},
       {Do::Escape, kNone, nullptr, kNone, S},
@@ -423,6 +434,7 @@ TEST_F(LeavingTheDataPage, TwoRefusedNumbersGiveOneMessagePerClickOrKey) {
       {Do::Type, S, "5", kNone, S},
       {Do::Click, W, nullptr, kNone, W},
       {Do::Click, S, nullptr, W, W},
+      {Do::SlowOtherItem, kNone, nullptr, W, W},
       {Do::OtherItem, kNone, nullptr, W, W},
       {Do::Type, W, "7", kNone, W},
       {Do::Click, S, nullptr, kNone, S},
@@ -604,7 +616,7 @@ TEST(LeavingTheMarkerPage, TwoRefusedSizesGiveOneMessagePerClickOrKey) {
   RefusedFields page{sheet,
                      {line, symbol},
                      {"Value is not in the range 1 to 99.", "Value is not in the range 2 to 99."},
-                     [&] { ClickLine(list, 2); }};
+                     [&](Press press) { ClickLine(list, 2, press); }};
   // The list asks the page's fields in their order: the line width before the symbol size.
   ASSERT_NO_FATAL_FAILURE(page.Run({
       {Do::Click, Y, nullptr, kNone, Y},
@@ -614,10 +626,13 @@ TEST(LeavingTheMarkerPage, TwoRefusedSizesGiveOneMessagePerClickOrKey) {
       {Do::Type, L, "0", kNone, L},
       {Do::Click, Y, nullptr, L, L},
       {Do::OtherItem, kNone, nullptr, L, L},
+      {Do::SlowOtherItem, kNone, nullptr, L, L},
       {Do::Tab, kNone, nullptr, L, L},
       {Do::Cancel, kNone, nullptr, kNone, kCancel},
       {Do::Click, Y, nullptr, kNone, Y},
       {Do::Click, L, nullptr, Y, Y},
+      // Held down, the click leaves the symbol size before the list asks the fields.
+      {Do::SlowOtherItem, kNone, nullptr, Y, Y},
       {Do::OtherItem, kNone, nullptr, L, L},
       {Do::Type, L, "4", kNone, L},
       {Do::Click, Y, nullptr, kNone, Y},
@@ -809,7 +824,12 @@ TEST(LeavingTheTableColumns, ThreeRefusedDigitsGiveOneMessagePerClickOrKey) {
       DlgRunner::SheetWindow(slot),
       {::GetDlgItem(page, 3031), ::GetDlgItem(page, 3032), ::GetDlgItem(page, 3033)},
       {range, range, range},
-      [&] { testing_ui::click(::GetDlgItem(page, 3002)); }};
+      [&](Press press) {
+        HWND remove = ::GetDlgItem(page, 3002);
+        RECT r = {};
+        ::GetClientRect(remove, &r);
+        ClickAt(remove, r, press);
+      }};
   ASSERT_NO_FATAL_FAILURE(digits.Run({
       {Do::Click, 0, nullptr, kNone, 0},
       {Do::Type, 0, "11", kNone, 0},
@@ -822,6 +842,7 @@ TEST(LeavingTheTableColumns, ThreeRefusedDigitsGiveOneMessagePerClickOrKey) {
       {Do::Click, 0, nullptr, 2, 2},
       {Do::Click, 1, nullptr, 2, 2},
       {Do::OtherItem, kNone, nullptr, 0, 0},
+      {Do::SlowOtherItem, kNone, nullptr, 0, 0},
       {Do::Tab, kNone, nullptr, 0, 0},
       {Do::Cancel, kNone, nullptr, kNone, kCancel},
       {Do::Click, 1, nullptr, kNone, 1},
