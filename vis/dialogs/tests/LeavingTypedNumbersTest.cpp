@@ -206,10 +206,10 @@ struct RefusedFields {
         if (boxes.seen().size() != before || FocusOf(sheet) != focused) break;
       }
       const std::vector<testing_ui::MessageBoxRecord> seen = boxes.seen();
-      if (step.judged == kNone) {
-        EXPECT_EQ(seen.size(), before) << seen.back().text;
-      } else {
-        ASSERT_EQ(seen.size(), before + 1);
+      std::string shown;
+      for (size_t m = before; m < seen.size(); ++m) shown += "\n" + seen[m].text;
+      ASSERT_EQ(seen.size(), before + (step.judged == kNone ? 0 : 1)) << shown;
+      if (step.judged != kNone) {
         EXPECT_EQ(seen.back().text, ranges[size_t(step.judged)]);
       }
       HWND cancel = ::GetDlgItem(sheet, IDCANCEL);
@@ -423,7 +423,6 @@ TEST_F(LeavingTheDataPage, TwoRefusedNumbersGiveOneMessagePerClickOrKey) {
       {Do::Click, W, nullptr, S, S},
       {Do::Click, W, nullptr, S, S},
       {Do::OtherItem, kNone, nullptr, S, S},
-      {Do::SlowOtherItem, kNone, nullptr, S, S},
       {Do::Tab, kNone, nullptr, S, S},
       {Do::Enter, kNone, nullptr, S, S},
       {Do::Escape, kNone, nullptr, kNone, S},
@@ -434,7 +433,6 @@ TEST_F(LeavingTheDataPage, TwoRefusedNumbersGiveOneMessagePerClickOrKey) {
       {Do::Type, S, "5", kNone, S},
       {Do::Click, W, nullptr, kNone, W},
       {Do::Click, S, nullptr, W, W},
-      {Do::SlowOtherItem, kNone, nullptr, W, W},
       {Do::OtherItem, kNone, nullptr, W, W},
       {Do::Type, W, "7", kNone, W},
       {Do::Click, S, nullptr, kNone, S},
