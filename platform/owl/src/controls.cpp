@@ -149,9 +149,25 @@ const char* const kValidateLater = "KandorOwlValidateEdit";
 // still take the focus once it has been refused (a tree view selects before it takes the
 // focus), and the field takes it back then.
 const char* const kTakeFocusBack = "KandorOwlEditFocusBack";
-// Set while a validator's message is showing, so that the focus moves that
-// the message box causes do not report again.
-bool gReporting = false;
+// Set while a field of this thread reports its refused text and while a refused field takes the
+// focus back: the focus moves that the message box and the field itself make are not the user
+// leaving a field, and one message shows at a time. Every dialog thread (a layout sheet runs on
+// one of its own) has its own, so a message on one sheet neither silences nor repeats another's.
+thread_local bool tReporting = false;
+// The number of messages the fields of this thread have shown. A field left with a refused text
+// is judged once the focus change is over, unless a message showed meanwhile: the user's move
+// has had its answer then (the item the user went to asked the fields itself), and a second
+// message for the same click or key would only be in the way.
+thread_local WPARAM tReports = 0;
+
+// Sets the flag for its lifetime.
+class Reporting {
+ public:
+  Reporting() { tReporting = true; }
+  ~Reporting() { tReporting = false; }
+  Reporting(const Reporting&) = delete;
+  Reporting& operator=(const Reporting&) = delete;
+};
 }  // namespace
 
 DEFINE_RESPONSE_TABLE1(TEdit, TStatic)
@@ -196,13 +212,15 @@ bool TEdit::IsValid(bool reportError) {
   if (!Validator) return true;
   std::string text = GetText();
   if (Validator->IsValid(text.c_str())) return true;
-  if (reportError && !gReporting) {
-    gReporting = true;
+  if (reportError && !tReporting) {
+    Reporting reporting;
     // The control the user pressed may still hold the mouse (a list box does until its button
     // is released): the message box needs it.
     if (::GetCapture()) ::ReleaseCapture();
+    ++tReports;
     Validator->Error(this);
-    gReporting = false;
+    // Taking the focus back leaves the field the user went to, which may hold a refused text
+    // as well: that is judged when the user leaves it, not now.
     SetFocus();
     SetSelection(0, -1);
     PostMessage(RegisteredMessage(kTakeFocusBack));
@@ -243,20 +261,22 @@ void TEdit::EvChar(uint key, uint, uint) {
 
 void TEdit::EvKillFocus(HWND hWndGetFocus) {
   DefaultProcessing();
-  if (!Validator || gReporting || !hWndGetFocus) return;
+  if (!Validator || tReporting || !hWndGetFocus) return;
   // Leaving by Cancel or into another top-level window is no reason to complain.
   if (::GetDlgCtrlID(hWndGetFocus) == IDCANCEL) return;
   if (::GetAncestor(hWndGetFocus, GA_ROOT) != ::GetAncestor(HWindow, GA_ROOT)) return;
   std::string text = GetText();
-  if (!Validator->IsValid(text.c_str())) PostMessage(RegisteredMessage(kValidateLater));
+  if (!Validator->IsValid(text.c_str())) PostMessage(RegisteredMessage(kValidateLater), tReports);
 }
 
-LRESULT TEdit::EvValidateLater(WPARAM, LPARAM) {
+LRESULT TEdit::EvValidateLater(WPARAM reportsWhenLeft, LPARAM) {
+  if (reportsWhenLeft != tReports) return 0;
   HWND focus = ::GetFocus();
   if (focus && ::GetDlgCtrlID(focus) == IDCANCEL) return 0;
   // Back in the field (its text was reported meanwhile, or the user returned to it): it is
   // judged when it is left again.
   if (focus == HWindow) return 0;
+  // Silent as well while another field's message shows.
   IsValid(true);
   return 0;
 }
@@ -265,9 +285,11 @@ LRESULT TEdit::EvTakeFocusBack(WPARAM, LPARAM) {
   // Not from another window of the thread that has the focus meanwhile, and only while the
   // field can take it.
   HWND focus = ::GetFocus();
-  if (focus == HWindow || !::IsWindowVisible(HWindow) || !::IsWindowEnabled(HWindow) ||
+  if (tReporting || focus == HWindow || !::IsWindowVisible(HWindow) ||
+      !::IsWindowEnabled(HWindow) ||
       (focus && ::GetAncestor(focus, GA_ROOT) != ::GetAncestor(HWindow, GA_ROOT)))
     return 0;
+  Reporting reporting;
   SetFocus();
   SetSelection(0, -1);
   return 0;
