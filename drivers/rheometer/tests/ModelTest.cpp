@@ -808,23 +808,28 @@ TEST_F(ModelTest, SpeedFromTheAngleFitsEveryReadingOfItsWindow) {
 // Creep after a long fast run: the angle has grown to 18,000 rad, where a
 // float's step is as much as the rotor turns between two readings. The
 // readings (whole pulses, the angle clock's 10 ms steps, one every 93 ms)
-// give the creep speed once they fill the fit's window.
+// give the creep speed once the fit's window holds only creep readings.
 TEST_F(ModelTest, SpeedFromTheAngleAfterALongRun) {
   descriptor.optionFlags |= kOptLowRpm;
   Exposed<Mv61> d(&descriptor);
   d.SetRegressionOrder(1);
-  const double pulse = 2e-6 * 3.14159265358979, speed = 0.005;
-  const double start = 18030.0, clockStart = 190.0;  // rad and s at the end of the fast run
+  const double pulse = 2e-6 * 3.14159265358979, fast = 95.0, creep = 0.005;
+  const double start = 18030.0, clockStart = 190.0;  // rad and s where the creep begins
   double worst = 0.0;
-  for (int i = 0; i < 200; ++i) {
+  int creepSpeeds = 0;
+  for (int i = -20; i < 200; ++i) {
     const double t = i * 0.093;
-    const double angle = std::floor((start + speed * t) / pulse) * pulse;
+    const double angle = std::floor((start + (i < 0 ? fast : creep) * t) / pulse) * pulse;
     const double angleTime = std::floor((clockStart + t) * 100.0) * 0.01;
     float derived = 0.0f, torque = 0.0f, acceleration = 0.0f;
-    const bool valid = d.DeriveValues(rstate::kControlledStress, &derived, &torque, angleTime,
-                                      angle, &acceleration);
-    if (i >= 15 && valid) worst = std::max(worst, std::fabs(derived - speed) / speed);
+    if (!d.DeriveValues(rstate::kControlledStress, &derived, &torque, angleTime, angle,
+                        &acceleration) ||
+        i < 15)
+      continue;
+    worst = std::max(worst, std::fabs(derived - creep) / creep);
+    ++creepSpeeds;
   }
+  EXPECT_EQ(creepSpeeds, 185);
   EXPECT_LT(worst, 0.02) << "worst relative error of the speed";
 }
 
