@@ -19,13 +19,14 @@ namespace {
 
 enum BlockArray { kBTime, kBTorque, kBAngle, kBPhase, kBMain, kBPt100, kBThird };
 
-// Readings a speed fit over the angle holds before it hands over a speed,
-// when its window is not smaller: the angle clock counts in 10 ms steps,
-// which alone would put a fit over the first few readings of a fresh start
-// (after a reset, a restart of the angle clock or a change of window)
-// percent off; over ten readings a tenth of a second apart it is within
-// 1.5 %.
+// The angle clock counts in 10 ms steps, which alone would put a speed fitted
+// over the first few readings of a fresh start (after a reset, a restart of
+// the angle clock or a change of window) percent off when they follow each
+// other closely. The fit hands over a speed once it holds ten readings (or
+// its whole window, when that is smaller), or readings a second apart; over
+// ten readings a tenth of a second apart it is within 1.5 %.
 constexpr int kFirstFitReadings = 10;
+constexpr double kFirstFitSeconds = 1.0;
 
 float Mean(const float* v, int n) {
   double s = 0.0;
@@ -92,8 +93,9 @@ bool DevMv::DeriveValues(uint32_t state, float* speed, float*, double time, doub
       m_bufferA.Add(time, angle);
       fromAngle = true;
       double first = 0.0, second = 0.0;
-      valid = m_bufferA.Count() >= std::min(m_bufferA.Capacity(), kFirstFitReadings) &&
-              m_bufferA.Fit(&first, &second, m_regressionOrder);
+      const bool enough = m_bufferA.Count() >= std::min(m_bufferA.Capacity(), kFirstFitReadings) ||
+                          m_bufferA.Span() >= kFirstFitSeconds;
+      valid = enough && m_bufferA.Fit(&first, &second, m_regressionOrder);
       if (valid) {
         *speed = static_cast<float>(first);
         angleAcceleration = second;

@@ -833,6 +833,36 @@ TEST_F(ModelTest, SpeedFromTheAngleAfterALongRun) {
   EXPECT_LT(worst, 0.02) << "worst relative error of the speed";
 }
 
+// A fit that starts anew hands over its first speed once it holds ten
+// readings, or readings a second apart: over fewer, closer readings the angle
+// clock's 10 ms steps alone would put it percent off.
+TEST_F(ModelTest, SpeedFromTheAngleWaitsForEnoughReadings) {
+  const struct {
+    double every;      // s between two readings
+    int first;         // the first reading with a speed
+    double tolerance;  // of that speed (closer readings, coarser)
+  } cases[] = {{0.093, 9, 0.015}, {0.012, 9, 0.1}, {0.6, 2, 0.015}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "a reading every " << c.every << " s");
+    descriptor.optionFlags |= kOptLowRpm;
+    Exposed<Mv61> d(&descriptor);
+    d.SetRegressionOrder(1);
+    const double pulse = 2e-6 * 3.14159265358979, speed = 0.5;
+    int first = -1;
+    for (int i = 0; i < 12 && first < 0; ++i) {
+      const double t = 3.004 + i * c.every;
+      const double angle = std::floor(speed * t / pulse) * pulse;
+      float derived = 0.0f, torque = 0.0f, acceleration = 0.0f;
+      if (!d.DeriveValues(rstate::kControlledStress, &derived, &torque,
+                          std::floor(t * 100.0) * 0.01, angle, &acceleration))
+        continue;
+      first = i;
+      EXPECT_NEAR(derived, speed, speed * c.tolerance);
+    }
+    EXPECT_EQ(first, c.first);
+  }
+}
+
 // A restarted angle clock (its time goes back) starts the fit anew: no
 // speed is taken across the restart.
 TEST_F(ModelTest, SpeedFromTheAngleAfterTheAngleClockRestarts) {
