@@ -325,7 +325,7 @@ bool DevMeas::ResetTime() {
 // Defaults of the instrument operations
 // ---------------------------------------------------------------------------
 
-bool DevMeas::DeriveValues(uint32_t, float*, float*, float, float, float*) {
+bool DevMeas::DeriveValues(uint32_t, float*, float*, double, double, float*) {
   m_current.newData = true;
   return true;
 }

@@ -83,14 +83,26 @@ class DevMeas : public DevBase, public JobDevice {
     bool Fit(double* first, double* second, int order);
     bool Fit(float* first, float* second, int order);
     int Count() const { return m_count; }
-    double LastX() const { return m_count > 0 ? m_x[m_count - 1] : 0.0; }
+    double LastX() const { return m_count > 0 ? m_originX + m_x[m_count - 1] : 0.0; }
+    // x distance from the oldest point to the newest.
+    double Span() const { return m_count > 0 ? m_x[m_count - 1] - m_x[0] : 0.0; }
     int Capacity() const { return m_capacity; }
     float Spacing() const { return m_spacing; }
 
    private:
+    // Moves the origin to the oldest point and sums the points anew.
+    void Rebase();
+    void AddTerms(double x, double y, double sign);
+
     int m_capacity;
     int m_count = 0;
     float m_spacing = 0.0f;
+    // The points are held relative to an origin near them (an hour's time
+    // and thousands of radians would leave the sums too few digits for the
+    // small changes a fit looks for); the origin follows the window.
+    double m_originX = 0.0;
+    double m_originY = 0.0;
+    int m_addsSinceRebase = 0;
     double m_x[kMax] = {};
     double m_y[kMax] = {};
     double m_sums[7] = {};
@@ -112,7 +124,9 @@ class DevMeas : public DevBase, public JobDevice {
   bool GetInfoLine(char* buffer, int32_t capacity, int32_t type) override;
 
   // --- measuring operations ---
-  virtual bool DeriveValues(uint32_t state, float* speed, float* torque, float time, float angle,
+  // Time and angle in double precision: the fit looks for small changes of
+  // an angle that grows without end over a long run.
+  virtual bool DeriveValues(uint32_t state, float* speed, float* torque, double time, double angle,
                             float* acceleration);
   virtual void ClearRegression();
   virtual uint32_t SpareQuery() { return 1; }

@@ -1,6 +1,7 @@
 // DevMeas: hand-over of the published data set to the host (DevGetData), the
 // oscillation restart and the current wave.
 #include <cstring>
+#include <optional>
 
 #include "DevMeas.h"
 #include "RheometerDescriptor.h"
@@ -27,14 +28,19 @@ void DevMeas::GetData(DevGetDataRecord* r) {
     return;
   }
   // Wait for the poll to publish, but not for ever: the host may stop
-  // calling DevSupervisor or switch acquisition off meanwhile.
+  // calling DevSupervisor or switch acquisition off meanwhile. The mark is
+  // looked at again under TvlDataAccess: a reset of the time or the angle on
+  // another thread may have taken the data set back in between.
   DWORD start = GetTickCount();
-  while (!m_current.newData) {
-    if (!Acquiring() || GetTickCount() - start >= m_handOverTimeout) return;
-    Sleep(0);
+  std::optional<DataLock> lock;
+  while (!lock) {
+    while (!m_current.newData) {
+      if (!Acquiring() || GetTickCount() - start >= m_handOverTimeout) return;
+      Sleep(0);
+    }
+    lock.emplace(m_dataMutex);
+    if (!m_current.newData) lock.reset();
   }
-
-  DataLock lock(m_dataMutex);
   t_corrdataset& d = m_current;
   const uint32_t* req = r->request;
   uint32_t* ans = r->answer;

@@ -53,7 +53,7 @@ class DevMv : public DevMeas {
   void AddPages() override;
 
   // --- measuring operations ---
-  bool DeriveValues(uint32_t state, float* speed, float* torque, float time, float angle,
+  bool DeriveValues(uint32_t state, float* speed, float* torque, double time, double angle,
                     float* acceleration) override;
   bool GetInertia(float* inertia) override;
   bool SetTorque(float torque, uint8_t resetFlag) override;
@@ -80,7 +80,9 @@ class DevMv : public DevMeas {
   bool StartOscRecording(int32_t ignored, bool waveCapture) override;
 
   // --- rheometer operations ---
-  virtual bool GetAngleTime(float* seconds);
+  virtual bool GetAngleTime(double* seconds);
+  // GetAngle in double precision, as the poll's speed fit takes it.
+  bool ReadAngle(double* angle);
   virtual int32_t TorqueToCurrent(float torque) = 0;
   virtual float CurrentToTorque(int32_t current) = 0;
   virtual bool StartOmega(const char* name = nullptr);
@@ -104,7 +106,7 @@ class DevMv : public DevMeas {
                          float** angleWave);
   virtual bool EvaluateOscillation(float torqueAmplitude, float angleAmplitude, float phase) = 0;
   virtual bool GetBlockAngle(float* angle);
-  virtual float DecodeAngle(const char* reply);
+  virtual double DecodeAngle(const char* reply);
 
   bool CheckPT100();
   bool ReadCalibrationFile();

@@ -172,7 +172,7 @@ bool DevMv::GetOmega(float* speed, uint8_t filter) {
   return ok;
 }
 
-float DevMv::DecodeAngle(const char* reply) {
+double DevMv::DecodeAngle(const char* reply) {
   char text[kReply] = {};
   snprintf(text, sizeof text, "%s", reply ? reply : "");
   double angle;
@@ -209,22 +209,29 @@ float DevMv::DecodeAngle(const char* reply) {
              static_cast<long>(m_angleBase), angle);
     devlog::AppendLog(line);
   }
-  return static_cast<float>(angle);
+  return angle;
 }
 
 bool DevMv::GetAngle(float* angle) {
+  double value = 0.0;
+  const bool ok = ReadAngle(&value);
+  if (angle) *angle = static_cast<float>(value);
+  return ok;
+}
+
+bool DevMv::ReadAngle(double* angle) {
   CommLock comm(m_commMutex);
   if (!(m_state & rstate::kControlledStress)) return false;
-  float value = 0.0f;
+  double value = 0.0;
   bool ok = true;
   if (m_speedSource & 2) {
     char reply[kReply] = {};
     ok = Command("R WK", reply, sizeof reply, "GetAngle");
     if (ok) {
       value = DecodeAngle(reply);
-      if ((m_descriptor->optionFlags & kOptLowRpm) && m_stiffness > 0.0f && value != 0.0f) {
-        float twist = m_lastTorque / m_stiffness;
-        value = value > 0.0f ? value - twist : value + twist;
+      if ((m_descriptor->optionFlags & kOptLowRpm) && m_stiffness > 0.0f && value != 0.0) {
+        const double twist = m_lastTorque / m_stiffness;
+        value = value > 0.0 ? value - twist : value + twist;
       }
     }
   }
@@ -234,29 +241,38 @@ bool DevMv::GetAngle(float* angle) {
 
 // The angle is (position + offset - base): the base is the position read
 // now, so that the next reading starts from zero, and the reading becomes the
-// last one that the next is compared with. A turning rotor is not read: base
-// and offset are cleared and the angle goes on from the counter's position.
-// Under TvlCommunic, as GetAngle, so that no poll decodes a reading between.
+// last one that the next is compared with. That holds for a turning rotor as
+// for one at rest: the angle always counts from the reset, and the speed fit
+// starts anew, since its points before the reset lie on another angle.
+// TvlCommunicLocal keeps the reset out of a poll's cycle (between its angle
+// reading and the fit that takes it); a rotation data set still waiting for
+// the host holds an angle from before the reset and is not handed over.
 bool DevMv::ResetAngle() {
-  CommLock comm(m_commMutex);
-  m_angleBase = 0;
-  m_angleOffset = 0;
-  if ((m_state & rstate::kControlledStress) && m_lastSpeed <= 1.04719f) {
-    char reply[kReply] = {};
-    if (Command("R WK", reply, sizeof reply, "ResetAngle") && m_moduleNumbers[1] > 10) {
-      m_angleBase = CounterPosition(reply);
-      m_lastPulses = m_angleBase;
-      m_angleTracked = true;
-      ClearRegression();
+  MutexHold local(m_localMutex);
+  {
+    CommLock comm(m_commMutex);
+    m_angleBase = 0;
+    m_angleOffset = 0;
+    if (m_state & rstate::kControlledStress) {
+      char reply[kReply] = {};
+      if (Command("R WK", reply, sizeof reply, "ResetAngle") && m_moduleNumbers[1] > 10) {
+        m_angleBase = CounterPosition(reply);
+        m_lastPulses = m_angleBase;
+        m_angleTracked = true;
+      }
     }
   }
+  MutexHold data(m_dataMutex);
+  ClearRegression();
+  if ((m_state & rstate::kControlledStress) && !(m_state & rstate::kOscillating))
+    m_current.newData = false;
   return true;
 }
 
-bool DevMv::GetAngleTime(float* seconds) {
+bool DevMv::GetAngleTime(double* seconds) {
   char reply[kReply] = {};
   if (!Command("R WZ", reply, sizeof reply, "GetAngleTime")) return false;
-  if (seconds) *seconds = static_cast<float>(ReplyValue(reply) * 0.01);
+  if (seconds) *seconds = ReplyValue(reply) * 0.01;
   return true;
 }
 

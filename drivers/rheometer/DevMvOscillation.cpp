@@ -253,7 +253,7 @@ bool DevMv::GetBlockAngle(float* angle) {
     ReportError(rheo::kMalformedReply, "R WB", reply, "GetBlockAngle");
     return false;
   }
-  if (angle) *angle = DecodeAngle(reply);
+  if (angle) *angle = static_cast<float>(DecodeAngle(reply));
   return true;
 }
 

@@ -2,6 +2,7 @@
 // Rotation: one sample per call into the published data set. Oscillation:
 // evaluated blocks collected in the working set, averaged and published; in
 // controlled deformation the torque amplitude is adjusted to the strain.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,15 @@ using namespace rheo;
 namespace {
 
 enum BlockArray { kBTime, kBTorque, kBAngle, kBPhase, kBMain, kBPt100, kBThird };
+
+// The angle clock counts in 10 ms steps, which alone would put a speed fitted
+// over the first few readings of a fresh start (after a reset, a restart of
+// the angle clock or a change of window) percent off when they follow each
+// other closely. The fit hands over a speed once it holds ten readings (or
+// its whole window, when that is smaller), or readings a second apart; over
+// ten readings a tenth of a second apart it is within 1.5 %.
+constexpr int kFirstFitReadings = 10;
+constexpr double kFirstFitSeconds = 1.0;
 
 float Mean(const float* v, int n) {
   double s = 0.0;
@@ -62,7 +72,7 @@ void DevMv::ReadAuxValues(float* motorTemp, float* gap, float* normalForce, floa
   *analog2 = (*m_descriptor->TailBytes(kSecondAnalogInput) && GetAnalog2(&v)) ? v : kMissing;
 }
 
-bool DevMv::DeriveValues(uint32_t state, float* speed, float*, float time, float angle,
+bool DevMv::DeriveValues(uint32_t state, float* speed, float*, double time, double angle,
                          float* acceleration) {
   bool valid = true;
   bool fromAngle = false;
@@ -83,7 +93,9 @@ bool DevMv::DeriveValues(uint32_t state, float* speed, float*, float time, float
       m_bufferA.Add(time, angle);
       fromAngle = true;
       double first = 0.0, second = 0.0;
-      valid = m_bufferA.Fit(&first, &second, m_regressionOrder);
+      const bool enough = m_bufferA.Count() >= std::min(m_bufferA.Capacity(), kFirstFitReadings) ||
+                          m_bufferA.Span() >= kFirstFitSeconds;
+      valid = enough && m_bufferA.Fit(&first, &second, m_regressionOrder);
       if (valid) {
         *speed = static_cast<float>(first);
         angleAcceleration = second;
@@ -152,10 +164,10 @@ void DevMv::Poll() {
     MutexHold local(m_localMutex);
     if ((m_state & rstate::kOscillating) || !Acquiring()) return;
     bool angleValid = false;
-    float angle = 0.0f, angleTime = 0.0f;
+    double angle = 0.0, angleTime = 0.0;
     if ((m_descriptor->optionFlags & kOptLowRpm) && (m_state & rstate::kControlledStress) &&
         (m_speedSource & 2))
-      angleValid = GetAngle(&angle) && GetAngleTime(&angleTime);
+      angleValid = ReadAngle(&angle) && GetAngleTime(&angleTime);
     float t = 0.0f;
     GetTime(&t);
     float speed = 0.0f;
@@ -164,7 +176,7 @@ void DevMv::Poll() {
       m_speedSource = static_cast<int16_t>((m_speedSource | 1) & ~2);
       speedRead = GetOmega(&speed, 0);
       if (!speedRead) speed = 0.0f;
-      angle = 0.0f;
+      angle = 0.0;
     }
     float torque = kMissing;
     if (!GetTorque(&torque, 0)) torque = kMissing;
@@ -194,7 +206,7 @@ void DevMv::Poll() {
     d.speed = speed;
     d.torque = torque;
     d.time = t;
-    d.angle = angle;
+    d.angle = static_cast<float>(angle);
     d.oscValue = kMissing;
     d.acceleration = acceleration;
     d.temp0 = m_blocks[kBMain][0];
@@ -204,13 +216,12 @@ void DevMv::Poll() {
     d.gap = gap;
     d.normalForce = normalForce;
     d.analog2 = analog2;
-    data.Release();
-    if (m_state & rstate::kTimeReset) {
+    // Marked under TvlDataAccess: an angle reset, which clears the mark
+    // under it, is never followed by a data set from before it.
+    if (m_state & rstate::kTimeReset)
       m_state &= ~rstate::kTimeReset;
-      return;
-    }
-    if (m_state & rstate::kOscillating) return;
-    d.newData = valid;
+    else if (!(m_state & rstate::kOscillating))
+      d.newData = valid;
     return;
   }
 

@@ -25,21 +25,22 @@ void Buffer::Resize(int capacity) {
 void Buffer::Clear() {
   m_count = 0;
   m_spacing = 0.0f;
+  m_addsSinceRebase = 0;
   memset(m_sums, 0, sizeof m_sums);
 }
 
 void Buffer::Add(double x, double y) {
   if (m_capacity == 0) return;
+  if (m_count == 0) {
+    m_originX = x;
+    m_originY = y;
+    m_addsSinceRebase = 0;
+  }
+  x -= m_originX;
+  y -= m_originY;
   if (m_spacing != 0.0f && m_count > 0 && std::fabs(x - m_x[m_count - 1]) < m_spacing) return;
   if (m_count >= m_capacity) {
-    double ox = m_x[0], oy = m_y[0];
-    m_sums[0] -= ox;
-    m_sums[1] -= ox * ox;
-    m_sums[2] -= ox * ox * ox;
-    m_sums[3] -= ox * ox * ox * ox;
-    m_sums[4] -= oy;
-    m_sums[5] -= ox * oy;
-    m_sums[6] -= ox * ox * oy;
+    AddTerms(m_x[0], m_y[0], -1.0);
     memmove(m_x, m_x + 1, sizeof(double) * static_cast<size_t>(m_count - 1));
     memmove(m_y, m_y + 1, sizeof(double) * static_cast<size_t>(m_count - 1));
     --m_count;
@@ -47,13 +48,33 @@ void Buffer::Add(double x, double y) {
   m_x[m_count] = x;
   m_y[m_count] = y;
   ++m_count;
-  m_sums[0] += x;
-  m_sums[1] += x * x;
-  m_sums[2] += x * x * x;
-  m_sums[3] += x * x * x * x;
-  m_sums[4] += y;
-  m_sums[5] += x * y;
-  m_sums[6] += x * x * y;
+  AddTerms(x, y, 1.0);
+  // Once a window's worth of points has come, the origin moves up to the
+  // oldest point held: the values stay small however long the run, and the
+  // rounding of the running sums never piles up.
+  if (++m_addsSinceRebase >= m_capacity) Rebase();
+}
+
+void Buffer::Rebase() {
+  m_addsSinceRebase = 0;
+  if (m_count == 0) return;
+  const double dx = m_x[0], dy = m_y[0];
+  m_originX += dx;
+  m_originY += dy;
+  memset(m_sums, 0, sizeof m_sums);
+  for (int i = 0; i < m_count; ++i) AddTerms(m_x[i] -= dx, m_y[i] -= dy, 1.0);
+}
+
+// One point's terms into the sums (sign 1) or out of them (sign -1).
+void Buffer::AddTerms(double x, double y, double sign) {
+  const double x2 = x * x;
+  m_sums[0] += sign * x;
+  m_sums[1] += sign * x2;
+  m_sums[2] += sign * x2 * x;
+  m_sums[3] += sign * x2 * x2;
+  m_sums[4] += sign * y;
+  m_sums[5] += sign * x * y;
+  m_sums[6] += sign * x2 * y;
 }
 
 bool Buffer::Fit(double* first, double* second, int order) {

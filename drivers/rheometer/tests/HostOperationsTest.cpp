@@ -52,49 +52,6 @@ std::vector<double> PausesAfterReplies(const sim::RheometerSimulator& s) {
   return gaps;
 }
 
-// "Drivers.ini" next to the driver libraries for the length of a test (the
-// drivers read it when a device is made); the file as it was comes back.
-class DriversIni {
- public:
-  DriversIni(HMODULE driver, const std::string& text) {
-    char path[MAX_PATH];
-    GetModuleFileNameA(driver, path, sizeof path);
-    m_path = path;
-    m_path.erase(m_path.find_last_of("\\/") + 1);
-    m_path += "Drivers.ini";
-    m_had = Read(&m_before);
-    FILE* f = fopen(m_path.c_str(), "w");
-    if (f) {
-      fputs(text.c_str(), f);
-      fclose(f);
-    }
-  }
-  ~DriversIni() {
-    if (!m_had) {
-      DeleteFileA(m_path.c_str());
-      return;
-    }
-    FILE* f = fopen(m_path.c_str(), "w");
-    if (f) {
-      fputs(m_before.c_str(), f);
-      fclose(f);
-    }
-  }
-
- private:
-  bool Read(std::string* text) {
-    FILE* f = fopen(m_path.c_str(), "r");
-    if (!f) return false;
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text->append(buffer, n);
-    fclose(f);
-    return true;
-  }
-  std::string m_path, m_before;
-  bool m_had = false;
-};
-
 class HostOperations : public SimulatedRheometer {
  protected:
   void StartInitialised(const char* driver, RheometerModel model) {

@@ -3,6 +3,7 @@
 // hand-over and the oscillation set-up arithmetic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -625,9 +626,10 @@ class AngleCounter : public Exposed<Mv61> {
   }
 };
 
-// After a reset at rest the angle counts from the position read then: the
-// first reading after it lies up to five turns away, either way, across the
-// digit's wrap and through zero. A reset of a turning rotor reads nothing.
+// After a reset the angle counts from the position read then, whether the
+// rotor rests or turns: the first reading after it lies up to five turns
+// away, either way, across the digit's wrap and through zero. The speed fit
+// starts anew.
 TEST_F(ModelTest, AngleFromAResetFollowsTheRotor) {
   constexpr long long kTurn = 1000000;
   const double radPerPulse = 2.0 * 3.14159265358979323846 * 1e-6;
@@ -636,6 +638,7 @@ TEST_F(ModelTest, AngleFromAResetFollowsTheRotor) {
     std::vector<long long> before;  // readings before the reset
     long long reset;                // where the reset reads the counter
     std::vector<long long> after;   // readings after it
+    float speed = 0.0f;             // rad/s the driver last saw
   } cases[] = {
       {"2.5 turns on, across 9 to 0", {5 * kTurn}, 97 * kTurn / 10, {122 * kTurn / 10, 17 * kTurn}},
       {"4.9 turns back, across 0 to 9", {14 * kTurn}, 102 * kTurn / 10, {53 * kTurn / 10 + 1}},
@@ -649,28 +652,29 @@ TEST_F(ModelTest, AngleFromAResetFollowsTheRotor) {
        7 * kTurn + 5,
        {7 * kTurn - 5, 7 * kTurn + 5, 7 * kTurn - 3}},
       {"the first reading of the device is the reset", {}, 19 * kTurn / 10, {63 * kTurn / 10}},
+      {"turning at 40 rad/s through zero",
+       {-234 * kTurn / 10, -200 * kTurn / 10},
+       -170 * kTurn / 10,
+       {-140 * kTurn / 10, -110 * kTurn / 10, -65 * kTurn / 10, -20 * kTurn / 10, 25 * kTurn / 10},
+       40.0f},
+      {"turning backwards at 40 rad/s", {5 * kTurn}, kTurn / 10, {-29 * kTurn / 10}, -40.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     AngleCounter d(&descriptor);
-    for (long long at : c.before) d.DecodeAngle(AngleReply(at).c_str());
+    for (long long at : c.before) {
+      const double angle = d.DecodeAngle(AngleReply(at).c_str());
+      d.BufferA().Add(d.BufferA().Count() * 0.1, angle);
+    }
+    d.SetLastSpeed(c.speed);
     d.position = c.reset;
     ASSERT_TRUE(d.ResetAngle());
     ASSERT_EQ(d.reads, 1);
+    EXPECT_EQ(d.BufferA().Count(), 0) << "the fit starts anew";
     for (long long at : c.after)
       EXPECT_NEAR(d.DecodeAngle(AngleReply(at).c_str()), (at - c.reset) * radPerPulse, 1e-4)
           << AngleReply(at);
   }
-
-  // A turning rotor: the reset clears base and offset without a reading, and
-  // the angle goes on from the counter's position within its ten turns.
-  AngleCounter d(&descriptor);
-  d.DecodeAngle(AngleReply(-234 * kTurn / 10).c_str());
-  d.SetLastSpeed(5.0f);
-  ASSERT_TRUE(d.ResetAngle());
-  EXPECT_EQ(d.reads, 0);
-  EXPECT_NEAR(d.DecodeAngle(AngleReply(-264 * kTurn / 10).c_str()), -64 * kTurn / 10 * radPerPulse,
-              1e-4);
 }
 
 TEST_F(ModelTest, OscillationSetUpArithmetic) {
@@ -798,6 +802,64 @@ TEST_F(ModelTest, SpeedFromTheAngleFitsEveryReadingOfItsWindow) {
     EXPECT_EQ(d.BufferA().Capacity(), c.window);
     EXPECT_EQ(d.BufferA().Spacing(), c.spacing);
     if (c.spacing == 0.0f) EXPECT_GT(compared, 100);
+  }
+}
+
+// Creep after a long fast run: the angle has grown to 18,000 rad, where a
+// float's step is as much as the rotor turns between two readings. The
+// readings (whole pulses, the angle clock's 10 ms steps, one every 93 ms)
+// give the creep speed once the fit's window holds only creep readings.
+TEST_F(ModelTest, SpeedFromTheAngleAfterALongRun) {
+  descriptor.optionFlags |= kOptLowRpm;
+  Exposed<Mv61> d(&descriptor);
+  d.SetRegressionOrder(1);
+  const double pulse = 2e-6 * 3.14159265358979, fast = 95.0, creep = 0.005;
+  const double start = 18030.0, clockStart = 190.0;  // rad and s where the creep begins
+  double worst = 0.0;
+  int creepSpeeds = 0;
+  for (int i = -20; i < 200; ++i) {
+    const double t = i * 0.093;
+    const double angle = std::floor((start + (i < 0 ? fast : creep) * t) / pulse) * pulse;
+    const double angleTime = std::floor((clockStart + t) * 100.0) * 0.01;
+    float derived = 0.0f, torque = 0.0f, acceleration = 0.0f;
+    if (!d.DeriveValues(rstate::kControlledStress, &derived, &torque, angleTime, angle,
+                        &acceleration) ||
+        i < 15)
+      continue;
+    worst = std::max(worst, std::fabs(derived - creep) / creep);
+    ++creepSpeeds;
+  }
+  EXPECT_EQ(creepSpeeds, 185);
+  EXPECT_LT(worst, 0.02) << "worst relative error of the speed";
+}
+
+// A fit that starts anew hands over its first speed once it holds ten
+// readings, or readings a second apart: over fewer, closer readings the angle
+// clock's 10 ms steps alone would put it percent off.
+TEST_F(ModelTest, SpeedFromTheAngleWaitsForEnoughReadings) {
+  const struct {
+    double every;      // s between two readings
+    int first;         // the first reading with a speed
+    double tolerance;  // of that speed (closer readings, coarser)
+  } cases[] = {{0.093, 9, 0.015}, {0.012, 9, 0.1}, {0.6, 2, 0.015}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "a reading every " << c.every << " s");
+    descriptor.optionFlags |= kOptLowRpm;
+    Exposed<Mv61> d(&descriptor);
+    d.SetRegressionOrder(1);
+    const double pulse = 2e-6 * 3.14159265358979, speed = 0.5;
+    int first = -1;
+    for (int i = 0; i < 12 && first < 0; ++i) {
+      const double t = 3.004 + i * c.every;
+      const double angle = std::floor(speed * t / pulse) * pulse;
+      float derived = 0.0f, torque = 0.0f, acceleration = 0.0f;
+      if (!d.DeriveValues(rstate::kControlledStress, &derived, &torque,
+                          std::floor(t * 100.0) * 0.01, angle, &acceleration))
+        continue;
+      first = i;
+      EXPECT_NEAR(derived, speed, speed * c.tolerance);
+    }
+    EXPECT_EQ(first, c.first);
   }
 }
 

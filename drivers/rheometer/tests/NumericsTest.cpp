@@ -2,6 +2,7 @@
 // record's persistent form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -65,6 +66,35 @@ TEST(RegressionBuffer, QuadraticFitGivesSlopeAtNewestPoint) {
   float f1 = 7, f2 = 7;
   ASSERT_TRUE(flat.Fit(&f1, &f2, 2));
   EXPECT_EQ(f1, 0.0f);
+}
+
+// Points far from zero (ten hours of time, thousands of radians), slid
+// through the window for a day's worth of readings: the slope, and for
+// order 2 the second derivative, stay those of the curve.
+TEST(RegressionBuffer, FitsStayPreciseFarFromZeroOverLongRuns) {
+  const struct {
+    int order;
+    double x0, y0, slope, curvature;  // y = y0 + slope (x - x0) + curvature (x - x0)^2 / 2
+  } cases[] = {{1, 36000.0, 18000.0, 0.005, 0.0},
+               {1, 36000.0, -2.5e5, -40.0, 0.0},
+               {2, 36000.0, 18000.0, 0.5, 2e-4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "order " << c.order << ", slope " << c.slope);
+    DevMeas::k_buffer b(15);
+    double worst = 0.0;
+    for (int i = 0; i < 1000000; ++i) {
+      const double dx = i * 0.093;
+      b.Add(c.x0 + dx, c.y0 + c.slope * dx + c.curvature * dx * dx / 2);
+      double first = 0, second = 0;
+      if (i % 997 != 0 || !b.Fit(&first, &second, c.order)) continue;
+      const double expected = c.slope + c.curvature * dx;
+      worst = std::max(worst, std::fabs(first - expected) / std::fabs(expected));
+      if (c.order == 2) {
+        ASSERT_NEAR(second, c.curvature, c.curvature * 1e-3) << "point " << i;
+      }
+    }
+    EXPECT_LT(worst, 1e-6) << "worst relative error of the slope";
+  }
 }
 
 TEST(Numerics, LinearAlgebraReportsSingularMatrices) {

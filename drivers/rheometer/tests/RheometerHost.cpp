@@ -1,5 +1,6 @@
 #include "RheometerHost.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "testing/Paths.h"
@@ -60,6 +61,42 @@ DriverLibrary::~DriverLibrary() {
   // Libraries stay loaded for the process: their device tables outlive a test.
 }
 
+DriversIni::DriversIni(HMODULE driver, const std::string& text) {
+  char path[MAX_PATH];
+  GetModuleFileNameA(driver, path, sizeof path);
+  m_path = path;
+  m_path.erase(m_path.find_last_of("\\/") + 1);
+  m_path += "Drivers.ini";
+  m_had = Read(&m_before);
+  FILE* f = fopen(m_path.c_str(), "w");
+  if (f) {
+    fputs(text.c_str(), f);
+    fclose(f);
+  }
+}
+
+DriversIni::~DriversIni() {
+  if (!m_had) {
+    DeleteFileA(m_path.c_str());
+    return;
+  }
+  FILE* f = fopen(m_path.c_str(), "w");
+  if (f) {
+    fputs(m_before.c_str(), f);
+    fclose(f);
+  }
+}
+
+bool DriversIni::Read(std::string* text) {
+  FILE* f = fopen(m_path.c_str(), "r");
+  if (!f) return false;
+  char buffer[512];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text->append(buffer, n);
+  fclose(f);
+  return true;
+}
+
 void SimulatedRheometer::Start(const char* driverFile, sim::RheometerConfig config,
                                uint32_t options, uint32_t deviceFlags) {
   lib = std::make_unique<DriverLibrary>(driverFile);
@@ -85,13 +122,17 @@ void SimulatedRheometer::Start(const char* driverFile, sim::RheometerConfig conf
                    .build();
 }
 
-bool SimulatedRheometer::StartNewtonianLowRpm(int baud) {
+bool SimulatedRheometer::StartNewtonianLowRpm(int baud, const std::string& settings) {
   sim::RheometerConfig c = sim::DefaultConfig(sim::RheometerModel::Mv61);
   c.viscous = kNewtonianViscous;
   Start("Mv61.dll", c, rheo::kOptLowRpm);
   if (!sim) return false;
   if (baud) sim->SetLineBaud(baud);
-  return OpenDevice() && lib->Init(device, 0);
+  std::unique_ptr<DriversIni> ini;
+  if (!settings.empty()) ini = std::make_unique<DriversIni>(lib->module, settings);
+  const bool opened = OpenDevice();
+  ini.reset();
+  return opened && lib->Init(device, 0);
 }
 
 bool SimulatedRheometer::OpenDevice() {

@@ -82,6 +82,21 @@ struct DriverLibrary {
   BOOL(WINAPI* GetOmegaCondTime)(DevHandle, uint32_t*, float*);
 };
 
+// "Drivers.ini" next to the driver libraries for the length of a test (the
+// drivers read it when a device is made); the file as it was comes back.
+class DriversIni {
+ public:
+  DriversIni(HMODULE driver, const std::string& text);
+  ~DriversIni();
+  DriversIni(const DriversIni&) = delete;
+  DriversIni& operator=(const DriversIni&) = delete;
+
+ private:
+  bool Read(std::string* text);
+  std::string m_path, m_before;
+  bool m_had = false;
+};
+
 // Starts the simulator of `model` on the partner port and opens the device.
 class SimulatedRheometer : public ::testing::Test {
  protected:
@@ -92,9 +107,10 @@ class SimulatedRheometer : public ::testing::Test {
   bool OpenDevice();
   // Mv61 on a Newtonian sample (torque = kNewtonianViscous x speed) with the speed from the
   // angle, its line paced at `baud` (0: as fast as it goes), opened and initialised; false when
-  // the driver did not get that far.
+  // the driver did not get that far. `settings`: the driver's "Drivers.ini" while the device
+  // is made.
   static constexpr double kNewtonianViscous = 1e-4;
-  bool StartNewtonianLowRpm(int baud = 0);
+  bool StartNewtonianLowRpm(int baud = 0, const std::string& settings = "");
   // DevSupervisor on a thread of its own until StopPolling.
   void StartPolling();
   void StopPolling();

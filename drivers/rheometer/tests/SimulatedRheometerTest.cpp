@@ -248,6 +248,122 @@ TEST_F(SimulatedRheometer, AngleFromAResetWithReadingsTurnsApart) {
   EXPECT_NEAR(Median(speeds), speed, speed * 0.02);
 }
 
+namespace {
+
+// Controlled stress with the speed from the angle on the Newtonian sample,
+// each data set judged against the simulator: its angle is the true angle of
+// one of the simulator's readings, counted from the origin, and its speed
+// the rotor's.
+class AngleRun : public SimulatedRheometer {
+ protected:
+  // Sets the torque for `rad/s` and starts polling; false when refused.
+  bool Turn(double radPerSecond) {
+    if (!lib->SetTorque(device, static_cast<float>(radPerSecond * kNewtonianViscous))) return false;
+    speed = sim->AppliedTorque() / kNewtonianViscous;
+    if (!polling) StartPolling();
+    return true;
+  }
+  // The next data set, its angle matched to a reading from `next` on (next
+  // then moves past it); the reading's index, -1 on a failure.
+  int NextReading(DevGetDataRecord* r) {
+    if (!NextData(r, kSpeedBit | kAngleBit | kTimeBit) || !(r->answer[0] & kAngleBit)) {
+      ADD_FAILURE() << "no data set with an angle";
+      return -1;
+    }
+    const std::vector<double> readings = sim->AngleReadings();
+    const int j = ReadingOf(r->angle, readings, next, origin);
+    if (j < 0) {
+      ADD_FAILURE() << "angle " << r->angle << ", the simulator's last reading "
+                    << readings.back() - origin << " from the origin";
+      return -1;
+    }
+    next = j + 1;
+    return j;
+  }
+  // `count` data sets, each angle a reading's and each speed within
+  // `tolerance` (relative) of the rotor's.
+  void ExpectDataSets(int count, double tolerance) {
+    for (int i = 0; i < count; ++i) {
+      DevGetDataRecord r;
+      const int j = NextReading(&r);
+      if (j < 0) return;
+      ASSERT_TRUE(r.answer[0] & kSpeedBit);
+      EXPECT_NEAR(r.speed, speed, std::fabs(speed) * tolerance)
+          << "data set " << i << ", reading " << j << " of " << sim->AngleReadings().size();
+    }
+  }
+  // Data sets until the fit's window of 15 holds only readings from `from` on.
+  void SkipWhileTheFitHoldsReadingsBefore(size_t from) {
+    DevGetDataRecord r;
+    for (int j = 0; j >= 0 && static_cast<size_t>(j) < from + 14;) j = NextReading(&r);
+  }
+  // An angle reset placed inside the poll's cycle: while the instrument
+  // holds back the poll's angle reply. The origin becomes the reading that
+  // the reset takes (the last one when it returns: the next is held back).
+  void ResetWhileThePollsAngleReplyIsHeld() {
+    const int held = sim->HeldReplies();
+    sim->HoldBackReplies("R WK", {300});
+    const DWORD start = GetTickCount();
+    while (sim->HeldReplies() == held && GetTickCount() - start < 5000) Sleep(1);
+    ASSERT_GT(sim->HeldReplies(), held) << "no angle reading came";
+    ASSERT_TRUE(lib->ResetAngle(device));
+    const std::vector<double> readings = sim->AngleReadings();
+    sim->HoldBackReplies("R WK", {});
+    origin = readings.back();
+    next = readings.size();
+  }
+
+  double speed = 0.0;   // the rotor's, rad/s
+  double origin = 0.0;  // true angle where the driver's angle is 0
+  size_t next = 0;      // the first reading the next data set may report
+};
+
+}  // namespace
+
+// A long run (16,500 rad, no reset) and then a creep at 0.005 rad/s: the
+// creep speed from the angle is as precise as after a short run. The run is
+// a time lapse: before each of its readings the rotor turns 4.5 turns more
+// (as far as the counter can be followed), on an unpaced line without the
+// pause after each reply; the creep is read at 4800 baud.
+TEST_F(AngleRun, CreepAfterALongRun) {
+  ASSERT_TRUE(StartNewtonianLowRpm(0, "[Mv61]\nComWait=1\n"));
+  sim->LapseOnAngleReadings(28.0);
+  ASSERT_TRUE(Turn(0.005));
+  DevGetDataRecord r;
+  do ASSERT_GE(NextReading(&r), 0);
+  while (r.angle < 16500.0f);
+  sim->LapseOnAngleReadings(0.0);
+  sim->SetLineBaud(4800);
+  SkipWhileTheFitHoldsReadingsBefore(sim->AngleReadings().size());
+  EXPECT_NEAR(sim->Speed(), speed, speed * 1e-3) << "the rotor creeps";
+  ExpectDataSets(20, 0.02);
+}
+
+// An angle reset while turning at 40 rad/s, 4800 baud: the angle counts from
+// the reset, and the speed from the angle stays the rotor's.
+TEST_F(AngleRun, ResetWhileTurning) {
+  ASSERT_TRUE(StartNewtonianLowRpm(4800));
+  ASSERT_TRUE(Turn(40.0));
+  SkipWhileTheFitHoldsReadingsBefore(15);
+  ResetWhileThePollsAngleReplyIsHeld();
+  ExpectDataSets(20, 0.02);
+}
+
+// Creep at 0.5 rad/s (at rest for the angle reset, which reads the counter),
+// angle resets inside the poll's cycle, between its angle reading and the
+// fit that takes it: no reading from before a reset reaches a data set after
+// it, and the speed stays the rotor's.
+TEST_F(AngleRun, ResetsInsideThePollCycle) {
+  ASSERT_TRUE(StartNewtonianLowRpm(4800));
+  ASSERT_TRUE(Turn(0.5));
+  SkipWhileTheFitHoldsReadingsBefore(15);
+  for (int reset = 0; reset < 3; ++reset) {
+    SCOPED_TRACE(testing::Message() << "reset " << reset);
+    ResetWhileThePollsAngleReplyIsHeld();
+    ExpectDataSets(5, 0.05);
+  }
+}
+
 TEST_F(SimulatedRheometer, OscillationGivesTheSampleModuli) {
   sim::RheometerConfig c = sim::DefaultConfig(RheometerModel::Mv61);
   c.storageModulus = 1000.0;

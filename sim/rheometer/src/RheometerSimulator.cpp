@@ -294,8 +294,10 @@ std::optional<std::string> RheometerSimulator::Answer(const std::string& command
   DWORD hold = 0;
   {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (!m_holdDelays.empty() && Starts(command, m_holdPrefix.c_str()))
+    if (!m_holdDelays.empty() && Starts(command, m_holdPrefix.c_str())) {
       hold = m_holdDelays[m_holdNext++ % m_holdDelays.size()];
+      if (hold) ++m_held;
+    }
   }
   if (hold) Sleep(hold);
   std::optional<std::string> reply = Reply(command);
@@ -366,14 +368,18 @@ std::optional<std::string> RheometerSimulator::Reply(const std::string& command)
   if (c == "R DZ") return SpeedReply();
   if (c == "W WI" || c == "W WN") {
     m_angleStart = now;
+    m_angleReadTime = -1.0;
     return std::string("OK");
   }
   if (c == "R WK") {
+    m_angle += m_lapse;
     m_angleReadings.push_back(m_angle);
+    m_angleReadTime = now;
     return AngleReply(m_angle);
   }
-  if (c == "R WZ") {
-    snprintf(text, sizeof text, "WZ%08ld", std::lround((now - m_angleStart) * 100.0));
+  if (c == "R WZ") {  // the time of the last angle reading
+    const double at = m_angleReadTime >= 0.0 ? m_angleReadTime : now;
+    snprintf(text, sizeof text, "WZ%08ld", std::lround((at - m_angleStart) * 100.0));
     return std::string(text);
   }
   if (c == "W MM" || c == "W MF" || c == "W MT" || c == "W MN" || c == "W ME") {
@@ -582,6 +588,16 @@ void RheometerSimulator::HoldBackReplies(const std::string& prefix, std::vector<
   m_holdPrefix = prefix;
   m_holdDelays = std::move(delays);
   m_holdNext = 0;
+}
+
+void RheometerSimulator::LapseOnAngleReadings(double radians) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_lapse = radians;
+}
+
+int RheometerSimulator::HeldReplies() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_held;
 }
 
 std::vector<double> RheometerSimulator::AngleReadings() {

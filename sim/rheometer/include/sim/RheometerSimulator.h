@@ -8,8 +8,8 @@
 //   reading is b omega + J domega/dt.
 // - Angle counter: 10^6 pulses per revolution; a reading gives the count
 //   within the turn (6 digits), the turn digit (whole turns mod 10) and the
-//   sign of the position ('R' or 'L'). The rotor starts at 0; a test can park
-//   it anywhere.
+//   sign of the position ('R' or 'L'); its time ("R WZ", 10 ms steps) is that
+//   of the last reading. The rotor starts at 0; a test can park it anywhere.
 // - Oscillation: the torque amplitude comes from the uploaded quarter-period
 //   current words; a viscoelastic sample with storage and loss moduli G', G''
 //   answers with the angle amplitude M A / (S |G*|) (A stress factor, S strain
@@ -93,6 +93,12 @@ class RheometerSimulator : public SerialSimulator {
   // takes its reading only when it answers: readings of a fast rotor then
   // lie turns apart.
   void HoldBackReplies(const std::string& prefix, std::vector<DWORD> delays);
+  // Answers held back so far (counted when the hold begins).
+  int HeldReplies();
+  // Time lapse of a long run: before each "R WK" answer the rotor turns on
+  // by `radians` more than its speed takes it (keep it below five turns, as
+  // far as the counter's reply can be followed); 0 ends it.
+  void LapseOnAngleReadings(double radians);
   // The true rotor angle (rad) of every "R WK" answer so far, in order.
   std::vector<double> AngleReadings();
   int OscStarts();
@@ -133,7 +139,8 @@ class RheometerSimulator : public SerialSimulator {
   double m_targetOmega = 0.0;
   double m_angle = 0.0;
   LARGE_INTEGER m_last{};
-  double m_angleStart = 0.0;  // seconds of the angle measurement start
+  double m_angleStart = 0.0;      // seconds of the angle measurement start
+  double m_angleReadTime = -1.0;  // seconds of the last angle reading since then
   std::string m_channel = "MM";
   // Oscillation.
   int m_divider = 1;
@@ -164,7 +171,9 @@ class RheometerSimulator : public SerialSimulator {
   std::string m_holdPrefix;
   std::vector<DWORD> m_holdDelays;
   size_t m_holdNext = 0;
+  int m_held = 0;
   std::vector<double> m_angleReadings;
+  double m_lapse = 0.0;
 };
 
 }  // namespace sim
