@@ -95,7 +95,7 @@ k_PlotraManager::k_PlotraManager() {
 k_PlotraManager::~k_PlotraManager() {
   // A worker ending after the unload has signalled m_finished and waits on
   // no handle of ours.
-  for (HANDLE h : {m_thread, m_stopRequest, m_finished, m_parked, m_parkRequest})
+  for (HANDLE h : {m_stopRequest, m_finished, m_parked, m_parkRequest})
     if (h) CloseHandle(h);
   if (DWORD id = m_threadId.load()) {
     ClearWorkerThreadId(id);
@@ -103,53 +103,46 @@ k_PlotraManager::~k_PlotraManager() {
   }
 }
 
-bool k_PlotraManager::Start() {
-  if (m_thread) return false;
-  DWORD id = 0;
-  m_thread = CreateThread(nullptr, 0, &k_PlotraManager::threadMain, this, 0, &id);
-  if (!m_thread) {
-    m_status = Invalid;
-    return false;
-  }
-  m_threadId = id;
-  SetWorkerThreadId(id);
-  // From the start: a wait the worker enters before an unload must end on
-  // the unload's request too.
-  SetWorkerParkEvents(m_parkRequest, m_parked);
-  m_status = Running;
-  return true;
-}
-
 void k_PlotraManager::Suspend() {
-  if (m_thread && m_status == Running && SuspendThread(m_thread) != DWORD(-1)) m_status = Suspended;
+  HANDLE thread = ThreadHandle();
+  if (thread && m_status == Running && SuspendThread(thread) != DWORD(-1)) m_status = Suspended;
 }
 
 void k_PlotraManager::Resume() {
-  if (m_thread && m_status == Suspended && ResumeThread(m_thread) != DWORD(-1)) m_status = Running;
+  HANDLE thread = ThreadHandle();
+  if (thread && m_status == Suspended && ResumeThread(thread) != DWORD(-1)) m_status = Running;
 }
 
+bool k_PlotraManager::OpenForCommands() { return m_start.OpenForCommands(); }
+
 void k_PlotraManager::TerminateRequest() {
+  m_start.Close();
   m_terminate = true;
   SetEvent(m_stopRequest);
 }
 
 bool k_PlotraManager::WaitForExit(DWORD timeoutMs) {
-  if (!m_thread) return true;
-  return WaitForSingleObject(m_thread, timeoutMs) == WAIT_OBJECT_0;
+  HANDLE thread = ThreadHandle();
+  if (!thread) return true;
+  return WaitForSingleObject(thread, timeoutMs) == WAIT_OBJECT_0;
 }
 
 DWORD WINAPI k_PlotraManager::threadMain(void* p) {
   auto* self = static_cast<k_PlotraManager*>(p);
+  const DWORD id = GetCurrentThreadId();
+  self->m_threadId = id;
+  SetWorkerThreadId(id);
+  // From the start: a wait the worker enters before an unload must end on
+  // the unload's request too.
+  SetWorkerParkEvents(self->m_parkRequest, self->m_parked);
+  self->m_status = Running;
   self->m_entered = true;
-  if (self->m_start.WaitForFirstCommand(self->m_stopRequest)) {
+  {
     // The unload waits for this thread to close its views: the windows it
     // makes answer the pointer and the activation without loading images.
     TSystemImageHook images;
     self->m_start.Opened();
     self->Run();
-  } else {
-    // Stopped before any command: nothing pushed from here on could run.
-    self->m_stack.Close();
   }
   if (self->m_unloading) endAfterUnload(self->m_finished);
   self->m_status = Finished;
@@ -159,9 +152,8 @@ DWORD WINAPI k_PlotraManager::threadMain(void* p) {
 void k_PlotraManager::endAfterUnload(HANDLE finished) {
   // One call signals and waits, so no instruction of this library runs
   // after the unloading thread has seen the signal; the manager may be gone
-  // from then on. The unloading thread ends the wait with exitThreadApc, or
-  // ends the thread in it. The wait is on the process itself, which no
-  // unload closes.
+  // from then on. The unloading thread ends the wait with exitThreadApc. The
+  // wait is on the process itself, which no unload closes.
   SignalObjectAndWait(finished, GetCurrentProcess(), INFINITE, TRUE);
   for (;;) SleepEx(INFINITE, TRUE);  // only after some other APC
 }
@@ -192,35 +184,32 @@ void k_PlotraManager::WaitBetweenPasses() {
 }
 
 k_PlotraManager::TUnloadEnd k_PlotraManager::StopForUnload() {
-  if (!m_thread || m_status == Finished) return EndedItself;
+  // Without a command there is no thread, and from here on none is made.
+  HANDLE thread = m_start.Close();
+  if (!thread) {
+    m_status = Finished;
+    return NeverMade;
+  }
+  if (m_status == Finished) return EndedItself;
   if (!m_entered) {
-    // The thread has not reached the library yet; the loader holds it, and
-    // ending it there is safe.
-    TerminateThread(m_thread, EndedBeforeStart);
-    WaitForSingleObject(m_thread, kUnloadEndTimeoutMs);
+    // Made by a command that came just now, it has not reached the library
+    // yet; the loader holds it, and ending it there is safe.
+    TerminateThread(thread, EndedBeforeStart);
+    WaitForSingleObject(thread, kUnloadEndTimeoutMs);
     SetWorkerParkEvents(nullptr, nullptr);
     m_status = Finished;
     return EndedBeforeStart;
   }
   if (m_status == Suspended) Resume();
-  // A worker that never had a command sleeps in a kernel wait, has no
-  // windows and leaves from there: nothing here touches the window system.
-  const bool windows = !m_start.CloseUnopened();
   const DWORD id = m_threadId.load();
-  if (windows) {
-    BindForUnload();
-    hideThreadWindows(id);
-  }
+  BindForUnload();
+  hideThreadWindows(id);
   m_unloading = true;
   SetEvent(m_stopRequest);
   HANDLE ends[2] = {m_finished, m_parked};
   DWORD r = WAIT_TIMEOUT;
   for (const ULONGLONG start = GetTickCount64();
        r == WAIT_TIMEOUT && GetTickCount64() - start < kUnloadFinishTimeoutMs;) {
-    if (!windows) {
-      r = WaitForMultipleObjects(2, ends, FALSE, 50);
-      continue;
-    }
     // Its modal loop, if any, is cancelled, again while the wait lasts for
     // one that opens just now. The worker may send to windows of this
     // thread while it closes the views.
@@ -229,17 +218,10 @@ k_PlotraManager::TUnloadEnd k_PlotraManager::StopForUnload() {
   }
   TUnloadEnd end = EndedItself;
   if (r == WAIT_OBJECT_0) {
-    if (windows) {
-      // The worker has left the library's code; its end needs the loader
-      // lock and completes as soon as the unload returns.
-      QueueUserAPC(exitThreadApc(), m_thread, EndedItself);
-    } else {
-      // A worker that never had a command is ended in its last wait, where
-      // it holds no lock: right after the load, an APC that made it end
-      // itself could bring that wait back into this library's code once the
-      // library is gone (seen under load).
-      TerminateThread(m_thread, EndedItself);
-    }
+    // The worker has left the library's code; its end needs the loader lock
+    // and completes as soon as the unload returns. Ended so, and not by
+    // TerminateThread, the thread's stack goes with it.
+    QueueUserAPC(exitThreadApc(), thread, EndedItself);
   } else {
     // Held by something outside the library: the worker parks from the wait
     // it is in and is ended there. Parked in a kernel wait it holds no
@@ -251,9 +233,9 @@ k_PlotraManager::TUnloadEnd k_PlotraManager::StopForUnload() {
                   WaitForSingleObject(m_parked, kUnloadParkTimeoutMs) == WAIT_OBJECT_0;
     // Parked, it holds no lock of the queue: callers still waiting are told.
     if (parked) m_stack.Close();
-    TerminateThread(m_thread, EndedByForce);
+    TerminateThread(thread, EndedByForce);
     // A thread ended this way needs no loader lock to finish.
-    WaitForSingleObject(m_thread, kUnloadEndTimeoutMs);
+    WaitForSingleObject(thread, kUnloadEndTimeoutMs);
     reportForcedEnd();
     end = EndedByForce;
   }
