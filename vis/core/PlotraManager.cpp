@@ -30,14 +30,6 @@ constexpr DWORD kUnloadParkTimeoutMs = 2000;
 // How long the unloading thread waits for a thread ended by force to be gone.
 constexpr DWORD kUnloadEndTimeoutMs = 2000;
 
-// The worker's end after the unload: the system's ExitThread itself run as
-// an APC (same calling convention, the code in the low word), so that the
-// thread leaves from a wait in the system's code and never runs code of this
-// library again, which may be gone by the time the APC runs.
-PAPCFUNC exitThreadApc() {
-  return reinterpret_cast<PAPCFUNC>(reinterpret_cast<void*>(&ExitThread));
-}
-
 // Ends the modal loop the worker may sit in as the user's Cancel would: a
 // dialog (a print dialog) gets Cancel, any other window a cancel of its mode
 // (a context menu, a move or size loop). A quit message would not do: a
@@ -127,35 +119,29 @@ bool k_PlotraManager::WaitForExit(DWORD timeoutMs) {
   return WaitForSingleObject(thread, timeoutMs) == WAIT_OBJECT_0;
 }
 
-DWORD WINAPI k_PlotraManager::threadMain(void* p) {
-  auto* self = static_cast<k_PlotraManager*>(p);
+HANDLE PlotraWorkerBody(void* worker) { return static_cast<k_PlotraManager*>(worker)->RunThread(); }
+
+HANDLE k_PlotraManager::RunThread() {
   const DWORD id = GetCurrentThreadId();
-  self->m_threadId = id;
+  m_threadId = id;
   SetWorkerThreadId(id);
   // From the start: a wait the worker enters before an unload must end on
   // the unload's request too.
-  SetWorkerParkEvents(self->m_parkRequest, self->m_parked);
-  self->m_status = Running;
-  self->m_entered = true;
+  SetWorkerParkEvents(m_parkRequest, m_parked);
+  m_status = Running;
+  m_entered = true;
   {
     // The unload waits for this thread to close its views: the windows it
     // makes answer the pointer and the activation without loading images.
     TSystemImageHook images;
-    self->m_start.Opened();
-    self->Run();
+    m_start.Opened();
+    Run();
   }
-  if (self->m_unloading) endAfterUnload(self->m_finished);
-  self->m_status = Finished;
-  return 0;
-}
-
-void k_PlotraManager::endAfterUnload(HANDLE finished) {
-  // One call signals and waits, so no instruction of this library runs
-  // after the unloading thread has seen the signal; the manager may be gone
-  // from then on. The unloading thread ends the wait with exitThreadApc. The
-  // wait is on the process itself, which no unload closes.
-  SignalObjectAndWait(finished, GetCurrentProcess(), INFINITE, TRUE);
-  for (;;) SleepEx(INFINITE, TRUE);  // only after some other APC
+  // At unload the entry signals this on its way out of the library; the
+  // manager may be gone from then on.
+  if (m_unloading) return m_finished;
+  m_status = Finished;
+  return nullptr;
 }
 
 int k_PlotraManager::Run() {
@@ -217,12 +203,9 @@ k_PlotraManager::TUnloadEnd k_PlotraManager::StopForUnload() {
     r = WaitPumping(2, ends, 50);
   }
   TUnloadEnd end = EndedItself;
-  if (r == WAIT_OBJECT_0) {
-    // The worker has left the library's code; its end needs the loader lock
-    // and completes as soon as the unload returns. Ended so, and not by
-    // TerminateThread, the thread's stack goes with it.
-    QueueUserAPC(exitThreadApc(), thread, EndedItself);
-  } else {
+  // Finished, the worker has left the library's code (WorkerEntry.h); its
+  // end needs the loader lock and completes as soon as the unload returns.
+  if (r != WAIT_OBJECT_0) {
     // Held by something outside the library: the worker parks from the wait
     // it is in and is ended there. Parked in a kernel wait it holds no
     // runtime lock; only locks of this library stay held, and it is going.

@@ -7,6 +7,7 @@
 
 #include "PlotraExport.h"
 #include "VisStack.h"
+#include "WorkerEntry.h"
 #include "WorkerStart.h"
 
 #include <windows.h>
@@ -54,15 +55,20 @@ class PLOTRA_API k_PlotraManager {
 
   // Stops the worker from the library's unload, under the loader lock. The
   // worker closes every view on its own thread, leaves its loop and reports
-  // that it has finished, pumping the caller's messages meanwhile; it then
-  // ends from a wait outside the library's code, so the thread's end (which
-  // needs the loader lock) completes once the unload has returned. A worker
+  // that it has finished, pumping the caller's messages meanwhile; it
+  // reports that as it leaves the library's code (WorkerEntry.h), and the
+  // thread's end (which needs the loader lock) completes once the unload has
+  // returned. A worker
   // that cannot finish in time is parked and ended by force. Without a
   // command there is no thread: nothing is ended, nothing waited for, and no
   // thread is made afterwards. Never hangs.
   TUnloadEnd StopForUnload();
 
   k_VisStack& Stack() { return m_stack; }
+
+  // The worker thread's body (see WorkerEntry.h): runs the worker until it
+  // is stopped; returns the event to signal on the way out at unload.
+  HANDLE RunThread();
 
   // Before a thread other than the worker pushes a command: the first time
   // the worker's thread is made, and the caller waits until it can take
@@ -93,8 +99,6 @@ class PLOTRA_API k_PlotraManager {
   void CloseViewHere(uint16_t handle);
 
  private:
-  static DWORD WINAPI threadMain(void* self);
-  [[noreturn]] static void endAfterUnload(HANDLE finished);
   void runHandler(uint32_t code, t_command* record);
   void ExecObjTrace(int phase, const t_command* record, uint32_t code);
 
@@ -112,7 +116,7 @@ class PLOTRA_API k_PlotraManager {
   void ExecObjGETVALUE(t_command* r);
 
   k_VisStack m_stack{kQueueSlots};
-  WorkerStart m_start{&k_PlotraManager::threadMain, this};
+  WorkerStart m_start{&PlotraWorkerEntry, this};
   std::atomic<DWORD> m_threadId{0};
   std::atomic<int> m_status{Created};
   std::atomic<bool> m_terminate{false};

@@ -11,8 +11,9 @@
 //   1     the library did not load, a command failed or the worker did not end,
 //   2     a thread was made without a command,
 //   3     the first commands made other than one thread.
+#include <testing/ProcessThreads.h>
+
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -30,17 +31,6 @@ typedef bool(WINAPI* RunFn)(uint16_t, bool, bool);
 CreateFn visCreate;
 RunFn visRun;
 HANDLE go;
-
-std::set<DWORD> processThreads() {
-  std::set<DWORD> ids;
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  THREADENTRY32 t = {};
-  t.dwSize = sizeof t;
-  for (BOOL more = Thread32First(snap, &t); more; more = Thread32Next(snap, &t))
-    if (t.th32OwnerProcessID == GetCurrentProcessId()) ids.insert(t.th32ThreadID);
-  CloseHandle(snap);
-  return ids;
-}
 
 // Waits for the others, then opens and shows a view: 0 when that worked.
 DWORD WINAPI giveFirstCommand(void*) {
@@ -74,7 +64,7 @@ bool giveFirstCommands(int count) {
 int main(int argc, char** argv) {
   const DWORD runMs = argc > 1 ? DWORD(atoi(argv[1])) : 0;
   const int commandThreads = argc > 2 ? atoi(argv[2]) : 0;
-  const std::set<DWORD> before = processThreads();
+  const std::set<DWORD> before = testing_ui::ProcessThreadIds();
   HMODULE plotra = LoadLibraryA("Plotra.dll");
   if (!plotra) return 1;
   visCreate =
@@ -84,7 +74,7 @@ int main(int argc, char** argv) {
   if (commandThreads > 0 && !giveFirstCommands(commandThreads)) return 1;
 
   std::vector<DWORD> made;
-  for (DWORD id : processThreads())
+  for (DWORD id : testing_ui::ProcessThreadIds())
     if (!before.count(id)) made.push_back(id);
   if (commandThreads == 0 && !made.empty()) {
     printf("%zu threads made without a command\n", made.size());

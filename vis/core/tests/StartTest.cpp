@@ -10,11 +10,11 @@
 #include "PlotraManager.h"
 
 #include <testing/Paths.h>
+#include <testing/ProcessThreads.h>
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
@@ -61,17 +61,6 @@ DWORD finish(HostRun& run) {
   CloseHandle(run.process.hThread);
   CloseHandle(run.process.hProcess);
   return code;
-}
-
-std::set<DWORD> processThreads() {
-  std::set<DWORD> ids;
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  THREADENTRY32 t = {};
-  t.dwSize = sizeof t;
-  for (BOOL more = Thread32First(snap, &t); more; more = Thread32Next(snap, &t))
-    if (t.th32OwnerProcessID == GetCurrentProcessId()) ids.insert(t.th32ThreadID);
-  CloseHandle(snap);
-  return ids;
 }
 
 }  // namespace
@@ -138,7 +127,7 @@ TEST(PlotraStart, FirstCommandRacingTheStop) {
   auto unlockLoader = reinterpret_cast<UnlockFn>(
       reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrUnlockLoaderLock")));
   ASSERT_TRUE(lockLoader && unlockLoader);
-  const size_t threadsBefore = processThreads().size();
+  const size_t threadsBefore = testing_ui::ProcessThreadIds().size();
   int taken = 0, endedItself = 0, neverMade = 0, endedBeforeStart = 0;
   for (int round = 0; round < kRounds; ++round) {
     auto* worker = new k_PlotraManager;
@@ -182,5 +171,5 @@ TEST(PlotraStart, FirstCommandRacingTheStop) {
       "%d rounds: %d commands taken; the stop found no thread %d times, one not yet in the "
       "library %d times, a worker that ended itself %d times\n",
       kRounds, taken, neverMade, endedBeforeStart, endedItself);
-  EXPECT_EQ(processThreads().size(), threadsBefore);
+  EXPECT_EQ(testing_ui::ProcessThreadIds().size(), threadsBefore);
 }

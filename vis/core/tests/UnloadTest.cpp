@@ -8,12 +8,12 @@
 #include <norax/Norax.h>
 #include <norax/ZoNoraxMan.h>
 #include <testing/GdiObjects.h>
+#include <testing/ProcessThreads.h>
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <psapi.h>
-#include <tlhelp32.h>
 
 #include <atomic>
 #include <memory>
@@ -43,18 +43,7 @@ std::set<HWND> processWindows() {
   return windows;
 }
 
-std::set<DWORD> threadIds() {
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  THREADENTRY32 t = {};
-  t.dwSize = sizeof t;
-  std::set<DWORD> ids;
-  for (BOOL more = Thread32First(snap, &t); more; more = Thread32Next(snap, &t))
-    if (t.th32OwnerProcessID == GetCurrentProcessId()) ids.insert(t.th32ThreadID);
-  CloseHandle(snap);
-  return ids;
-}
-
-int processThreads() { return int(threadIds().size()); }
+int processThreads() { return int(testing_ui::ProcessThreadIds().size()); }
 
 // The process's kernel handles, from the system's handle table
 // (GetProcessHandleCount answers 0 under Wine).
@@ -351,14 +340,16 @@ bool bareCycle(bool view, DWORD gapMs, const std::set<DWORD>& threadsBefore) {
     EXPECT_TRUE(h && run(h, true, false));
     EXPECT_TRUE(h && close(h));
     std::set<DWORD> made;
-    for (DWORD id : threadIds())
+    for (DWORD id : testing_ui::ProcessThreadIds())
       if (!threadsBefore.count(id)) made.insert(id);
     EXPECT_EQ(made.size(), 1u) << "threads made by the first command";
     if (!made.empty())
       worker = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, *made.begin());
   }
   Sleep(gapMs);  // the host's own time between its calls
-  if (!view) EXPECT_EQ(threadIds(), threadsBefore) << "a thread was made without a command";
+  if (!view)
+    EXPECT_EQ(testing_ui::ProcessThreadIds(), threadsBefore)
+        << "a thread was made without a command";
   EXPECT_TRUE(FreeLibrary(plotra));
   if (GetModuleHandleA("Plotra.dll")) {
     ADD_FAILURE() << "Plotra.dll still loaded";
@@ -372,13 +363,13 @@ bool bareCycle(bool view, DWORD gapMs, const std::set<DWORD>& threadsBefore) {
     EXPECT_EQ(code, kWorkerEndedItself) << "the worker was not ended by itself";
   }
   if (view)
-    EXPECT_TRUE(waitUntil([&] { return threadIds() == threadsBefore; }))
+    EXPECT_TRUE(waitUntil([&] { return testing_ui::ProcessThreadIds() == threadsBefore; }))
         << processThreads() << " threads, " << threadsBefore.size() << " before";
   return true;
 }
 
 void runBareCycles(bool view, const char* name) {
-  const std::set<DWORD> threadsBefore = threadIds();
+  const std::set<DWORD> threadsBefore = testing_ui::ProcessThreadIds();
   const DWORD gaps[] = {0, 1, 10, 100};
   std::vector<BareFigures> figures;
   for (int i = 0; i < kBareCycles; ++i) {
