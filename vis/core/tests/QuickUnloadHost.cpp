@@ -95,7 +95,10 @@ int main(int argc, char** argv) {
   if (worker &&
       (WaitForSingleObject(worker, 10000) != WAIT_OBJECT_0 || !GetExitCodeThread(worker, &code)))
     code = 1;
-  printf("%d command threads, unload %lu ms later took %llu ms, worker exit code 0x%lX\n",
-         commandThreads, runMs, unload, code);
+  if (worker)
+    printf("%d command threads, unload %lu ms later took %llu ms, worker exit code 0x%lX\n",
+           commandThreads, runMs, unload, code);
+  else
+    printf("no command, no thread, unload %lu ms later took %llu ms\n", runMs, unload);
   return int(code);
 }
