@@ -1,9 +1,8 @@
-// Starting a host that imports Plotra.dll: the library's worker starts with
-// the process while the host goes on loading libraries that register window
-// classes. Run as fresh processes, two at a time beside each other and beside
+// Starting a host that imports Plotra.dll and goes on loading libraries that
+// register window classes before its first command makes the library's
+// worker. Run as fresh processes, two at a time beside each other and beside
 // the other GUI tests, and with start-up work of 0 to 7 ms before the host
-// loads them (so the loads meet the worker at different points of its
-// start), the host never hangs. A run that does not finish in a generous time
+// loads them, the host never hangs. A run that does not finish in a generous time
 // is ended and counted, so a hang fails the test instead of holding it up.
 // And a host that unloads the library right after loading it, or right after
 // its first command, sees no thread made or the worker end by itself.

@@ -5,6 +5,8 @@
 // being ended by force (its thread's exit code says which), the process's
 // windows and threads go with it, and the handle and working-set figures stay
 // flat from cycle to cycle. The unload times are printed, not judged.
+// And twenty cycles of Plotra.dll alone, with no command or with an info
+// view in each: no thread is made without a command, and nothing is kept.
 #include <norax/Norax.h>
 #include <norax/ZoNoraxMan.h>
 #include <testing/GdiObjects.h>
