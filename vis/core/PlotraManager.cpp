@@ -29,6 +29,10 @@ constexpr DWORD kUnloadFinishTimeoutMs = 5000;
 constexpr DWORD kUnloadParkTimeoutMs = 2000;
 // How long the unloading thread waits for a thread ended by force to be gone.
 constexpr DWORD kUnloadEndTimeoutMs = 2000;
+// How long the unloading thread waits for a worker made just now to reach
+// the library. Past the loader's start-up of the thread it is there at once;
+// still in it, it waits for the loader lock that the unloading thread holds.
+constexpr DWORD kUnloadEnterTimeoutMs = 300;
 
 // Ends the modal loop the worker may sit in as the user's Cancel would: a
 // dialog (a print dialog) gets Cancel, any other window a cancel of its mode
@@ -82,12 +86,13 @@ k_PlotraManager::k_PlotraManager() {
   m_finished = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   m_parked = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   m_parkRequest = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  m_entered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 }
 
 k_PlotraManager::~k_PlotraManager() {
   // A worker ending after the unload has signalled m_finished and waits on
   // no handle of ours.
-  for (HANDLE h : {m_stopRequest, m_finished, m_parked, m_parkRequest})
+  for (HANDLE h : {m_stopRequest, m_finished, m_parked, m_parkRequest, m_entered})
     if (h) CloseHandle(h);
   if (DWORD id = m_threadId.load()) {
     ClearWorkerThreadId(id);
@@ -129,7 +134,7 @@ HANDLE k_PlotraManager::RunThread() {
   // the unload's request too.
   SetWorkerParkEvents(m_parkRequest, m_parked);
   m_status = Running;
-  m_entered = true;
+  SetEvent(m_entered);
   {
     // The unload waits for this thread to close its views: the windows it
     // makes answer the pointer and the activation without loading images.
@@ -177,9 +182,11 @@ k_PlotraManager::TUnloadEnd k_PlotraManager::StopForUnload() {
     return NeverMade;
   }
   if (m_status == Finished) return EndedItself;
-  if (!m_entered) {
-    // Made by a command that came just now, it has not reached the library
-    // yet; the loader holds it, and ending it there is safe.
+  // Made by a command that came during the unload, the thread may not have
+  // reached the library yet. One that does not reach it in time is held by
+  // the loader, before any code of this library, and ending it there is safe.
+  HANDLE reached[2] = {m_entered, thread};
+  if (WaitForMultipleObjects(2, reached, FALSE, kUnloadEnterTimeoutMs) != WAIT_OBJECT_0) {
     TerminateThread(thread, EndedBeforeStart);
     WaitForSingleObject(thread, kUnloadEndTimeoutMs);
     SetWorkerParkEvents(nullptr, nullptr);

@@ -121,7 +121,7 @@ class PLOTRA_API k_PlotraManager {
   std::atomic<int> m_status{Created};
   std::atomic<bool> m_terminate{false};
   std::atomic<bool> m_unloading{false};  // the unload asks the worker to finish
-  std::atomic<bool> m_entered{false};    // the thread has reached Run
+  HANDLE m_entered = nullptr;            // manual reset: set by the thread in the library
   HANDLE m_stopRequest = nullptr;        // wakes the worker's waits for a stop or the unload
   HANDLE m_finished = nullptr;           // set by the worker as it ends at unload
   HANDLE m_parked = nullptr;             // set by the worker when it parks at unload

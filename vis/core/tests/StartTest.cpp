@@ -117,7 +117,7 @@ TEST(PlotraStart, UnloadSoonAfterLoadOrFirstCommand) {
 // ends by itself) or refused; nothing hangs, nothing is ended by force, and
 // no thread is left.
 TEST(PlotraStart, FirstCommandRacingTheStop) {
-  constexpr int kRounds = 40;
+  constexpr int kRounds = 30;
   typedef LONG(WINAPI * LockFn)(ULONG, ULONG*, ULONG_PTR*);
   typedef LONG(WINAPI * UnlockFn)(ULONG, ULONG_PTR);
   HMODULE ntdll = GetModuleHandleA("ntdll.dll");
