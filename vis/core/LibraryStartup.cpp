@@ -90,9 +90,8 @@ bool PlotraProcessDetach(bool processEnding) {
 }
 
 bool InitLibrary() {
-  // The worker thread runs as soon as the loader lock is free, while the
-  // host may still be loading libraries; it sleeps in a kernel wait until
-  // the host's first command (see WorkerStart.h). Nothing here waits for it.
+  // No thread is made here: the host's first command makes the worker's
+  // thread, outside the loader lock (see WorkerStart.h).
   Manager = new TPlotra;
 
   ProductName = "Kandor Tarvel";

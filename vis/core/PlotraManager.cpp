@@ -29,14 +29,10 @@ constexpr DWORD kUnloadFinishTimeoutMs = 5000;
 constexpr DWORD kUnloadParkTimeoutMs = 2000;
 // How long the unloading thread waits for a thread ended by force to be gone.
 constexpr DWORD kUnloadEndTimeoutMs = 2000;
-
-// The worker's end after the unload: the system's ExitThread itself run as
-// an APC (same calling convention, the code in the low word), so that the
-// thread leaves from a wait in the system's code and never runs code of this
-// library again, which may be gone by the time the APC runs.
-PAPCFUNC exitThreadApc() {
-  return reinterpret_cast<PAPCFUNC>(reinterpret_cast<void*>(&ExitThread));
-}
+// How long the unloading thread waits for a worker made just now to reach
+// the library. Past the loader's start-up of the thread it is there at once;
+// still in it, it waits for the loader lock that the unloading thread holds.
+constexpr DWORD kUnloadEnterTimeoutMs = 300;
 
 // Ends the modal loop the worker may sit in as the user's Cancel would: a
 // dialog (a print dialog) gets Cancel, any other window a cancel of its mode
@@ -90,12 +86,13 @@ k_PlotraManager::k_PlotraManager() {
   m_finished = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   m_parked = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   m_parkRequest = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  m_entered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 }
 
 k_PlotraManager::~k_PlotraManager() {
   // A worker ending after the unload has signalled m_finished and waits on
   // no handle of ours.
-  for (HANDLE h : {m_thread, m_stopRequest, m_finished, m_parked, m_parkRequest})
+  for (HANDLE h : {m_stopRequest, m_finished, m_parked, m_parkRequest, m_entered})
     if (h) CloseHandle(h);
   if (DWORD id = m_threadId.load()) {
     ClearWorkerThreadId(id);
@@ -103,67 +100,53 @@ k_PlotraManager::~k_PlotraManager() {
   }
 }
 
-bool k_PlotraManager::Start() {
-  if (m_thread) return false;
-  DWORD id = 0;
-  m_thread = CreateThread(nullptr, 0, &k_PlotraManager::threadMain, this, 0, &id);
-  if (!m_thread) {
-    m_status = Invalid;
-    return false;
-  }
+void k_PlotraManager::Suspend() {
+  HANDLE thread = ThreadHandle();
+  if (thread && m_status == Running && SuspendThread(thread) != DWORD(-1)) m_status = Suspended;
+}
+
+void k_PlotraManager::Resume() {
+  HANDLE thread = ThreadHandle();
+  if (thread && m_status == Suspended && ResumeThread(thread) != DWORD(-1)) m_status = Running;
+}
+
+bool k_PlotraManager::OpenForCommands() { return m_start.OpenForCommands(); }
+
+void k_PlotraManager::TerminateRequest() {
+  m_start.Close();
+  m_terminate = true;
+  SetEvent(m_stopRequest);
+}
+
+bool k_PlotraManager::WaitForExit(DWORD timeoutMs) {
+  HANDLE thread = ThreadHandle();
+  if (!thread) return true;
+  return WaitForSingleObject(thread, timeoutMs) == WAIT_OBJECT_0;
+}
+
+HANDLE PlotraWorkerBody(void* worker) { return static_cast<k_PlotraManager*>(worker)->RunThread(); }
+
+HANDLE k_PlotraManager::RunThread() {
+  const DWORD id = GetCurrentThreadId();
   m_threadId = id;
   SetWorkerThreadId(id);
   // From the start: a wait the worker enters before an unload must end on
   // the unload's request too.
   SetWorkerParkEvents(m_parkRequest, m_parked);
   m_status = Running;
-  return true;
-}
-
-void k_PlotraManager::Suspend() {
-  if (m_thread && m_status == Running && SuspendThread(m_thread) != DWORD(-1)) m_status = Suspended;
-}
-
-void k_PlotraManager::Resume() {
-  if (m_thread && m_status == Suspended && ResumeThread(m_thread) != DWORD(-1)) m_status = Running;
-}
-
-void k_PlotraManager::TerminateRequest() {
-  m_terminate = true;
-  SetEvent(m_stopRequest);
-}
-
-bool k_PlotraManager::WaitForExit(DWORD timeoutMs) {
-  if (!m_thread) return true;
-  return WaitForSingleObject(m_thread, timeoutMs) == WAIT_OBJECT_0;
-}
-
-DWORD WINAPI k_PlotraManager::threadMain(void* p) {
-  auto* self = static_cast<k_PlotraManager*>(p);
-  self->m_entered = true;
-  if (self->m_start.WaitForFirstCommand(self->m_stopRequest)) {
+  SetEvent(m_entered);
+  {
     // The unload waits for this thread to close its views: the windows it
     // makes answer the pointer and the activation without loading images.
     TSystemImageHook images;
-    self->m_start.Opened();
-    self->Run();
-  } else {
-    // Stopped before any command: nothing pushed from here on could run.
-    self->m_stack.Close();
+    m_start.Opened();
+    Run();
   }
-  if (self->m_unloading) endAfterUnload(self->m_finished);
-  self->m_status = Finished;
-  return 0;
-}
-
-void k_PlotraManager::endAfterUnload(HANDLE finished) {
-  // One call signals and waits, so no instruction of this library runs
-  // after the unloading thread has seen the signal; the manager may be gone
-  // from then on. The unloading thread ends the wait with exitThreadApc, or
-  // ends the thread in it. The wait is on the process itself, which no
-  // unload closes.
-  SignalObjectAndWait(finished, GetCurrentProcess(), INFINITE, TRUE);
-  for (;;) SleepEx(INFINITE, TRUE);  // only after some other APC
+  // At unload the entry signals this on its way out of the library; the
+  // manager may be gone from then on.
+  if (m_unloading) return m_finished;
+  m_status = Finished;
+  return nullptr;
 }
 
 int k_PlotraManager::Run() {
@@ -192,35 +175,34 @@ void k_PlotraManager::WaitBetweenPasses() {
 }
 
 k_PlotraManager::TUnloadEnd k_PlotraManager::StopForUnload() {
-  if (!m_thread || m_status == Finished) return EndedItself;
-  if (!m_entered) {
-    // The thread has not reached the library yet; the loader holds it, and
-    // ending it there is safe.
-    TerminateThread(m_thread, EndedBeforeStart);
-    WaitForSingleObject(m_thread, kUnloadEndTimeoutMs);
+  // Without a command there is no thread, and from here on none is made.
+  HANDLE thread = m_start.Close();
+  if (!thread) {
+    m_status = Finished;
+    return NeverMade;
+  }
+  if (m_status == Finished) return EndedItself;
+  // Made by a command that came during the unload, the thread may not have
+  // reached the library yet. One that does not reach it in time is held by
+  // the loader, before any code of this library, and ending it there is safe.
+  HANDLE reached[2] = {m_entered, thread};
+  if (WaitForMultipleObjects(2, reached, FALSE, kUnloadEnterTimeoutMs) != WAIT_OBJECT_0) {
+    TerminateThread(thread, EndedBeforeStart);
+    WaitForSingleObject(thread, kUnloadEndTimeoutMs);
     SetWorkerParkEvents(nullptr, nullptr);
     m_status = Finished;
     return EndedBeforeStart;
   }
   if (m_status == Suspended) Resume();
-  // A worker that never had a command sleeps in a kernel wait, has no
-  // windows and leaves from there: nothing here touches the window system.
-  const bool windows = !m_start.CloseUnopened();
   const DWORD id = m_threadId.load();
-  if (windows) {
-    BindForUnload();
-    hideThreadWindows(id);
-  }
+  BindForUnload();
+  hideThreadWindows(id);
   m_unloading = true;
   SetEvent(m_stopRequest);
   HANDLE ends[2] = {m_finished, m_parked};
   DWORD r = WAIT_TIMEOUT;
   for (const ULONGLONG start = GetTickCount64();
        r == WAIT_TIMEOUT && GetTickCount64() - start < kUnloadFinishTimeoutMs;) {
-    if (!windows) {
-      r = WaitForMultipleObjects(2, ends, FALSE, 50);
-      continue;
-    }
     // Its modal loop, if any, is cancelled, again while the wait lasts for
     // one that opens just now. The worker may send to windows of this
     // thread while it closes the views.
@@ -228,19 +210,9 @@ k_PlotraManager::TUnloadEnd k_PlotraManager::StopForUnload() {
     r = WaitPumping(2, ends, 50);
   }
   TUnloadEnd end = EndedItself;
-  if (r == WAIT_OBJECT_0) {
-    if (windows) {
-      // The worker has left the library's code; its end needs the loader
-      // lock and completes as soon as the unload returns.
-      QueueUserAPC(exitThreadApc(), m_thread, EndedItself);
-    } else {
-      // A worker that never had a command is ended in its last wait, where
-      // it holds no lock: right after the load, an APC that made it end
-      // itself could bring that wait back into this library's code once the
-      // library is gone (seen under load).
-      TerminateThread(m_thread, EndedItself);
-    }
-  } else {
+  // Finished, the worker has left the library's code (WorkerEntry.h); its
+  // end needs the loader lock and completes as soon as the unload returns.
+  if (r != WAIT_OBJECT_0) {
     // Held by something outside the library: the worker parks from the wait
     // it is in and is ended there. Parked in a kernel wait it holds no
     // runtime lock; only locks of this library stay held, and it is going.
@@ -251,9 +223,9 @@ k_PlotraManager::TUnloadEnd k_PlotraManager::StopForUnload() {
                   WaitForSingleObject(m_parked, kUnloadParkTimeoutMs) == WAIT_OBJECT_0;
     // Parked, it holds no lock of the queue: callers still waiting are told.
     if (parked) m_stack.Close();
-    TerminateThread(m_thread, EndedByForce);
+    TerminateThread(thread, EndedByForce);
     // A thread ended this way needs no loader lock to finish.
-    WaitForSingleObject(m_thread, kUnloadEndTimeoutMs);
+    WaitForSingleObject(thread, kUnloadEndTimeoutMs);
     reportForcedEnd();
     end = EndedByForce;
   }

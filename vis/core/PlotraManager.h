@@ -1,12 +1,13 @@
 // k_PlotraManager: the worker thread that owns every view. It takes command
 // records from its queue, runs at most six per pass, refreshes the shown
 // views by their period, polls their layout dialogs and serves its windows,
-// then waits up to 5 ms for the next command or message. Until the host's
-// first command it only sleeps in a kernel wait (see WorkerStart.h).
+// then waits up to 5 ms for the next command or message. Its thread is made
+// by the host's first command (see WorkerStart.h).
 #pragma once
 
 #include "PlotraExport.h"
 #include "VisStack.h"
+#include "WorkerEntry.h"
 #include "WorkerStart.h"
 
 #include <windows.h>
@@ -23,9 +24,10 @@ class PLOTRA_API k_PlotraManager {
   static constexpr DWORD kPassSleepMs = 5;
 
   k_PlotraManager();
-  // Asks the thread to leave its loop after the current pass.
+  // Asks the thread to leave its loop after the current pass; a thread not
+  // made yet never will be.
   virtual void TerminateRequest();
-  // The thread must have ended (or never started) before destruction.
+  // The thread must have ended (or never been made) before destruction.
   virtual ~k_PlotraManager();
   // The thread body: passes until the terminate request; 0.
   virtual int Run();
@@ -33,14 +35,13 @@ class PLOTRA_API k_PlotraManager {
   k_PlotraManager(const k_PlotraManager&) = delete;
   k_PlotraManager& operator=(const k_PlotraManager&) = delete;
 
-  bool Start();
   void Suspend();
   void Resume();
   TStatus GetStatus() const { return TStatus(m_status.load()); }
   bool IsWorkerThread() const { return GetCurrentThreadId() == m_threadId.load(); }
   DWORD ThreadId() const { return m_threadId.load(); }
-  // Signalled when the thread has ended; null before Start.
-  HANDLE ThreadHandle() const { return m_thread; }
+  // Signalled when the thread has ended; null before the first command.
+  HANDLE ThreadHandle() const { return m_start.Thread(); }
   // Waits for the thread's end; true when it ended within the time.
   bool WaitForExit(DWORD timeoutMs = INFINITE);
 
@@ -49,24 +50,30 @@ class PLOTRA_API k_PlotraManager {
     EndedItself = 0,          // closed its views, left its loop and ended
     EndedBeforeStart = 0xB5,  // unloaded before the thread reached the library
     EndedByForce = 0xF0,      // stuck outside the library's reach: ended by force
+    NeverMade = 0x100,        // no command came: there was no thread (no exit code)
   };
 
   // Stops the worker from the library's unload, under the loader lock. The
   // worker closes every view on its own thread, leaves its loop and reports
-  // that it has finished, pumping the caller's messages meanwhile; it then
-  // ends from a wait outside the library's code, so the thread's end (which
-  // needs the loader lock) completes once the unload has returned. A worker
-  // that cannot finish in time is parked and ended by force. A worker that
-  // never had a command leaves its kernel wait at once, and nothing on this
-  // way touches the window system. Never hangs.
+  // that it has finished, pumping the caller's messages meanwhile; it
+  // reports that as it leaves the library's code (WorkerEntry.h), and the
+  // thread's end (which needs the loader lock) completes once the unload has
+  // returned. A worker
+  // that cannot finish in time is parked and ended by force. Without a
+  // command there is no thread: nothing is ended, nothing waited for, and no
+  // thread is made afterwards. Never hangs.
   TUnloadEnd StopForUnload();
 
   k_VisStack& Stack() { return m_stack; }
 
+  // The worker thread's body (see WorkerEntry.h): runs the worker until it
+  // is stopped; returns the event to signal on the way out at unload.
+  HANDLE RunThread();
+
   // Before a thread other than the worker pushes a command: the first time
-  // the worker is brought to the window system, and the caller waits for it.
-  // False when the worker takes no commands (it stopped before the first).
-  bool OpenForCommands() { return m_start.OpenForCommands(m_thread); }
+  // the worker's thread is made, and the caller waits until it can take
+  // commands. False when the worker takes no commands (it was stopped).
+  bool OpenForCommands();
 
   // One pass of the worker: up to six commands, then the periodic work for
   // every shown view. Returns the number of commands run.
@@ -92,8 +99,6 @@ class PLOTRA_API k_PlotraManager {
   void CloseViewHere(uint16_t handle);
 
  private:
-  static DWORD WINAPI threadMain(void* self);
-  [[noreturn]] static void endAfterUnload(HANDLE finished);
   void runHandler(uint32_t code, t_command* record);
   void ExecObjTrace(int phase, const t_command* record, uint32_t code);
 
@@ -111,13 +116,12 @@ class PLOTRA_API k_PlotraManager {
   void ExecObjGETVALUE(t_command* r);
 
   k_VisStack m_stack{kQueueSlots};
-  WorkerStart m_start;
-  HANDLE m_thread = nullptr;
+  WorkerStart m_start{&PlotraWorkerEntry, this};
   std::atomic<DWORD> m_threadId{0};
   std::atomic<int> m_status{Created};
   std::atomic<bool> m_terminate{false};
   std::atomic<bool> m_unloading{false};  // the unload asks the worker to finish
-  std::atomic<bool> m_entered{false};    // the thread has reached Run
+  HANDLE m_entered = nullptr;            // manual reset: set by the thread in the library
   HANDLE m_stopRequest = nullptr;        // wakes the worker's waits for a stop or the unload
   HANDLE m_finished = nullptr;           // set by the worker as it ends at unload
   HANDLE m_parked = nullptr;             // set by the worker when it parks at unload

@@ -85,7 +85,7 @@ void applyShowBytes(k_FileDef* fileDefs, const std::vector<int>& files,
 void SetStatisticPrivilegeHook(bool (*hook)()) { g_statisticPrivilegeHook = hook; }
 void SetViewMenuHandler(ViewMenuCallback handler) { g_viewMenuHandler = handler; }
 
-TPlotra::TPlotra() : m_pWorker(new k_PlotraManager) { m_pWorker->Start(); }
+TPlotra::TPlotra() : m_pWorker(new k_PlotraManager) {}
 
 TPlotra::~TPlotra() {
   if (m_pWorker) closeAllAndStop(false);
@@ -133,6 +133,7 @@ bool TPlotra::queue(uint32_t code, t_command* record, bool wait, bool* ran) {
     ReleaseCommandRecord(code, record);
     return false;
   }
+  // The first command makes the worker's thread (see WorkerStart.h).
   if (!m_pWorker->IsWorkerThread() && !m_pWorker->OpenForCommands()) {
     ReleaseCommandRecord(code, record);
     return false;

@@ -26,7 +26,8 @@ class TWindow;
 
 class PLOTRA_API TPlotra {
  public:
-  // Creates the worker with its queue and starts its thread.
+  // Creates the worker with its queue; its thread is made by the first
+  // command, so a library that never has one owns no thread.
   TPlotra();
   // Without a prior Shutdown: closes every view, stops the worker and waits
   // for its end without pumping messages.

@@ -1,21 +1,26 @@
-// Starting a host that imports Plotra.dll: the library's worker starts with
-// the process while the host goes on loading libraries that register window
-// classes. Run as fresh processes, two at a time beside each other and beside
+// Starting a host that imports Plotra.dll and goes on loading libraries that
+// register window classes before its first command makes the library's
+// worker. Run as fresh processes, two at a time beside each other and beside
 // the other GUI tests, and with start-up work of 0 to 7 ms before the host
-// loads them (so the loads meet the worker at different points of its
-// start), the host never hangs. A run that does not finish in a generous time
+// loads them, the host never hangs. A run that does not finish in a generous time
 // is ended and counted, so a hang fails the test instead of holding it up.
-// And a host that unloads the library right after loading it, with no
-// command given, sees the worker end at once by itself.
+// And a host that unloads the library right after loading it, or right after
+// its first command, sees no thread made or the worker end by itself.
+#include "PlotraManager.h"
+
 #include <testing/Paths.h>
+#include <testing/ProcessThreads.h>
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -30,9 +35,9 @@ struct HostRun {
   ULONGLONG started = 0;
 };
 
-bool startHost(HostRun& run, const char* program, int ms) {
+bool startHost(HostRun& run, const char* program, const std::string& arguments) {
   std::string line =
-      "\"" + testing_paths::binaryPath(std::string("bin/") + program) + "\" " + std::to_string(ms);
+      "\"" + testing_paths::binaryPath(std::string("bin/") + program) + "\" " + arguments;
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   run.started = GetTickCount64();
@@ -65,7 +70,8 @@ TEST(PlotraStart, HostThatLoadsLibrariesAtStartNeverHangs) {
   for (int first = 0; first < kRuns; first += kAtOnce) {
     HostRun runs[kAtOnce];
     for (int i = 0; i < kAtOnce; ++i)
-      ASSERT_TRUE(startHost(runs[i], "viscore_start_host.exe", (first + i) % kStartWorkSteps))
+      ASSERT_TRUE(startHost(runs[i], "viscore_start_host.exe",
+                            std::to_string((first + i) % kStartWorkSteps)))
           << GetLastError();
     for (int i = 0; i < kAtOnce; ++i) {
       DWORD code = finish(runs[i]);
@@ -82,14 +88,87 @@ TEST(PlotraStart, HostThatLoadsLibrariesAtStartNeverHangs) {
 }
 
 // The host loads the library first thing, in a fresh process, and unloads it
-// after letting the worker run 0 to 7 ms; its exit code is the worker's.
-TEST(PlotraStart, UnloadRightAfterLoadEndsTheWorkerAtOnce) {
-  constexpr DWORD kEndedItself = 0, kEndedBeforeStart = 0xB5;
-  for (int ms = 0; ms < kStartWorkSteps; ++ms) {
-    HostRun run;
-    ASSERT_TRUE(startHost(run, "viscore_quick_unload_host.exe", ms)) << GetLastError();
-    DWORD code = finish(run);
-    EXPECT_TRUE(code == kEndedItself || code == kEndedBeforeStart)
-        << "worker ran " << ms << " ms: exit code 0x" << std::hex << code;
+// 0 to 7 ms later without a command: the library made no thread, so the
+// unload ends none. With one thread or with eight giving the first command at
+// once (each opening a view) exactly one worker is made, and an unload 0 to
+// 7 ms after those commands returned sees it end by itself. The host's exit
+// code says what it saw.
+TEST(PlotraStart, UnloadSoonAfterLoadOrFirstCommand) {
+  struct Case {
+    int commandThreads;
+    const char* what;
+  } cases[] = {
+      {0, "no command"}, {1, "one thread's first command"}, {8, "eight threads' first command"}};
+  for (const Case& c : cases) {
+    for (int ms = 0; ms < kStartWorkSteps; ++ms) {
+      HostRun run;
+      ASSERT_TRUE(startHost(run, "viscore_quick_unload_host.exe",
+                            std::to_string(ms) + " " + std::to_string(c.commandThreads)))
+          << GetLastError();
+      DWORD code = finish(run);
+      EXPECT_EQ(code, 0u) << c.what << ", unload " << ms << " ms later: exit code 0x" << std::hex
+                          << code;
+    }
   }
+}
+
+// A first command and a stop of the worker that come at once, at different
+// points of the worker's making: the command is either taken (the worker then
+// ends by itself) or refused; nothing hangs, nothing is ended by force, and
+// no thread is left.
+TEST(PlotraStart, FirstCommandRacingTheStop) {
+  constexpr int kRounds = 30;
+  typedef LONG(WINAPI * LockFn)(ULONG, ULONG*, ULONG_PTR*);
+  typedef LONG(WINAPI * UnlockFn)(ULONG, ULONG_PTR);
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  auto lockLoader =
+      reinterpret_cast<LockFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrLockLoaderLock")));
+  auto unlockLoader = reinterpret_cast<UnlockFn>(
+      reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrUnlockLoaderLock")));
+  ASSERT_TRUE(lockLoader && unlockLoader);
+  const size_t threadsBefore = testing_ui::ProcessThreadIds().size();
+  int taken = 0, endedItself = 0, neverMade = 0, endedBeforeStart = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    auto* worker = new k_PlotraManager;
+    HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> opened{-1};
+    std::thread command([&] {
+      WaitForSingleObject(go, INFINITE);
+      opened = worker->OpenForCommands() ? 1 : 0;
+    });
+    SetEvent(go);
+    // From before the thread is made to after the worker has come up.
+    for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < DWORD(round);)
+      YieldProcessor();
+    // As at unload: under the loader lock.
+    ULONG_PTR cookie = 0;
+    lockLoader(0, nullptr, &cookie);
+    k_PlotraManager::TUnloadEnd end = worker->StopForUnload();
+    unlockLoader(0, cookie);
+    // Unless the stop came first, the thread it found stays the worker's.
+    HANDLE thread = nullptr;
+    if (end != k_PlotraManager::NeverMade)
+      DuplicateHandle(GetCurrentProcess(), worker->ThreadHandle(), GetCurrentProcess(), &thread, 0,
+                      FALSE, DUPLICATE_SAME_ACCESS);
+    command.join();
+    CloseHandle(go);
+    EXPECT_NE(end, k_PlotraManager::EndedByForce) << "round " << round;
+    endedItself += end == k_PlotraManager::EndedItself;
+    neverMade += end == k_PlotraManager::NeverMade;
+    endedBeforeStart += end == k_PlotraManager::EndedBeforeStart;
+    if (opened == 1) {
+      ++taken;
+      EXPECT_EQ(end, k_PlotraManager::EndedItself) << "round " << round;
+    }
+    if (thread) {
+      EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0) << "round " << round;
+      CloseHandle(thread);
+    }
+    delete worker;
+  }
+  printf(
+      "%d rounds: %d commands taken; the stop found no thread %d times, one not yet in the "
+      "library %d times, a worker that ended itself %d times\n",
+      kRounds, taken, neverMade, endedBeforeStart, endedItself);
+  EXPECT_EQ(testing_ui::ProcessThreadIds().size(), threadsBefore);
 }

@@ -5,15 +5,17 @@
 // being ended by force (its thread's exit code says which), the process's
 // windows and threads go with it, and the handle and working-set figures stay
 // flat from cycle to cycle. The unload times are printed, not judged.
+// And twenty cycles of Plotra.dll alone, with no command or with an info
+// view in each: no thread is made without a command, and nothing is kept.
 #include <norax/Norax.h>
 #include <norax/ZoNoraxMan.h>
 #include <testing/GdiObjects.h>
+#include <testing/ProcessThreads.h>
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <psapi.h>
-#include <tlhelp32.h>
 
 #include <atomic>
 #include <memory>
@@ -43,16 +45,7 @@ std::set<HWND> processWindows() {
   return windows;
 }
 
-int processThreads() {
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  THREADENTRY32 t = {};
-  t.dwSize = sizeof t;
-  int count = 0;
-  for (BOOL more = Thread32First(snap, &t); more; more = Thread32Next(snap, &t))
-    if (t.th32OwnerProcessID == GetCurrentProcessId()) ++count;
-  CloseHandle(snap);
-  return count;
-}
+int processThreads() { return int(testing_ui::ProcessThreadIds().size()); }
 
 // The process's kernel handles, from the system's handle table
 // (GetProcessHandleCount answers 0 under Wine).
@@ -84,12 +77,14 @@ DWORD handleCount() {
   return count;
 }
 
-size_t workingSet() {
+PROCESS_MEMORY_COUNTERS memoryCounters() {
   PROCESS_MEMORY_COUNTERS m = {};
   m.cb = sizeof m;
   GetProcessMemoryInfo(GetCurrentProcess(), &m, sizeof m);
-  return m.WorkingSetSize;
+  return m;
 }
+
+size_t workingSet() { return memoryCounters().WorkingSetSize; }
 
 template <typename F>
 bool waitUntil(F done, DWORD ms = 10000) {
@@ -312,3 +307,106 @@ TEST(PlotraUnload, WhileOtherProgramsChangeTheActivation) {
   runCycles(1, "print dialog, activation changing", true);
   runCycles(2, "layout sheet, activation changing", true);
 }
+
+namespace {
+
+constexpr int kBareCycles = 20;
+constexpr uint16_t kInfoView = 8;
+
+struct BareFigures {
+  int threads;
+  DWORD handles;
+  size_t workingSet;
+  size_t pagefileBytes;  // the process's private memory
+};
+
+// One load and unload of Plotra.dll itself, `gapMs` apart; with `view`, an
+// info view is opened, shown and closed in between. Without a command the
+// library makes no thread; with one, its worker ends by itself at the unload.
+// Returns false when the library did not load or unload.
+bool bareCycle(bool view, DWORD gapMs, const std::set<DWORD>& threadsBefore) {
+  HMODULE plotra = LoadLibraryA("Plotra.dll");
+  EXPECT_NE(plotra, nullptr);
+  if (!plotra) return false;
+  HANDLE worker = nullptr;
+  if (view) {
+    auto create = reinterpret_cast<uint16_t(WINAPI*)(uint16_t, const uint16_t*, int32_t, uint16_t,
+                                                     const char*, bool)>(
+        reinterpret_cast<void*>(GetProcAddress(plotra, "VisCreate")));
+    auto run = reinterpret_cast<bool(WINAPI*)(uint16_t, bool, bool)>(
+        reinterpret_cast<void*>(GetProcAddress(plotra, "VisRun")));
+    auto close = reinterpret_cast<bool(WINAPI*)(uint16_t)>(
+        reinterpret_cast<void*>(GetProcAddress(plotra, "VisClose")));
+    uint16_t h = create && run && close ? create(kInfoView, nullptr, 0, 0, "cycle", false) : 0;
+    EXPECT_NE(h, 0) << "no view";
+    EXPECT_TRUE(h && run(h, true, false));
+    EXPECT_TRUE(h && close(h));
+    std::set<DWORD> made;
+    for (DWORD id : testing_ui::ProcessThreadIds())
+      if (!threadsBefore.count(id)) made.insert(id);
+    EXPECT_EQ(made.size(), 1u) << "threads made by the first command";
+    if (!made.empty())
+      worker = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, *made.begin());
+  }
+  Sleep(gapMs);  // the host's own time between its calls
+  if (!view)
+    EXPECT_EQ(testing_ui::ProcessThreadIds(), threadsBefore)
+        << "a thread was made without a command";
+  EXPECT_TRUE(FreeLibrary(plotra));
+  if (GetModuleHandleA("Plotra.dll")) {
+    ADD_FAILURE() << "Plotra.dll still loaded";
+    return false;
+  }
+  if (worker) {
+    EXPECT_EQ(WaitForSingleObject(worker, 10000), WAIT_OBJECT_0);
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeThread(worker, &code);
+    CloseHandle(worker);
+    EXPECT_EQ(code, kWorkerEndedItself) << "the worker was not ended by itself";
+  }
+  if (view)
+    EXPECT_TRUE(waitUntil([&] { return testing_ui::ProcessThreadIds() == threadsBefore; }))
+        << processThreads() << " threads, " << threadsBefore.size() << " before";
+  return true;
+}
+
+void runBareCycles(bool view, const char* name) {
+  const std::set<DWORD> threadsBefore = testing_ui::ProcessThreadIds();
+  const DWORD gaps[] = {0, 1, 10, 100};
+  std::vector<BareFigures> figures;
+  for (int i = 0; i < kBareCycles; ++i) {
+    if (!bareCycle(view, gaps[i % 4], threadsBefore)) break;
+    PROCESS_MEMORY_COUNTERS m = memoryCounters();
+    figures.push_back({processThreads(), handleCount(), m.WorkingSetSize, m.PagefileUsage});
+  }
+  ASSERT_EQ(figures.size(), size_t(kBareCycles));
+
+  std::printf("%s: threads", name);
+  for (const BareFigures& f : figures) std::printf(" %d", f.threads);
+  std::printf("\n%s: handles", name);
+  for (const BareFigures& f : figures) std::printf(" %lu", f.handles);
+  std::printf("\n%s: working set KiB", name);
+  for (const BareFigures& f : figures) std::printf(" %zu", f.workingSet / 1024);
+  std::printf("\n%s: private KiB", name);
+  for (const BareFigures& f : figures) std::printf(" %zu", f.pagefileBytes / 1024);
+  std::printf("\n");
+
+  // From the second cycle on (the first loads what stays for the process) the
+  // figures stay flat: a thread stack kept per cycle (about 1 MB) would add
+  // 18 MB over the 18 cycles after it.
+  const BareFigures& second = figures[1];
+  const BareFigures& last = figures.back();
+  EXPECT_EQ(last.threads, int(threadsBefore.size()));
+  EXPECT_LE(last.handles, second.handles + 5);
+  EXPECT_LE(last.workingSet, second.workingSet + 4 * 1024 * 1024);
+  EXPECT_LE(last.pagefileBytes, second.pagefileBytes + 4 * 1024 * 1024);
+}
+
+}  // namespace
+
+// A host that loads the library only to look at it (a plug-in scan, a
+// version query) and unloads it again, twenty times.
+TEST(PlotraUnload, CyclesWithoutACommandKeepNothing) { runBareCycles(false, "no command"); }
+
+// The same with an info view opened and closed in each cycle.
+TEST(PlotraUnload, CyclesWithAViewKeepNothing) { runBareCycles(true, "info view"); }
