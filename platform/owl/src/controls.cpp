@@ -159,6 +159,12 @@ thread_local bool tReporting = false;
 // has had its answer then (the item the user went to asked the fields itself), and a second
 // message for the same click or key would only be in the way.
 thread_local WPARAM tReports = 0;
+// The field of this thread whose refused text was just reported, until its taking back of the
+// focus comes through. The item the user went to may take the focus meanwhile (a tree view
+// does once it has refused the change): that is part of the move the message answered, not the
+// user leaving the field, even when another program takes the activation before the field has
+// the focus back.
+thread_local HWND tAnswered = nullptr;
 
 // Sets the flag for its lifetime.
 class Reporting {
@@ -186,7 +192,9 @@ TEdit::TEdit(TWindow* parent, int id, const char* text, int x, int y, int w, int
 TEdit::TEdit(TWindow* parent, int resourceId, uint textLimit, TModule* module)
     : TStatic(parent, resourceId, textLimit, module) {}
 
-TEdit::~TEdit() = default;
+TEdit::~TEdit() {
+  if (HWindow && tAnswered == HWindow) tAnswered = nullptr;
+}
 
 void TEdit::SetupWindow() {
   TStatic::SetupWindow();
@@ -224,6 +232,7 @@ bool TEdit::IsValid(bool reportError) {
     SetFocus();
     SetSelection(0, -1);
     PostMessage(RegisteredMessage(kTakeFocusBack));
+    tAnswered = HWindow;
   }
   return false;
 }
@@ -261,7 +270,8 @@ void TEdit::EvChar(uint key, uint, uint) {
 
 void TEdit::EvKillFocus(HWND hWndGetFocus) {
   DefaultProcessing();
-  if (!Validator || tReporting || !hWndGetFocus) return;
+  // Nor is the focus that the item the user went to takes after this field's message.
+  if (!Validator || tReporting || !hWndGetFocus || HWindow == tAnswered) return;
   // Leaving by Cancel or into another top-level window is no reason to complain.
   if (::GetDlgCtrlID(hWndGetFocus) == IDCANCEL) return;
   if (::GetAncestor(hWndGetFocus, GA_ROOT) != ::GetAncestor(HWindow, GA_ROOT)) return;
@@ -282,6 +292,7 @@ LRESULT TEdit::EvValidateLater(WPARAM reportsWhenLeft, LPARAM) {
 }
 
 LRESULT TEdit::EvTakeFocusBack(WPARAM, LPARAM) {
+  if (tAnswered == HWindow) tAnswered = nullptr;
   // Not from another window of the thread that has the focus meanwhile, and only while the
   // field can take it.
   HWND focus = ::GetFocus();

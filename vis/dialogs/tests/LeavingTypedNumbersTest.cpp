@@ -21,6 +21,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <utility>
@@ -166,10 +168,57 @@ bool Settle(HWND field, const std::function<size_t()>& shown) {
   return true;
 }
 
+// Another window takes the activation the moment a field gets the focus back from the item the
+// user clicked (after the field's message, the item took the focus and the field takes it back),
+// as another program may on a busy desktop. Set up on the thread of the page for one click.
+class ActivationTakenOnReturn {
+ public:
+  ActivationTakenOnReturn(HWND item, const std::vector<HWND>& fields, HWND elsewhere) {
+    sItem = item;
+    sFields = &fields;
+    sElsewhere = elsewhere;
+    hook_ = ::SetWindowsHookExA(WH_CALLWNDPROCRET, Returned, nullptr,
+                                ::GetWindowThreadProcessId(item, nullptr));
+  }
+  ~ActivationTakenOnReturn() {
+    if (hook_) ::UnhookWindowsHookEx(hook_);
+    sElsewhere = nullptr;
+  }
+  ActivationTakenOnReturn(const ActivationTakenOnReturn&) = delete;
+  ActivationTakenOnReturn& operator=(const ActivationTakenOnReturn&) = delete;
+  bool Installed() const { return hook_ != nullptr; }
+  bool Taken() const { return sElsewhere == nullptr; }
+
+ private:
+  static LRESULT CALLBACK Returned(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && sElsewhere && call->message == WM_SETFOCUS &&
+        HWND(call->wParam) == sItem &&
+        std::find(sFields->begin(), sFields->end(), call->hwnd) != sFields->end()) {
+      ::SetForegroundWindow(sElsewhere.exchange(nullptr));  // once
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline HWND sItem = nullptr;
+  static inline std::atomic<HWND> sElsewhere = nullptr;
+  static inline const std::vector<HWND>* sFields = nullptr;
+  HHOOK hook_ = nullptr;
+};
+
 // A page with several fields holding refused numbers, driven one click or key at a time. Each
 // step says which field's range message must show (one at most) and where the focus must be
 // afterwards; the fields keep what was typed into them throughout.
-enum class Do { Click, Type, Cancel, OtherItem, SlowOtherItem, Tab, Enter, Escape };
+enum class Do {
+  Click,
+  Type,
+  Cancel,
+  OtherItem,
+  SlowOtherItem,
+  SlowOtherItemAway,
+  Tab,
+  Enter,
+  Escape
+};
 constexpr int kNone = -1, kCancel = -2;
 
 struct Step {
@@ -185,6 +234,9 @@ struct RefusedFields {
   std::vector<HWND> fields;
   std::vector<std::string> ranges;  // each field's range message
   std::function<void(Press)> clickOtherItem;
+  // For SlowOtherItemAway: the item clicked, and the window of another thread that takes the
+  // activation when the focus comes back from it.
+  HWND otherItem = nullptr, elsewhere = nullptr;
 
   void Run(const std::vector<Step>& steps) {
     testing_ui::MessageBoxWatcher boxes;
@@ -242,6 +294,16 @@ struct RefusedFields {
         ASSERT_NO_FATAL_FAILURE(SettleAfter(boxes, before));
         clickOtherItem(Press::Up);
         break;
+      case Do::SlowOtherItemAway: {
+        ActivationTakenOnReturn taken(otherItem, fields, elsewhere);
+        ASSERT_TRUE(taken.Installed());
+        clickOtherItem(Press::Down);
+        ASSERT_NO_FATAL_FAILURE(SettleAfter(boxes, before));
+        clickOtherItem(Press::Up);
+        ASSERT_NO_FATAL_FAILURE(SettleAfter(boxes, before));
+        EXPECT_TRUE(taken.Taken()) << "the focus never came back into a field from the item";
+        break;
+      }
       case Do::Tab:
         PressKey(focused, VK_TAB);
         break;
@@ -403,16 +465,20 @@ TEST_F(LeavingTheDataPage, ATypedWidthIsStoredForItsCurveOrRefusedInView) {
 
 // Width and symbol size both refused: the width left for Cancel (which this sheet ignores) is
 // not judged then, and the size typed next is judged when left for the width. Each is judged
-// when left for the other, for the rate curve's node, by Tab or Enter, never both at once and
-// never again for the focus the window library itself takes back; after the fixes, OK stores
-// them for the stress curve.
+// when left for the other, for the rate curve's node (also with the button held, and with
+// another view's sheet taking the activation as the field gets the focus back from the tree),
+// by Tab or Enter, never both at once and never again for the focus the window library itself
+// takes back; after the fixes, OK stores them for the stress curve.
 TEST_F(LeavingTheDataPage, TwoRefusedNumbersGiveOneMessagePerClickOrKey) {
+  ASSERT_NO_FATAL_FAILURE(other.Open());
   ASSERT_NO_FATAL_FAILURE(Open());
   constexpr int W = 0, S = 1;
   RefusedFields page{sheet,
                      {width, size},
                      {"Value is not in the range 1 to 99.", "Value is not in the range 2 to 99."},
-                     [&](Press press) { ClickTreeNode(tree, node[1], press); }};
+                     [&](Press press) { ClickTreeNode(tree, node[1], press); },
+                     tree,
+                     other.sheet};
   // The tree asks the sub-page's fields in their order: the size before the width.
   ASSERT_NO_FATAL_FAILURE(page.Run({
       {Do::Click, W, nullptr, kNone, W},
@@ -423,6 +489,8 @@ TEST_F(LeavingTheDataPage, TwoRefusedNumbersGiveOneMessagePerClickOrKey) {
       {Do::Click, W, nullptr, S, S},
       {Do::Click, W, nullptr, S, S},
       {Do::OtherItem, kNone, nullptr, S, S},
+      {Do::SlowOtherItem, kNone, nullptr, S, S},
+      {Do::SlowOtherItemAway, kNone, nullptr, S, S},
       {Do::Tab, kNone, nullptr, S, S},
       {Do::Enter, kNone, nullptr, S, S},
       {Do::Escape, kNone, nullptr, kNone, S},
@@ -433,6 +501,8 @@ TEST_F(LeavingTheDataPage, TwoRefusedNumbersGiveOneMessagePerClickOrKey) {
       {Do::Type, S, "5", kNone, S},
       {Do::Click, W, nullptr, kNone, W},
       {Do::Click, S, nullptr, W, W},
+      {Do::SlowOtherItem, kNone, nullptr, W, W},
+      {Do::SlowOtherItemAway, kNone, nullptr, W, W},
       {Do::OtherItem, kNone, nullptr, W, W},
       {Do::Type, W, "7", kNone, W},
       {Do::Click, S, nullptr, kNone, S},
