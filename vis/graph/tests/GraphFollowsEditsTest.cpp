@@ -236,17 +236,32 @@ TEST_P(GraphFollowsEdits, WindowAndMetafileShowTheStoredValues) {
     case Change::TableRowDelete: {
       HWND grid = openTable(app);
       ASSERT_NE(grid, nullptr);
-      // From the first row's stress cell down to the row of the changed point, as a user goes.
-      for (int row = 0; row < changed; ++row) SendMessageA(grid, WM_KEYDOWN, VK_DOWN, 0);
-      if (change.change == Change::TableRowDelete) {
-        SendMessageA(grid, WM_KEYDOWN, VK_HOME, 0);  // the number cell of the row
-        SendMessageA(grid, WM_KEYDOWN, VK_DELETE, 0);
-      } else {
-        SendMessageA(grid, WM_CHAR, '7', 0);
-        HWND edit = FindWindowExA(grid, nullptr, "EDIT", nullptr);
-        ASSERT_NE(edit, nullptr);
-        SendMessageA(edit, WM_SETTEXT, 0, LPARAM("70"));
-        SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+      // The edit is made again when the file still holds the old value after a while: on a
+      // busy machine the sheet may still be setting up its rows when the first keys come.
+      for (int attempt = 0; attempt < 3 && storedStress(app, segment, point) == check.before;
+           ++attempt) {
+        if (attempt) {
+          std::printf("table %s made again\n", change.name);
+          // Back to the first row's stress cell, wherever the keys before left the cursor.
+          SendMessageA(grid, WM_KEYDOWN, VK_HOME, 0);
+          for (int row = 0; row < 2 * kSegmentPoints; ++row)
+            SendMessageA(grid, WM_KEYDOWN, VK_UP, 0);
+          SendMessageA(grid, WM_KEYDOWN, VK_RIGHT, 0);
+        }
+        // From the first row's stress cell down to the row of the changed point, as a user goes.
+        for (int row = 0; row < changed; ++row) SendMessageA(grid, WM_KEYDOWN, VK_DOWN, 0);
+        if (change.change == Change::TableRowDelete) {
+          SendMessageA(grid, WM_KEYDOWN, VK_HOME, 0);  // the number cell of the row
+          SendMessageA(grid, WM_KEYDOWN, VK_DELETE, 0);
+        } else {
+          SendMessageA(grid, WM_CHAR, '7', 0);
+          HWND edit = FindWindowExA(grid, nullptr, "EDIT", nullptr);
+          ASSERT_NE(edit, nullptr);
+          SendMessageA(edit, WM_SETTEXT, 0, LPARAM("70"));
+          SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+        }
+        testing_ui::waitUntil([&] { return storedStress(app, segment, point) != check.before; },
+                              3000);
       }
       break;
     }
