@@ -47,33 +47,21 @@ std::set<HWND> processWindows() {
 
 int processThreads() { return int(testing_ui::ProcessThreadIds().size()); }
 
-// The process's kernel handles, from the system's handle table
-// (GetProcessHandleCount answers 0 under Wine).
+// The process's kernel handles: the values of its own handle table that
+// answer. GetProcessHandleCount answers 0 under Wine, and Wine's server
+// crashes when the system-wide handle list is asked for while another
+// process is starting (its handle table is still empty then).
 DWORD handleCount() {
-  struct Entry {
-    ULONG pid;
-    BYTE type, flags;
-    USHORT value;
-    void* object;
-    ULONG access;
-  };
-  struct Table {
-    ULONG count;
-    Entry entries[1];
-  };
-  typedef LONG(WINAPI * QueryFn)(int, void*, ULONG, ULONG*);
-  static auto query = reinterpret_cast<QueryFn>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
-  constexpr int kSystemHandleInformation = 16;
-  std::vector<char> buffer(1 << 16);
-  ULONG needed = 0;
-  while (query(kSystemHandleInformation, buffer.data(), ULONG(buffer.size()), &needed) ==
-         LONG(0xC0000004))  // too small
-    buffer.resize(buffer.size() * 2);
-  auto* table = reinterpret_cast<Table*>(buffer.data());
-  DWORD count = 0;
-  for (ULONG i = 0; i < table->count; ++i)
-    if (table->entries[i].pid == GetCurrentProcessId()) ++count;
+  constexpr int kFreeRunEnd = 4096;  // this many free values in a row end the table
+  DWORD count = 0, flags = 0;
+  for (uintptr_t value = 4, free = 0; free < kFreeRunEnd; value += 4) {
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+      ++count;
+      free = 0;
+    } else {
+      ++free;
+    }
+  }
   return count;
 }
 
@@ -349,9 +337,10 @@ bool bareCycle(bool view, DWORD gapMs, const std::set<DWORD>& threadsBefore) {
       worker = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, *made.begin());
   }
   Sleep(gapMs);  // the host's own time between its calls
-  if (!view)
+  if (!view) {
     EXPECT_EQ(testing_ui::ProcessThreadIds(), threadsBefore)
         << "a thread was made without a command";
+  }
   EXPECT_TRUE(FreeLibrary(plotra));
   if (GetModuleHandleA("Plotra.dll")) {
     ADD_FAILURE() << "Plotra.dll still loaded";
@@ -364,9 +353,10 @@ bool bareCycle(bool view, DWORD gapMs, const std::set<DWORD>& threadsBefore) {
     CloseHandle(worker);
     EXPECT_EQ(code, kWorkerEndedItself) << "the worker was not ended by itself";
   }
-  if (view)
+  if (view) {
     EXPECT_TRUE(waitUntil([&] { return testing_ui::ProcessThreadIds() == threadsBefore; }))
         << processThreads() << " threads, " << threadsBefore.size() << " before";
+  }
   return true;
 }
 
