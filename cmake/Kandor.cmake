@@ -27,7 +27,8 @@ add_custom_target(kandor_runtime ALL DEPENDS ${_runtime_copies})
 # Wine runs every test; the session (scripts/wine-session) provides prefix, display and ports.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/run-test-under-wine CACHE STRING "" FORCE)
 
-# kandor_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [LOCKS r ...] [NO_MAIN] [ARGS ...])
+# kandor_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [LOCKS r ...] [NO_MAIN] [SERIAL]
+#                 [ALONE pattern] [ARGS ...])
 # One executable, one ctest test, run under Wine in the bin folder. The verdict is the wrapper's
 # (scripts/run-test-under-wine --gtest): exit code 0 and a GoogleTest summary with at least one
 # test run; a program whose every test skipped reports skipped (77). Tests of modules left out
@@ -35,8 +36,11 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/run-test-under-win
 # LOCKS: serial_pair_<i> for a virtual serial pair; pdf_printer for every program that prints
 # through the spooler (Wine numbers spool files per process, so two programs printing at once in
 # one prefix open the same spool file and one of them fails with a sharing violation).
+# SERIAL: the program runs alone. ALONE: the cases matching the GoogleTest pattern run alone, in a
+# second ctest test <name>_alone; for cases that disturb the whole display (the activation taken
+# again and again), which other GUI programs running beside them would see.
 function(kandor_add_test name)
-  cmake_parse_arguments(T "NO_MAIN;SERIAL" "TIMEOUT" "SOURCES;LIBS;LOCKS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "NO_MAIN;SERIAL" "TIMEOUT;ALONE" "SOURCES;LIBS;LOCKS;ARGS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_NO_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest ${T_LIBS})
@@ -52,17 +56,28 @@ function(kandor_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  add_test(NAME ${name}
-           COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-test-under-wine --gtest $<TARGET_FILE:${name}>
-                   ${T_ARGS}
-           WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} SKIP_RETURN_CODE 77)
-  if(T_LOCKS)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
+  set(runs ${name})
+  if(T_ALONE)
+    set(filter_${name} --gtest_filter=-${T_ALONE})
+    set(filter_${name}_alone --gtest_filter=${T_ALONE})
+    list(APPEND runs ${name}_alone)
   endif()
+  foreach(run ${runs})
+    add_test(NAME ${run}
+             COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-test-under-wine --gtest
+                     $<TARGET_FILE:${name}> ${T_ARGS} ${filter_${run}}
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    set_tests_properties(${run} PROPERTIES TIMEOUT ${T_TIMEOUT} SKIP_RETURN_CODE 77)
+    if(T_LOCKS)
+      set_tests_properties(${run} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
+    endif()
+  endforeach()
   # Tests that measure against the wall clock (simulated instruments in real time) run alone.
   if(T_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  if(T_ALONE)
+    set_tests_properties(${name}_alone PROPERTIES RUN_SERIAL TRUE)
   endif()
 endfunction()
 

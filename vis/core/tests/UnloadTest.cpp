@@ -134,6 +134,8 @@ class ActivationChanger {
   ~ActivationChanger() {
     m_stop = true;
     m_thread.join();
+    // The pointer goes back to the screen's corner, where the other tests expect it.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
   }
 
  private:
