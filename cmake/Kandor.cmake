@@ -37,8 +37,10 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/run-test-under-win
 # through the spooler (Wine numbers spool files per process, so two programs printing at once in
 # one prefix open the same spool file and one of them fails with a sharing violation).
 # SERIAL: the program runs alone. ALONE: the cases matching the GoogleTest pattern run alone, in a
-# second ctest test <name>_alone; for cases that disturb the whole display (the activation taken
-# again and again), which other GUI programs running beside them would see.
+# second ctest test <name>_alone. Alone run the programs that measure against the wall clock
+# (simulated instruments in real time), those that follow the keyboard focus through clicks and
+# keys (another program's window that opens beside them takes the activation, and with it the
+# focus), and those that take the display's activation again and again.
 function(kandor_add_test name)
   cmake_parse_arguments(T "NO_MAIN;SERIAL" "TIMEOUT;ALONE" "SOURCES;LIBS;LOCKS;ARGS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -72,7 +74,6 @@ function(kandor_add_test name)
       set_tests_properties(${run} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
     endif()
   endforeach()
-  # Tests that measure against the wall clock (simulated instruments in real time) run alone.
   if(T_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
   endif()
