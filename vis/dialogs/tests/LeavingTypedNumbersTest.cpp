@@ -53,10 +53,33 @@ const char* Name(Leave how) {
 // before the button is released.
 enum class Press { Click, Down, Up };
 
+// A quick click's press and release are posted by the window's own thread, one right after the
+// other: posted from here, a busy machine could let the thread take the press, and post what the
+// press makes it post, before the release is in its queue.
+void PostClickFromItsThread(HWND window, LPARAM at) {
+  static const UINT kClick = ::RegisterWindowMessageA("KandorTestQuickClick");
+  HHOOK hook = ::SetWindowsHookExA(
+      WH_CALLWNDPROC,
+      [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && call->message == kClick) {
+          ::PostMessageA(call->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, call->lParam);
+          ::PostMessageA(call->hwnd, WM_LBUTTONUP, 0, call->lParam);
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+      },
+      nullptr, ::GetWindowThreadProcessId(window, nullptr));
+  ASSERT_NE(hook, nullptr);
+  DWORD_PTR ignored = 0;
+  ::SendMessageTimeoutA(window, kClick, 0, at, SMTO_NORMAL, 5000, &ignored);
+  ::UnhookWindowsHookEx(hook);
+}
+
 void ClickAt(HWND window, const RECT& item, Press press = Press::Click) {
   const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
-  if (press != Press::Up) ::PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  if (press != Press::Down) ::PostMessageA(window, WM_LBUTTONUP, 0, at);
+  if (press == Press::Click) return PostClickFromItsThread(window, at);
+  if (press == Press::Down) ::PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  if (press == Press::Up) ::PostMessageA(window, WM_LBUTTONUP, 0, at);
 }
 
 // A number field's own part: its up-down sits over its right end.

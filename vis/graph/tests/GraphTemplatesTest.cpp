@@ -214,8 +214,10 @@ TEST_P(GraphTemplates, SavedFromTheMenuListedOnThePageAndSavedThereLoadedThrough
   ASSERT_TRUE(chooseFile(save, "fromMenu.gds"));
   ASSERT_TRUE(testing_ui::waitUntil([&] { return fileExists(folder + "fromMenu.gds"); }, kWait))
       << "not saved in " << folder;
+  // The file shows from the moment the view starts writing it: it is read once it is whole.
   k_ZoGraphBeschFlop saved;
-  ASSERT_TRUE(saved.Load((folder + "fromMenu.gds").c_str()));
+  ASSERT_TRUE(
+      testing_ui::waitUntil([&] { return saved.Load((folder + "fromMenu.gds").c_str()); }, kWait));
   EXPECT_EQ(std::string(saved.GetGraphTitle().data()), "Template source");
 
   // The Templates page, the sheet's first, lists it.
