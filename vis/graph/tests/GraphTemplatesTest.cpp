@@ -32,6 +32,14 @@ bool fileExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// No other handle is open on the file: it opens without sharing.
+bool closedByAll(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
 // The visible top-level windows of this process of a class: dialog boxes ("#32770") or popup
 // menus ("#32768"; a closed menu's window may linger hidden).
 std::vector<HWND> shownWindows(const char* windowClass) {
@@ -214,10 +222,11 @@ TEST_P(GraphTemplates, SavedFromTheMenuListedOnThePageAndSavedThereLoadedThrough
   ASSERT_TRUE(chooseFile(save, "fromMenu.gds"));
   ASSERT_TRUE(testing_ui::waitUntil([&] { return fileExists(folder + "fromMenu.gds"); }, kWait))
       << "not saved in " << folder;
-  // The file shows from the moment the view starts writing it: it is read once it is whole.
+  // The file shows from the moment the view starts writing it: it is read once the view has
+  // closed it.
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return closedByAll(folder + "fromMenu.gds"); }, kWait));
   k_ZoGraphBeschFlop saved;
-  ASSERT_TRUE(
-      testing_ui::waitUntil([&] { return saved.Load((folder + "fromMenu.gds").c_str()); }, kWait));
+  ASSERT_TRUE(saved.Load((folder + "fromMenu.gds").c_str()));
   EXPECT_EQ(std::string(saved.GetGraphTitle().data()), "Template source");
 
   // The Templates page, the sheet's first, lists it.
