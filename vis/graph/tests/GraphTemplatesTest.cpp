@@ -130,6 +130,17 @@ HWND fileDialogFromGraphMenu(ShownGraph& graph, UINT command) {
   return nullptr;
 }
 
+// The layout sheet opened through the graph's menu. A menu that the command did not reach (a
+// busy machine may close the popup before its Enter) is opened again.
+HWND sheetFromGraphMenu(ShownGraph& graph) {
+  HWND sheet = nullptr;
+  for (int attempt = 0; attempt < 3 && !sheet; ++attempt) {
+    if (!chooseFromGraphMenu(graph, kGraphLayout)) continue;
+    testing_ui::waitUntil([&] { return (sheet = layoutSheet()) != nullptr; }, kWait);
+  }
+  return sheet;
+}
+
 std::vector<std::string> listedTemplates(HWND sheet) {
   std::vector<std::string> names;
   HWND list = testing_ui::control(sheet, kTemplateList);
@@ -230,9 +241,8 @@ TEST_P(GraphTemplates, SavedFromTheMenuListedOnThePageAndSavedThereLoadedThrough
   EXPECT_EQ(std::string(saved.GetGraphTitle().data()), "Template source");
 
   // The Templates page, the sheet's first, lists it.
-  ASSERT_TRUE(chooseFromGraphMenu(graph, kGraphLayout));
-  HWND sheet = nullptr;
-  ASSERT_TRUE(testing_ui::waitUntil([&] { return (sheet = layoutSheet()) != nullptr; }, kWait));
+  HWND sheet = sheetFromGraphMenu(graph);
+  ASSERT_NE(sheet, nullptr);
   EXPECT_TRUE(lists(sheet, "fromMenu")) << "the page lists " << listedTemplates(sheet).size()
                                         << " templates, not the one saved from the menu";
 
