@@ -32,7 +32,7 @@ bool fileExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// No other handle is open on the file: it opens without sharing.
+// The file exists and no other handle is open on it: it opens without sharing.
 bool closedByAll(const std::string& path) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -231,11 +231,10 @@ TEST_P(GraphTemplates, SavedFromTheMenuListedOnThePageAndSavedThereLoadedThrough
   HWND save = fileDialogFromGraphMenu(graph, kSaveTemplate);
   ASSERT_NE(save, nullptr);
   ASSERT_TRUE(chooseFile(save, "fromMenu.gds"));
-  ASSERT_TRUE(testing_ui::waitUntil([&] { return fileExists(folder + "fromMenu.gds"); }, kWait))
-      << "not saved in " << folder;
   // The file shows from the moment the view starts writing it: it is read once the view has
   // closed it.
-  ASSERT_TRUE(testing_ui::waitUntil([&] { return closedByAll(folder + "fromMenu.gds"); }, kWait));
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return closedByAll(folder + "fromMenu.gds"); }, kWait))
+      << "not saved in " << folder;
   k_ZoGraphBeschFlop saved;
   ASSERT_TRUE(saved.Load((folder + "fromMenu.gds").c_str()));
   EXPECT_EQ(std::string(saved.GetGraphTitle().data()), "Template source");
