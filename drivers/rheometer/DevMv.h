@@ -101,11 +101,13 @@ class DevMv : public DevMeas {
   virtual bool GetAnalog2(float* value);
   virtual bool SetOscFrequency(float frequency, float torque);
   virtual bool EndOscillation(uint8_t motorStopOnly);
+  // The angle wave handed over is relative to its block's mean (in double
+  // precision before it became floats); angleMean is that mean.
   virtual int GetOscData(float* torqueAmplitude, float* torqueMean, float* angleAmplitude,
                          float* angleMean, float* phase, int32_t* points, float** torqueWave,
                          float** angleWave);
   virtual bool EvaluateOscillation(float torqueAmplitude, float angleAmplitude, float phase) = 0;
-  virtual bool GetBlockAngle(float* angle);
+  virtual bool GetBlockAngle(double* angle);
   virtual double DecodeAngle(const char* reply);
 
   bool CheckPT100();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "CommLock.h"
 #include "DevLog.h"
@@ -22,6 +23,14 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr size_t kReply = 80;
 // Longest wait for the instrument to report the end of the oscillation.
 constexpr DWORD kEndOscillationLimitMs = 10000;
+// One step of the angle counter, rad.
+constexpr double kPulse = 2.0 * kPi * 1e-6;
+// The smallest fitted deflection taken as a result. A wave of less than half
+// a step shows on the counter as a flicker between two readings, and rounding
+// each reading to the step can add up to 2/pi of a step to a fitted
+// amplitude: below their sum the fit may be the rounding alone. The lower
+// deflection limit of the models (some five steps) lies well above it.
+constexpr double kUnresolvedAngle = (0.5 + 2.0 / kPi) * kPulse;
 
 // Saint-Venant torsion coefficients of a rectangular cross-section.
 const float kRatios[] = {1.0f, 1.5f, 1.75f, 2.0f, 2.5f, 3.0f, 4.0f, 6.0f, 8.0f, 10.0f, 30.0f};
@@ -244,7 +253,7 @@ bool DevMv::GetOscStatus(uint32_t* status) {
   return true;
 }
 
-bool DevMv::GetBlockAngle(float* angle) {
+bool DevMv::GetBlockAngle(double* angle) {
   char reply[kReply] = {};
   DWORD received = 0, first = 0;
   if (ReceiveStep(reply, sizeof reply, &received, &first) != 0) return false;
@@ -253,7 +262,7 @@ bool DevMv::GetBlockAngle(float* angle) {
     ReportError(rheo::kMalformedReply, "R WB", reply, "GetBlockAngle");
     return false;
   }
-  if (angle) *angle = static_cast<float>(DecodeAngle(reply));
+  if (angle) *angle = DecodeAngle(reply);
   return true;
 }
 
@@ -264,12 +273,7 @@ int DevMv::GetOscData(float* torqueAmplitude, float* torqueMean, float* angleAmp
   *pointsOut = 0;
   const int32_t points = m_currentWaveCount;
   if (points <= 0 || !m_currentWave) return 1;
-  float* torqueWave = new float[points];
-  float* angleWave = new float[points];
-  for (int k = 0; k < points; ++k) {
-    int i = ((k + m_phaseIndex - 2) % points + points) % points;
-    torqueWave[k] = m_currentWave[i];
-  }
+  std::vector<double> angles(static_cast<size_t>(points));
   bool ok;
   {
     CommLock comm(m_commMutex);
@@ -278,16 +282,33 @@ int DevMv::GetOscData(float* torqueAmplitude, float* torqueMean, float* angleAmp
     char reply[kReply];
     ok = Command("R WB", reply, sizeof reply, "GetOscData");
     m_receiveMode = saved;
-    for (int k = 0; ok && k < points; ++k) ok = GetBlockAngle(&angleWave[k]);
+    for (int k = 0; ok && k < points; ++k) ok = GetBlockAngle(&angles[k]);
   }
-  if (!ok) {
-    delete[] torqueWave;
-    delete[] angleWave;
-    return 1;
+  if (!ok) return 1;
+  float* torqueWave = new float[points];
+  float* angleWave = new float[points];
+  for (int k = 0; k < points; ++k) {
+    int i = ((k + m_phaseIndex - 2) % points + points) % points;
+    torqueWave[k] = m_currentWave[i];
   }
+  // The angle counts every turn since the counter started: after a long
+  // rotation a float of it is coarser than a small deflection. The wave is
+  // taken relative to the block's mean while still in double precision, and
+  // handed over that way (the mean goes out separately).
+  double reference = 0.0;
+  for (double a : angles) reference += a - angles[0];
+  reference = angles[0] + reference / points;
+  for (int k = 0; k < points; ++k) angleWave[k] = static_cast<float>(angles[k] - reference);
   *pointsOut = points;
-  if (!AnalyseWave(angleWave, torqueWave, points, angleAmplitude, angleMean, torqueAmplitude,
-                   torqueMean, phase)) {
+  float relativeMean = 0.0f;
+  bool analysed = AnalyseWave(angleWave, torqueWave, points, angleAmplitude, &relativeMean,
+                              torqueAmplitude, torqueMean, phase);
+  // A wave the counter cannot resolve is no result: its fitted amplitude
+  // would be the counter's rounding, not the sample's answer.
+  if (analysed && *angleAmplitude < kUnresolvedAngle) analysed = false;
+  if (analysed) {
+    *angleMean = static_cast<float>(reference + relativeMean);
+  } else {
     if (!(m_state & rstate::kControlledDeformation)) {
       ReportError(0x1011002F, "R WB", "(?)", "GetOscData");
       delete[] torqueWave;

@@ -274,10 +274,9 @@ void DevMv::Poll() {
     m_blocks[kBAngle][b] = angleAmp;
     m_blocks[kBPhase][b] = phase;
     ReadTemperatures(&m_blocks[kBPt100][b], &m_blocks[kBMain][b], &m_blocks[kBThird][b]);
-    for (int k = 0; k < points; ++k) {
-      torqueWave[k] -= torqueMean;
-      angleWave[k] -= angleMean;
-    }
+    // The angle wave comes relative to its mean already: the whole angle
+    // would not survive in a float.
+    for (int k = 0; k < points; ++k) torqueWave[k] -= torqueMean;
     delete[] w.first[b];
     delete[] w.second[b];
     w.first[b] = torqueWave;
