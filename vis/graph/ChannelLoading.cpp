@@ -39,6 +39,30 @@ long SegmentValues(ZoNoraxMan* norax, uint16_t app, uint16_t x, uint16_t y, long
   return n;
 }
 
+// Values of a segment one channel holds; 0 when it cannot be opened.
+long ChannelSegmentValues(ZoNoraxMan* norax, uint16_t app, uint16_t channel, long segment) {
+  uint16_t handle = norax->OpenSegment(app, segment);
+  if (!handle) {
+    delete norax->GetError(0);
+    return 0;
+  }
+  const long n = norax->GetDataCount(app, channel, handle);
+  norax->CloseSegment(app, handle);
+  return std::max(n, 0L);
+}
+
+// The third channel, read beside X and Y when the file has pictures and neither curve channel
+// asks to go without it; 0 when there is none.
+uint16_t OpenThirdChannel(ZoNoraxMan* norax, uint16_t app, const t_CurveChannel& xc,
+                          const t_CurveChannel& yc) {
+  if (!norax->ExistChannel(app, ZoChannelId(65, 0, 4)) || (uint32_t(xc.number) & kNoThirdChannel) ||
+      (uint32_t(yc.number) & kNoThirdChannel))
+    return 0;
+  const uint16_t handle = norax->OpenChannel(app, ZoChannelId(7, 4));
+  if (!handle) delete norax->GetError(0);
+  return handle;
+}
+
 // Once per mode and process: a view refreshes its curves on every pass of the worker.
 void ReportRefusedFilter(ZoFilterMode mode) {
   static std::mutex guard;
@@ -127,12 +151,7 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
     norax->CloseChannel(app, xHandle);
     return false;
   }
-  uint16_t zHandle = 0;
-  if (norax->ExistChannel(app, ZoChannelId(65, 0, 4)) && !(uint32_t(xc.number) & kNoThirdChannel) &&
-      !(uint32_t(yc.number) & kNoThirdChannel)) {
-    zHandle = norax->OpenChannel(app, ZoChannelId(7, 4));
-    if (!zHandle) delete norax->GetError(0);
-  }
+  const uint16_t zHandle = OpenThirdChannel(norax, app, xc, yc);
 
   // Taken before the values are read: a change made while they are read shows at the next call.
   const uint32_t changes = uint32_t(norax->GetChangeCount(app));
@@ -147,13 +166,19 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
   ZoRange work;
   work.LeaveOutAll();
   const long segments = std::min<long>(norax->GetSegmentCount(app), ZoRange::MaskSegments);
-  long lastSegmentValues = -1;  // of the file's last segment, once counted
+  // What the file's last segment holds of X and Y and of the third channel, counted before it is
+  // read: values that arrive while it is read are found by the next change test.
+  long lastSegmentValues = -1, lastThirdValues = -1;
+  auto countLastSegment = [&](long xyValues) {
+    lastSegmentValues = xyValues;
+    if (zHandle) lastThirdValues = ChannelSegmentValues(norax, app, zHandle, segments - 1);
+  };
 
   if (segmentSelection == 2) {
     if (segments > 0) {
       const long s = segments - 1;
       const long n = SegmentValues(norax, app, xHandle, yHandle, s);
-      lastSegmentValues = n;
+      countLastSegment(n);
       int32_t start = 0;
       if (info.m_nLastSegment == s && info.m_nSegmentValues <= n) {
         start = info.m_nArrayValues;
@@ -175,7 +200,7 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
     for (long s = std::max<long>(info.m_nLastSegment, 0); s < segments; ++s) {
       if (!fileRange || fileRange->IsSelected(int(s))) work.Select(int(s));
       const long n = SegmentValues(norax, app, xHandle, yHandle, s);
-      if (s == segments - 1) lastSegmentValues = n;
+      if (s == segments - 1) countLastSegment(n);
       if (info.m_nLastSegment == s && info.m_nSegmentValues <= n) {
         work.SetStart(int32_t(s), info.m_nSegmentValues);
       } else if (info.m_nLastSegment < s) {
@@ -195,11 +220,12 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
   }
 
   if (lastSegmentValues < 0 && segments > 0)
-    lastSegmentValues = SegmentValues(norax, app, xHandle, yHandle, segments - 1);
+    countLastSegment(SegmentValues(norax, app, xHandle, yHandle, segments - 1));
   info.m_bRead = true;
   info.m_nChanges = changes;
   info.m_nEdits = edits;
   info.m_nSourceValues = int32_t(std::max(lastSegmentValues, 0L));
+  info.m_nThirdValues = zHandle ? int32_t(std::max(lastThirdValues, 0L)) : -1;
 
   norax->CloseChannel(app, xHandle);
   norax->CloseChannel(app, yHandle);
@@ -251,7 +277,16 @@ bool ChannelSourceUnchanged(uint16_t app, const t_CurveChannel& xc, const t_Curv
   norax->CloseChannel(app, yHandle);
   // Compared with what the segment held, not with what was read of it: a segment that the curve
   // leaves out has values that are never read.
-  return n == info.m_nSourceValues;
+  if (n != info.m_nSourceValues) return false;
+  // The third channel cuts a read to its own count: values it got since may complete points
+  // that X and Y already held. Once it holds as many as X and Y it cuts nothing, and its growth
+  // beyond them changes nothing that is read.
+  const uint16_t zHandle = OpenThirdChannel(norax, app, xc, yc);
+  if (!zHandle) return info.m_nThirdValues < 0;
+  const long third = ChannelSegmentValues(norax, app, zHandle, segments - 1);
+  norax->CloseChannel(app, zHandle);
+  if (info.m_nThirdValues < 0) return false;
+  return third == info.m_nThirdValues || (third >= n && info.m_nThirdValues >= n);
 }
 
 bool ChannelDataCurrent(uint16_t app, const t_CurveChannel& xc, const t_CurveChannel& yc,

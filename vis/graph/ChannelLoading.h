@@ -18,11 +18,13 @@ struct t_SegInfo {
   int32_t m_nSegmentValues = 0;  // values of that segment already stored
   int32_t m_nArrayValues = 0;    // values the arrays hold; the next read appends here
   // The file at the last read: its change and edit counts as the read began and the values of
-  // its last segment (also when the curve leaves that segment out). Only valid once read.
+  // its last segment (also when the curve leaves that segment out), those X and Y both hold and
+  // those of the third channel (-1: none was read). Only valid once read.
   bool m_bRead = false;
   uint32_t m_nChanges = 0;
   uint32_t m_nEdits = 0;
   int32_t m_nSourceValues = 0;
+  int32_t m_nThirdValues = -1;
 };
 
 // One channel of a curve: quantity, selectors, first 32-bit number, index.
@@ -45,7 +47,8 @@ PLOTRA_API bool LoadChannelData(uint16_t measApp, const t_CurveChannel& xChannel
 // True when the channels hold nothing that the last LoadChannelData into this slot record did not
 // read: the file has not changed since, or only in ways that leave these values as they were (no
 // value changed in place, the last segment it read is still the last one and holds as many
-// values as it did). A thinned slot's record keeps that read position too, so this holds for it
+// values of X and Y as it did, and of the third channel as many, or as then and now at least as
+// many as X and Y). A thinned slot's record keeps that read position too, so this holds for it
 // as well. False before the first read and when X or Y cannot be opened.
 PLOTRA_API bool ChannelSourceUnchanged(uint16_t measApp, const t_CurveChannel& xChannel,
                                        const t_CurveChannel& yChannel, const t_SegInfo& info);

@@ -145,6 +145,70 @@ TEST_F(Slot, AValueChangedInPlaceIsReadAgainFromTheStart) {
   }
 }
 
+// A file with pictures has a third channel read beside X and Y, and a read takes no more points
+// than it holds. Whichever channels get their values first, once all hold a point it is read,
+// with and without a filter and in both modes, and a third channel ahead of X and Y asks for
+// no read.
+TEST_F(Slot, PointsTheThirdChannelCompletesLaterAreRead) {
+  uint16_t zh = 0;
+  auto appendThird = [&](int first, int count) {
+    for (int i = 0; i < count; ++i) {
+      const float v = float(first + i);
+      Norax(0)->AppendValues(app, zh, 0, &v, 1);
+    }
+  };
+  ZoFilter thinned;
+  thinned.SetMode(ZoFilterLog, 5, 1);  // keeps the newest value as its last
+  struct Mode {
+    const char* name;
+    uint16_t selection;
+    ZoFilter* filter;
+  } modes[] = {{"all segments", 1, nullptr}, {"last segment", 2, nullptr}, {"Log 5", 1, &thinned}};
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.name);
+    Norax(0)->CloseMeasApp(app);
+    SetUp();  // a new file
+    ASSERT_NE(Norax(0)->AddChannel(app, ZoChannelId(65, 0, 4)), 0);
+    zh = Norax(0)->AddChannel(app, ZoChannelId(7, 4));
+    ASSERT_NE(zh, 0);
+    info = t_SegInfo();
+    x.Free(), y.Free(), z.Free();
+    // What the slot shows once read: the points all three channels hold, newest last.
+    auto shows = [&](int held) {
+      const int n = x.GetCount();
+      if (n == 0 || y.GetCount() != n || x[n - 1] != held - 1 || y[n - 1] != held - 1) return false;
+      return m.filter || Values(x) == Run(0, held - 1);
+    };
+    struct Step {
+      const char* what;
+      int xyTo, thirdTo;  // the channels' values after the step
+      bool changed;       // what the change test answers before the read
+      int held;           // what the slot shows after the read (0: not checked)
+    } steps[] = {
+        {"opened, the third channel behind", 6, 3, true, 3},
+        {"the third channel catches up", 6, 6, true, 6},
+        {"nothing new", 6, 6, false, 6},
+        {"X and Y ahead", 9, 6, true, 0},
+        {"the third channel catches up", 9, 9, true, 9},
+        {"the third channel ahead", 9, 12, false, 9},
+        {"X and Y catch up", 12, 12, true, 12},
+    };
+    int xyHeld = 0, thirdHeld = 0;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      Append(0, xyHeld, step.xyTo - xyHeld);
+      appendThird(thirdHeld, step.thirdTo - thirdHeld);
+      xyHeld = step.xyTo, thirdHeld = step.thirdTo;
+      EXPECT_EQ(!ChannelSourceUnchanged(app, xc, yc, info), step.changed);
+      EXPECT_EQ(!ChannelDataCurrent(app, xc, yc, info, m.filter), step.changed || m.filter);
+      ASSERT_TRUE(Load(m.selection, m.filter));
+      if (step.held)
+        EXPECT_TRUE(shows(step.held)) << "X holds " << ::testing::PrintToString(Values(x));
+      EXPECT_TRUE(ChannelSourceUnchanged(app, xc, yc, info));
+    }
+  }
+}
+
 TEST_F(Slot, LastSegmentModeStartsOverWithANewSegment) {
   Append(0, 0, 3);
   Append(1, 3, 2);

@@ -2,7 +2,9 @@
 // view of the same file, or set by the host on a finished or a growing file. Within a refresh
 // period and a second the window and the enhanced metafile show the values as the file holds
 // them, with and without a data filter, with every segment shown or the first or the last left
-// out.
+// out. A file with pictures, whose third channel the graph reads beside X and Y, gets a point's
+// third value before or after its X and Y: within two refresh periods and after the run the
+// window and both metafiles show every point all three channels hold.
 #include "GraphShownView.h"
 #include "Tabelle.h"
 #include "VisTab.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -325,5 +328,153 @@ INSTANTIATE_TEST_SUITE_P(Changes, GraphFollowsEdits,
                                             ::testing::ValuesIn(kFilters),
                                             ::testing::ValuesIn(kSegments)),
                          caseName);
+
+enum class Lead { XAndY, Third };
+struct LeadKind {
+  const char* name;
+  Lead lead;
+};
+const LeadKind kLeads[] = {{"x_and_y_first", Lead::XAndY}, {"third_first", Lead::Third}};
+struct OpenedKind {
+  const char* name;
+  bool apart;  // the channel that lags lacks its last burst when the view opens
+};
+const OpenedKind kOpened[] = {{"opened_level", false}, {"opened_apart", true}};
+void PrintTo(const LeadKind& k, std::ostream* out) { *out << k.name; }
+void PrintTo(const OpenedKind& k, std::ostream* out) { *out << k.name; }
+
+using ThirdCase = std::tuple<LeadKind, FilterKind, OpenedKind>;
+
+class GraphFollowsThirdChannel : public ::testing::TestWithParam<ThirdCase> {};
+
+TEST_P(GraphFollowsThirdChannel, WindowAndMetafilesShowThePointsAllChannelsHold) {
+  const auto& [lead, filter, opened] = GetParam();
+  constexpr int kFirst = 12, kBurst = 3, kBursts = 3;
+  constexpr DWORD kTwoPeriods = 2 * kPeriod + 1000;  // and room for a busy machine
+  auto thirdOf = [](int i) { return float(1000 + i); };
+  const int lagging = opened.apart ? kFirst - kBurst : kFirst;
+  Channel times{kTime, {}}, stresses{kStress, {}}, thirds{kTime, {}, 4, 0};
+  for (int i = 0; i < kFirst; ++i) {
+    if (i < (lead.lead == Lead::XAndY ? kFirst : lagging)) {
+      times.values.push_back(timeOf(i));
+      stresses.values.push_back(stressOf(i));
+    }
+    if (i < (lead.lead == Lead::Third ? kFirst : lagging)) thirds.values.push_back(thirdOf(i));
+  }
+  k_ZoGraphBeschFlop d = whiteLayout("Pictured measurement", kTime, {0, kXMax, false}, kStress,
+                                     {0, kYMax, false}, kRed);
+  d.m_bShowLegend = false;
+  d.m_nTextFontSize = 10;
+  k_FileDef& def = d.m_Curves(0).m_FileDefs[0];
+  def.m_Filter.SetMode(filter.mode, filter.step, 1);
+  def.m_Style.m_nStyle1 = 4;  // filled squares of 8 without a line: one per point
+  def.m_Style.m_nStyle2 = 8;
+  def.m_Style.m_nStyle3 = 0;
+  def.m_Style.m_nStyle4 = 5;
+
+  ShownGraph graph;
+  const std::string name =
+      std::string("third ") + lead.name + " " + filter.name + " " + opened.name;
+  // The picture channel beside them makes the graph read the third channel.
+  ASSERT_TRUE(graph.open(name, {times, stresses, {65, {}}, thirds}, d));
+  ASSERT_TRUE(VisSetResolution(graph.view, kPeriod));
+  const uint16_t app = graph.app;
+  const uint16_t timeChannel = norax().OpenChannel(app, channelId(kTime));
+  const uint16_t stressChannel = norax().OpenChannel(app, channelId(kStress));
+  const uint16_t thirdChannel = norax().OpenChannel(app, ZoChannelId(kTime, 4));
+  ASSERT_TRUE(timeChannel && stressChannel && thirdChannel);
+  int xyHeld = int(times.values.size()), thirdHeld = int(thirds.values.size());
+  auto appendXY = [&](int count) {
+    for (int k = 0; k < count; ++k, ++xyHeld) {
+      const float t = timeOf(xyHeld), s = stressOf(xyHeld);
+      norax().AppendValues(app, timeChannel, 0, &t, 1);
+      norax().AppendValues(app, stressChannel, 0, &s, 1);
+    }
+  };
+  auto appendThird = [&](int count) {
+    for (int k = 0; k < count; ++k, ++thirdHeld) {
+      const float v = thirdOf(thirdHeld);
+      norax().AppendValues(app, thirdChannel, 0, &v, 1);
+    }
+  };
+
+  // What a picture lacks of the points all channels hold: every one unthinned, the newest (which
+  // the filter keeps as its last) thinned. Empty when nothing.
+  auto lacks = [&](const Raster& r) -> std::string {
+    if (r.empty()) return "no picture";
+    const int held = std::min(xyHeld, thirdHeld);
+    const Plot plot(r);
+    std::string missing;
+    for (int i = filter.mode == ZoFilterNone ? 0 : held - 1; i < held; ++i)
+      if (!redNear(r, plot.at(timeOf(i), stressOf(i)), 3)) missing += " " + std::to_string(i + 1);
+    return missing.empty() ? "" : "of " + std::to_string(held) + " points lacks" + missing;
+  };
+  auto expectShown = [&](const std::string& when) {
+    const DWORD from = GetTickCount();
+    std::string inWindow;
+    if (!testing_ui::waitUntil(
+            [&] {
+              inWindow = lacks(testing_raster::FromWindow(graph.pageWindow()));
+              return inWindow.empty();
+            },
+            kTwoPeriods)) {
+      const std::string picture = testing_paths::scratchFolder("graph_follows_third") + "/" +
+                                  lead.name + "_" + filter.name + "_" + opened.name + ".ppm";
+      testing_raster::WritePpm(testing_raster::FromWindow(graph.pageWindow()), picture);
+      ADD_FAILURE() << when << ": the window, " << GetTickCount() - from << " ms on, " << inWindow
+                    << "; it is in " << picture;
+    }
+    EXPECT_EQ(lacks(graph.enhancedPicture(800, 600)), "") << when << ", the metafile";
+    EXPECT_EQ(lacks(graph.standardPicture(800, 600)), "") << when << ", the standard metafile";
+  };
+  // The view has read the file as it is now (X and Y grew, so it reads).
+  auto readSince = [&] {
+    const uint32_t changes = uint32_t(norax().GetChangeCount(app));
+    testing_ui::waitUntil(
+        [&] {
+          bool read = false;
+          graph.with([&](k_VisGraph2D& v, k_GraphWin2D&) {
+            read = v.m_pSegInfo && v.m_pSegInfo[0].m_nChanges == changes;
+          });
+          return read;
+        },
+        kTwoPeriods);
+  };
+
+  expectShown("opened");
+  if (opened.apart) {
+    if (lead.lead == Lead::XAndY)
+      appendThird(kBurst);
+    else
+      appendXY(kBurst);
+    expectShown("the lagging channel caught up");
+  }
+  // The host's acquisition: a burst of points, one channel's values some time after the other's.
+  for (int b = 0; b < kBursts; ++b) {
+    const std::string burst = "burst " + std::to_string(b + 1);
+    if (lead.lead == Lead::XAndY) {
+      appendXY(kBurst);
+      readSince();  // a refresh between the two, as a host's delay gives
+      appendThird(kBurst);
+    } else {
+      appendThird(kBurst);
+      appendXY(kBurst);
+    }
+    expectShown(burst);
+  }
+  Sleep(2 * kPeriod);  // the run has stopped
+  expectShown("after the run");
+}
+
+std::string thirdCaseName(const ::testing::TestParamInfo<ThirdCase>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name + "_" +
+         std::get<2>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Leads, GraphFollowsThirdChannel,
+                         ::testing::Combine(::testing::ValuesIn(kLeads),
+                                            ::testing::ValuesIn(kFilters),
+                                            ::testing::ValuesIn(kOpened)),
+                         thirdCaseName);
 
 }  // namespace

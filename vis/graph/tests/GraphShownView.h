@@ -35,6 +35,8 @@ inline ZoChannelId channelId(uint16_t quantity) { return ZoChannelId(quantity, 0
 struct Channel {
   uint16_t quantity;
   std::vector<float> values;
+  uint8_t selector = 0;  // first selector and kind of the channel's id
+  uint32_t kind = 4;
 };
 
 // One curve of `y` against `x` on Y axis `yAxis`, a line of width 1 in `colour`.
@@ -105,7 +107,8 @@ class ShownGraph {
       const long segment = norax().AddSegment(app, 0);
       for (size_t c = 0; c < channels.size(); ++c) {
         if (handles.size() <= c)
-          handles.push_back(norax().AddChannel(app, channelId(channels[c].quantity)));
+          handles.push_back(norax().AddChannel(
+              app, ZoChannelId(channels[c].quantity, channels[c].selector, channels[c].kind)));
         norax().AppendValues(app, handles[c], segment, channels[c].values.data(),
                              long(channels[c].values.size()));
       }
