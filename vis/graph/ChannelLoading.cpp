@@ -85,6 +85,7 @@ struct Reader {
   bool convertX, convertY;
   Mem<double>&x, &y, &z;
   bool thirdRead = false;
+  bool cutByThird = false;  // the last Read stopped short where the third channel ends
 
   // Reads what the range selects to the arrays from start on; the count read.
   int32_t Read(const ZoRange& range, int32_t start) {
@@ -93,12 +94,14 @@ struct Reader {
     // leaves the arrays' sizes as they were.
     const int32_t xBefore = x.GetCount(), yBefore = y.GetCount();
     long count = 0;
+    cutByThird = false;
     bool ok = ReadChannel(xHandle, range, start, x, xc.quantity, convertX, count, true) &&
               ReadChannel(yHandle, range, start, y, yc.quantity, convertY, count, false);
     if (ok && zHandle) {
       long zCount = count;
       if (ReadChannel(zHandle, range, start, z, 0, false, zCount, false)) {
         thirdRead = true;
+        cutByThird = zCount < count;
         count = zCount;
         z.Resize(start + int32_t(count));
       }
@@ -197,6 +200,11 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
   } else {
     int32_t start = info.m_nArrayValues;
     int32_t count = 0;
+    // The first segment before the last that the third channel cut short: the next read goes on
+    // there, so the points its third values complete later come in order, and the segments
+    // after it are read again behind them.
+    long shortSegment = -1;
+    int32_t shortValues = 0, shortEnd = 0;
     for (long s = std::max<long>(info.m_nLastSegment, 0); s < segments; ++s) {
       if (!fileRange || fileRange->IsSelected(int(s))) work.Select(int(s));
       const long n = SegmentValues(norax, app, xHandle, yHandle, s);
@@ -211,12 +219,22 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
       }
       count = reader.Read(work, start);
       start += count;
+      if (shortSegment < 0 && s < segments - 1 && reader.cutByThird) {
+        shortSegment = s;
+        shortValues = info.m_nSegmentValues + count;
+        shortEnd = start;
+      }
       work.SetStart(0, 0);
       work.LeaveOut(int(s));
     }
     info.m_nArrayValues = start;
     if (segments > 0) info.m_nLastSegment = int32_t(segments - 1);
     if (count > 0) info.m_nSegmentValues += count;
+    if (shortSegment >= 0) {
+      info.m_nLastSegment = int32_t(shortSegment);
+      info.m_nSegmentValues = shortValues;
+      info.m_nArrayValues = shortEnd;
+    }
   }
 
   if (lastSegmentValues < 0 && segments > 0)

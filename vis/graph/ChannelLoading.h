@@ -14,9 +14,11 @@
 #include <cstdint>
 
 struct t_SegInfo {
-  int32_t m_nLastSegment = 0;    // segment the last read ended in
+  int32_t m_nLastSegment = 0;    // segment the last read ended in (or the first that the
+                                 // third channel left short: the next read goes on there)
   int32_t m_nSegmentValues = 0;  // values of that segment already stored
-  int32_t m_nArrayValues = 0;    // values the arrays hold; the next read appends here
+  int32_t m_nArrayValues = 0;    // where the next read writes (the arrays' end, or the end of
+                                 // the short segment, behind which the rest is read again)
   // The file at the last read: its change and edit counts as the read began and the values of
   // its last segment (also when the curve leaves that segment out), those X and Y both hold and
   // those of the third channel (-1: none was read). Only valid once read.

@@ -41,6 +41,19 @@ class Slot : public ::testing::Test {
     }
   }
 
+  // The third channel, read beside X and Y in a file with pictures.
+  void AddThirdChannel() {
+    ASSERT_NE(Norax(0)->AddChannel(app, ZoChannelId(65, 0, 4)), 0);
+    zh = Norax(0)->AddChannel(app, ZoChannelId(7, 4));
+    ASSERT_NE(zh, 0);
+  }
+  void AppendThird(long s, int first, int count) {
+    for (int i = 0; i < count; ++i) {
+      const float v = float(first + i);
+      Norax(0)->AppendValues(app, zh, s, &v, 1);
+    }
+  }
+
   bool Load(uint16_t selection = 1, ZoFilter* filter = nullptr, const ZoRange* range = nullptr) {
     return LoadChannelData(app, xc, x, false, yc, y, false, selection, info, filter, range, z);
   }
@@ -51,7 +64,7 @@ class Slot : public ::testing::Test {
     return v;
   }
 
-  uint16_t app = 0, xh = 0, yh = 0;
+  uint16_t app = 0, xh = 0, yh = 0, zh = 0;
   t_CurveChannel xc, yc;
   Mem<double> x, y, z;
   t_SegInfo info;
@@ -150,13 +163,6 @@ TEST_F(Slot, AValueChangedInPlaceIsReadAgainFromTheStart) {
 // with and without a filter and in both modes, and a third channel ahead of X and Y asks for
 // no read.
 TEST_F(Slot, PointsTheThirdChannelCompletesLaterAreRead) {
-  uint16_t zh = 0;
-  auto appendThird = [&](int first, int count) {
-    for (int i = 0; i < count; ++i) {
-      const float v = float(first + i);
-      Norax(0)->AppendValues(app, zh, 0, &v, 1);
-    }
-  };
   ZoFilter thinned;
   thinned.SetMode(ZoFilterLog, 5, 1);  // keeps the newest value as its last
   struct Mode {
@@ -168,9 +174,7 @@ TEST_F(Slot, PointsTheThirdChannelCompletesLaterAreRead) {
     SCOPED_TRACE(m.name);
     Norax(0)->CloseMeasApp(app);
     SetUp();  // a new file
-    ASSERT_NE(Norax(0)->AddChannel(app, ZoChannelId(65, 0, 4)), 0);
-    zh = Norax(0)->AddChannel(app, ZoChannelId(7, 4));
-    ASSERT_NE(zh, 0);
+    AddThirdChannel();
     info = t_SegInfo();
     x.Free(), y.Free(), z.Free();
     // What the slot shows once read: the points all three channels hold, newest last.
@@ -197,16 +201,43 @@ TEST_F(Slot, PointsTheThirdChannelCompletesLaterAreRead) {
     for (const Step& step : steps) {
       SCOPED_TRACE(step.what);
       Append(0, xyHeld, step.xyTo - xyHeld);
-      appendThird(thirdHeld, step.thirdTo - thirdHeld);
+      AppendThird(0, thirdHeld, step.thirdTo - thirdHeld);
       xyHeld = step.xyTo, thirdHeld = step.thirdTo;
       EXPECT_EQ(!ChannelSourceUnchanged(app, xc, yc, info), step.changed);
       EXPECT_EQ(!ChannelDataCurrent(app, xc, yc, info, m.filter), step.changed || m.filter);
       ASSERT_TRUE(Load(m.selection, m.filter));
-      if (step.held)
+      if (step.held) {
         EXPECT_TRUE(shows(step.held)) << "X holds " << ::testing::PrintToString(Values(x));
+      }
       EXPECT_TRUE(ChannelSourceUnchanged(app, xc, yc, info));
     }
   }
+}
+
+// The host may start the next segment before the third channel of the last one is complete:
+// its points come once it is, in their place before the next segment's.
+TEST_F(Slot, ThirdValuesOfAnEarlierSegmentComeInTheirPlace) {
+  AddThirdChannel();
+  Append(0, 0, 4);
+  AppendThird(0, 0, 2);
+  Append(1, 4, 3);
+  AppendThird(1, 4, 3);
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Values(x), std::vector<double>({0, 1, 4, 5, 6}));
+  EXPECT_TRUE(ChannelSourceUnchanged(app, xc, yc, info)) << "nothing changed";
+
+  AppendThird(0, 2, 2);
+  EXPECT_FALSE(ChannelSourceUnchanged(app, xc, yc, info));
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Values(x), Run(0, 6));
+  EXPECT_EQ(Values(z), Run(0, 6));
+  Append(1, 7, 2);
+  AppendThird(1, 7, 2);
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Values(y), Run(0, 8));
+  EXPECT_EQ(info.m_nLastSegment, 1);
+  EXPECT_EQ(info.m_nArrayValues, 9);
+  EXPECT_TRUE(ChannelSourceUnchanged(app, xc, yc, info));
 }
 
 TEST_F(Slot, LastSegmentModeStartsOverWithANewSegment) {
