@@ -85,7 +85,8 @@ struct Reader {
   bool convertX, convertY;
   Mem<double>&x, &y, &z;
   bool thirdRead = false;
-  bool cutByThird = false;  // the last Read stopped short where the third channel ends
+  bool cutByThird = false;    // the last Read stopped short where the third channel ends
+  bool thirdMissing = false;  // the last Read took points of X and Y the third channel lacks
 
   // Reads what the range selects to the arrays from start on; the count read.
   int32_t Read(const ZoRange& range, int32_t start) {
@@ -94,7 +95,7 @@ struct Reader {
     // leaves the arrays' sizes as they were.
     const int32_t xBefore = x.GetCount(), yBefore = y.GetCount();
     long count = 0;
-    cutByThird = false;
+    cutByThird = thirdMissing = false;
     bool ok = ReadChannel(xHandle, range, start, x, xc.quantity, convertX, count, true) &&
               ReadChannel(yHandle, range, start, y, yc.quantity, convertY, count, false);
     if (ok && zHandle) {
@@ -104,6 +105,8 @@ struct Reader {
         cutByThird = zCount < count;
         count = zCount;
         z.Resize(start + int32_t(count));
+      } else {
+        thirdMissing = count > 0;
       }
     }
     if (!ok || count <= 0) {
@@ -192,17 +195,22 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
       work.Select(int(s));
       work.SetStart(int32_t(s), info.m_nSegmentValues);
       int32_t count = reader.Read(work, start);
-      start += count;
-      info.m_nArrayValues = start;
-      info.m_nSegmentValues += count;
+      // Points the third channel does not hold yet are shown, and read again with their third
+      // values once it has them.
+      if (!reader.thirdMissing) {
+        start += count;
+        info.m_nArrayValues = start;
+        info.m_nSegmentValues += count;
+      }
       work.LeaveOut(int(s));
     }
   } else {
     int32_t start = info.m_nArrayValues;
     int32_t count = 0;
-    // The first segment before the last that the third channel cut short: the next read goes on
-    // there, so the points its third values complete later come in order, and the segments
-    // after it are read again behind them.
+    // The first segment that the third channel left short: the next read goes on there, so the
+    // points its third values complete later come in order, and the segments after it are read
+    // again behind them. X and Y read where the third channel had nothing are shown meanwhile;
+    // in a segment before the last that holds no third value at all they stay without one.
     long shortSegment = -1;
     int32_t shortValues = 0, shortEnd = 0;
     for (long s = std::max<long>(info.m_nLastSegment, 0); s < segments; ++s) {
@@ -219,10 +227,15 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
       }
       count = reader.Read(work, start);
       start += count;
-      if (shortSegment < 0 && s < segments - 1 && reader.cutByThird) {
+      const bool last = s == segments - 1;
+      const bool thirdShort =
+          (reader.cutByThird && !last) ||
+          (reader.thirdMissing && (last || ChannelSegmentValues(norax, app, zHandle, s) > 0));
+      if (shortSegment < 0 && thirdShort) {
+        const int32_t held = reader.thirdMissing ? 0 : count;
         shortSegment = s;
-        shortValues = info.m_nSegmentValues + count;
-        shortEnd = start;
+        shortValues = info.m_nSegmentValues + held;
+        shortEnd = start - count + held;
       }
       work.SetStart(0, 0);
       work.LeaveOut(int(s));

@@ -177,11 +177,12 @@ TEST_F(Slot, PointsTheThirdChannelCompletesLaterAreRead) {
     AddThirdChannel();
     info = t_SegInfo();
     x.Free(), y.Free(), z.Free();
-    // What the slot shows once read: the points all three channels hold, newest last.
+    // What the slot shows once read: the points all three channels hold, newest last, each
+    // with its own third value.
     auto shows = [&](int held) {
       const int n = x.GetCount();
       if (n == 0 || y.GetCount() != n || x[n - 1] != held - 1 || y[n - 1] != held - 1) return false;
-      return m.filter || Values(x) == Run(0, held - 1);
+      return m.filter || (Values(x) == Run(0, held - 1) && Values(z) == Run(0, held - 1));
     };
     struct Step {
       const char* what;
@@ -207,7 +208,9 @@ TEST_F(Slot, PointsTheThirdChannelCompletesLaterAreRead) {
       EXPECT_EQ(!ChannelDataCurrent(app, xc, yc, info, m.filter), step.changed || m.filter);
       ASSERT_TRUE(Load(m.selection, m.filter));
       if (step.held) {
-        EXPECT_TRUE(shows(step.held)) << "X holds " << ::testing::PrintToString(Values(x));
+        EXPECT_TRUE(shows(step.held))
+            << "X holds " << ::testing::PrintToString(Values(x)) << ", the third array "
+            << ::testing::PrintToString(Values(z));
       }
       EXPECT_TRUE(ChannelSourceUnchanged(app, xc, yc, info));
     }
@@ -237,6 +240,36 @@ TEST_F(Slot, ThirdValuesOfAnEarlierSegmentComeInTheirPlace) {
   EXPECT_EQ(Values(y), Run(0, 8));
   EXPECT_EQ(info.m_nLastSegment, 1);
   EXPECT_EQ(info.m_nArrayValues, 9);
+  EXPECT_TRUE(ChannelSourceUnchanged(app, xc, yc, info));
+}
+
+// X and Y of a new segment read before any of its third values: the points show at once and get
+// their own third values once they are there. A segment before the last that holds no third value
+// at all is not waited for (a segment without pictures would be read again at every refresh).
+TEST_F(Slot, ThirdValuesOfASegmentReadWithoutThemComeInTheirPlace) {
+  AddThirdChannel();
+  Append(0, 0, 3);
+  AppendThird(0, 0, 3);
+  Append(1, 3, 3);
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Values(x), Run(0, 5));
+  EXPECT_EQ(Values(z), Run(0, 2));
+  EXPECT_TRUE(ChannelSourceUnchanged(app, xc, yc, info)) << "nothing changed";
+
+  AppendThird(1, 3, 3);
+  EXPECT_FALSE(ChannelSourceUnchanged(app, xc, yc, info));
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Values(x), Run(0, 5));
+  EXPECT_EQ(Values(y), Run(0, 5));
+  EXPECT_EQ(Values(z), Run(0, 5));
+  EXPECT_TRUE(ChannelSourceUnchanged(app, xc, yc, info));
+
+  Append(2, 6, 2);  // a segment without pictures, then one with them
+  Append(3, 8, 2);
+  AppendThird(3, 8, 2);
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Values(x), Run(0, 9));
+  EXPECT_EQ(info.m_nLastSegment, 3);
   EXPECT_TRUE(ChannelSourceUnchanged(app, xc, yc, info));
 }
 
