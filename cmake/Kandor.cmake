@@ -33,6 +33,8 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/run-test-under-win
 # (scripts/run-test-under-wine --gtest): exit code 0 and a GoogleTest summary with at least one
 # test run; a program whose every test skipped reports skipped (77). Tests of modules left out
 # by KANDOR_MODULES are not registered.
+# TIMEOUT (default 120 s) is ctest's; the wrapper ends the program a little before it (a tenth of
+# it, 2 to 10 s), so that the log still shows what a program that ran out of time printed.
 # LOCKS: serial_pair_<i> for a virtual serial pair; pdf_printer for every program that prints
 # through the spooler (Wine numbers spool files per process, so two programs printing at once in
 # one prefix open the same spool file and one of them fails with a sharing violation).
@@ -58,6 +60,16 @@ function(kandor_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  math(EXPR margin "${T_TIMEOUT} / 10")
+  if(margin GREATER 10)
+    set(margin 10)
+  elseif(margin LESS 2)
+    set(margin 2)
+  endif()
+  math(EXPR deadline "${T_TIMEOUT} - ${margin}")
+  if(deadline LESS 1)
+    message(FATAL_ERROR "kandor_add_test(${name}): TIMEOUT ${T_TIMEOUT} leaves no time to run")
+  endif()
   set(runs ${name})
   if(T_ALONE)
     set(filter_${name} --gtest_filter=-${T_ALONE})
@@ -66,7 +78,7 @@ function(kandor_add_test name)
   endif()
   foreach(run ${runs})
     add_test(NAME ${run}
-             COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-test-under-wine --gtest
+             COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-test-under-wine --gtest --deadline ${deadline}
                      $<TARGET_FILE:${name}> ${T_ARGS} ${filter_${run}}
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     set_tests_properties(${run} PROPERTIES TIMEOUT ${T_TIMEOUT} SKIP_RETURN_CODE 77)
