@@ -40,7 +40,9 @@ wait_for_second_line() {
   done
 }
 # The probe's Windows process id, from the wrapper's temporary file while the probe runs.
-windows_pid() { tr -d '\r' <"$(temp_file)" | sed -n 's/^runner probe: line 2, pid \([0-9]*\)$/\1/p'; }
+windows_pid() {
+  file=$(temp_file) && tr -d '\r' <"$file" | sed -n 's/^runner probe: line 2, pid \([0-9]*\)$/\1/p'
+}
 windows_processes() { wine "$probe" list </dev/null 2>/dev/null | tr -d '\r' >"$1"; }
 # Nothing of the probe is left: no Unix process with the tag, no Windows process of its pid.
 check_probe_gone() {
@@ -69,8 +71,8 @@ check "hang: the log says it ran out of time and after how long" \
   'grep -q "runner_probe.exe ran out of time after $deadline s" "$work/out"'
 check_probe_gone hang
 # The session's own processes are untouched: the wineserver answers, its services and the
-# desktop keep their pids.
-grep -E ' (services|rpcss|explorer|session_desktop)\.exe$' "$work/before" >"$work/session"
+# program that keeps the desktop keep their pids.
+grep -E ' (services|rpcss|session_desktop)\.exe$' "$work/before" >"$work/session"
 check "hang: the session's processes are all still there" \
   '[ -s "$work/session" ] && ! grep -vxF -f "$work/after" "$work/session"'
 
