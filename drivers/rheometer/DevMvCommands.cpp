@@ -245,8 +245,9 @@ bool DevMv::ReadAngle(double* angle) {
 // for one at rest: the angle always counts from the reset, and the speed fit
 // starts anew, since its points before the reset lie on another angle.
 // TvlCommunicLocal keeps the reset out of a poll's cycle (between its angle
-// reading and the fit that takes it); a rotation data set still waiting for
-// the host holds an angle from before the reset and is not handed over.
+// reading and the fit that takes it). A data set still waiting for the host
+// was measured before the reset, its angle and time alike: it is handed over
+// as it is.
 bool DevMv::ResetAngle() {
   MutexHold local(m_localMutex);
   {
@@ -262,10 +263,7 @@ bool DevMv::ResetAngle() {
       }
     }
   }
-  MutexHold data(m_dataMutex);
   ClearRegression();
-  if ((m_state & rstate::kControlledStress) && !(m_state & rstate::kOscillating))
-    m_current.newData = false;
   return true;
 }
 

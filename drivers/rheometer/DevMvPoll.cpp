@@ -19,15 +19,6 @@ namespace {
 
 enum BlockArray { kBTime, kBTorque, kBAngle, kBPhase, kBMain, kBPt100, kBThird };
 
-// The angle clock counts in 10 ms steps, which alone would put a speed fitted
-// over the first few readings of a fresh start (after a reset, a restart of
-// the angle clock or a change of window) percent off when they follow each
-// other closely. The fit hands over a speed once it holds ten readings (or
-// its whole window, when that is smaller), or readings a second apart; over
-// ten readings a tenth of a second apart it is within 1.5 %.
-constexpr int kFirstFitReadings = 10;
-constexpr double kFirstFitSeconds = 1.0;
-
 float Mean(const float* v, int n) {
   double s = 0.0;
   for (int i = 0; i < n; ++i) s += v[i];
@@ -92,10 +83,11 @@ bool DevMv::DeriveValues(uint32_t state, float* speed, float*, double time, doub
       if (m_bufferA.Count() > 0 && time < m_bufferA.LastX()) m_bufferA.Clear();
       m_bufferA.Add(time, angle);
       fromAngle = true;
+      // The fit's own minimum of three readings is all a speed waits for:
+      // the data set carries the torque, angle and time of this reading too,
+      // and a data set not handed over is lost to the host.
       double first = 0.0, second = 0.0;
-      const bool enough = m_bufferA.Count() >= std::min(m_bufferA.Capacity(), kFirstFitReadings) ||
-                          m_bufferA.Span() >= kFirstFitSeconds;
-      valid = enough && m_bufferA.Fit(&first, &second, m_regressionOrder);
+      valid = m_bufferA.Fit(&first, &second, m_regressionOrder);
       if (valid) {
         *speed = static_cast<float>(first);
         angleAcceleration = second;

@@ -833,33 +833,40 @@ TEST_F(ModelTest, SpeedFromTheAngleAfterALongRun) {
   EXPECT_LT(worst, 0.02) << "worst relative error of the speed";
 }
 
-// A fit that starts anew hands over its first speed once it holds ten
-// readings, or readings a second apart: over fewer, closer readings the angle
-// clock's 10 ms steps alone would put it percent off.
-TEST_F(ModelTest, SpeedFromTheAngleWaitsForEnoughReadings) {
-  const struct {
-    double every;      // s between two readings
-    int first;         // the first reading with a speed
-    double tolerance;  // of that speed (closer readings, coarser)
-  } cases[] = {{0.093, 9, 0.015}, {0.012, 9, 0.1}, {0.6, 2, 0.015}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "a reading every " << c.every << " s");
+// A fit that starts anew (at the first reading, and again when the stress is
+// set with the reset flag) hands over its first speed with its third reading,
+// never later; that speed carries no more error than whole 10 ms steps of the
+// three angle times can give it.
+TEST_F(ModelTest, SpeedFromTheAngleFromTheThirdReadingOfAFreshFit) {
+  const double every[] = {0.093, 0.012, 0.6};  // s between two readings
+  for (const double e : every) {
+    SCOPED_TRACE(testing::Message() << "a reading every " << e << " s");
     descriptor.optionFlags |= kOptLowRpm;
     Exposed<Mv61> d(&descriptor);
     d.SetRegressionOrder(1);
     const double pulse = 2e-6 * 3.14159265358979, speed = 0.5;
-    int first = -1;
-    for (int i = 0; i < 12 && first < 0; ++i) {
-      const double t = 3.004 + i * c.every;
+    std::vector<double> times;
+    for (int i = 0; i < 12; ++i) {
+      if (i == 6) {
+        d.ClearRegression();
+        times.clear();
+      }
+      const double t = 3.004 + i * e;
       const double angle = std::floor(speed * t / pulse) * pulse;
+      times.push_back(std::floor(t * 100.0) * 0.01);
       float derived = 0.0f, torque = 0.0f, acceleration = 0.0f;
-      if (!d.DeriveValues(rstate::kControlledStress, &derived, &torque,
-                          std::floor(t * 100.0) * 0.01, angle, &acceleration))
-        continue;
-      first = i;
-      EXPECT_NEAR(derived, speed, speed * c.tolerance);
+      const bool valid = d.DeriveValues(rstate::kControlledStress, &derived, &torque, times.back(),
+                                        angle, &acceleration);
+      ASSERT_EQ(valid, times.size() >= 3) << "reading " << i;
+      if (times.size() != 3) continue;
+      double mean = 0.0, spread = 0.0, squares = 0.0;
+      for (double x : times) mean += x / 3.0;
+      for (double x : times) {
+        spread += std::fabs(x - mean);
+        squares += (x - mean) * (x - mean);
+      }
+      EXPECT_NEAR(derived, speed, speed * (0.005 * spread / squares + 1e-3)) << "reading " << i;
     }
-    EXPECT_EQ(first, c.first);
   }
 }
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
+#include <thread>
 #include <vector>
 
 #include "RheometerHost.h"
@@ -49,6 +51,98 @@ int ReadingOf(float angle, const std::vector<double>& readings, size_t from, dou
 float Median(std::vector<float> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0.0f : values[values.size() / 2];
+}
+
+// One "R WK" answer as the driver took it: the counter's position (pulses,
+// followed across the turn digit's wrap), the angle it hands over for it
+// (counted from the last angle reset's reading) and, for a poll's reading,
+// the angle time of the "R WZ" that followed it (-1: an angle reset's).
+// Indexed as the simulator's AngleReadings().
+struct CounterReading {
+  long long position = 0;
+  double angle = 0.0;
+  double angleTime = -1.0;
+  int64_t timeRead = 0;  // system time (100 ns) the angle time was answered
+  bool Polled() const { return angleTime >= 0.0; }
+};
+
+std::vector<CounterReading> CounterReadings(const sim::RheometerSimulator& s) {
+  std::vector<CounterReading> readings;
+  long long raw = 0;
+  bool waiting = false;  // the newest reading may still get its angle time
+  for (const sim::Exchange& e : s.Exchanges()) {
+    if (e.command == "R WK" && e.reply.size() >= 11) {
+      long long p = 0;
+      for (int i = 2; i < 8; ++i) p = p * 10 + (e.reply[i] - '0');
+      p += (e.reply[9] - '0') * 1000000LL;
+      if (toupper(static_cast<unsigned char>(e.reply[10])) == 'L') p = -p;
+      CounterReading r;
+      r.position = p;
+      if (!readings.empty()) {
+        long long change = p - raw;
+        if (change > 5000000) change -= 10000000;
+        if (change < -5000000) change += 10000000;
+        r.position = readings.back().position + change;
+      }
+      raw = p;
+      readings.push_back(r);
+      waiting = true;
+    } else if (e.command == "R WZ" && waiting) {
+      readings.back().angleTime = atof(e.reply.c_str() + 2) * 0.01;
+      readings.back().timeRead = e.replyEnd;
+      waiting = false;
+    } else if (e.command == "R WK") {
+      waiting = false;
+    }
+  }
+  long long base = 0;
+  for (size_t j = 0; j < readings.size(); ++j) {
+    CounterReading& r = readings[j];
+    // A reading no angle time followed is an angle reset's (the newest one
+    // may still be waiting for its angle time: taken as a poll's).
+    if (!r.Polled() && j + 1 < readings.size()) base = r.position;
+    r.angle = static_cast<double>(r.position - base) * 2.0 * kPi * 1e-6;
+  }
+  return readings;
+}
+
+// The poll's reading whose angle a data set hands over, from `from` on; -1
+// when none.
+int PollReadingOf(float angle, const std::vector<CounterReading>& readings, size_t from) {
+  for (size_t j = from; j < readings.size(); ++j)
+    if (readings[j].Polled() && static_cast<float>(readings[j].angle) == angle)
+      return static_cast<int>(j);
+  return -1;
+}
+
+// The most that angle times in whole 10 ms steps can move a least-squares
+// slope over readings at these times, relative to the slope: a rounding of up
+// to 5 ms on each time.
+double TimeStepBound(const std::vector<double>& times) {
+  double mean = 0.0;
+  for (double t : times) mean += t;
+  mean /= static_cast<double>(times.size());
+  double spread = 0.0, squares = 0.0;
+  for (double t : times) {
+    spread += std::fabs(t - mean);
+    squares += (t - mean) * (t - mean);
+  }
+  return squares > 0.0 ? 0.005 * spread / squares : 1.0;
+}
+
+// What the host took through DevGetData, and when it asked for it (system
+// time, 100 ns).
+struct HostSet {
+  float angle, speed;
+  int64_t asked;
+};
+
+// A poll's data set that the host never saw is the host's when it asked for
+// the next one only after the poll that replaced it had read its angle time
+// (the host lagged a whole poll behind); otherwise the driver held it back.
+bool HostAskedTooLate(const std::vector<CounterReading>& readings, int replacedBy,
+                      const HostSet& next) {
+  return replacedBy >= 0 && next.asked > readings[replacedBy].timeRead;
 }
 
 }  // namespace
@@ -248,6 +342,238 @@ TEST_F(SimulatedRheometer, AngleFromAResetWithReadingsTurnsApart) {
   EXPECT_NEAR(Median(speeds), speed, speed * 0.02);
 }
 
+// A stress set from rest and then changed every 0.5 s, 4800 baud (a reading
+// about every tenth of a second): each stress starts the speed fit anew, and
+// the data sets come from the fit's third reading after the stress on. The
+// host's wait for a data set stays short.
+TEST_F(SimulatedRheometer, StressChangedEveryHalfSecond) {
+  ASSERT_TRUE(StartNewtonianLowRpm(4800));
+  const double speeds[] = {0.05, 0.45, 0.15, 0.35, 0.25, 0.4,  0.1, 0.3,  0.2,  0.45,
+                           0.05, 0.25, 0.35, 0.15, 0.45, 0.05, 0.3, 0.15, 0.35, 0.2};
+  constexpr size_t kSteps = sizeof speeds / sizeof speeds[0];
+  size_t before[kSteps] = {};  // angle readings answered before the stress was set
+  std::atomic<bool> done{false};
+  StartPolling();
+  std::thread stepper([&] {
+    const DWORD start = GetTickCount();
+    for (size_t i = 0; i < kSteps; ++i) {
+      while (GetTickCount() - start < i * 500) Sleep(1);
+      before[i] = sim->AngleReadings().size();
+      EXPECT_TRUE(lib->SetTorque(device, static_cast<float>(speeds[i] * kNewtonianViscous)));
+    }
+    while (GetTickCount() - start < kSteps * 500) Sleep(1);
+    done = true;
+  });
+  std::vector<HostSet> sets;
+  DWORD longestWait = 0;
+  while (!done) {
+    DevGetDataRecord r{};
+    r.request[0] = kSpeedBit | kAngleBit | kTimeBit;
+    const DWORD asked = GetTickCount();
+    const int64_t at = sim::Now100ns();
+    lib->GetData(device, &r);
+    longestWait = std::max(longestWait, GetTickCount() - asked);
+    if (r.answer[0] & kAngleBit) sets.push_back({r.angle, r.speed, at});
+  }
+  stepper.join();
+  StopPolling();
+  EXPECT_LT(longestWait, 1000u) << "ms a DevGetData waited";
+  const std::vector<CounterReading> readings = CounterReadings(*sim);
+  std::vector<int> firstOfStep(kSteps, -1);  // reading of each step's first data set
+  size_t next = 0, step = 0;
+  for (const HostSet& set : sets) {
+    const int j = PollReadingOf(set.angle, readings, next);
+    ASSERT_GE(j, 0) << "a data set's angle " << set.angle << " is no reading's";
+    next = j + 1;
+    while (step + 1 < kSteps && static_cast<size_t>(j) >= before[step + 1]) ++step;
+    if (static_cast<size_t>(j) >= before[step] && firstOfStep[step] < 0) firstOfStep[step] = j;
+  }
+  for (size_t i = 0; i < kSteps; ++i) {
+    SCOPED_TRACE(testing::Message() << "stress " << i << " (" << speeds[i] << " rad/s)");
+    ASSERT_GE(firstOfStep[i], 0) << "no data set";
+    EXPECT_LE(firstOfStep[i], static_cast<int>(before[i]) + 2)
+        << "readings before the first data set";
+  }
+}
+
+// Creep on a sample whose viscosity changes, so that the speed crosses
+// 0.002 and 0.00055 rad/s, where the fit's window changes from 15 to 25 and
+// to 100 readings, that one spaced by 0.1 and 0.3 s. A model of the window,
+// fed with the same angle readings and changed by the same speeds, says what
+// every poll hands over: a data set once the window holds three readings,
+// its speed the least-squares slope over exactly those readings.
+TEST_F(SimulatedRheometer, LowRpmSpeedIsTheFitOverTheWindowsReadings) {
+  ASSERT_TRUE(StartNewtonianLowRpm(4800));
+  const double torque = 2e-6;
+  const struct {
+    double speed;  // rad/s
+    DWORD ms;
+  } creep[] = {{0.02, 1500},   {0.0024, 2000}, {0.0016, 1500}, {0.0024, 1500}, {0.0016, 1500},
+               {0.0008, 1500}, {0.0004, 2500}, {0.0007, 1500}, {0.0004, 1500}, {0.00015, 3500}};
+  ASSERT_TRUE(lib->SetTorque(device, static_cast<float>(torque)));
+  sim->SetViscous(torque / creep[0].speed);
+  std::atomic<bool> done{false};
+  StartPolling();
+  std::thread sample([&] {
+    for (const auto& c : creep) {
+      sim->SetViscous(torque / c.speed);
+      Sleep(c.ms);
+    }
+    done = true;
+  });
+  std::vector<HostSet> sets;
+  while (!done) {
+    DevGetDataRecord r{};
+    r.request[0] = kSpeedBit | kAngleBit | kTimeBit;
+    const int64_t asked = sim::Now100ns();
+    lib->GetData(device, &r);
+    if (r.answer[0] & kAngleBit) sets.push_back({r.angle, r.speed, asked});
+  }
+  sample.join();
+  StopPolling();
+
+  struct Window {
+    size_t capacity = 15;
+    double spacing = 0.0;
+    std::vector<std::pair<double, double>> points;
+    void Clear() {
+      points.clear();
+      spacing = 0.0;
+    }
+    void Add(double x, double y) {
+      if (spacing != 0.0 && !points.empty() && std::fabs(x - points.back().first) < spacing) return;
+      if (points.size() == capacity) points.erase(points.begin());
+      points.emplace_back(x, y);
+    }
+    double Slope() const {
+      double mx = 0.0, my = 0.0;
+      for (const auto& p : points) mx += p.first, my += p.second;
+      mx /= points.size();
+      my /= points.size();
+      double sxy = 0.0, sxx = 0.0;
+      for (const auto& p : points) {
+        sxy += (p.first - mx) * (p.second - my);
+        sxx += (p.first - mx) * (p.first - mx);
+      }
+      return sxx != 0.0 ? sxy / sxx : 0.0;
+    }
+  } window;
+  const std::vector<CounterReading> readings = CounterReadings(*sim);
+  size_t s = 0;  // the next data set
+  int checked = 0, gap = 0, longestGap = 0, late = 0;
+  bool spaced[2] = {};  // windows of 100 spaced by 0.1 and 0.3 s seen
+  for (size_t j = 0; j < readings.size() && s < sets.size(); ++j) {
+    SCOPED_TRACE(testing::Message() << "reading " << j << " at " << readings[j].angleTime << " s");
+    ASSERT_TRUE(readings[j].Polled()) << "no angle reset here";
+    window.Add(readings[j].angleTime, readings[j].angle);
+    const bool handedOver = static_cast<float>(readings[j].angle) == sets[s].angle;
+    if (window.points.size() < 3) {
+      ASSERT_FALSE(handedOver) << "a speed over " << window.points.size() << " readings";
+      longestGap = std::max(longestGap, ++gap);
+      continue;
+    }
+    gap = 0;
+    const double expected = window.Slope();
+    float speed = static_cast<float>(expected);
+    if (handedOver) {
+      speed = sets[s++].speed;
+      ASSERT_NEAR(speed, expected, std::fabs(expected) * 1e-5)
+          << "window " << window.capacity << ", spacing " << window.spacing;
+      ++checked;
+    } else {
+      const int next = j + 1 < readings.size() ? static_cast<int>(j + 1) : -1;
+      ASSERT_TRUE(HostAskedTooLate(readings, next, sets[s]))
+          << "the window holds " << window.points.size() << " readings, no data set came";
+      ++late;
+    }
+    const float v = std::fabs(speed);
+    const size_t capacity = v > 0.002f ? 15 : (v >= 0.00055f ? 25 : 100);
+    window.spacing = 0.0;
+    if (capacity != window.capacity) {
+      window.capacity = capacity;
+      window.Clear();
+    }
+    if (capacity == 100) {  // the spacing is a float
+      window.spacing = v < 0.0002f ? 0.3f : 0.1f;
+      spaced[v < 0.0002f ? 1 : 0] = true;
+    }
+  }
+  RecordProperty("sets_the_host_was_late_for", late);
+  EXPECT_EQ(s, sets.size()) << "data sets left over";
+  EXPECT_GT(checked, 80);
+  EXPECT_TRUE(spaced[0] && spaced[1]);
+  RecordProperty("longest_gap_in_polls", longestGap);
+}
+
+// Angle resets at random moments while creeping at 0.5 rad/s, 4800 baud:
+// every reading of the poll comes to the host as a data set, a set measured
+// before a reset too, but for the two after each reset that the fit needs
+// before its first speed.
+TEST_F(SimulatedRheometer, AngleResetsAtRandomMoments) {
+  ASSERT_TRUE(StartNewtonianLowRpm(4800));
+  ASSERT_TRUE(lib->SetTorque(device, static_cast<float>(0.5 * kNewtonianViscous)));
+  StartPolling();
+  std::mt19937 random(73);
+  std::vector<HostSet> sets;
+  auto take = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      DevGetDataRecord r{};
+      const DWORD start = GetTickCount();
+      do {
+        r = DevGetDataRecord{};
+        r.request[0] = kSpeedBit | kAngleBit | kTimeBit;
+        const int64_t asked = sim::Now100ns();
+        lib->GetData(device, &r);
+        if (r.answer[0] & kAngleBit) sets.push_back({r.angle, r.speed, asked});
+      } while (!(r.answer[0] & kAngleBit) && GetTickCount() - start < 20000);
+      ASSERT_TRUE(r.answer[0] & kAngleBit) << "no data set";
+    }
+  };
+  for (int reset = 0; reset < 20; ++reset) {
+    ASSERT_NO_FATAL_FAILURE(take(4));
+    Sleep(std::uniform_int_distribution<DWORD>(0, 150)(random));
+    ASSERT_TRUE(lib->ResetAngle(device));
+  }
+  ASSERT_NO_FATAL_FAILURE(take(4));
+  StopPolling();
+  const std::vector<CounterReading> readings = CounterReadings(*sim);
+  // Readings since the fit started anew, each; the fit's first speed comes
+  // with the third.
+  std::vector<int> sinceRestart(readings.size(), 0);
+  for (size_t j = 0, n = 0; j < readings.size(); ++j) {
+    n = readings[j].Polled() ? n + 1 : 0;
+    sinceRestart[j] = static_cast<int>(n);
+  }
+  auto replacedBy = [&](size_t j) {  // the next reading that hands a data set over
+    for (size_t k = j + 1; k < readings.size(); ++k)
+      if (sinceRestart[k] >= 3) return static_cast<int>(k);
+    return -1;
+  };
+  size_t s = 0;
+  int resets = 0, late = 0, unexpected = 0;
+  for (size_t j = 0; j < readings.size() && s < sets.size(); ++j) {
+    if (!readings[j].Polled()) {
+      ++resets;
+      continue;
+    }
+    const bool handedOver = static_cast<float>(readings[j].angle) == sets[s].angle;
+    if (handedOver) ++s;
+    if (sinceRestart[j] < 3) {
+      if (handedOver) ++unexpected;
+    } else if (!handedOver) {
+      if (HostAskedTooLate(readings, replacedBy(j), sets[s]))
+        ++late;
+      else
+        ADD_FAILURE() << "reading " << j << " (" << sinceRestart[j]
+                      << " since the reset) not handed over";
+    }
+  }
+  RecordProperty("sets_the_host_was_late_for", late);
+  EXPECT_EQ(resets, 20);
+  EXPECT_EQ(s, sets.size()) << "data sets that are no reading's";
+  EXPECT_EQ(unexpected, 0) << "speeds over fewer than three readings";
+}
+
 namespace {
 
 // Controlled stress with the speed from the angle on the Newtonian sample,
@@ -271,24 +597,39 @@ class AngleRun : public SimulatedRheometer {
       return -1;
     }
     const std::vector<double> readings = sim->AngleReadings();
-    const int j = ReadingOf(r->angle, readings, next, origin);
-    if (j < 0) {
+    int j = ReadingOf(r->angle, readings, next, origin);
+    // The data set the poll measured before the reset may still come, with
+    // the angle counted from before the reset.
+    if (j < 0 && measuredBefore >= 0 &&
+        ReadingOf(r->angle, readings, measuredBefore, previousOrigin) == measuredBefore)
+      j = measuredBefore;
+    else if (j >= 0)
+      next = j + 1;
+    measuredBefore = -1;
+    if (j < 0)
       ADD_FAILURE() << "angle " << r->angle << ", the simulator's last reading "
                     << readings.back() - origin << " from the origin";
-      return -1;
-    }
-    next = j + 1;
     return j;
   }
   // `count` data sets, each angle a reading's and each speed within
-  // `tolerance` (relative) of the rotor's.
+  // `tolerance` (relative) of the rotor's; while the fit holds fewer than ten
+  // readings since the reset, within what whole 10 ms steps of their angle
+  // times can make of it.
   void ExpectDataSets(int count, double tolerance) {
     for (int i = 0; i < count; ++i) {
       DevGetDataRecord r;
       const int j = NextReading(&r);
       if (j < 0) return;
       ASSERT_TRUE(r.answer[0] & kSpeedBit);
-      EXPECT_NEAR(r.speed, speed, std::fabs(speed) * tolerance)
+      double allowed = tolerance;
+      if (static_cast<size_t>(j) >= restart && static_cast<size_t>(j) < restart + 9) {
+        const std::vector<CounterReading> readings = CounterReadings(*sim);
+        std::vector<double> times;
+        for (size_t k = restart; k <= static_cast<size_t>(j); ++k)
+          times.push_back(readings[k].angleTime);
+        allowed = std::max(tolerance, TimeStepBound(times) + 0.002);
+      }
+      EXPECT_NEAR(r.speed, speed, std::fabs(speed) * allowed)
           << "data set " << i << ", reading " << j << " of " << sim->AngleReadings().size();
     }
   }
@@ -309,13 +650,19 @@ class AngleRun : public SimulatedRheometer {
     ASSERT_TRUE(lib->ResetAngle(device));
     const std::vector<double> readings = sim->AngleReadings();
     sim->HoldBackReplies("R WK", {});
+    previousOrigin = origin;
+    measuredBefore = static_cast<int>(readings.size()) - 2;
     origin = readings.back();
-    next = readings.size();
+    next = restart = readings.size();
   }
 
   double speed = 0.0;   // the rotor's, rad/s
   double origin = 0.0;  // true angle where the driver's angle is 0
   size_t next = 0;      // the first reading the next data set may report
+  size_t restart = 0;   // the first reading of the fit since the last reset
+  // Before the last reset: the origin, and the reading the poll took then.
+  double previousOrigin = 0.0;
+  int measuredBefore = -1;
 };
 
 }  // namespace
