@@ -432,6 +432,7 @@ TEST_F(SimulatedRheometer, LowRpmSpeedIsTheFitOverTheWindowsReadings) {
   sample.join();
   StopPolling();
 
+  // The fit's window as the poll keeps it (15 readings after the set-up).
   struct Window {
     size_t capacity = 15;
     double spacing = 0.0;
@@ -460,7 +461,7 @@ TEST_F(SimulatedRheometer, LowRpmSpeedIsTheFitOverTheWindowsReadings) {
   } window;
   const std::vector<CounterReading> readings = CounterReadings(*sim);
   size_t s = 0;  // the next data set
-  int checked = 0, gap = 0, longestGap = 0, late = 0;
+  int checked = 0, gap = 0, longestGap = 0, late = 0, changes = 0;
   bool spaced[2] = {};  // windows of 100 spaced by 0.1 and 0.3 s seen
   for (size_t j = 0; j < readings.size() && s < sets.size(); ++j) {
     SCOPED_TRACE(testing::Message() << "reading " << j << " at " << readings[j].angleTime << " s");
@@ -492,6 +493,7 @@ TEST_F(SimulatedRheometer, LowRpmSpeedIsTheFitOverTheWindowsReadings) {
     if (capacity != window.capacity) {
       window.capacity = capacity;
       window.Clear();
+      ++changes;
     }
     if (capacity == 100) {  // the spacing is a float
       window.spacing = v < 0.0002f ? 0.3f : 0.1f;
@@ -501,6 +503,7 @@ TEST_F(SimulatedRheometer, LowRpmSpeedIsTheFitOverTheWindowsReadings) {
   RecordProperty("sets_the_host_was_late_for", late);
   EXPECT_EQ(s, sets.size()) << "data sets left over";
   EXPECT_GT(checked, 80);
+  EXPECT_GE(changes, 6) << "window changes";
   EXPECT_TRUE(spaced[0] && spaced[1]);
   RecordProperty("longest_gap_in_polls", longestGap);
 }
@@ -699,7 +702,8 @@ TEST_F(AngleRun, ResetWhileTurning) {
 // Creep at 0.5 rad/s (at rest for the angle reset, which reads the counter),
 // angle resets inside the poll's cycle, between its angle reading and the
 // fit that takes it: no reading from before a reset reaches a data set after
-// it, and the speed stays the rotor's.
+// it (the data set measured before it still comes, as it was), and the speed
+// stays the rotor's.
 TEST_F(AngleRun, ResetsInsideThePollCycle) {
   ASSERT_TRUE(StartNewtonianLowRpm(4800));
   ASSERT_TRUE(Turn(0.5));
