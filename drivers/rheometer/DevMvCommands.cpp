@@ -43,6 +43,7 @@ bool DevMv::SetTorque(float torque, uint8_t resetFlag) {
   const float corrected = torque + m_torqueOffset;
   const char direction = corrected >= 0.0f ? 'R' : 'L';
   bool result = false;
+  bool enteredStress = false;
   {
     CommLock comm(m_commMutex);
     char reply[kReply];
@@ -50,6 +51,7 @@ bool DevMv::SetTorque(float torque, uint8_t resetFlag) {
       if (Command("W CS", reply, sizeof reply, "SetTorque->SetModeCS")) {
         ReplaceStateBits(0xFFu, rstate::kControlledStress);
         m_speedSource = static_cast<int16_t>((m_speedSource | 2) & ~1);
+        enteredStress = true;
       }
     }
     if (m_state & rstate::kControlledStress) {
@@ -75,7 +77,10 @@ bool DevMv::SetTorque(float torque, uint8_t resetFlag) {
       }
     }
   }
-  if (result && resetFlag) ClearRegression();
+  // Back in controlled stress the angle is read again: readings from before
+  // the rotation at set speed lie on another stretch of it and would spoil
+  // the speed fit (a ramp step sets the torque without the reset flag).
+  if ((result && resetFlag) || enteredStress) ClearRegression();
   return result;
 }
 

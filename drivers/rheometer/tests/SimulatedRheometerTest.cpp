@@ -382,6 +382,12 @@ TEST_F(SimulatedRheometer, StressChangedEveryHalfSecond) {
   std::vector<int> firstOfStep(kSteps, -1);  // reading of each step's first data set
   size_t next = 0, step = 0;
   for (const HostSet& set : sets) {
+    // The poll that read the instrument's speed as the first stress came
+    // hands that speed over, with no angle: the first stress's first set.
+    if (set.angle == 0.0f && next == 0) {
+      if (firstOfStep[0] < 0) firstOfStep[0] = static_cast<int>(before[0]);
+      continue;
+    }
     const int j = PollReadingOf(set.angle, readings, next);
     ASSERT_GE(j, 0) << "a data set's angle " << set.angle << " is no reading's";
     next = j + 1;
@@ -506,6 +512,92 @@ TEST_F(SimulatedRheometer, LowRpmSpeedIsTheFitOverTheWindowsReadings) {
   EXPECT_GE(changes, 6) << "window changes";
   EXPECT_TRUE(spaced[0] && spaced[1]);
   RecordProperty("longest_gap_in_polls", longestGap);
+}
+
+// A creep, a speed ramp and then a torque ramp, as a test program chains
+// them; ramp steps set their value without the reset flag. The speed fit in
+// controlled stress starts anew with the torque ramp: its first data set with
+// an angle comes from its third angle reading, not before (a fit that still
+// held the creep's readings would hand over at once, a speed from both
+// stretches of the angle; a poll reading the speed as the torque is set hands
+// that speed over, without an angle), and once the rotor has followed the
+// ramp every speed is the ramp's. The torque is set between two polls, and
+// while a poll reads.
+TEST_F(SimulatedRheometer, TorqueRampAfterASpeedRampAfterACreep) {
+  ASSERT_TRUE(StartNewtonianLowRpm());
+  auto ramp = [&](float start, float end, float seconds, uint32_t quantity) {
+    RampSegment segment{};
+    segment.start = start;
+    segment.end = end;
+    segment.duration = seconds;
+    segment.flags = kRampLinear | quantity;
+    return lib->SetRampParms(device, &segment, 1) && lib->InitRamp(device, 1) &&
+           lib->ExecuteRamp(device) != 0;
+  };
+  for (const bool betweenPolls : {true, false}) {
+    SCOPED_TRACE(betweenPolls ? "torque set between two polls" : "torque set while polling");
+    ASSERT_TRUE(lib->SetTorque(device, static_cast<float>(0.02 * kNewtonianViscous)));
+    StartPolling();
+    DevGetDataRecord r;
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(NextData(&r, kSpeedBit | kAngleBit | kTimeBit));
+    ASSERT_TRUE(ramp(0.2f, 0.3f, 1.0f, kRampSpeed));
+    const size_t exchangesBefore = sim->Exchanges().size();
+    const float low = static_cast<float>(0.05 * kNewtonianViscous);
+    const float high = static_cast<float>(0.06 * kNewtonianViscous);
+    if (betweenPolls) StopPolling();
+    const DWORD rampStart = GetTickCount();
+    std::thread torqueRamp([&] { EXPECT_TRUE(ramp(low, high, 3.0f, kRampTorque)); });
+    auto torqueSet = [&] {
+      const std::vector<sim::Exchange> e = sim->Exchanges();
+      for (size_t i = exchangesBefore; i < e.size(); ++i)
+        if (e[i].command.rfind("W IM", 0) == 0) return true;
+      return false;
+    };
+    if (betweenPolls) {
+      while (!torqueSet() && GetTickCount() - rampStart < 2000) Sleep(5);
+      StartPolling();
+    }
+    struct Set {
+      float angle, speed, torque;
+      DWORD at;
+    };
+    std::vector<Set> sets;
+    while (GetTickCount() - rampStart < 3000) {
+      DevGetDataRecord d{};
+      d.request[0] = kSpeedBit | kAngleBit | kTorqueBit;
+      lib->GetData(device, &d);
+      if ((d.answer[0] & kAngleBit) && (d.answer[0] & kTorqueBit) && d.torque >= low * 0.999f &&
+          d.torque <= high * 1.001f)
+        sets.push_back({d.angle, d.speed, d.torque, GetTickCount() - rampStart});
+    }
+    torqueRamp.join();
+    StopPolling();
+    ASSERT_GE(sets.size(), 10u) << "data sets in the torque ramp";
+
+    // The angle readings in controlled stress again: those after its "W CS".
+    const std::vector<sim::Exchange> exchanges = sim->Exchanges();
+    size_t modeChange = exchanges.size(), readingsBefore = 0;
+    for (size_t i = exchangesBefore; i < exchanges.size() && modeChange == exchanges.size(); ++i)
+      if (exchanges[i].command == "W CS") modeChange = i;
+    ASSERT_LT(modeChange, exchanges.size()) << "the torque ramp set controlled stress";
+    for (size_t i = 0; i < modeChange; ++i)
+      if (exchanges[i].command == "R WK" && exchanges[i].reply.size() >= 11) ++readingsBefore;
+    const std::vector<CounterReading> readings = CounterReadings(*sim);
+    int first = -1;
+    for (size_t k = 0; k < sets.size() && first < 0; ++k)
+      first = PollReadingOf(sets[k].angle, readings, readingsBefore);
+    ASSERT_GE(first, 0) << "no data set has an angle read in stress";
+    int firstPolled = -1;
+    for (size_t j = readingsBefore; j < readings.size() && firstPolled < 0; ++j)
+      if (readings[j].Polled()) firstPolled = static_cast<int>(j);
+    EXPECT_GE(first, firstPolled + 2) << "the fit's first speed in stress";
+
+    for (const Set& set : sets) {
+      if (set.at < 1000) continue;  // the rotor slows from the speed ramp to the torque's speed
+      SCOPED_TRACE(testing::Message() << "at " << set.at << " ms of the torque ramp");
+      EXPECT_NEAR(set.speed, set.torque / kNewtonianViscous, 0.1 * set.torque / kNewtonianViscous);
+    }
+  }
 }
 
 // Angle resets at random moments while creeping at 0.5 rad/s, 4800 baud:
