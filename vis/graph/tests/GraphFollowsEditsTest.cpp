@@ -318,7 +318,9 @@ TEST_P(GraphFollowsEdits, WindowAndMetafileShowTheStoredValues) {
       << "in the metafile, later";
 }
 
-std::string caseName(const ::testing::TestParamInfo<EditCase>& info) {
+// A case's name from the names of its three parts.
+template <class Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
   return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name + "_" +
          std::get<2>(info.param).name;
 }
@@ -327,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, GraphFollowsEdits,
                          ::testing::Combine(::testing::ValuesIn(kChanges),
                                             ::testing::ValuesIn(kFilters),
                                             ::testing::ValuesIn(kSegments)),
-                         caseName);
+                         caseName<EditCase>);
 
 enum class Lead { XAndY, Third };
 struct LeadKind {
@@ -466,15 +468,10 @@ TEST_P(GraphFollowsThirdChannel, WindowAndMetafilesShowThePointsAllChannelsHold)
   expectShown("after the run");
 }
 
-std::string thirdCaseName(const ::testing::TestParamInfo<ThirdCase>& info) {
-  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name + "_" +
-         std::get<2>(info.param).name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Leads, GraphFollowsThirdChannel,
                          ::testing::Combine(::testing::ValuesIn(kLeads),
                                             ::testing::ValuesIn(kFilters),
                                             ::testing::ValuesIn(kOpened)),
-                         thirdCaseName);
+                         caseName<ThirdCase>);
 
 }  // namespace
