@@ -9,6 +9,7 @@
 #include "CommLock.h"
 #include "DevLog.h"
 #include "DevMv.h"
+#include "DriverLibrary.h"
 #include "Locks.h"
 #include "PumpMessages.h"
 #include "ReplyForms.h"
@@ -255,6 +256,8 @@ bool DevMv::GetOscStatus(uint32_t* status) {
 
 bool DevMv::GetBlockAngle(double* angle) {
   char reply[kReply] = {};
+  SYSTEMTIME startTime{};
+  if (m_logFlag) driverlib::LocalTime(&startTime);
   DWORD received = 0, first = 0;
   if (ReceiveStep(reply, sizeof reply, &received, &first) != 0) return false;
   // A streamed line that is no angle line ends the block as unread.
@@ -262,7 +265,24 @@ bool DevMv::GetBlockAngle(double* angle) {
     ReportError(rheo::kMalformedReply, "R WB", reply, "GetBlockAngle");
     return false;
   }
-  if (angle) *angle = DecodeAngle(reply);
+  const double value = DecodeAngle(reply);
+  if (angle) *angle = value;
+  if (m_logFlag) {
+    // The line comes unasked, streamed after "R WB": logged with nothing sent.
+    char text[kReply + 32];
+    snprintf(text, sizeof text, "%s (%f rad)", reply, value);
+    devlog::TransactionRecord record{};
+    record.start = startTime;
+    record.operation = "GetBlockAngle";
+    record.sendMode = 'A';
+    record.command = "(none)";
+    record.receiveMode = 'A';
+    record.reply = text;
+    record.received = static_cast<DWORD>(strlen(text));
+    record.success = true;
+    record.receiveTime = static_cast<double>(driverlib::LogTicks() - first) * 0.001;
+    devlog::WriteTransaction(record);
+  }
   return true;
 }
 

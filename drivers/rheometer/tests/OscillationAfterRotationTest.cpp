@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "RheometerHost.h"
@@ -39,12 +41,12 @@ class OscillationAfterRotation : public SimulatedRheometer {
  protected:
   // Mv61 with the speed from the angle (the rotation's angle is read on every
   // poll), the Newtonian torque in rotation, the sensor of kStressFactor.
-  void StartSample() {
+  void StartSample(uint32_t options = 0) {
     sim::RheometerConfig c = sim::DefaultConfig(sim::RheometerModel::Mv61);
     c.viscous = kNewtonianViscous;
     c.stressFactor = kStressFactor;
     c.strainFactor = 1.0;
-    Start("Mv61.dll", c, rheo::kOptLowRpm);
+    Start("Mv61.dll", c, rheo::kOptLowRpm | options);
     ASSERT_TRUE(sim);
     {
       DriversIni ini(lib->module, "[Mv61]\nComWait=1\n");  // no pause after each reply
@@ -142,7 +144,13 @@ TEST_F(OscillationAfterRotation, ModuliAndDeflectionAsPreciseAfterALongRotation)
 // That is no result: the data set has no oscillation values and the analysis
 // is reported failed. A wave of four steps is still measured.
 TEST_F(OscillationAfterRotation, WaveBelowTheCounterStepIsNoResult) {
-  ASSERT_NO_FATAL_FAILURE(StartSample());
+  ASSERT_NO_FATAL_FAILURE(StartSample(kOptionCommunicationLog));
+  char path[MAX_PATH];
+  GetModuleFileNameA(lib->module, path, sizeof path);
+  std::string log = path;
+  log.erase(log.find_last_of("\\/") + 1);
+  log += "Mv61.log";
+  DeleteFileA(log.c_str());
   const Moduli stiff{8e4, 6e4};
   sim->SetModuli(stiff.storage, stiff.loss);
   sim->ParkRotor((1234567 + 0.5) * kPulse);
@@ -169,4 +177,15 @@ TEST_F(OscillationAfterRotation, WaveBelowTheCounterStepIsNoResult) {
   EXPECT_NEAR(r.storageModulus, firm.storage, 0.05 * magnitude);
   EXPECT_NEAR(r.lossModulus, firm.loss, 0.05 * magnitude);
   EXPECT_NEAR(r.angle, 4 * kPulse, 0.05 * 4 * kPulse);
+
+  // The communication log has a line of every angle of a block, with the
+  // angle it was read as.
+  std::ifstream file(log);
+  std::string line;
+  int blockAngles = 0;
+  while (std::getline(file, line))
+    if (line.find("GetBlockAngle") != std::string::npos &&
+        line.find("Send: (none)") != std::string::npos && line.find(" rad)") != std::string::npos)
+      ++blockAngles;
+  EXPECT_GE(blockAngles, 200) << "block angle lines in " << log;
 }
