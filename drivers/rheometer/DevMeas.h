@@ -84,8 +84,6 @@ class DevMeas : public DevBase, public JobDevice {
     bool Fit(float* first, float* second, int order);
     int Count() const { return m_count; }
     double LastX() const { return m_count > 0 ? m_originX + m_x[m_count - 1] : 0.0; }
-    // x distance from the oldest point to the newest.
-    double Span() const { return m_count > 0 ? m_x[m_count - 1] - m_x[0] : 0.0; }
     int Capacity() const { return m_capacity; }
     float Spacing() const { return m_spacing; }
 

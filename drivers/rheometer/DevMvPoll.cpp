@@ -2,7 +2,6 @@
 // Rotation: one sample per call into the published data set. Oscillation:
 // evaluated blocks collected in the working set, averaged and published; in
 // controlled deformation the torque amplitude is adjusted to the strain.
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -183,14 +182,15 @@ void DevMv::Poll() {
     MutexHold data(m_dataMutex);
     ApplyPendingRegressionReset();
     float acceleration = kMissing;
-    // A speed that could not be read is no sample: the 0 it leaves is not
-    // published as new data and does not enter the regression.
-    // The torque may have been set meanwhile, switching the speed source to
-    // the angle: this reading is still the instrument's speed, and its time
-    // and zero angle never enter the angle fit. The switch is kept for the
-    // next poll unless the speed is handed over to the angle here already.
+    // The torque may have been set since the speed was read, switching the
+    // speed source to the angle: this reading is still the instrument's
+    // speed, and its time and zero angle never enter the angle fit. The
+    // switch is kept for the next poll unless the fit hands over to the
+    // angle here already.
     const int16_t switchedTo = m_speedSource;
     if (!angleValid) m_speedSource = static_cast<int16_t>((m_speedSource | 1) & ~2);
+    // A speed that could not be read is no sample: the 0 it leaves is not
+    // published as new data and does not enter the regression.
     const bool valid = speedRead && DeriveValues(m_state, &speed, &torque,
                                                  angleValid ? angleTime : t, angle, &acceleration);
     if (!angleValid && (switchedTo & 2) && (m_speedSource & 1)) m_speedSource = switchedTo;

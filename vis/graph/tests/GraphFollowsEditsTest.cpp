@@ -122,6 +122,22 @@ struct PointCheck {
 
 void PrintTo(const ChangeKind& k, std::ostream* out) { *out << k.name; }
 void PrintTo(const FilterKind& k, std::ostream* out) { *out << k.name; }
+
+// Stress over time on fixed axes, red filled squares of 8 without a line (one per point), the
+// curve thinned by `filter`.
+k_ZoGraphBeschFlop squaresLayout(const char* title, const FilterKind& filter) {
+  k_ZoGraphBeschFlop d =
+      whiteLayout(title, kTime, {0, kXMax, false}, kStress, {0, kYMax, false}, kRed);
+  d.m_bShowLegend = false;
+  d.m_nTextFontSize = 10;
+  k_FileDef& def = d.m_Curves(0).m_FileDefs[0];
+  def.m_Filter.SetMode(filter.mode, filter.step, 1);
+  def.m_Style.m_nStyle1 = 4;
+  def.m_Style.m_nStyle2 = 8;
+  def.m_Style.m_nStyle3 = 0;
+  def.m_Style.m_nStyle4 = 5;
+  return d;
+}
 void PrintTo(const SegmentKind& k, std::ostream* out) { *out << k.name; }
 
 // Runs f on the table view of h while the worker cannot touch it.
@@ -190,16 +206,8 @@ TEST_P(GraphFollowsEdits, WindowAndMetafileShowTheStoredValues) {
     }
     segments[size_t(s)] = {times, stresses};
   }
-  k_ZoGraphBeschFlop d =
-      whiteLayout("Edited measurement", kTime, {0, kXMax, false}, kStress, {0, kYMax, false}, kRed);
-  d.m_bShowLegend = false;
-  d.m_nTextFontSize = 10;
+  k_ZoGraphBeschFlop d = squaresLayout("Edited measurement", filter);
   k_FileDef& def = d.m_Curves(0).m_FileDefs[0];
-  def.m_Filter.SetMode(filter.mode, filter.step, 1);
-  def.m_Style.m_nStyle1 = 4;  // filled squares of 8 without a line: one per point
-  def.m_Style.m_nStyle2 = 8;
-  def.m_Style.m_nStyle3 = 0;
-  def.m_Style.m_nStyle4 = 5;
   if (shown.segments == Segments::FirstLeftOut) def.m_Range.LeaveOut(0);
   if (shown.segments == Segments::LastLeftOut) def.m_Range.LeaveOut(1);
 
@@ -363,16 +371,7 @@ TEST_P(GraphFollowsThirdChannel, WindowAndMetafilesShowThePointsAllChannelsHold)
     }
     if (i < (lead.lead == Lead::Third ? kFirst : lagging)) thirds.values.push_back(thirdOf(i));
   }
-  k_ZoGraphBeschFlop d = whiteLayout("Pictured measurement", kTime, {0, kXMax, false}, kStress,
-                                     {0, kYMax, false}, kRed);
-  d.m_bShowLegend = false;
-  d.m_nTextFontSize = 10;
-  k_FileDef& def = d.m_Curves(0).m_FileDefs[0];
-  def.m_Filter.SetMode(filter.mode, filter.step, 1);
-  def.m_Style.m_nStyle1 = 4;  // filled squares of 8 without a line: one per point
-  def.m_Style.m_nStyle2 = 8;
-  def.m_Style.m_nStyle3 = 0;
-  def.m_Style.m_nStyle4 = 5;
+  k_ZoGraphBeschFlop d = squaresLayout("Pictured measurement", filter);
 
   ShownGraph graph;
   const std::string name =
