@@ -332,8 +332,14 @@ class DevMeas : public DevBase, public JobDevice {
   static double ReplyValue(const char* reply);
   bool ArmCondition(int index, int32_t mode, float tolerance);
   void CheckCondition(int index, bool readOk, float value, float target, float toleranceScale);
-  // Applies a pending regression reset (caller holds TvlDataAccess).
+  // Applies the regression resets asked for so far, or up to the `asked`th
+  // (caller holds TvlDataAccess).
   void ApplyPendingRegressionReset();
+  void ApplyRegressionResetsUpTo(uint32_t asked);
+  // The poll's readings for one data set, from m_pollReading set to End
+  // (caller holds TvlDataAccess), which applies the resets asked for since
+  // the readings were taken.
+  void EndPollReadings();
   // Replaces the bits of `mask` in the state word with `bits` in one atomic
   // step: other threads set bits of the same word (break, ramp, alarm).
   void ReplaceStateBits(uint32_t mask, uint32_t bits) {
@@ -372,7 +378,11 @@ class DevMeas : public DevBase, public JobDevice {
   rheo::t_corrdataset m_oscSet;
   k_buffer m_bufferA;
   k_buffer m_bufferB;
-  std::atomic<bool> m_regressionResetPending{false};
+  // Regression resets asked for and applied (the latter under TvlDataAccess);
+  // a poll busy with its readings, from before them to their fit.
+  std::atomic<uint32_t> m_resetsAsked{0};
+  uint32_t m_resetsApplied = 0;
+  std::atomic<bool> m_pollReading{false};
   uint16_t m_regressionOrder = 0;
   float m_modelFloats[2] = {};
   int32_t m_value9[2] = {};

@@ -166,6 +166,9 @@ class DevMv : public DevMeas {
   uint16_t m_capabilities = 0;
   int32_t m_motorConstantCount = 0;
   int16_t m_speedSource = 2;
+  // The clock of the second regression buffer's times: the angle's (true)
+  // or the time base.
+  bool m_speedFitOnAngleClock = false;
   int32_t m_tempCountdown = 1;
   float m_blockStartTime = 0.0f;
   uint16_t m_amplitudeTries = 0;

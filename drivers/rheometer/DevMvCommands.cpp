@@ -43,15 +43,19 @@ bool DevMv::SetTorque(float torque, uint8_t resetFlag) {
   const float corrected = torque + m_torqueOffset;
   const char direction = corrected >= 0.0f ? 'R' : 'L';
   bool result = false;
-  bool enteredStress = false;
   {
     CommLock comm(m_commMutex);
     char reply[kReply];
     if (!(m_state & rstate::kControlledStress)) {
+      // Back in controlled stress the angle is read again: readings from
+      // before the rotation at set speed lie on another stretch of it and
+      // would spoil the speed fit (a ramp step sets the torque without the
+      // reset flag). The resets are asked for under TvlCommunic, in their
+      // place among the poll's readings.
       if (Command("W CS", reply, sizeof reply, "SetTorque->SetModeCS")) {
         ReplaceStateBits(0xFFu, rstate::kControlledStress);
         m_speedSource = static_cast<int16_t>((m_speedSource | 2) & ~1);
-        enteredStress = true;
+        ClearRegression();
       }
     }
     if (m_state & rstate::kControlledStress) {
@@ -72,15 +76,12 @@ bool DevMv::SetTorque(float torque, uint8_t resetFlag) {
         m_setDirection = torque >= 0.0f ? 'R' : 'L';
         m_torqueSetPoint = torque;
         m_lastTorque = torque;
+        if (resetFlag) ClearRegression();
         SetAcquisition(true);
         result = true;
       }
     }
   }
-  // Back in controlled stress the angle is read again: readings from before
-  // the rotation at set speed lie on another stretch of it and would spoil
-  // the speed fit (a ramp step sets the torque without the reset flag).
-  if ((result && resetFlag) || enteredStress) ClearRegression();
   return result;
 }
 
@@ -117,11 +118,11 @@ bool DevMv::SetOmega(float speed, uint8_t resetFlag) {
       m_setDirection = speed >= 0.0f ? 'R' : 'L';
       m_speedSetPoint = speed;
       m_lastSpeed = speed;
+      if (resetFlag) ClearRegression();
       SetAcquisition(true);
       result = true;
     }
   }
-  if (result && resetFlag) ClearRegression();
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CommLock.h"
 #include "DevLog.h"
 #include "DevMv.h"
 #include "Locks.h"
@@ -93,9 +94,16 @@ bool DevMv::DeriveValues(uint32_t state, float* speed, float*, double time, doub
       }
     }
   }
-  m_lastSpeed = *speed;
-  m_bufferB.Add(time, *speed);
   if (valid) {
+    // Only a speed that was read or fitted is a speed: while the angle fit
+    // fills, the 0 left in the speed would pull the acceleration down. The
+    // buffer's times are the angle clock's or the time base's; a point on the
+    // other clock, or one that goes back in time, starts it anew.
+    m_lastSpeed = *speed;
+    if (m_bufferB.Count() > 0 && (fromAngle != m_speedFitOnAngleClock || time < m_bufferB.LastX()))
+      m_bufferB.Clear();
+    m_speedFitOnAngleClock = fromAngle;
+    m_bufferB.Add(time, *speed);
     if (fromAngle && m_regressionOrder == 2) {
       *acceleration = static_cast<float>(angleAcceleration);
     } else {
@@ -141,7 +149,9 @@ void DevMv::CorrectRampInertia(uint32_t state, float* torque, float acceleration
               : static_cast<float>(std::log(10.0) * m_speedSetPoint * s.rate);
     }
   } else if (state & rstate::kControlledStress) {
-    a = acceleration;
+    // No acceleration yet (the speed regression starts anew with the stress
+    // and fits from its third speed): the torque stays as it was set.
+    a = IsMissing(acceleration) ? 0.0f : acceleration;
   }
   *torque -= (m_sensor.inertia + m_inertia) * a;
 }
@@ -154,54 +164,59 @@ void DevMv::Poll() {
     m_current.phase = kMissing;
     MutexHold local(m_localMutex);
     if ((m_state & rstate::kOscillating) || !Acquiring()) return;
-    bool angleValid = false;
+    // The readings that make one data set are taken under TvlCommunic: a
+    // mode, a torque or a speed set on another thread (SetOmega, SetTorque
+    // and the ramp's steps take only TvlCommunic) comes before or after all
+    // of them. They are fitted and handed over as what they were taken as,
+    // whatever is set before their fit; a regression reset asked for
+    // meanwhile comes after them.
+    m_pollReading = true;
+    uint32_t resetsBefore = 0, readState = 0;
+    uint16_t order = 1;
+    bool angleValid = false, speedRead = true;
     double angle = 0.0, angleTime = 0.0;
-    if ((m_descriptor->optionFlags & kOptLowRpm) && (m_state & rstate::kControlledStress) &&
-        (m_speedSource & 2))
-      angleValid = ReadAngle(&angle) && GetAngleTime(&angleTime);
-    float t = 0.0f;
-    GetTime(&t);
-    float speed = 0.0f;
-    bool speedRead = true;
-    if (!angleValid) {
-      m_speedSource = static_cast<int16_t>((m_speedSource | 1) & ~2);
-      speedRead = GetOmega(&speed, 0);
-      if (!speedRead) speed = 0.0f;
-      angle = 0.0;
+    float t = 0.0f, speed = 0.0f, torque = kMissing;
+    {
+      CommLock comm(m_commMutex);
+      resetsBefore = m_resetsAsked;
+      readState = m_state;
+      order = m_activity == 1 ? 2 : 1;
+      if ((m_descriptor->optionFlags & kOptLowRpm) && (readState & rstate::kControlledStress) &&
+          (m_speedSource & 2))
+        angleValid = ReadAngle(&angle) && GetAngleTime(&angleTime);
+      GetTime(&t);
+      if (!angleValid) {
+        m_speedSource = static_cast<int16_t>((m_speedSource | 1) & ~2);
+        speedRead = GetOmega(&speed, 0);
+        if (!speedRead) speed = 0.0f;
+        angle = 0.0;
+      }
+      if (!GetTorque(&torque, 0)) torque = kMissing;
     }
-    float torque = kMissing;
-    if (!GetTorque(&torque, 0)) torque = kMissing;
     if (--m_tempCountdown <= 0) {
       ReadTemperatures(&m_blocks[kBPt100][0], &m_blocks[kBMain][0], &m_blocks[kBThird][0]);
       m_tempCountdown = 3;
     }
     float motorTemp, gap, normalForce, analog2;
     ReadAuxValues(&motorTemp, &gap, &normalForce, &analog2);
-    m_regressionOrder = m_activity == 1 ? 2 : 1;
+    m_regressionOrder = order;
 
     MutexHold data(m_dataMutex);
-    ApplyPendingRegressionReset();
+    ApplyRegressionResetsUpTo(resetsBefore);
     float acceleration = kMissing;
-    // The torque may have been set since the speed was read, switching the
-    // speed source to the angle: this reading is still the instrument's
-    // speed, and its time and zero angle never enter the angle fit. The
-    // switch is kept for the next poll unless the fit hands over to the
-    // angle here already.
-    const int16_t switchedTo = m_speedSource;
-    if (!angleValid) m_speedSource = static_cast<int16_t>((m_speedSource | 1) & ~2);
     // A speed that could not be read is no sample: the 0 it leaves is not
     // published as new data and does not enter the regression.
-    const bool valid = speedRead && DeriveValues(m_state, &speed, &torque,
+    const bool valid = speedRead && DeriveValues(readState, &speed, &torque,
                                                  angleValid ? angleTime : t, angle, &acceleration);
-    if (!angleValid && (switchedTo & 2) && (m_speedSource & 1)) m_speedSource = switchedTo;
+    EndPollReadings();
     if (!IsMissing(torque)) {
-      CorrectRampInertia(m_state, &torque, acceleration);
+      CorrectRampInertia(readState, &torque, acceleration);
       FilterDirection(&torque);
     }
     local.Release();
     FilterDirection(&speed);
     t_corrdataset& d = m_current;
-    d.state = m_state;
+    d.state = (m_state & ~0xFFu) | (readState & 0xFFu);  // the readings' mode
     d.speed = speed;
     d.torque = torque;
     d.time = t;

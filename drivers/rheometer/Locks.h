@@ -7,7 +7,9 @@
 // regression resets asked for inside a transaction are left pending (see
 // DevMeas::ClearRegression), the motor stop of an over-current reply runs
 // without TvlCommunicLocal, and the alarm handling stops a running ramp
-// before it takes any lock.
+// before it takes any lock. The poll takes the readings of one data set
+// under TvlCommunic, inside its TvlCommunicLocal (the analog reads among them
+// take TvlCommunicLocal again, which the poll already owns).
 #pragma once
 
 #include <windows.h>

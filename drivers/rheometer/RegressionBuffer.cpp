@@ -7,6 +7,7 @@
 #include "DevMeas.h"
 #include "Numerics.h"
 #include "CommLock.h"
+#include "Locks.h"
 
 using Buffer = DevMeas::k_buffer;
 
@@ -122,19 +123,30 @@ bool Buffer::Fit(float* first, float* second, int order) {
 // The poll feeds the buffers under TvlDataAccess. A reset asked for while the
 // caller holds TvlCommunic (a set operation or a measurement restart inside a
 // transaction) must not wait for TvlDataAccess: the poll may hold that one and
-// wait for TvlCommunic. Such a reset is left pending and applied by the poll
-// under TvlDataAccess before it feeds the buffers again.
+// wait for TvlCommunic. Such a reset is counted and left pending; the poll
+// applies it under TvlDataAccess. The poll takes its readings under
+// TvlCommunic, so a reset asked for there falls before them (applied before
+// they are fitted) or after them (applied once they are fitted, with the
+// points they belong to). A reset asked for elsewhere while a poll is busy
+// with its readings waits for it in the same way.
 void DevMeas::ClearRegression() {
-  m_regressionResetPending = true;
+  ++m_resetsAsked;
   if (CommLock::Held()) return;
-  WaitForSingleObject(m_dataMutex, INFINITE);
-  ApplyPendingRegressionReset();
-  ReleaseMutex(m_dataMutex);
+  MutexHold data(m_dataMutex);
+  if (!m_pollReading) ApplyPendingRegressionReset();
 }
 
-void DevMeas::ApplyPendingRegressionReset() {
-  if (m_regressionResetPending.exchange(false)) {
+void DevMeas::ApplyRegressionResetsUpTo(uint32_t asked) {
+  if (static_cast<int32_t>(asked - m_resetsApplied) > 0) {
     m_bufferA.Clear();
     m_bufferB.Clear();
+    m_resetsApplied = asked;
   }
+}
+
+void DevMeas::ApplyPendingRegressionReset() { ApplyRegressionResetsUpTo(m_resetsAsked); }
+
+void DevMeas::EndPollReadings() {
+  m_pollReading = false;
+  ApplyPendingRegressionReset();
 }

@@ -893,3 +893,27 @@ TEST_F(ModelTest, SpeedFromTheAngleAfterTheAngleClockRestarts) {
   }
   EXPECT_GT(checked, 100);
 }
+
+// The acceleration is the slope of the speeds handed over. A fresh angle
+// fit's first two readings give no speed and put none into it; speeds read
+// on the time base after speeds from the angle (its own clock) start it anew.
+TEST_F(ModelTest, AccelerationFromTheSpeedsHandedOverOnOneClock) {
+  descriptor.optionFlags |= kOptLowRpm;
+  Exposed<Mv61> d(&descriptor);
+  d.SetRegressionOrder(1);
+  for (int i = 0; i < 6; ++i) {  // stress at 0.1 rad/s, the angle clock from 0.5 s
+    const double angleTime = 0.5 + 0.1 * i;
+    float speed = 0.0f, torque = 0.0f, acceleration = kMissing;
+    const bool valid = d.DeriveValues(rstate::kControlledStress, &speed, &torque, angleTime,
+                                      0.1 * angleTime, &acceleration);
+    ASSERT_EQ(valid, i >= 2) << "reading " << i;
+    if (i >= 4) EXPECT_NEAR(acceleration, 0.0f, 1e-4f) << "constant speed, reading " << i;
+  }
+  for (int i = 0; i < 6; ++i) {  // rate from 50 s of the time base, 0.2 rad/s^2
+    const double t = 50.0 + 0.1 * i;
+    float speed = static_cast<float>(0.3 + 0.2 * (t - 50.0)), torque = 0.0f;
+    float acceleration = kMissing;
+    ASSERT_TRUE(d.DeriveValues(rstate::kControlledRate, &speed, &torque, t, 0.0, &acceleration));
+    if (i >= 2) EXPECT_NEAR(acceleration, 0.2f, 1e-4f) << "speed read " << i;
+  }
+}

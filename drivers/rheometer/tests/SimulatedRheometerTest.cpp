@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "CounterReadings.h"
 #include "RheometerHost.h"
 #include "testing/MessageBoxWatcher.h"
 #include "testing/UiDriver.h"
@@ -51,68 +52,6 @@ int ReadingOf(float angle, const std::vector<double>& readings, size_t from, dou
 float Median(std::vector<float> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0.0f : values[values.size() / 2];
-}
-
-// One "R WK" answer as the driver took it: the counter's position (pulses,
-// followed across the turn digit's wrap), the angle it hands over for it
-// (counted from the last angle reset's reading) and, for a poll's reading,
-// the angle time of the "R WZ" that followed it (-1: an angle reset's).
-// Indexed as the simulator's AngleReadings().
-struct CounterReading {
-  long long position = 0;
-  double angle = 0.0;
-  double angleTime = -1.0;
-  int64_t timeRead = 0;  // system time (100 ns) the angle time was answered
-  bool Polled() const { return angleTime >= 0.0; }
-};
-
-std::vector<CounterReading> CounterReadings(const sim::RheometerSimulator& s) {
-  std::vector<CounterReading> readings;
-  long long raw = 0;
-  bool waiting = false;  // the newest reading may still get its angle time
-  for (const sim::Exchange& e : s.Exchanges()) {
-    if (e.command == "R WK" && e.reply.size() >= 11) {
-      long long p = 0;
-      for (int i = 2; i < 8; ++i) p = p * 10 + (e.reply[i] - '0');
-      p += (e.reply[9] - '0') * 1000000LL;
-      if (toupper(static_cast<unsigned char>(e.reply[10])) == 'L') p = -p;
-      CounterReading r;
-      r.position = p;
-      if (!readings.empty()) {
-        long long change = p - raw;
-        if (change > 5000000) change -= 10000000;
-        if (change < -5000000) change += 10000000;
-        r.position = readings.back().position + change;
-      }
-      raw = p;
-      readings.push_back(r);
-      waiting = true;
-    } else if (e.command == "R WZ" && waiting) {
-      readings.back().angleTime = atof(e.reply.c_str() + 2) * 0.01;
-      readings.back().timeRead = e.replyEnd;
-      waiting = false;
-    } else if (e.command == "R WK") {
-      waiting = false;
-    }
-  }
-  long long base = 0;
-  for (size_t j = 0; j < readings.size(); ++j) {
-    CounterReading& r = readings[j];
-    // A reading no angle time followed is an angle reset's (the newest one
-    // may still be waiting for its angle time: taken as a poll's).
-    if (!r.Polled() && j + 1 < readings.size()) base = r.position;
-    r.angle = static_cast<double>(r.position - base) * 2.0 * kPi * 1e-6;
-  }
-  return readings;
-}
-
-// The poll's reading whose angle a data set hands over, from `from` on; -1
-// when none.
-int PollReadingOf(float angle, const std::vector<CounterReading>& readings, size_t from) {
-  for (size_t j = from; j < readings.size(); ++j)
-    if (readings[j].Polled() && static_cast<float>(readings[j].angle) == angle)
-      return static_cast<int>(j);
-  return -1;
 }
 
 // The most that angle times in whole 10 ms steps can move a least-squares

@@ -1,5 +1,6 @@
 #include "sim/RheometerSimulator.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -293,7 +294,14 @@ double RheometerSimulator::TorqueAmplitude() const {
 std::optional<std::string> RheometerSimulator::Answer(const std::string& command) {
   DWORD hold = 0;
   {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (!m_gatePrefix.empty() && Starts(command, m_gatePrefix.c_str())) {
+      m_gatePrefix.clear();
+      m_atGate = true;
+      m_gateChanged.notify_all();
+      m_gateChanged.wait_for(lock, std::chrono::seconds(10), [this] { return !m_atGate; });
+      m_atGate = false;
+    }
     if (!m_holdDelays.empty() && Starts(command, m_holdPrefix.c_str())) {
       hold = m_holdDelays[m_holdNext++ % m_holdDelays.size()];
       if (hold) ++m_held;
@@ -588,6 +596,25 @@ void RheometerSimulator::HoldBackReplies(const std::string& prefix, std::vector<
   m_holdPrefix = prefix;
   m_holdDelays = std::move(delays);
   m_holdNext = 0;
+}
+
+void RheometerSimulator::GateNext(const std::string& prefix) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_gatePrefix = prefix;
+  m_atGate = false;
+}
+
+bool RheometerSimulator::WaitAtGate(DWORD timeoutMs) {
+  std::unique_lock<std::mutex> lock(m_lock);
+  return m_gateChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                [this] { return m_atGate; });
+}
+
+void RheometerSimulator::OpenGate() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_gatePrefix.clear();
+  m_atGate = false;
+  m_gateChanged.notify_all();
 }
 
 void RheometerSimulator::LapseOnAngleReadings(double radians) {

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <random>
 #include <string>
@@ -95,6 +96,13 @@ class RheometerSimulator : public SerialSimulator {
   void HoldBackReplies(const std::string& prefix, std::vector<DWORD> delays);
   // Answers held back so far (counted when the hold begins).
   int HeldReplies();
+  // Holds the answer to the next command starting with `prefix` until
+  // OpenGate (at most 10 s): the driver waits in that exchange while a test
+  // does what it needs to at that moment.
+  void GateNext(const std::string& prefix);
+  // Waits until that command has arrived at the gate; false on time-out.
+  bool WaitAtGate(DWORD timeoutMs);
+  void OpenGate();
   // Time lapse of a long run: before each "R WK" answer the rotor turns on
   // by `radians` more than its speed takes it (keep it below five turns, as
   // far as the counter's reply can be followed); 0 ends it.
@@ -172,6 +180,10 @@ class RheometerSimulator : public SerialSimulator {
   std::vector<DWORD> m_holdDelays;
   size_t m_holdNext = 0;
   int m_held = 0;
+  // The gate: the prefix it waits for, a command held at it.
+  std::string m_gatePrefix;
+  bool m_atGate = false;
+  std::condition_variable m_gateChanged;
   std::vector<double> m_angleReadings;
   double m_lapse = 0.0;
 };

@@ -1,0 +1,36 @@
+// The angle counter's readings as the driver took them from the simulated
+// rheometer's exchanges: what a test matches the host's data sets against.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "sim/RheometerSimulator.h"
+
+namespace rheotest {
+
+// One "R WK" answer as the driver took it: the counter's position (pulses,
+// followed across the turn digit's wrap), the angle it hands over for it
+// (counted from the last angle reset's reading) and, for a poll's reading,
+// the angle time of the "R WZ" that followed it (-1: an angle reset's).
+// Indexed as the simulator's AngleReadings().
+struct CounterReading {
+  long long position = 0;
+  double angle = 0.0;
+  double angleTime = -1.0;
+  int64_t timeRead = 0;  // system time (100 ns) the angle time was answered
+  size_t exchange = 0;   // index of the "R WK" in the exchanges
+  bool Polled() const { return angleTime >= 0.0; }
+};
+
+std::vector<CounterReading> CounterReadings(const std::vector<sim::Exchange>& exchanges);
+inline std::vector<CounterReading> CounterReadings(const sim::RheometerSimulator& s) {
+  return CounterReadings(s.Exchanges());
+}
+
+// The poll's reading whose angle a data set hands over, from `from` on; -1
+// when none.
+int PollReadingOf(float angle, const std::vector<CounterReading>& readings, size_t from);
+
+}  // namespace rheotest

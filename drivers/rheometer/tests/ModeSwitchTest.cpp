@@ -1,0 +1,303 @@
+// Controlled stress and controlled rate in turn, as a test program switches
+// them: the data sets about each switch, the switch made at the moment the
+// test chooses, while a poll is between its readings and their fit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CounterReadings.h"
+#include "RheometerHost.h"
+
+using namespace rheotest;
+
+namespace {
+
+constexpr uint32_t kTorqueBit = 0x4, kSpeedBit = 0x2, kAngleBit = 0x1;
+constexpr double kPi = 3.14159265358979323846;
+constexpr uint32_t kModeMask = 0xFF, kRate = 0x1, kStress = 0x2;
+
+// TvlDataAccess, the driver's named mutex: while the test holds it, a poll
+// that has taken its readings waits there to fit them and hand its data set
+// over.
+class DataAccessHold {
+ public:
+  DataAccessHold() : m_mutex(OpenMutexA(SYNCHRONIZE, FALSE, "TvlDataAccess")) {}
+  ~DataAccessHold() {
+    if (m_mutex) CloseHandle(m_mutex);
+  }
+  bool Take() { return m_mutex && WaitForSingleObject(m_mutex, 10000) == WAIT_OBJECT_0; }
+  void Release() { ReleaseMutex(m_mutex); }
+
+ private:
+  HANDLE m_mutex;
+};
+
+// The speed (rad/s) of an "R DZ" reply: mantissa, signed exponent, direction.
+double SpeedOfReply(const std::string& reply) {
+  if (reply.size() < 11) return NAN;
+  const std::string number = reply.substr(2, 6) + "e" + reply.substr(8, 2);
+  const double rpm = atof(number.c_str());
+  return (toupper(static_cast<unsigned char>(reply[10])) == 'L' ? -rpm : rpm) * kPi / 30.0;
+}
+
+// Index of the first exchange of `command` from `from` on; waits up to 5 s
+// for it.
+size_t WaitForExchange(const sim::RheometerSimulator& s, const char* command, size_t from) {
+  const DWORD start = GetTickCount();
+  do {
+    const std::vector<sim::Exchange> e = s.Exchanges();
+    for (size_t i = from; i < e.size(); ++i)
+      if (e[i].command == command) return i;
+    Sleep(1);
+  } while (GetTickCount() - start < 5000);
+  return SIZE_MAX;
+}
+
+struct HostSet {
+  float angle, speed, torque;
+  uint32_t state;
+  DWORD at;
+};
+
+// Where a change comes in a poll: after its readings, before their fit (the
+// test holds TvlDataAccess, where the poll fits); or as the poll takes them,
+// right after the held reading (a thread waits for TvlCommunic while the
+// poll's reading is held, and has it the moment the poll lets it go).
+enum class Moment { AfterTheReadings, AmongTheReadings };
+
+}  // namespace
+
+// Stress with the speed from the angle at two torques and rate in turn, six
+// times, each change made while a poll takes its readings or waits to fit
+// them: the instrument holds the poll's reading (the angle in stress, the
+// speed in rate) until the test is ready, and the speed or the torque is set
+// at the moment the test chooses. What the host takes: a speed from the
+// angle is a least-squares slope over the fit's readings, so it lies between
+// the least and the greatest slope of two readings in a row since the fit
+// began, and it comes with the torque set when the angle was read; a speed
+// without an angle is one the instrument answered, and the last one before a
+// switch to stress comes with the torque the sample gave it; the reading
+// taken in stress just before a change comes over as a data set of stress;
+// every step has its sets, and no wait for one is longer than a second
+// beyond the two polls a fresh fit takes.
+TEST_F(SimulatedRheometer, ModeSwitchedBetweenAPollsReadingAndItsFit) {
+  ASSERT_TRUE(StartNewtonianLowRpm(4800));
+  const double stressSpeeds[] = {0.1, 0.2};  // rad/s that the torques give
+  const float rateSpeed = 0.3f;
+  std::vector<float> torquesSet;  // in the order of their "W IM"
+  auto setTorque = [&](double speed) {
+    torquesSet.push_back(static_cast<float>(speed * kNewtonianViscous));
+    return lib->SetTorque(device, torquesSet.back()) != 0;
+  };
+  ASSERT_TRUE(setTorque(stressSpeeds[0]));
+  DataAccessHold dataAccess;
+  std::vector<HostSet> sets;
+  std::atomic<bool> collecting{true};
+  StartPolling();
+  std::thread hostThread([&] {
+    while (collecting) {
+      DevGetDataRecord r{};
+      r.request[0] = kSpeedBit | kAngleBit | kTorqueBit;
+      lib->GetData(device, &r);
+      if (r.answer[0] & kSpeedBit)
+        sets.push_back({r.angle, r.speed, r.torque, r.state, GetTickCount()});
+    }
+  });
+  // Holds the poll's next `reading` at the instrument and runs `set` at
+  // `moment`. The index of the held exchange.
+  auto switchWhilePolling = [&](const char* reading, Moment moment,
+                                const std::function<bool()>& set) {
+    sim->GateNext(reading);
+    const bool held = sim->WaitAtGate(5000);
+    const size_t from = sim->Exchanges().size();
+    size_t at = SIZE_MAX;
+    if (held && moment == Moment::AfterTheReadings && dataAccess.Take()) {
+      sim->OpenGate();
+      // The reading, and for the angle its time, then the change.
+      at = WaitForExchange(*sim, reading, from);
+      if (at != SIZE_MAX && std::string(reading) == "R WK") WaitForExchange(*sim, "R WZ", at);
+      EXPECT_TRUE(set());
+      dataAccess.Release();
+    } else if (held && moment == Moment::AmongTheReadings) {
+      HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+      std::thread setter([&] {
+        HANDLE comm = OpenMutexA(SYNCHRONIZE, FALSE, "TvlCommunic");
+        if (comm && SignalObjectAndWait(ready, comm, 10000, FALSE) == WAIT_OBJECT_0) {
+          EXPECT_TRUE(set());
+          ReleaseMutex(comm);
+        }
+        if (comm) CloseHandle(comm);
+      });
+      WaitForSingleObject(ready, 5000);
+      sim->OpenGate();
+      setter.join();
+      CloseHandle(ready);
+      at = WaitForExchange(*sim, reading, from);
+    }
+    sim->OpenGate();
+    EXPECT_TRUE(held && at != SIZE_MAX) << "no poll held at " << reading;
+    return at;
+  };
+  // Exchanges of the readings taken in stress just before a new torque or a
+  // switch to rate, and of those in rate before a switch to stress.
+  std::vector<size_t> heldAngles, heldSpeeds;
+  for (int cycle = 0; cycle < 6; ++cycle) {
+    const double speed = stressSpeeds[cycle % 2], other = stressSpeeds[(cycle + 1) % 2];
+    const Moment moments[] = {Moment::AfterTheReadings, Moment::AmongTheReadings};
+    Sleep(1500);
+    heldAngles.push_back(
+        switchWhilePolling("R WK", moments[cycle % 2], [&] { return setTorque(other); }));
+    Sleep(1000);
+    heldAngles.push_back(switchWhilePolling("R WK", moments[(cycle + 1) % 2],
+                                            [&] { return lib->SetOmega(device, rateSpeed) != 0; }));
+    Sleep(700);
+    heldSpeeds.push_back(
+        switchWhilePolling("R DZ", moments[cycle % 2], [&] { return setTorque(speed); }));
+  }
+  Sleep(1500);
+  collecting = false;
+  hostThread.join();
+  StopPolling();
+  ASSERT_FALSE(HasFailure());
+
+  const std::vector<sim::Exchange> exchanges = sim->Exchanges();
+  const std::vector<CounterReading> readings = CounterReadings(exchanges);
+  // A fit begins anew with the controlled stress and with a restart of the
+  // angle clock: its first reading after the last of them.
+  auto fitStart = [&](size_t j) {
+    size_t start = 0;
+    for (size_t k = 0; k <= j; ++k)
+      for (size_t i = k ? readings[k - 1].exchange : 0; i < readings[k].exchange; ++i)
+        if (exchanges[i].command == "W CS" || exchanges[i].command == "W WI") start = k;
+    return start;
+  };
+  // The torque set when an exchange came.
+  auto torqueAt = [&](size_t exchange) {
+    int n = 0;
+    for (size_t i = 0; i < exchange; ++i) n += exchanges[i].command.rfind("W IM", 0) == 0;
+    return n > 0 && n <= static_cast<int>(torquesSet.size()) ? torquesSet[n - 1] : NAN;
+  };
+  std::vector<size_t> speedReplies;
+  for (size_t i = 0; i < exchanges.size(); ++i)
+    if (exchanges[i].command == "R DZ") speedReplies.push_back(i);
+  size_t nextReading = 0, nextSpeedReply = 0;
+  std::vector<int> handedOver(readings.size(), 0);
+  int heldSpeedsHandedOver = 0;
+  for (const HostSet& set : sets) {
+    SCOPED_TRACE(testing::Message()
+                 << "data set of speed " << set.speed << ", angle " << set.angle << ", torque "
+                 << set.torque << ", state " << std::hex << set.state);
+    if (set.angle == 0.0f) {  // the instrument's speed
+      size_t k = nextSpeedReply;
+      while (k < speedReplies.size() && std::fabs(SpeedOfReply(exchanges[speedReplies[k]].reply) -
+                                                  set.speed) > std::fabs(set.speed) * 1e-6)
+        ++k;
+      ASSERT_LT(k, speedReplies.size()) << "a speed the instrument never answered";
+      nextSpeedReply = k + 1;
+      if (std::find(heldSpeeds.begin(), heldSpeeds.end(), speedReplies[k]) != heldSpeeds.end()) {
+        ++heldSpeedsHandedOver;  // the rotor at the set speed for 0.7 s: the sample's torque
+        EXPECT_NEAR(set.torque, kNewtonianViscous * set.speed, kNewtonianViscous * set.speed * 0.1)
+            << "the last speed before a switch to stress";
+      }
+      continue;
+    }
+    const int j = PollReadingOf(set.angle, readings, nextReading);
+    ASSERT_GE(j, 0) << "an angle the instrument never read";
+    nextReading = static_cast<size_t>(j) + 1;
+    ++handedOver[j];
+    EXPECT_EQ(set.state & kModeMask, kStress) << "an angle read in controlled stress";
+    EXPECT_EQ(set.torque, torqueAt(readings[j].exchange)) << "the torque of reading " << j;
+    double least = HUGE_VAL, greatest = -HUGE_VAL;
+    const size_t start = fitStart(j);
+    for (size_t k = start; k < static_cast<size_t>(j); ++k) {
+      const double slope = (readings[k + 1].angle - readings[k].angle) /
+                           (readings[k + 1].angleTime - readings[k].angleTime);
+      least = std::min(least, slope);
+      greatest = std::max(greatest, slope);
+    }
+    ASSERT_GE(j - static_cast<int>(start), 2) << "a speed over fewer than three readings";
+    const double slack = std::max(std::fabs(least), std::fabs(greatest)) * 1e-5;
+    EXPECT_GE(set.speed, least - slack) << "readings " << start << " to " << j;
+    EXPECT_LE(set.speed, greatest + slack) << "readings " << start << " to " << j;
+  }
+  // The reading of stress taken just before each new torque or switch to
+  // rate is handed over, and the speed before each switch to stress (the
+  // host takes every set as it comes).
+  for (size_t held : heldAngles) {
+    const auto r = std::find_if(readings.begin(), readings.end(),
+                                [&](const CounterReading& c) { return c.exchange == held; });
+    ASSERT_NE(r, readings.end());
+    EXPECT_EQ(handedOver[r - readings.begin()], 1)
+        << "the reading before the change at exchange " << held;
+  }
+  EXPECT_EQ(heldSpeedsHandedOver, static_cast<int>(heldSpeeds.size()));
+  // Sets in every step, in stress and in rate, and no long wait.
+  DWORD longest = 0;
+  int stressSteps = 0, rateSteps = 0;
+  uint32_t mode = 0;
+  for (size_t s = 0; s < sets.size(); ++s) {
+    if (s > 0) longest = std::max(longest, sets[s].at - sets[s - 1].at);
+    const uint32_t m = sets[s].angle != 0.0f ? kStress : kRate;
+    if (m != mode) (m == kStress ? stressSteps : rateSteps)++;
+    mode = m;
+  }
+  EXPECT_EQ(stressSteps, 7);
+  EXPECT_EQ(rateSteps, 6);
+  RecordProperty("longest_wait_ms", static_cast<int>(longest));
+  EXPECT_LT(longest, 1500u) << "the longest wait for a data set";
+}
+
+// A torque ramp entered from rate with the ramp's inertia correction and the
+// speed read from the instrument: the speed regression starts anew with the
+// stress, so the ramp's first data sets come before it has an acceleration.
+// Every torque handed over is the ramp's, corrected by no more than the
+// rotor's inertia times what it really accelerates.
+TEST_F(SimulatedRheometer, TorqueRampFromRateWithInertiaCorrection) {
+  sim::RheometerConfig c = sim::DefaultConfig(sim::RheometerModel::Mv61);
+  c.viscous = kNewtonianViscous;
+  Start("Mv61.dll", c, rheo::kOptTorqueCorrectionRamp);
+  ASSERT_TRUE(OpenDevice());
+  ASSERT_TRUE(lib->Init(device, 0));
+  ASSERT_TRUE(lib->SetOmega(device, 4.0f));
+  StartPolling();
+  DevGetDataRecord r;
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(NextData(&r, kSpeedBit | kTorqueBit));
+  const float low = static_cast<float>(5.0 * kNewtonianViscous);
+  const float high = static_cast<float>(6.0 * kNewtonianViscous);
+  RampSegment segment{};
+  segment.start = low;
+  segment.end = high;
+  segment.duration = 2.0f;
+  segment.flags = kRampLinear | kRampTorque;
+  ASSERT_TRUE(lib->SetRampParms(device, &segment, 1) && lib->InitRamp(device, 1));
+  std::thread ramp([&] { EXPECT_NE(lib->ExecuteRamp(device), 0); });
+  const size_t exchangesBefore = sim->Exchanges().size();
+  std::vector<float> torques;
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 1500) {
+    DevGetDataRecord d{};
+    d.request[0] = kSpeedBit | kTorqueBit;
+    lib->GetData(device, &d);
+    if ((d.state & 0x20000000) && (d.state & kModeMask) == kStress && (d.answer[0] & kTorqueBit))
+      torques.push_back(d.torque);
+  }
+  ramp.join();
+  StopPolling();
+  ASSERT_NE(WaitForExchange(*sim, "W CS", exchangesBefore), SIZE_MAX);
+  ASSERT_GE(torques.size(), 5u);
+  // The rotor goes from 4 to 6 rad/s with a time constant of J / b
+  // (0.136 s): at most 15 rad/s^2; the driver's inertia is the rotor's.
+  const float inertiaTorque = static_cast<float>(c.inertia * 15.0);
+  for (size_t i = 0; i < torques.size(); ++i) {
+    EXPECT_GE(torques[i], low - inertiaTorque) << "data set " << i << " of the ramp";
+    EXPECT_LE(torques[i], high + inertiaTorque) << "data set " << i << " of the ramp";
+  }
+}
