@@ -8,13 +8,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <set>
+#include <vector>
 
 namespace {
 
 constexpr uint32_t kNoThirdChannel = 0x4000;
+constexpr double kNoThirdValue = std::numeric_limits<double>::quiet_NaN();
 
 ZoChannelId ChannelOf(const t_CurveChannel& c) {
   ZoChannelId id;
@@ -78,6 +82,23 @@ void ReportRefusedFilter(ZoFilterMode mode) {
   ShowLibraryMessageBox(text, "Data filter", MB_OK | MB_ICONEXCLAMATION);
 }
 
+// Thins the third values as the filter thinned `count` points of X and Y: each point kept keeps
+// its own third value, and the kept points past the third channel's end stay without one. False
+// when the filter refuses its mode.
+bool ThinLikeXAndY(ZoFilter& filter, int count, Mem<double>& z) {
+  // The filter decided which of the `count` points it keeps when it thinned X: their indices,
+  // thinned the same way, say which third values go with them.
+  std::vector<double> kept(size_t(std::max(count, 0)));
+  std::iota(kept.begin(), kept.end(), 0.0);
+  int n = count;
+  if (!filter.Filter(kept.data(), n)) return false;
+  const int held = std::min(z.GetCount(), count);
+  int out = 0;
+  for (; out < n && kept[size_t(out)] < held; ++out) z[out] = z[int(kept[size_t(out)])];
+  z.Resize(out);
+  return true;
+}
+
 struct Reader {
   ZoNoraxMan* norax;
   uint16_t app, xHandle, yHandle, zHandle;
@@ -85,37 +106,42 @@ struct Reader {
   bool convertX, convertY;
   Mem<double>&x, &y, &z;
   bool thirdRead = false;
-  bool cutByThird = false;    // the last Read stopped short where the third channel ends
-  bool thirdMissing = false;  // the last Read took points of X and Y the third channel lacks
+  // Of the points the last Read took, how many have their third values: all of them without a
+  // third channel, those up to its end with one. The others are shown without until it has them.
+  int32_t thirdHeld = 0;
 
-  // Reads what the range selects to the arrays from start on; the count read.
+  // Reads what the range selects to the arrays from start on; the count of X and Y read.
   int32_t Read(const ZoRange& range, int32_t start) {
     // X, Y (and the third channel) one after another, each block released before the next is
-    // made; the arrays are cut to the common count at the end. A read that yields nothing
-    // leaves the arrays' sizes as they were.
+    // made; the arrays are cut to the common count of X and Y at the end, the third array to
+    // what the third channel holds of them. A read that yields nothing leaves the arrays' sizes
+    // as they were.
     const int32_t xBefore = x.GetCount(), yBefore = y.GetCount();
     long count = 0;
-    cutByThird = thirdMissing = false;
     bool ok = ReadChannel(xHandle, range, start, x, xc.quantity, convertX, count, true) &&
               ReadChannel(yHandle, range, start, y, yc.quantity, convertY, count, false);
+    long held = count;
     if (ok && zHandle) {
-      long zCount = count;
-      if (ReadChannel(zHandle, range, start, z, 0, false, zCount, false)) {
+      const int32_t zBefore = z.GetCount();
+      if (ReadChannel(zHandle, range, start, z, 0, false, held, false)) {
         thirdRead = true;
-        cutByThird = zCount < count;
-        count = zCount;
-        z.Resize(start + int32_t(count));
+        z.Resize(start + int32_t(held));
+        // Points before these that are shown without their third values (an earlier segment's
+        // third channel ended early) have none: not a value that would name a picture.
+        for (int32_t i = zBefore; i < start; ++i) z[i] = kNoThirdValue;
       } else {
-        thirdMissing = count > 0;
+        held = 0;
       }
     }
     if (!ok || count <= 0) {
       x.Resize(xBefore);
       y.Resize(yBefore);
+      thirdHeld = 0;
       return 0;
     }
     x.Resize(start + int32_t(count));
     y.Resize(start + int32_t(count));
+    thirdHeld = int32_t(held);
     return int32_t(count);
   }
 
@@ -194,14 +220,11 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
       }
       work.Select(int(s));
       work.SetStart(int32_t(s), info.m_nSegmentValues);
-      int32_t count = reader.Read(work, start);
-      // Points the third channel does not hold yet are shown, and read again with their third
-      // values once it has them.
-      if (!reader.thirdMissing) {
-        start += count;
-        info.m_nArrayValues = start;
-        info.m_nSegmentValues += count;
-      }
+      reader.Read(work, start);
+      // Every point of X and Y is shown; those the third channel does not hold yet are read
+      // again with their third values once it has them: the next read goes on where they end.
+      info.m_nArrayValues = start + reader.thirdHeld;
+      info.m_nSegmentValues += reader.thirdHeld;
       work.LeaveOut(int(s));
     }
   } else {
@@ -209,8 +232,9 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
     int32_t count = 0;
     // The first segment that the third channel left short: the next read goes on there, so the
     // points its third values complete later come in order, and the segments after it are read
-    // again behind them. X and Y read where the third channel had nothing are shown meanwhile;
-    // in a segment before the last that holds no third value at all they stay without one.
+    // again behind them. Every point of X and Y is shown meanwhile, those past the third
+    // channel's end without a third value; in a segment before the last that holds no third
+    // value at all they stay without one.
     long shortSegment = -1;
     int32_t shortValues = 0, shortEnd = 0;
     for (long s = std::max<long>(info.m_nLastSegment, 0); s < segments; ++s) {
@@ -227,12 +251,10 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
       }
       count = reader.Read(work, start);
       start += count;
-      const bool last = s == segments - 1;
-      const bool thirdShort =
-          (reader.cutByThird && !last) ||
-          (reader.thirdMissing && (last || ChannelSegmentValues(norax, app, zHandle, s) > 0));
+      const int32_t held = reader.thirdHeld;
+      const bool thirdShort = held < count && (s == segments - 1 || held > 0 ||
+                                               ChannelSegmentValues(norax, app, zHandle, s) > 0);
       if (shortSegment < 0 && thirdShort) {
-        const int32_t held = reader.thirdMissing ? 0 : count;
         shortSegment = s;
         shortValues = info.m_nSegmentValues + held;
         shortEnd = start - count + held;
@@ -264,17 +286,15 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
 
   if (filtering) {
     const int m = std::min(x.GetCount(), y.GetCount());
-    int keptX = m, keptY = m, keptZ = 0;
-    if (reader.thirdRead) keptZ = std::min(y.GetCount(), z.GetCount());
+    int keptX = m, keptY = m;
     // The filter refuses a mode it does not know and leaves the values as they are: the curve
     // is then shown whole, and the user is told once why its filter does nothing.
     bool thinned = filter->Filter(x.Data(), keptX) && filter->Filter(y.Data(), keptY) &&
-                   (!reader.thirdRead || filter->Filter(z.Data(), keptZ));
+                   (!reader.thirdRead || ThinLikeXAndY(*filter, m, z));
     filter->Reset();
     if (thinned) {
       x.Resize(keptY);
       y.Resize(keptY);
-      if (reader.thirdRead) z.Resize(keptZ);
       info.m_nArrayValues = keptY;  // what the arrays really hold
     } else {
       ReportRefusedFilter(filter->GetMode());

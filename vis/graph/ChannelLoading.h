@@ -14,11 +14,12 @@
 #include <cstdint>
 
 struct t_SegInfo {
-  int32_t m_nLastSegment = 0;    // segment the last read ended in (or the first that the
-                                 // third channel left short: the next read goes on there)
-  int32_t m_nSegmentValues = 0;  // values of that segment already stored
-  int32_t m_nArrayValues = 0;    // where the next read writes (the arrays' end, or the end of
-                                 // the short segment, behind which the rest is read again)
+  // Where the next read goes on. The arrays hold every value of X and Y read; where the third
+  // channel held fewer, the read goes on at the first point without its third value (in the
+  // first segment that the third channel left short), and what follows is read again.
+  int32_t m_nLastSegment = 0;    // segment the last read ended in, or that short segment
+  int32_t m_nSegmentValues = 0;  // values of that segment read for good
+  int32_t m_nArrayValues = 0;    // where the next read writes
   // The file at the last read: its change and edit counts as the read began and the values of
   // its last segment (also when the curve leaves that segment out), those X and Y both hold and
   // those of the third channel (-1: none was read). Only valid once read.
@@ -39,8 +40,10 @@ struct t_CurveChannel {
 };
 
 // segmentSelection 2: only the last segment; anything else: every segment the
-// file range leaves in. A file whose values were changed in place since the last read is read
-// from the start again. False (nothing changed) when X or Y cannot be opened.
+// file range leaves in. Every value X and Y both hold is read; the third array holds the third
+// values of the points up to the third channel's end. A file whose values were changed in place
+// since the last read is read from the start again. False (nothing changed) when X or Y cannot
+// be opened.
 PLOTRA_API bool LoadChannelData(uint16_t measApp, const t_CurveChannel& xChannel, Mem<double>& x,
                                 bool convertX, const t_CurveChannel& yChannel, Mem<double>& y,
                                 bool convertY, uint16_t segmentSelection, t_SegInfo& info,

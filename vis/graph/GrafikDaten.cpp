@@ -234,7 +234,7 @@ bool k_Kurve::GetPointValue(double& v) const {
   if (!data || data->GetZCount() < 1 || selectedIndex < 0 || selectedIndex > data->GetZCount() - 1)
     return false;
   v = data->GetZData()[selectedIndex];
-  return true;
+  return IsRealNumber(v);  // a point shown before its third value came has none
 }
 
 // ---- k_Polyline ----

@@ -2,7 +2,8 @@
 // whose file grows by 10^3 points between refreshes. Each refresh should read
 // only the new points; the reference is the data update of the same view,
 // which empties the arrays and reads all of them again. A value changed in
-// place (as the table's edit does it) is read again with the whole curve.
+// place (as the table's edit does it) is read again with the whole curve. A file with pictures
+// whose third channel ended before X and Y shows every point and is not read while it is quiet.
 //
 // Run by hand: scripts/wine-session wine bin/graphview_refresh_bench.exe
 #include "ChartingHost.h"
@@ -89,10 +90,11 @@ int main() {
   pump();
   const double open = now() - t0;
 
-  auto shown = [&] {
-    k_Kurve* curve = view->GraphWin() ? view->GraphWin()->FindCurve(0) : nullptr;
+  auto shownBy = [](k_VisGraph2D* v) {
+    k_Kurve* curve = v->GraphWin() ? v->GraphWin()->FindCurve(0) : nullptr;
     return curve && curve->GetData() ? long(curve->GetData()->GetCount()) : -1L;
   };
+  auto shown = [&] { return shownBy(view); };
   // The stress the view's curve shows at `index`; NaN when it has no such point.
   auto shownStress = [&](long index) {
     k_Kurve* curve = view->GraphWin() ? view->GraphWin()->FindCurve(0) : nullptr;
@@ -181,6 +183,65 @@ int main() {
     pump();
   }
 
+  // A file with pictures whose third channel ended kThirdShort values before X and Y, and
+  // nothing more comes: every point is shown, and a refresh costs what it costs without pictures,
+  // also after a change to the file that leaves its channels as they were.
+  constexpr long kThirdShort = 15;
+  const uint16_t pictured = norax.CreateMeasApp("C:\\bench\\pictured.mes");
+  const uint16_t picturedTime = norax.AddChannel(pictured, ZoChannelId(7, 0, 4));
+  const uint16_t picturedStress = norax.AddChannel(pictured, ZoChannelId(2, 0, 4));
+  norax.AddChannel(pictured, ZoChannelId(65, 0, 4));
+  const uint16_t picturedThird = norax.AddChannel(pictured, ZoChannelId(7, 4));
+  norax.AddSegment(pictured, 0);
+  {
+    std::vector<float> t(static_cast<size_t>(kPoints));
+    for (long k = 0; k < kPoints; ++k) t[size_t(k)] = float(k) * 0.01f;
+    norax.AppendValues(pictured, picturedTime, 0, t.data(), kPoints);
+    norax.AppendValues(pictured, picturedStress, 0, t.data(), kPoints);
+    norax.AppendValues(pictured, picturedThird, 0, t.data(), kPoints - kThirdShort);
+  }
+  auto* picturedList = new uint16_t[2]{1, norax.DuplicateHandle(pictured)};
+  auto* picturedView =
+      new k_VisGraph2D(picturedList, nullptr, nullptr, 96, "Pictured refresh bench");
+  picturedView->CopyData(&d);
+  picturedView->ShowObjekt();
+  pump();
+  std::vector<double> picturedIdle, picturedTouched, plainTouched;
+  for (int round = 0; round < kRounds; ++round) {
+    t0 = now();
+    picturedView->ReconnectData();
+    picturedIdle.push_back(now() - t0);
+  }
+  const uint32_t picturedRead = picturedView->m_pSegInfo[0].m_nChanges;
+  for (int round = 0; round < kRounds; ++round) {
+    norax.SetModified(pictured);  // a change to the file, not to its channels
+    norax.SetModified(app);
+    t0 = now();
+    picturedView->ReconnectData();
+    picturedTouched.push_back(now() - t0);
+    t0 = now();
+    view->ReconnectData();
+    plainTouched.push_back(now() - t0);
+  }
+  const bool picturedReadAgain = picturedView->m_pSegInfo[0].m_nChanges != picturedRead;
+  const long picturedShown = shownBy(picturedView);
+  // X and Y go on past the third channel's end: the view follows them.
+  const float more[kThirdShort] = {};
+  norax.AppendValues(pictured, picturedTime, 0, more, kThirdShort);
+  norax.AppendValues(pictured, picturedStress, 0, more, kThirdShort);
+  picturedView->ReconnectData();
+  pump();
+  const long picturedFollowed = shownBy(picturedView);
+  delete picturedView;
+  pump();
+  norax.CloseMeasApp(pictured);
+  if (picturedShown != kPoints || picturedReadAgain || picturedFollowed != kPoints + kThirdShort) {
+    std::printf("the view of the file with pictures shows %ld points of %ld, then %ld of %ld%s\n",
+                picturedShown, kPoints, picturedFollowed, kPoints + kThirdShort,
+                picturedReadAgain ? ", and read its quiet file again" : "");
+    return 1;
+  }
+
   const double r = median(refresh), i = median(idle), f = median(full);
   std::printf("view of %ld points opened (build and first show): %.1f ms\n", kPoints, open * 1e3);
   std::printf("refresh appending %ld points: median %.2f ms over %d rounds\n", kAppend, r * 1e3,
@@ -199,6 +260,14 @@ int main() {
               median(thinnedIdle) * 1e3);
   std::printf("Log-thinned curve, refresh after one value edited in place: median %.2f ms\n",
               median(thinnedEdited) * 1e3);
+  std::printf(
+      "pictured file, third channel %ld values short, refresh with nothing new: median "
+      "%.2f ms (without pictures %.2f ms)\n",
+      kThirdShort, median(picturedIdle) * 1e3, i * 1e3);
+  std::printf(
+      "pictured file, refresh after a change to the file but not its channels: median "
+      "%.2f ms (without pictures %.2f ms)\n",
+      median(picturedTouched) * 1e3, median(plainTouched) * 1e3);
   delete thinnedView;
   delete view;
   pump();

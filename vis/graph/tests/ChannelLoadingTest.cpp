@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <testing/MessageBoxWatcher.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -158,18 +159,22 @@ TEST_F(Slot, AValueChangedInPlaceIsReadAgainFromTheStart) {
   }
 }
 
-// A file with pictures has a third channel read beside X and Y, and a read takes no more points
-// than it holds. Whichever channels get their values first, once all hold a point it is read,
-// with and without a filter and in both modes, and a third channel ahead of X and Y asks for
-// no read.
-TEST_F(Slot, PointsTheThirdChannelCompletesLaterAreRead) {
+// A file with pictures has a third channel read beside X and Y. Every point X and Y hold is read
+// whatever the third channel holds, and gets its own third value once the third channel has it:
+// when the third channel comes later, when it ends before X and Y, written at once or later,
+// and when the file is read afresh then. With and without a filter, in both modes; a third
+// channel ahead of X and Y, or one that stays short while nothing arrives, asks for no read.
+TEST_F(Slot, EveryPointIsReadAndGetsItsThirdValueOnceThereIsOne) {
   ZoFilter thinned;
   thinned.SetMode(ZoFilterLog, 5, 1);  // keeps the newest value as its last
   struct Mode {
     const char* name;
     uint16_t selection;
     ZoFilter* filter;
-  } modes[] = {{"all segments", 1, nullptr}, {"last segment", 2, nullptr}, {"Log 5", 1, &thinned}};
+  } modes[] = {{"all segments", 1, nullptr},
+               {"last segment", 2, nullptr},
+               {"Log 5", 1, &thinned},
+               {"Log 5, last segment", 2, &thinned}};
   for (const Mode& m : modes) {
     SCOPED_TRACE(m.name);
     Norax(0)->CloseMeasApp(app);
@@ -177,26 +182,25 @@ TEST_F(Slot, PointsTheThirdChannelCompletesLaterAreRead) {
     AddThirdChannel();
     info = t_SegInfo();
     x.Free(), y.Free(), z.Free();
-    // What the slot shows once read: the points all three channels hold, newest last, each
-    // with its own third value.
-    auto shows = [&](int held) {
-      const int n = x.GetCount();
-      if (n == 0 || y.GetCount() != n || x[n - 1] != held - 1 || y[n - 1] != held - 1) return false;
-      return m.filter || (Values(x) == Run(0, held - 1) && Values(z) == Run(0, held - 1));
-    };
     struct Step {
       const char* what;
-      int xyTo, thirdTo;  // the channels' values after the step
-      bool changed;       // what the change test answers before the read
-      int held;           // what the slot shows after the read (0: not checked)
+      int xyTo, thirdTo;    // the channels' values after the step
+      bool changed;         // what the change test answers before the read
+      bool opened = false;  // read afresh, as by a view opened on the file now
     } steps[] = {
-        {"opened, the third channel behind", 6, 3, true, 3},
-        {"the third channel catches up", 6, 6, true, 6},
-        {"nothing new", 6, 6, false, 6},
-        {"X and Y ahead", 9, 6, true, 0},
-        {"the third channel catches up", 9, 9, true, 9},
-        {"the third channel ahead", 9, 12, false, 9},
-        {"X and Y catch up", 12, 12, true, 12},
+        {"opened, the third channel behind", 6, 3, true},
+        {"the third channel catches up", 6, 6, true},
+        {"nothing new", 6, 6, false},
+        {"X and Y ahead", 9, 6, true},
+        {"the third channel catches up", 9, 9, true},
+        {"the third channel ahead", 9, 12, false},
+        {"X and Y catch up", 12, 12, true},
+        {"X and Y, and fewer third values, at once", 18, 15, true},
+        {"nothing more arrives", 18, 15, false},
+        {"X and Y go on", 24, 15, true},
+        {"fewer third values come later", 24, 20, true},
+        {"nothing more arrives", 24, 20, false},
+        {"the finished file opened", 24, 20, true, true},
     };
     int xyHeld = 0, thirdHeld = 0;
     for (const Step& step : steps) {
@@ -204,21 +208,41 @@ TEST_F(Slot, PointsTheThirdChannelCompletesLaterAreRead) {
       Append(0, xyHeld, step.xyTo - xyHeld);
       AppendThird(0, thirdHeld, step.thirdTo - thirdHeld);
       xyHeld = step.xyTo, thirdHeld = step.thirdTo;
+      Norax(0)->SetModified(app);  // the file changes, if not its channels
+      if (step.opened) {
+        info = t_SegInfo();
+        x.Free(), y.Free(), z.Free();
+      }
       EXPECT_EQ(!ChannelSourceUnchanged(app, xc, yc, info), step.changed);
       EXPECT_EQ(!ChannelDataCurrent(app, xc, yc, info, m.filter), step.changed || m.filter);
       ASSERT_TRUE(Load(m.selection, m.filter));
-      if (step.held) {
-        EXPECT_TRUE(shows(step.held))
-            << "X holds " << ::testing::PrintToString(Values(x)) << ", the third array "
-            << ::testing::PrintToString(Values(z));
-      }
+      // Every point of X and Y (thinned: the newest, which the filter keeps as its last), and
+      // the third values of those the third channel holds, each in its place.
+      const std::vector<double> xs = Values(x);
+      ASSERT_FALSE(xs.empty());
+      EXPECT_EQ(xs.back(), xyHeld - 1);
+      if (!m.filter) EXPECT_EQ(xs, Run(0, xyHeld - 1));
+      EXPECT_EQ(Values(y), xs);
+      std::vector<double> thirds;
+      for (double point : xs)
+        if (point < thirdHeld) thirds.push_back(point);
+      EXPECT_EQ(Values(z), thirds);
       EXPECT_TRUE(ChannelSourceUnchanged(app, xc, yc, info));
     }
   }
 }
 
+// The third values as the slot holds them, -1 for a point shown without one.
+std::vector<double> Thirds(const Mem<double>& z) {
+  std::vector<double> v = Values(z);
+  for (double& t : v)
+    if (std::isnan(t)) t = -1;
+  return v;
+}
+
 // The host may start the next segment before the third channel of the last one is complete:
-// its points come once it is, in their place before the next segment's.
+// every point is shown at once, and the points of the short segment get their third values once
+// they are there, in their places before the next segment's.
 TEST_F(Slot, ThirdValuesOfAnEarlierSegmentComeInTheirPlace) {
   AddThirdChannel();
   Append(0, 0, 4);
@@ -226,7 +250,8 @@ TEST_F(Slot, ThirdValuesOfAnEarlierSegmentComeInTheirPlace) {
   Append(1, 4, 3);
   AppendThird(1, 4, 3);
   ASSERT_TRUE(Load());
-  EXPECT_EQ(Values(x), std::vector<double>({0, 1, 4, 5, 6}));
+  EXPECT_EQ(Values(x), Run(0, 6));
+  EXPECT_EQ(Thirds(z), std::vector<double>({0, 1, -1, -1, 4, 5, 6}));
   EXPECT_TRUE(ChannelSourceUnchanged(app, xc, yc, info)) << "nothing changed";
 
   AppendThird(0, 2, 2);
@@ -245,7 +270,8 @@ TEST_F(Slot, ThirdValuesOfAnEarlierSegmentComeInTheirPlace) {
 
 // X and Y of a new segment read before any of its third values: the points show at once and get
 // their own third values once they are there. A segment before the last that holds no third value
-// at all is not waited for (a segment without pictures would be read again at every refresh).
+// at all is not waited for (a segment without pictures would be read again at every refresh):
+// its points stay without.
 TEST_F(Slot, ThirdValuesOfASegmentReadWithoutThemComeInTheirPlace) {
   AddThirdChannel();
   Append(0, 0, 3);
@@ -269,6 +295,7 @@ TEST_F(Slot, ThirdValuesOfASegmentReadWithoutThemComeInTheirPlace) {
   AppendThird(3, 8, 2);
   ASSERT_TRUE(Load());
   EXPECT_EQ(Values(x), Run(0, 9));
+  EXPECT_EQ(Thirds(z), std::vector<double>({0, 1, 2, 3, 4, 5, -1, -1, 8, 9}));
   EXPECT_EQ(info.m_nLastSegment, 3);
   EXPECT_TRUE(ChannelSourceUnchanged(app, xc, yc, info));
 }

@@ -3,10 +3,12 @@
 // period and a second the window and the enhanced metafile show the values as the file holds
 // them, with and without a data filter, with every segment shown or the first or the last left
 // out. A file with pictures, whose third channel the graph reads beside X and Y, gets a point's
-// third value before or after its X and Y: within two refresh periods and after the run the
-// window and both metafiles show every point all three channels hold.
+// third value before or after its X and Y, or its third channel ends before them: within two
+// refresh periods, and after the run, the window, both metafiles and a graph made afresh from
+// the file show every point X and Y hold, in both read modes, with and without a filter.
 #include "GraphShownView.h"
 #include "Tabelle.h"
+#include "TemporaryViews.h"
 #include "VisTab.h"
 
 #include <deredi/ZoFilter.h>
@@ -22,6 +24,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -339,6 +342,124 @@ INSTANTIATE_TEST_SUITE_P(Changes, GraphFollowsEdits,
                                             ::testing::ValuesIn(kSegments)),
                          caseName<EditCase>);
 
+// A view of a file with pictures, whose third channel the graph reads beside X and Y: squares of
+// the layout given, refreshed every 200 ms. The host appends to the file's last segment; point i of
+// the file (counted over its segments) has the third value 1000 + i.
+class PicturedGraph {
+ public:
+  static constexpr DWORD kTwoPeriods = 2 * kPeriod + 1000;  // and room for a busy machine
+
+  // A file of segments of (points of X and Y, third values) and a view of it; `shownFrom` is the
+  // first point the curve shows (the last-segment mode shows only the last segment's).
+  bool open(const std::string& name, const k_ZoGraphBeschFlop& d,
+            const std::vector<std::pair<int, int>>& segments, int shownFrom = 0) {
+    layout = d;
+    thinned = layout.m_Curves(0).m_FileDefs[0].m_Filter.IsActive();
+    first = shownFrom;
+    std::vector<std::vector<Channel>> file;
+    for (const auto& [points, thirds] : segments) {
+      Channel times{kTime, {}}, stresses{kStress, {}}, third{kTime, {}, 4, 0};
+      for (int i = 0; i < points; ++i) {
+        times.values.push_back(timeOf(xyHeld + i));
+        stresses.values.push_back(stressOf(xyHeld + i));
+      }
+      for (int i = 0; i < thirds; ++i) third.values.push_back(thirdOf(xyHeld + i));
+      // The picture channel beside them makes the graph read the third channel.
+      file.push_back({times, stresses, {65, {}}, third});
+      thirdHeld = xyHeld + thirds;
+      xyHeld += points;
+    }
+    segment = long(segments.size()) - 1;
+    if (!graph.openSegments(name, file, layout) || !VisSetResolution(graph.view, kPeriod))
+      return false;
+    timeChannel = norax().OpenChannel(graph.app, channelId(kTime));
+    stressChannel = norax().OpenChannel(graph.app, channelId(kStress));
+    thirdChannel = norax().OpenChannel(graph.app, ZoChannelId(kTime, 4));
+    return timeChannel && stressChannel && thirdChannel;
+  }
+
+  void appendXY(int count) {
+    for (int k = 0; k < count; ++k, ++xyHeld) {
+      const float t = timeOf(xyHeld), s = stressOf(xyHeld);
+      norax().AppendValues(graph.app, timeChannel, segment, &t, 1);
+      norax().AppendValues(graph.app, stressChannel, segment, &s, 1);
+    }
+  }
+  void appendThird(int count) {
+    for (int k = 0; k < count; ++k, ++thirdHeld) {
+      const float v = thirdOf(thirdHeld);
+      norax().AppendValues(graph.app, thirdChannel, segment, &v, 1);
+    }
+  }
+
+  // What a picture lacks of the points the curve shows: every point X and Y hold unthinned, the
+  // newest (which the filter keeps as its last) thinned. Empty when nothing.
+  std::string lacks(const Raster& r) const {
+    if (r.empty()) return "no picture";
+    const Plot plot(r);
+    std::string missing;
+    for (int i = thinned ? xyHeld - 1 : first; i < xyHeld; ++i)
+      if (!redNear(r, plot.at(timeOf(i), stressOf(i)), 3)) missing += " " + std::to_string(i + 1);
+    return missing.empty() ? ""
+                           : "of points " + std::to_string(first + 1) + " to " +
+                                 std::to_string(xyHeld) + " lacks" + missing;
+  }
+
+  // Within two refresh periods the window shows every point; the view's metafiles and a metafile
+  // of a graph made afresh from the file show them at once.
+  void expectShown(const std::string& when, const std::string& pictureName) {
+    const DWORD from = GetTickCount();
+    std::string inWindow;
+    if (!testing_ui::waitUntil(
+            [&] {
+              inWindow = lacks(testing_raster::FromWindow(graph.pageWindow()));
+              return inWindow.empty();
+            },
+            kTwoPeriods)) {
+      const std::string picture =
+          testing_paths::scratchFolder("graph_follows_third") + "/" + pictureName + ".ppm";
+      testing_raster::WritePpm(testing_raster::FromWindow(graph.pageWindow()), picture);
+      ADD_FAILURE() << when << ": the window, " << GetTickCount() - from << " ms on, " << inWindow
+                    << "; it is in " << picture;
+    }
+    EXPECT_EQ(lacks(graph.enhancedPicture(800, 600)), "") << when << ", the metafile";
+    EXPECT_EQ(lacks(graph.standardPicture(800, 600)), "") << when << ", the standard metafile";
+    k_ZoGraphBeschFlop fresh = layout;
+    HENHMETAFILE made = VisGetEnhMetaFileFromNewGraphic(&graph.app, 1, &fresh);
+    EXPECT_NE(made, nullptr) << when << ", the new graph's metafile";
+    if (!made) return;
+    EXPECT_EQ(lacks(testing_raster::FromEnhMetaFile(made, 800, 600)), "")
+        << when << ", the new graph's metafile";
+    DeleteEnhMetaFile(made);
+  }
+
+  // Until the view has read the file as it is now (its channels grew, so it reads).
+  void readSince() {
+    const uint32_t changes = uint32_t(norax().GetChangeCount(graph.app));
+    testing_ui::waitUntil(
+        [&] {
+          bool read = false;
+          graph.with([&](k_VisGraph2D& v, k_GraphWin2D&) {
+            read = v.m_pSegInfo && v.m_pSegInfo[0].m_nChanges == changes;
+          });
+          return read;
+        },
+        kTwoPeriods);
+  }
+
+  ShownGraph graph;
+  int xyHeld = 0, thirdHeld = 0;
+
+ private:
+  static float thirdOf(int i) { return float(1000 + i); }
+
+  k_ZoGraphBeschFlop layout;
+  bool thinned = false;
+  int first = 0;
+  long segment = 0;
+  uint16_t timeChannel = 0, stressChannel = 0, thirdChannel = 0;
+};
+
 enum class Lead { XAndY, Third };
 struct LeadKind {
   const char* name;
@@ -357,114 +478,43 @@ using ThirdCase = std::tuple<LeadKind, FilterKind, OpenedKind>;
 
 class GraphFollowsThirdChannel : public ::testing::TestWithParam<ThirdCase> {};
 
-TEST_P(GraphFollowsThirdChannel, WindowAndMetafilesShowThePointsAllChannelsHold) {
+// The third channel's values before or after X and Y's: every point is shown as soon as X and Y
+// hold it.
+TEST_P(GraphFollowsThirdChannel, WindowAndMetafilesShowEveryPoint) {
   const auto& [lead, filter, opened] = GetParam();
   constexpr int kFirst = 12, kBurst = 3, kBursts = 3;
-  constexpr DWORD kTwoPeriods = 2 * kPeriod + 1000;  // and room for a busy machine
-  auto thirdOf = [](int i) { return float(1000 + i); };
   const int lagging = opened.apart ? kFirst - kBurst : kFirst;
-  Channel times{kTime, {}}, stresses{kStress, {}}, thirds{kTime, {}, 4, 0};
-  for (int i = 0; i < kFirst; ++i) {
-    if (i < (lead.lead == Lead::XAndY ? kFirst : lagging)) {
-      times.values.push_back(timeOf(i));
-      stresses.values.push_back(stressOf(i));
-    }
-    if (i < (lead.lead == Lead::Third ? kFirst : lagging)) thirds.values.push_back(thirdOf(i));
-  }
-  k_ZoGraphBeschFlop d = squaresLayout("Pictured measurement", filter);
-
-  ShownGraph graph;
+  const int xy = lead.lead == Lead::XAndY ? kFirst : lagging;
+  PicturedGraph file;
   const std::string name =
       std::string("third ") + lead.name + " " + filter.name + " " + opened.name;
-  // The picture channel beside them makes the graph read the third channel.
-  ASSERT_TRUE(graph.open(name, {times, stresses, {65, {}}, thirds}, d));
-  ASSERT_TRUE(VisSetResolution(graph.view, kPeriod));
-  const uint16_t app = graph.app;
-  const uint16_t timeChannel = norax().OpenChannel(app, channelId(kTime));
-  const uint16_t stressChannel = norax().OpenChannel(app, channelId(kStress));
-  const uint16_t thirdChannel = norax().OpenChannel(app, ZoChannelId(kTime, 4));
-  ASSERT_TRUE(timeChannel && stressChannel && thirdChannel);
-  int xyHeld = int(times.values.size()), thirdHeld = int(thirds.values.size());
-  auto appendXY = [&](int count) {
-    for (int k = 0; k < count; ++k, ++xyHeld) {
-      const float t = timeOf(xyHeld), s = stressOf(xyHeld);
-      norax().AppendValues(app, timeChannel, 0, &t, 1);
-      norax().AppendValues(app, stressChannel, 0, &s, 1);
-    }
-  };
-  auto appendThird = [&](int count) {
-    for (int k = 0; k < count; ++k, ++thirdHeld) {
-      const float v = thirdOf(thirdHeld);
-      norax().AppendValues(app, thirdChannel, 0, &v, 1);
-    }
-  };
+  ASSERT_TRUE(file.open(name, squaresLayout("Pictured measurement", filter),
+                        {{xy, lead.lead == Lead::Third ? kFirst : lagging}}));
+  const std::string picture = std::string(lead.name) + "_" + filter.name + "_" + opened.name;
 
-  // What a picture lacks of the points all channels hold: every one unthinned, the newest (which
-  // the filter keeps as its last) thinned. Empty when nothing.
-  auto lacks = [&](const Raster& r) -> std::string {
-    if (r.empty()) return "no picture";
-    const int held = std::min(xyHeld, thirdHeld);
-    const Plot plot(r);
-    std::string missing;
-    for (int i = filter.mode == ZoFilterNone ? 0 : held - 1; i < held; ++i)
-      if (!redNear(r, plot.at(timeOf(i), stressOf(i)), 3)) missing += " " + std::to_string(i + 1);
-    return missing.empty() ? "" : "of " + std::to_string(held) + " points lacks" + missing;
-  };
-  auto expectShown = [&](const std::string& when) {
-    const DWORD from = GetTickCount();
-    std::string inWindow;
-    if (!testing_ui::waitUntil(
-            [&] {
-              inWindow = lacks(testing_raster::FromWindow(graph.pageWindow()));
-              return inWindow.empty();
-            },
-            kTwoPeriods)) {
-      const std::string picture = testing_paths::scratchFolder("graph_follows_third") + "/" +
-                                  lead.name + "_" + filter.name + "_" + opened.name + ".ppm";
-      testing_raster::WritePpm(testing_raster::FromWindow(graph.pageWindow()), picture);
-      ADD_FAILURE() << when << ": the window, " << GetTickCount() - from << " ms on, " << inWindow
-                    << "; it is in " << picture;
-    }
-    EXPECT_EQ(lacks(graph.enhancedPicture(800, 600)), "") << when << ", the metafile";
-    EXPECT_EQ(lacks(graph.standardPicture(800, 600)), "") << when << ", the standard metafile";
-  };
-  // The view has read the file as it is now (X and Y grew, so it reads).
-  auto readSince = [&] {
-    const uint32_t changes = uint32_t(norax().GetChangeCount(app));
-    testing_ui::waitUntil(
-        [&] {
-          bool read = false;
-          graph.with([&](k_VisGraph2D& v, k_GraphWin2D&) {
-            read = v.m_pSegInfo && v.m_pSegInfo[0].m_nChanges == changes;
-          });
-          return read;
-        },
-        kTwoPeriods);
-  };
-
-  expectShown("opened");
+  file.expectShown("opened", picture);
   if (opened.apart) {
     if (lead.lead == Lead::XAndY)
-      appendThird(kBurst);
+      file.appendThird(kBurst);
     else
-      appendXY(kBurst);
-    expectShown("the lagging channel caught up");
+      file.appendXY(kBurst);
+    file.expectShown("the lagging channel caught up", picture);
   }
   // The host's acquisition: a burst of points, one channel's values some time after the other's.
   for (int b = 0; b < kBursts; ++b) {
     const std::string burst = "burst " + std::to_string(b + 1);
     if (lead.lead == Lead::XAndY) {
-      appendXY(kBurst);
-      readSince();  // a refresh between the two, as a host's delay gives
-      appendThird(kBurst);
+      file.appendXY(kBurst);
+      file.readSince();  // a refresh between the two, as a host's delay gives
+      file.appendThird(kBurst);
     } else {
-      appendThird(kBurst);
-      appendXY(kBurst);
+      file.appendThird(kBurst);
+      file.appendXY(kBurst);
     }
-    expectShown(burst);
+    file.expectShown(burst, picture);
   }
   Sleep(2 * kPeriod);  // the run has stopped
-  expectShown("after the run");
+  file.expectShown("after the run", picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(Leads, GraphFollowsThirdChannel,
@@ -472,5 +522,72 @@ INSTANTIATE_TEST_SUITE_P(Leads, GraphFollowsThirdChannel,
                                             ::testing::ValuesIn(kFilters),
                                             ::testing::ValuesIn(kOpened)),
                          caseName<ThirdCase>);
+
+enum class Ending { AtOnce, Later, Finished };
+struct EndingKind {
+  const char* name;
+  Ending ending;
+};
+const EndingKind kEndings[] = {{"written_at_once", Ending::AtOnce},
+                               {"third_values_later", Ending::Later},
+                               {"finished_file_opened", Ending::Finished}};
+struct ReadModeKind {
+  const char* name;
+  uint16_t segments;  // the curve's segment selection: 2 the last segment only
+};
+const ReadModeKind kReadModes[] = {{"all_segments", 1}, {"last_segment", 2}};
+void PrintTo(const EndingKind& k, std::ostream* out) { *out << k.name; }
+void PrintTo(const ReadModeKind& k, std::ostream* out) { *out << k.name; }
+
+using EndingCase = std::tuple<EndingKind, FilterKind, ReadModeKind>;
+
+class GraphShowsPointsPastTheThirdChannel : public ::testing::TestWithParam<EndingCase> {};
+
+// A measurement whose picture channel stopped a few points before X and Y, and nothing more comes:
+// every point X and Y hold is shown and stays shown, in the window, the view's metafiles and a
+// graph made afresh, however the last values came.
+TEST_P(GraphShowsPointsPastTheThirdChannel, EveryPointOfXAndYIsShownForGood) {
+  const auto& [ending, filter, mode] = GetParam();
+  // A finished first segment, then the running one: its first points complete, then X and Y
+  // go on where the third channel stops.
+  constexpr int kEarlier = 6, kFirst = 12, kMoreXY = 6, kMoreThird = 3;
+  k_ZoGraphBeschFlop d = squaresLayout("Picture channel stopped early", filter);
+  d.m_Curves(0).m_nSegment = mode.segments;
+  PicturedGraph file;
+  const std::string name =
+      std::string("third ends ") + ending.name + " " + filter.name + " " + mode.name;
+  const int shownFrom = mode.segments == 2 ? kEarlier : 0;
+  const bool finished = ending.ending == Ending::Finished;
+  ASSERT_TRUE(file.open(name, d,
+                        {{kEarlier, kEarlier},
+                         {kFirst + (finished ? kMoreXY : 0), kFirst + (finished ? kMoreThird : 0)}},
+                        shownFrom));
+  const std::string picture = std::string(ending.name) + "_" + filter.name + "_" + mode.name;
+  file.expectShown("opened", picture);
+
+  switch (ending.ending) {
+    case Ending::AtOnce:
+      file.appendXY(kMoreXY);
+      file.appendThird(kMoreThird);
+      break;
+    case Ending::Later:
+      file.appendXY(kMoreXY);
+      file.expectShown("X and Y went on", picture);
+      file.appendThird(kMoreThird);
+      file.readSince();  // the refresh that reads the third values
+      break;
+    case Ending::Finished:
+      break;
+  }
+  file.expectShown("the last values written", picture);
+  Sleep(2 * kPeriod);  // nothing more comes
+  file.expectShown("two refresh periods on", picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, GraphShowsPointsPastTheThirdChannel,
+                         ::testing::Combine(::testing::ValuesIn(kEndings),
+                                            ::testing::ValuesIn(kFilters),
+                                            ::testing::ValuesIn(kReadModes)),
+                         caseName<EndingCase>);
 
 }  // namespace
