@@ -306,12 +306,13 @@ bool DevMeas::Refuse(const char* operation, uint16_t number) {
   return false;
 }
 
-bool DevMeas::FilterDirection(float* value) {
-  if (!value || (m_descriptor->optionFlags & kOptAcceptAgainstDirection) || !m_setDirection)
-    return true;
+bool DevMeas::FilterDirection(float* value) { return FilterAgainst(value, m_setDirection); }
+
+bool DevMeas::FilterAgainst(float* value, char direction) {
+  if (!value || (m_descriptor->optionFlags & kOptAcceptAgainstDirection) || !direction) return true;
   if (IsMissing(*value)) return true;
   char sign = *value >= 0.0f ? 'R' : 'L';
-  if (sign != m_setDirection) *value = 0.0f;
+  if (sign != direction) *value = 0.0f;
   return true;
 }
 

@@ -214,6 +214,8 @@ class DevMeas : public DevBase, public JobDevice {
   virtual bool GetCameraStatus(void*) { return false; }
 
   virtual bool FilterDirection(float* value);
+  // The same against the set direction `direction` ('R', 'L'; 0: none).
+  bool FilterAgainst(float* value, char direction);
   virtual void ReadAuxValues(float*, float*, float*, float*) {}
   virtual bool UsesLift() { return true; }
   virtual bool ApplySensorToLift();

@@ -172,6 +172,7 @@ void DevMv::Poll() {
     // meanwhile comes after them.
     m_pollReading = true;
     uint32_t resetsBefore = 0, readState = 0;
+    char readDirection = 0;
     uint16_t order = 1;
     bool angleValid = false, speedRead = true;
     double angle = 0.0, angleTime = 0.0;
@@ -180,6 +181,7 @@ void DevMv::Poll() {
       CommLock comm(m_commMutex);
       resetsBefore = m_resetsAsked;
       readState = m_state;
+      readDirection = m_setDirection;
       order = m_activity == 1 ? 2 : 1;
       if ((m_descriptor->optionFlags & kOptLowRpm) && (readState & rstate::kControlledStress) &&
           (m_speedSource & 2))
@@ -211,10 +213,10 @@ void DevMv::Poll() {
     EndPollReadings();
     if (!IsMissing(torque)) {
       CorrectRampInertia(readState, &torque, acceleration);
-      FilterDirection(&torque);
+      FilterAgainst(&torque, readDirection);
     }
     local.Release();
-    FilterDirection(&speed);
+    FilterAgainst(&speed, readDirection);
     t_corrdataset& d = m_current;
     d.state = (m_state & ~0xFFu) | (readState & 0xFFu);  // the readings' mode
     d.speed = speed;

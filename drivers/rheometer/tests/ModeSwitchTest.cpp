@@ -1,6 +1,7 @@
 // Controlled stress and controlled rate in turn, as a test program switches
 // them: the data sets about each switch, the switch made at the moment the
-// test chooses, while a poll is between its readings and their fit.
+// test chooses while a poll takes its readings or waits to fit them; and a
+// torque ramp entered from rate.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,15 +30,18 @@ constexpr uint32_t kModeMask = 0xFF, kRate = 0x1, kStress = 0x2;
 // over.
 class DataAccessHold {
  public:
-  DataAccessHold() : m_mutex(OpenMutexA(SYNCHRONIZE, FALSE, "TvlDataAccess")) {}
   ~DataAccessHold() {
     if (m_mutex) CloseHandle(m_mutex);
   }
-  bool Take() { return m_mutex && WaitForSingleObject(m_mutex, 10000) == WAIT_OBJECT_0; }
+  // Opened once the driver has made it.
+  bool Take() {
+    if (!m_mutex) m_mutex = OpenMutexA(SYNCHRONIZE, FALSE, "TvlDataAccess");
+    return m_mutex && WaitForSingleObject(m_mutex, 10000) == WAIT_OBJECT_0;
+  }
   void Release() { ReleaseMutex(m_mutex); }
 
  private:
-  HANDLE m_mutex;
+  HANDLE m_mutex = nullptr;
 };
 
 // The speed (rad/s) of an "R DZ" reply: mantissa, signed exponent, direction.
@@ -73,48 +77,40 @@ struct HostSet {
 // poll's reading is held, and has it the moment the poll lets it go).
 enum class Moment { AfterTheReadings, AmongTheReadings };
 
-}  // namespace
-
-// Stress with the speed from the angle at two torques and rate in turn, six
-// times, each change made while a poll takes its readings or waits to fit
-// them: the instrument holds the poll's reading (the angle in stress, the
-// speed in rate) until the test is ready, and the speed or the torque is set
-// at the moment the test chooses. What the host takes: a speed from the
-// angle is a least-squares slope over the fit's readings, so it lies between
-// the least and the greatest slope of two readings in a row since the fit
-// began, and it comes with the torque set when the angle was read; a speed
-// without an angle is one the instrument answered, and the last one before a
-// switch to stress comes with the torque the sample gave it; the reading
-// taken in stress just before a change comes over as a data set of stress;
-// every step has its sets, and no wait for one is longer than a second
-// beyond the two polls a fresh fit takes.
-TEST_F(SimulatedRheometer, ModeSwitchedBetweenAPollsReadingAndItsFit) {
-  ASSERT_TRUE(StartNewtonianLowRpm(4800));
-  const double stressSpeeds[] = {0.1, 0.2};  // rad/s that the torques give
-  const float rateSpeed = 0.3f;
-  std::vector<float> torquesSet;  // in the order of their "W IM"
-  auto setTorque = [&](double speed) {
+// A test program that switches stress and rate while a host takes every data
+// set as it comes, on a thread of its own; each switch made at the moment the
+// test chooses while a poll is held at the instrument.
+class ModeSwitch : public SimulatedRheometer {
+ protected:
+  void TearDown() override {
+    StopTaking();
+    SimulatedRheometer::TearDown();
+  }
+  // The torque for `speed` rad/s on the Newtonian sample; kept in the order of
+  // the "W IM" that sets it.
+  bool SetTorqueFor(double speed) {
     torquesSet.push_back(static_cast<float>(speed * kNewtonianViscous));
     return lib->SetTorque(device, torquesSet.back()) != 0;
-  };
-  ASSERT_TRUE(setTorque(stressSpeeds[0]));
-  DataAccessHold dataAccess;
-  std::vector<HostSet> sets;
-  std::atomic<bool> collecting{true};
-  StartPolling();
-  std::thread hostThread([&] {
-    while (collecting) {
-      DevGetDataRecord r{};
-      r.request[0] = kSpeedBit | kAngleBit | kTorqueBit;
-      lib->GetData(device, &r);
-      if (r.answer[0] & kSpeedBit)
-        sets.push_back({r.angle, r.speed, r.torque, r.state, GetTickCount()});
-    }
-  });
+  }
+  void StartTaking() {
+    taking = true;
+    taker = std::thread([this] {
+      while (taking) {
+        DevGetDataRecord r{};
+        r.request[0] = kSpeedBit | kAngleBit | kTorqueBit;
+        lib->GetData(device, &r);
+        if (r.answer[0] & kSpeedBit)
+          sets.push_back({r.angle, r.speed, r.torque, r.state, GetTickCount()});
+      }
+    });
+  }
+  void StopTaking() {
+    taking = false;
+    if (taker.joinable()) taker.join();
+  }
   // Holds the poll's next `reading` at the instrument and runs `set` at
   // `moment`. The index of the held exchange.
-  auto switchWhilePolling = [&](const char* reading, Moment moment,
-                                const std::function<bool()>& set) {
+  size_t SwitchWhilePolling(const char* reading, Moment moment, const std::function<bool()>& set) {
     sim->GateNext(reading);
     const bool held = sim->WaitAtGate(5000);
     const size_t from = sim->Exchanges().size();
@@ -145,7 +141,58 @@ TEST_F(SimulatedRheometer, ModeSwitchedBetweenAPollsReadingAndItsFit) {
     sim->OpenGate();
     EXPECT_TRUE(held && at != SIZE_MAX) << "no poll held at " << reading;
     return at;
-  };
+  }
+  // The torque set when the exchange `at` came.
+  float TorqueAt(const std::vector<sim::Exchange>& exchanges, size_t at) const {
+    size_t n = 0;
+    for (size_t i = 0; i < at; ++i) n += exchanges[i].command.rfind("W IM", 0) == 0;
+    return n > 0 && n <= torquesSet.size() ? torquesSet[n - 1] : NAN;
+  }
+  // The data set that hands over the speed the "R DZ" exchange `at` answered.
+  const HostSet* SetOfSpeed(const std::vector<sim::Exchange>& exchanges, size_t at) const {
+    const double speed = SpeedOfReply(exchanges[at].reply);
+    for (const HostSet& set : sets)
+      if (set.angle == 0.0f && std::fabs(set.speed - speed) <= std::fabs(speed) * 1e-6) return &set;
+    return nullptr;
+  }
+  // The data set that hands over the angle the "R WK" exchange `at` read.
+  const HostSet* SetOfAngle(const std::vector<CounterReading>& readings, size_t at) const {
+    for (const CounterReading& r : readings)
+      if (r.exchange == at)
+        for (const HostSet& set : sets)
+          if (set.angle == static_cast<float>(r.angle)) return &set;
+    return nullptr;
+  }
+
+  std::vector<float> torquesSet;
+  std::vector<HostSet> sets;
+  DataAccessHold dataAccess;
+  std::thread taker;
+  std::atomic<bool> taking{false};
+};
+
+}  // namespace
+
+// Stress with the speed from the angle at two torques and rate in turn, six
+// times, each change made while a poll takes its readings or waits to fit
+// them: the instrument holds the poll's reading (the angle in stress, the
+// speed in rate) until the test is ready, and the speed or the torque is set
+// at the moment the test chooses. What the host takes: a speed from the
+// angle is a least-squares slope over the fit's readings, so it lies between
+// the least and the greatest slope of two readings in a row since the fit
+// began, and it comes with the torque set when the angle was read; a speed
+// without an angle is one the instrument answered, and the last one before a
+// switch to stress comes with the torque the sample gave it; the reading
+// taken in stress just before a change comes over as a data set of stress;
+// every step has its sets, and no wait for one is longer than a second
+// beyond the two polls a fresh fit takes.
+TEST_F(ModeSwitch, BetweenAPollsReadingAndItsFit) {
+  ASSERT_TRUE(StartNewtonianLowRpm(4800));
+  const double stressSpeeds[] = {0.1, 0.2};  // rad/s that the torques give
+  const float rateSpeed = 0.3f;
+  ASSERT_TRUE(SetTorqueFor(stressSpeeds[0]));
+  StartPolling();
+  StartTaking();
   // Exchanges of the readings taken in stress just before a new torque or a
   // switch to rate, and of those in rate before a switch to stress.
   std::vector<size_t> heldAngles, heldSpeeds;
@@ -154,17 +201,16 @@ TEST_F(SimulatedRheometer, ModeSwitchedBetweenAPollsReadingAndItsFit) {
     const Moment moments[] = {Moment::AfterTheReadings, Moment::AmongTheReadings};
     Sleep(1500);
     heldAngles.push_back(
-        switchWhilePolling("R WK", moments[cycle % 2], [&] { return setTorque(other); }));
+        SwitchWhilePolling("R WK", moments[cycle % 2], [&] { return SetTorqueFor(other); }));
     Sleep(1000);
-    heldAngles.push_back(switchWhilePolling("R WK", moments[(cycle + 1) % 2],
+    heldAngles.push_back(SwitchWhilePolling("R WK", moments[(cycle + 1) % 2],
                                             [&] { return lib->SetOmega(device, rateSpeed) != 0; }));
     Sleep(700);
     heldSpeeds.push_back(
-        switchWhilePolling("R DZ", moments[cycle % 2], [&] { return setTorque(speed); }));
+        SwitchWhilePolling("R DZ", moments[cycle % 2], [&] { return SetTorqueFor(speed); }));
   }
   Sleep(1500);
-  collecting = false;
-  hostThread.join();
+  StopTaking();
   StopPolling();
   ASSERT_FALSE(HasFailure());
 
@@ -179,18 +225,10 @@ TEST_F(SimulatedRheometer, ModeSwitchedBetweenAPollsReadingAndItsFit) {
         if (exchanges[i].command == "W CS" || exchanges[i].command == "W WI") start = k;
     return start;
   };
-  // The torque set when an exchange came.
-  auto torqueAt = [&](size_t exchange) {
-    int n = 0;
-    for (size_t i = 0; i < exchange; ++i) n += exchanges[i].command.rfind("W IM", 0) == 0;
-    return n > 0 && n <= static_cast<int>(torquesSet.size()) ? torquesSet[n - 1] : NAN;
-  };
   std::vector<size_t> speedReplies;
   for (size_t i = 0; i < exchanges.size(); ++i)
     if (exchanges[i].command == "R DZ") speedReplies.push_back(i);
   size_t nextReading = 0, nextSpeedReply = 0;
-  std::vector<int> handedOver(readings.size(), 0);
-  int heldSpeedsHandedOver = 0;
   for (const HostSet& set : sets) {
     SCOPED_TRACE(testing::Message()
                  << "data set of speed " << set.speed << ", angle " << set.angle << ", torque "
@@ -202,19 +240,14 @@ TEST_F(SimulatedRheometer, ModeSwitchedBetweenAPollsReadingAndItsFit) {
         ++k;
       ASSERT_LT(k, speedReplies.size()) << "a speed the instrument never answered";
       nextSpeedReply = k + 1;
-      if (std::find(heldSpeeds.begin(), heldSpeeds.end(), speedReplies[k]) != heldSpeeds.end()) {
-        ++heldSpeedsHandedOver;  // the rotor at the set speed for 0.7 s: the sample's torque
-        EXPECT_NEAR(set.torque, kNewtonianViscous * set.speed, kNewtonianViscous * set.speed * 0.1)
-            << "the last speed before a switch to stress";
-      }
       continue;
     }
     const int j = PollReadingOf(set.angle, readings, nextReading);
     ASSERT_GE(j, 0) << "an angle the instrument never read";
     nextReading = static_cast<size_t>(j) + 1;
-    ++handedOver[j];
     EXPECT_EQ(set.state & kModeMask, kStress) << "an angle read in controlled stress";
-    EXPECT_EQ(set.torque, torqueAt(readings[j].exchange)) << "the torque of reading " << j;
+    EXPECT_EQ(set.torque, TorqueAt(exchanges, readings[j].exchange))
+        << "the torque of reading " << j;
     double least = HUGE_VAL, greatest = -HUGE_VAL;
     const size_t start = fitStart(j);
     for (size_t k = start; k < static_cast<size_t>(j); ++k) {
@@ -229,16 +262,16 @@ TEST_F(SimulatedRheometer, ModeSwitchedBetweenAPollsReadingAndItsFit) {
     EXPECT_LE(set.speed, greatest + slack) << "readings " << start << " to " << j;
   }
   // The reading of stress taken just before each new torque or switch to
-  // rate is handed over, and the speed before each switch to stress (the
-  // host takes every set as it comes).
-  for (size_t held : heldAngles) {
-    const auto r = std::find_if(readings.begin(), readings.end(),
-                                [&](const CounterReading& c) { return c.exchange == held; });
-    ASSERT_NE(r, readings.end());
-    EXPECT_EQ(handedOver[r - readings.begin()], 1)
-        << "the reading before the change at exchange " << held;
+  // rate is handed over, and the speed before each switch to stress, with
+  // the torque the sample gave it after 0.7 s at that speed.
+  for (size_t held : heldAngles)
+    EXPECT_NE(SetOfAngle(readings, held), nullptr) << "the reading at exchange " << held;
+  for (size_t held : heldSpeeds) {
+    const HostSet* set = SetOfSpeed(exchanges, held);
+    ASSERT_NE(set, nullptr) << "the speed read at exchange " << held;
+    EXPECT_NEAR(set->torque, kNewtonianViscous * set->speed, kNewtonianViscous * set->speed * 0.1)
+        << "the last speed before a switch to stress";
   }
-  EXPECT_EQ(heldSpeedsHandedOver, static_cast<int>(heldSpeeds.size()));
   // Sets in every step, in stress and in rate, and no long wait.
   DWORD longest = 0;
   int stressSteps = 0, rateSteps = 0;
@@ -253,6 +286,47 @@ TEST_F(SimulatedRheometer, ModeSwitchedBetweenAPollsReadingAndItsFit) {
   EXPECT_EQ(rateSteps, 6);
   RecordProperty("longest_wait_ms", static_cast<int>(longest));
   EXPECT_LT(longest, 1500u) << "the longest wait for a data set";
+}
+
+// Stress backwards and rate forwards in turn, each switch made while a poll
+// is held at the instrument: the data set of the reading taken before a
+// switch keeps its speed and its torque, filtered against the direction set
+// when it was taken (against the new direction both would become 0 while
+// the rotor turns).
+TEST_F(ModeSwitch, AReadingKeepsTheDirectionItWasTakenIn) {
+  ASSERT_TRUE(StartNewtonianLowRpm(4800));
+  const double backwards = -0.1;
+  const float forwards = 0.3f;
+  ASSERT_TRUE(SetTorqueFor(backwards));
+  StartPolling();
+  StartTaking();
+  std::vector<size_t> heldAngles, heldSpeeds;
+  for (const Moment moment : {Moment::AfterTheReadings, Moment::AmongTheReadings}) {
+    Sleep(2500);  // the fit's window of 15 readings past the run-up
+    heldAngles.push_back(
+        SwitchWhilePolling("R WK", moment, [&] { return lib->SetOmega(device, forwards) != 0; }));
+    Sleep(700);
+    heldSpeeds.push_back(
+        SwitchWhilePolling("R DZ", moment, [&] { return SetTorqueFor(backwards); }));
+  }
+  Sleep(500);
+  StopTaking();
+  StopPolling();
+  ASSERT_FALSE(HasFailure());
+  const std::vector<sim::Exchange> exchanges = sim->Exchanges();
+  const std::vector<CounterReading> readings = CounterReadings(exchanges);
+  for (size_t held : heldAngles) {
+    const HostSet* set = SetOfAngle(readings, held);
+    ASSERT_NE(set, nullptr) << "the angle read at exchange " << held;
+    EXPECT_NEAR(set->speed, backwards, 0.03 * std::fabs(backwards));
+    EXPECT_EQ(set->torque, TorqueAt(exchanges, held));
+  }
+  for (size_t held : heldSpeeds) {
+    const HostSet* set = SetOfSpeed(exchanges, held);
+    ASSERT_NE(set, nullptr) << "the speed read at exchange " << held;
+    EXPECT_NEAR(set->speed, forwards, 0.03 * forwards);  // set in steps of 0.1 rpm
+    EXPECT_NEAR(set->torque, kNewtonianViscous * forwards, kNewtonianViscous * forwards * 0.1);
+  }
 }
 
 // A torque ramp entered from rate with the ramp's inertia correction and the
