@@ -338,9 +338,9 @@ class DevMeas : public DevBase, public JobDevice {
   // (caller holds TvlDataAccess).
   void ApplyPendingRegressionReset();
   void ApplyRegressionResetsUpTo(uint32_t asked);
-  // The poll's readings for one data set, from m_pollReading set to End
-  // (caller holds TvlDataAccess), which applies the resets asked for since
-  // the readings were taken.
+  // Ends the poll's readings for one data set (begun by setting
+  // m_pollReading) once they are fitted: applies the resets asked for since
+  // they were taken (caller holds TvlDataAccess).
   void EndPollReadings();
   // Replaces the bits of `mask` in the state word with `bits` in one atomic
   // step: other threads set bits of the same word (break, ramp, alarm).
