@@ -82,14 +82,19 @@ bool DevBase::ExecuteRamp() {
   const DWORD interval = s.stepInterval > 0 ? static_cast<DWORD>(s.stepInterval) : 1;
 
   m_state |= state::kRampRunning;
-  m_activity = 1;
-  DWORD t0 = GetTickCount();
-  DWORD next = t0 + interval;
-
+  DWORD t0, next;
   bool result = true;
-  if (!SetRampStepValue(s.start)) {
-    m_state |= state::kBreak;
-    result = false;
+  {
+    // The ramp begins with its first value on the wire: a reading taken
+    // before it is not one of the ramp's.
+    CommLock lock(m_commMutex);
+    m_activity = 1;
+    t0 = GetTickCount();
+    next = t0 + interval;
+    if (!SetRampStepValue(s.start)) {
+      m_state |= state::kBreak;
+      result = false;
+    }
   }
   while (!(m_state & (state::kBreak | state::kShutDown))) {
     if ((s.flags & kRampEndByDuration) && (GetTickCount() - t0) * 0.001 > s.duration)

@@ -77,6 +77,11 @@ class DevMeas : public DevBase, public JobDevice {
     explicit k_buffer(int capacity);
     virtual ~k_buffer() = default;
     void Resize(int capacity);
+    // The window the poll chooses by the speed: the points held stay when
+    // they fit in it (a fit that has just begun keeps its readings whatever
+    // window the stretch before it left); more points than it holds empty
+    // it, as Resize does.
+    void SetWindow(int capacity);
     void Clear();
     void SetSpacing(float spacing) { m_spacing = spacing; }
     void Add(double x, double y);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "CommLock.h"
 #include "DevMeas.h"
 
 using namespace rheo;
@@ -37,12 +38,16 @@ bool DevMeas::ArmCondition(int index, int32_t mode, float tolerance) {
   return true;
 }
 
+// The set value and its condition are armed in one hold of TvlCommunic: a set
+// call on another thread comes before both or after both.
 bool DevMeas::SetTorqueCond(float torque, int32_t mode, float tolerance) {
+  CommLock comm(m_commMutex);
   if (!SetTorque(torque, 1)) return false;
   return ArmCondition(kTorque, mode, tolerance);
 }
 
 bool DevMeas::SetOmegaCond(float speed, int32_t mode, float tolerance) {
+  CommLock comm(m_commMutex);
   if (!SetOmega(speed, 1)) return false;
   return ArmCondition(kSpeed, mode, tolerance);
 }

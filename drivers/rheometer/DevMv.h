@@ -100,6 +100,9 @@ class DevMv : public DevMeas {
   virtual bool ReadInputMN(float* value);
   virtual bool GetAnalog2(float* value);
   virtual bool SetOscFrequency(float frequency, float torque);
+  // SetOscFrequency in the given control mode (stress or deformation), which
+  // the driver records once the instrument has taken the stress mode.
+  bool SendOscSettings(float frequency, float torque, uint32_t mode);
   virtual bool EndOscillation(uint8_t motorStopOnly);
   // The angle wave handed over is relative to its block's mean (in double
   // precision before it became floats); angleMean is that mean.
@@ -140,6 +143,7 @@ class DevMv : public DevMeas {
   bool OpenInstrument();
   // "W MS" and its bookkeeping, without TvlCommunicLocal (see Locks.h).
   bool MotorStopCore();
+  void RecordMotorStop();
   // Evaluation shared by the models: moduli from one block into the working set.
   bool EvaluateBlock(float torqueAmplitude, float angleAmplitude, float phase,
                      float phaseCorrectionDegrees);

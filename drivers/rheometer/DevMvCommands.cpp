@@ -54,6 +54,7 @@ bool DevMv::SetTorque(float torque, uint8_t resetFlag) {
       // place among the poll's readings.
       if (Command("W CS", reply, sizeof reply, "SetTorque->SetModeCS")) {
         ReplaceStateBits(0xFFu, rstate::kControlledStress);
+        m_speedSetPoint = 0.0f;  // the instrument holds no speed in stress
         m_speedSource = static_cast<int16_t>((m_speedSource | 2) & ~1);
         ClearRegression();
       }
@@ -102,28 +103,26 @@ bool DevMv::SetOmega(float speed, uint8_t resetFlag) {
   else
     snprintf(command, sizeof command, "W DZ %06.0f", rpm * 10.0 + 5000.0);
 
+  // The mode switch, the speed and what the driver records of them are one
+  // step under TvlCommunic: a torque or a stop set on another thread comes
+  // before or after all of it, never between the switch and the speed (the
+  // instrument in controlled stress would take the speed as nothing).
+  CommLock comm(m_commMutex);
   char reply[kReply];
   if (!(m_state & rstate::kControlledRate)) {
-    CommLock comm(m_commMutex);
-    Command("W MS", reply, sizeof reply, "SetOmega->MotorStop");
+    if (Command("W MS", reply, sizeof reply, "SetOmega->MotorStop")) RecordMotorStop();
     if (Command("W CR", reply, sizeof reply, "SetOmega->SetModeCR"))
       ReplaceStateBits(0xFFu, rstate::kControlledRate);
   }
   if (!(m_state & rstate::kControlledRate)) return false;
-  bool result = false;
-  {
-    CommLock comm(m_commMutex);
-    if (Command(command, reply, sizeof reply, "SetOmega")) {
-      m_torqueSetPoint = 0.0f;
-      m_setDirection = speed >= 0.0f ? 'R' : 'L';
-      m_speedSetPoint = speed;
-      m_lastSpeed = speed;
-      if (resetFlag) ClearRegression();
-      SetAcquisition(true);
-      result = true;
-    }
-  }
-  return result;
+  if (!Command(command, reply, sizeof reply, "SetOmega")) return false;
+  m_torqueSetPoint = 0.0f;
+  m_setDirection = speed >= 0.0f ? 'R' : 'L';
+  m_speedSetPoint = speed;
+  m_lastSpeed = speed;
+  if (resetFlag) ClearRegression();
+  SetAcquisition(true);
+  return true;
 }
 
 bool DevMv::GetTorque(float* torque, uint8_t filter) {
@@ -410,14 +409,26 @@ bool DevMv::StartAnalog(const char* name) { return SendSimple("W AI", name, "Sta
 bool DevMv::StopMeasure() { return SendSimple("W DB", nullptr, "StopMeasure"); }
 bool DevMv::StopAnalog() { return SendSimple("W AB", nullptr, "StopAnalog"); }
 
-bool DevMv::MotorStopCore() {
-  char reply[kReply];
-  if (!Command("W MS", reply, sizeof reply, "MotorStop")) return false;
+// What the driver holds once the instrument has taken "W MS": no mode, no
+// set value.
+void DevMv::RecordMotorStop() {
   m_speedSetPoint = 0.0f;
   m_torqueSetPoint = 0.0f;
   m_lastTorque = 0.0f;
-  Sleep(250);
   m_state &= ~0xFFu;
+}
+
+// The stop and its record are one step under TvlCommunic; the motor's run-out
+// is waited for after it, so that a set call racing the stop waits no longer
+// than for one transaction.
+bool DevMv::MotorStopCore() {
+  {
+    CommLock comm(m_commMutex);
+    char reply[kReply];
+    if (!Command("W MS", reply, sizeof reply, "MotorStop")) return false;
+    RecordMotorStop();
+  }
+  Sleep(250);
   return true;
 }
 

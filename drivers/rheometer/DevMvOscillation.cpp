@@ -79,8 +79,7 @@ bool DevMv::SetOscCDFrequency(float frequency, int16_t blocks, int16_t, float st
     }
     m_amplitudeTarget = strain;
     m_amplitudeTolerance = tolerance;
-    result = SetOscFrequency(frequency, torque);
-    ReplaceStateBits(rstate::kControlMask, rstate::kControlledDeformation);
+    result = SendOscSettings(frequency, torque, rstate::kControlledDeformation);
   }
   m_blocksToAverage = BoundBlocks(blocks);
   return result;
@@ -90,14 +89,19 @@ bool DevMv::SetOscCSFrequency(float frequency, int16_t blocks, int16_t, float to
   bool result = false;
   if ((m_state & 0x240) == 0x200) {
     AdjustFrequency(&frequency);
-    result = SetOscFrequency(frequency, torque);
-    ReplaceStateBits(rstate::kControlMask, rstate::kControlledStress);
+    result = SendOscSettings(frequency, torque, rstate::kControlledStress);
   }
   m_blocksToAverage = BoundBlocks(blocks);
   return result;
 }
 
 bool DevMv::SetOscFrequency(float frequency, float torque) {
+  return SendOscSettings(frequency, torque,
+                         (m_state & rstate::kControlledDeformation) ? rstate::kControlledDeformation
+                                                                    : rstate::kControlledStress);
+}
+
+bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode) {
   float fLow = 0, fHigh = 0, iMin = 0, iMax = 0, pMin = 0, pMax = 0, tLow = 0, tHigh = 0;
   if (!GetLimit(21, &fLow, &fHigh) || frequency < fLow || frequency > fHigh) return false;
   GetLimit(16, &iMin, &iMax);
@@ -157,9 +161,14 @@ bool DevMv::SetOscFrequency(float frequency, float torque) {
 
   bool ok;
   {
+    // The stress mode, the waveform and the mode the driver records are one
+    // step under TvlCommunic: a speed or a torque set on another thread comes
+    // before or after the whole of it.
     MutexHold local(m_localMutex);
+    CommLock comm(m_commMutex);
     char reply[kReply];
-    Command("W CS", reply, sizeof reply, "SetOscFreq->SetModeCS");
+    if (Command("W CS", reply, sizeof reply, "SetOscFreq->SetModeCS"))
+      ReplaceStateBits(rstate::kControlMask, mode);
     SetComTimeouts(-1, 7500);
     ok = Command(command, reply, sizeof reply, "SetOscFrequency");
     SetComTimeouts(-1, static_cast<int32_t>(m_readTimeout));
@@ -181,6 +190,7 @@ bool DevMv::SetOscFrequency(float frequency, float torque) {
 bool DevMv::StartOscillation() {
   if (!IsInitialised()) return false;
   MutexHold local(m_localMutex);
+  CommLock comm(m_commMutex);
   char reply[kReply];
   if (!Command("W OS", reply, sizeof reply, "StartOscillation")) return false;
   m_state |= rstate::kOscillating;

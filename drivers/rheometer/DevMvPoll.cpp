@@ -116,7 +116,7 @@ bool DevMv::DeriveValues(uint32_t state, float* speed, float*, double time, doub
       m_bufferA.SetSpacing(0.0f);
       const float s = std::fabs(*speed);
       int window = s > 0.002f ? 15 : (s >= 0.00055f ? 25 : 100);
-      m_bufferA.Resize(window);
+      m_bufferA.SetWindow(window);
       if (window == 100) {
         static const struct {
           float below, spacing;
@@ -129,7 +129,7 @@ bool DevMv::DeriveValues(uint32_t state, float* speed, float*, double time, doub
       }
     } else if (m_regressionOrder == 2) {
       m_bufferA.SetSpacing(0.0f);
-      m_bufferA.Resize(15);
+      m_bufferA.SetWindow(15);
     }
   }
   return valid;
@@ -345,10 +345,15 @@ void DevMv::Poll() {
                  static_cast<double>(newTorque), static_cast<double>(strain),
                  static_cast<double>(set));
         if (m_state & rstate::kControlledDeformation) {
+          // The stop leaves the driver without a mode. A speed or a torque
+          // set on another thread since then is the host's last word: the
+          // oscillation is not started again over it.
           EndOscillation(0);
-          m_state |= rstate::kControlledDeformation;
-          SetOscFrequency(frequency, newTorque);
-          StartOscillation();
+          CommLock comm(m_commMutex);
+          if ((m_state & 0xFFu) == 0) {
+            SendOscSettings(frequency, newTorque, rstate::kControlledDeformation);
+            StartOscillation();
+          }
         }
         m_lastAmplitudeChange = GetTickCount();
         restart = false;

@@ -23,6 +23,17 @@ void Buffer::Resize(int capacity) {
   }
 }
 
+void Buffer::SetWindow(int capacity) {
+  if (capacity < 0) capacity = 0;
+  if (capacity > kMax) capacity = kMax;
+  if (m_count > capacity) {
+    Resize(capacity);
+  } else {
+    m_capacity = capacity;
+    if (m_addsSinceRebase >= m_capacity) Rebase();
+  }
+}
+
 void Buffer::Clear() {
   m_count = 0;
   m_spacing = 0.0f;

@@ -52,6 +52,33 @@ TEST(RegressionBuffer, SlidingWindowSlopeAndSpacing) {
   EXPECT_EQ(s.Count(), 2);
 }
 
+// The poll's window by speed: a change keeps the points that fit in the new
+// window (a fresh fit goes on with its readings), and only more points than
+// the window holds empty it.
+TEST(RegressionBuffer, WindowChangeKeepsThePointsThatFit) {
+  const struct {
+    int capacity, points, window, kept;
+  } cases[] = {{100, 3, 15, 3}, {15, 15, 25, 15}, {25, 20, 15, 0}, {15, 15, 15, 15}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.points << " points of " << c.capacity << " to " << c.window);
+    DevMeas::k_buffer b(c.capacity);
+    for (int i = 0; i < c.points; ++i) b.Add(i, 3.0 * i);
+    b.SetWindow(c.window);
+    EXPECT_EQ(b.Capacity(), c.window);
+    EXPECT_EQ(b.Count(), c.kept);
+    double slope = 0.0, second = 0.0;
+    if (c.kept >= 3) {
+      ASSERT_TRUE(b.Fit(&slope, &second, 1));
+      EXPECT_NEAR(slope, 3.0, 1e-9);
+    }
+    for (int i = 0; i < 30; ++i) b.Add(c.points + i, 3.0 * (c.points + i));
+    EXPECT_EQ(b.Count(), c.window) << "the window slides at its new size";
+    ASSERT_TRUE(b.Fit(&slope, &second, 1));
+    EXPECT_NEAR(slope, 3.0, 1e-9);
+  }
+}
+
 TEST(RegressionBuffer, QuadraticFitGivesSlopeAtNewestPoint) {
   DevMeas::k_buffer b(15);
   for (int x = -3; x <= 3; ++x) b.Add(x, x * x);

@@ -538,6 +538,16 @@ double RheometerSimulator::AppliedTorque() {
   return m_torqueDirection == 'L' ? -m_torque : m_torque;
 }
 
+char RheometerSimulator::ControlMode() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_mode;
+}
+
+double RheometerSimulator::SetSpeed() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_targetOmega;
+}
+
 double RheometerSimulator::Gap() {
   std::lock_guard<std::mutex> lock(m_lock);
   Advance();

@@ -76,6 +76,10 @@ class RheometerSimulator : public SerialSimulator {
   // State for tests.
   double Speed();          // rad/s now
   double AppliedTorque();  // N m (controlled stress or oscillation amplitude)
+  // The mode the instrument is in: 'S' controlled stress, 'R' controlled rate,
+  // 0 stopped; and the speed set for controlled rate (rad/s).
+  char ControlMode();
+  double SetSpeed();
   double Gap();
   double OscFrequency();
   double OscTorqueAmplitude();  // torque on the sample
