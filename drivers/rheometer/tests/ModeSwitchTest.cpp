@@ -35,7 +35,7 @@ class DataAccessHold {
   }
   // Opened once the driver has made it.
   bool Take() {
-    if (!m_mutex) m_mutex = OpenMutexA(SYNCHRONIZE, FALSE, "TvlDataAccess");
+    if (!m_mutex) m_mutex = OpenMutexA(SYNCHRONIZE, FALSE, LockName("TvlDataAccess").c_str());
     return m_mutex && WaitForSingleObject(m_mutex, 10000) == WAIT_OBJECT_0;
   }
   void Release() { ReleaseMutex(m_mutex); }
@@ -125,7 +125,7 @@ class ModeSwitch : public SimulatedRheometer {
     } else if (held && moment == Moment::AmongTheReadings) {
       HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
       std::thread setter([&] {
-        HANDLE comm = OpenMutexA(SYNCHRONIZE, FALSE, "TvlCommunic");
+        HANDLE comm = OpenMutexA(SYNCHRONIZE, FALSE, LockName("TvlCommunic").c_str());
         if (comm && SignalObjectAndWait(ready, comm, 10000, FALSE) == WAIT_OBJECT_0) {
           EXPECT_TRUE(set());
           ReleaseMutex(comm);
