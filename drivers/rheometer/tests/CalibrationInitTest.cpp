@@ -19,13 +19,6 @@ namespace {
 
 constexpr uint32_t kInitialised = 0x200;
 
-std::string DriverFolder(HMODULE module) {
-  char path[MAX_PATH];
-  GetModuleFileNameA(module, path, sizeof path);
-  std::string folder(path);
-  return folder.erase(folder.find_last_of("\\/") + 1);
-}
-
 void WriteText(const std::string& path, const std::string& text) {
   FILE* f = fopen(path.c_str(), "w");
   ASSERT_NE(f, nullptr) << path;
@@ -45,7 +38,7 @@ std::string Table(int rows) {
 TEST_F(SimulatedRheometer, DamagedCalibrationFileLeavesTheDeviceUninitialised) {
   Start("Mv65.dll", sim::DefaultConfig(RheometerModel::Mv65));
   ASSERT_TRUE(OpenDevice());
-  const std::string folder = DriverFolder(lib->module);
+  const std::string folder = DriverFolder();
   const std::string file = folder + "00120345.CAL";  // K6 = 12, K7 = 345
   const std::string head = "Instrument Ser. No. : SIM-4711 :\nTorqueOffset : 0.0\n";
   const std::string header = "Current [bit]   Torque [uNm]\n";

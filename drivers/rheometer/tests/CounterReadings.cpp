@@ -1,6 +1,8 @@
 #include "CounterReadings.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 namespace rheotest {
@@ -53,6 +55,25 @@ int PollReadingOf(float angle, const std::vector<CounterReading>& readings, size
     if (readings[j].Polled() && static_cast<float>(readings[j].angle) == angle)
       return static_cast<int>(j);
   return -1;
+}
+
+int ReadingOf(float angle, const std::vector<double>& readings, size_t from, double origin) {
+  for (size_t j = from; j < readings.size(); ++j) {
+    const double expected = readings[j] - origin;
+    if (std::fabs(angle - expected) <= std::fabs(expected) * 1.2e-7 + 7e-6)
+      return static_cast<int>(j);
+  }
+  return -1;
+}
+
+bool HostAskedTooLate(const std::vector<CounterReading>& readings, int replacedBy,
+                      int64_t nextAsked) {
+  return replacedBy >= 0 && nextAsked > readings[replacedBy].timeRead;
+}
+
+float Median(std::vector<float> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0f : values[values.size() / 2];
 }
 
 }  // namespace rheotest

@@ -33,4 +33,19 @@ inline std::vector<CounterReading> CounterReadings(const sim::RheometerSimulator
 // when none.
 int PollReadingOf(float angle, const std::vector<CounterReading>& readings, size_t from);
 
+// The simulator's reading (of its AngleReadings()) that an angle handed over
+// reports: the first one from `from` on whose true angle, counted from
+// `origin`, it equals within float precision and a pulse (the counter's and
+// the origin's rounding); -1 when none does.
+int ReadingOf(float angle, const std::vector<double>& readings, size_t from, double origin);
+
+// A poll's data set that the host never saw is the host's when it asked for
+// the next one (at `nextAsked`, system time in 100 ns) only after the poll
+// that replaced it, reading `replacedBy`, had read its angle time (the host
+// lagged a whole poll behind); otherwise the driver held it back.
+bool HostAskedTooLate(const std::vector<CounterReading>& readings, int replacedBy,
+                      int64_t nextAsked);
+
+float Median(std::vector<float> values);
+
 }  // namespace rheotest

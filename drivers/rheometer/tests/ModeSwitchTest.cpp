@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CounterReadings.h"
+#include "InstrumentLog.h"
 #include "RheometerHost.h"
 
 using namespace rheotest;
@@ -22,7 +23,6 @@ using namespace rheotest;
 namespace {
 
 constexpr uint32_t kTorqueBit = 0x4, kSpeedBit = 0x2, kAngleBit = 0x1;
-constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kModeMask = 0xFF, kRate = 0x1, kStress = 0x2;
 
 // TvlDataAccess, the driver's named mutex: while the test holds it, a poll
@@ -35,7 +35,7 @@ class DataAccessHold {
   }
   // Opened once the driver has made it.
   bool Take() {
-    if (!m_mutex) m_mutex = OpenMutexA(SYNCHRONIZE, FALSE, "TvlDataAccess");
+    if (!m_mutex) m_mutex = OpenMutexA(SYNCHRONIZE, FALSE, LockName("TvlDataAccess").c_str());
     return m_mutex && WaitForSingleObject(m_mutex, 10000) == WAIT_OBJECT_0;
   }
   void Release() { ReleaseMutex(m_mutex); }
@@ -43,27 +43,6 @@ class DataAccessHold {
  private:
   HANDLE m_mutex = nullptr;
 };
-
-// The speed (rad/s) of an "R DZ" reply: mantissa, signed exponent, direction.
-double SpeedOfReply(const std::string& reply) {
-  if (reply.size() < 11) return NAN;
-  const std::string number = reply.substr(2, 6) + "e" + reply.substr(8, 2);
-  const double rpm = atof(number.c_str());
-  return (toupper(static_cast<unsigned char>(reply[10])) == 'L' ? -rpm : rpm) * kPi / 30.0;
-}
-
-// Index of the first exchange of `command` from `from` on; waits up to 5 s
-// for it.
-size_t WaitForExchange(const sim::RheometerSimulator& s, const char* command, size_t from) {
-  const DWORD start = GetTickCount();
-  do {
-    const std::vector<sim::Exchange> e = s.Exchanges();
-    for (size_t i = from; i < e.size(); ++i)
-      if (e[i].command == command) return i;
-    Sleep(1);
-  } while (GetTickCount() - start < 5000);
-  return SIZE_MAX;
-}
 
 struct HostSet {
   float angle, speed, torque;
@@ -125,7 +104,7 @@ class ModeSwitch : public SimulatedRheometer {
     } else if (held && moment == Moment::AmongTheReadings) {
       HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
       std::thread setter([&] {
-        HANDLE comm = OpenMutexA(SYNCHRONIZE, FALSE, "TvlCommunic");
+        HANDLE comm = OpenMutexA(SYNCHRONIZE, FALSE, LockName("TvlCommunic").c_str());
         if (comm && SignalObjectAndWait(ready, comm, 10000, FALSE) == WAIT_OBJECT_0) {
           EXPECT_TRUE(set());
           ReleaseMutex(comm);

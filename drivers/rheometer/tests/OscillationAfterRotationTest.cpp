@@ -145,11 +145,7 @@ TEST_F(OscillationAfterRotation, ModuliAndDeflectionAsPreciseAfterALongRotation)
 // is reported failed. A wave of four steps is still measured.
 TEST_F(OscillationAfterRotation, WaveBelowTheCounterStepIsNoResult) {
   ASSERT_NO_FATAL_FAILURE(StartSample(kOptionCommunicationLog));
-  char path[MAX_PATH];
-  GetModuleFileNameA(lib->module, path, sizeof path);
-  std::string log = path;
-  log.erase(log.find_last_of("\\/") + 1);
-  log += "Mv61.log";
+  const std::string log = DriverFolder() + "Mv61.log";
   DeleteFileA(log.c_str());
   const Moduli stiff{8e4, 6e4};
   sim->SetModuli(stiff.storage, stiff.loss);

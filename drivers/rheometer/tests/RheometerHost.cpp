@@ -6,10 +6,79 @@
 #include "testing/Paths.h"
 
 namespace rheotest {
+namespace {
+
+// This program's file name without folder and extension.
+std::string ProgramName() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string name(path);
+  name.erase(0, name.find_last_of("\\/") + 1);
+  return name.erase(name.find_last_of('.'));
+}
+
+HANDLE WINAPI CreateProgramMutex(LPSECURITY_ATTRIBUTES security, BOOL owned, LPCSTR name) {
+  return CreateMutexA(security, owned, name ? LockName(name).c_str() : nullptr);
+}
+
+// Points the driver's import of KERNEL32's CreateMutexA at CreateProgramMutex.
+// The drivers make their mutexes when a device is opened, after the load.
+bool RenameDriverLocks(HMODULE module) {
+  auto* base = reinterpret_cast<BYTE*>(module);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+      base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  bool renamed = false;
+  for (auto* dll = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+       imports.VirtualAddress && dll->Name; ++dll) {
+    if (_stricmp(reinterpret_cast<const char*>(base + dll->Name), "KERNEL32.dll") != 0 ||
+        !dll->OriginalFirstThunk)
+      continue;
+    const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + dll->OriginalFirstThunk);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->FirstThunk);
+    for (; names->u1.AddressOfData; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      const auto* import =
+          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (strcmp(reinterpret_cast<const char*>(import->Name), "CreateMutexA") != 0) continue;
+      DWORD protection = 0;
+      if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE,
+                          &protection))
+        return false;
+      slots->u1.Function = reinterpret_cast<ULONG_PTR>(&CreateProgramMutex);
+      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
+      renamed = true;
+    }
+  }
+  return renamed;
+}
+
+}  // namespace
+
+const std::string& DriverFolder() {
+  static const std::string folder = [] {
+    std::string f = testing_paths::scratchFolder(ProgramName()) + "/";
+    for (const char* file : {"Mv61.dll", "Mv65.dll", "Mv30.dll"})
+      CopyFileA(testing_paths::binaryPath(std::string("bin/") + file).c_str(), (f + file).c_str(),
+                FALSE);
+    return f;
+  }();
+  return folder;
+}
+
+std::string LockName(const char* name) {
+  static const std::string suffix = "." + ProgramName();
+  return name + suffix;
+}
 
 DriverLibrary::DriverLibrary(const char* file) {
-  module = LoadLibraryA(file);
+  module = LoadLibraryA((DriverFolder() + file).c_str());
   if (!module) return;
+  if (!RenameDriverLocks(module)) {
+    module = nullptr;
+    return;
+  }
   GetName = Get<decltype(GetName)>("DLLGetName");
   SetRemoteFunctions = Get<decltype(SetRemoteFunctions)>("DLLSetRemoteFunctions");
   Open = Get<decltype(Open)>("DevOpen");
@@ -108,11 +177,7 @@ void SimulatedRheometer::Start(const char* driverFile, sim::RheometerConfig conf
   sim = std::make_unique<sim::RheometerSimulator>(pair.deviceB(), config);
   ASSERT_TRUE(sim->Start());
   // The 5 Ncm and third models read their calibration file next to the driver.
-  char path[MAX_PATH];
-  GetModuleFileNameA(lib->module, path, sizeof path);
-  std::string folder(path);
-  folder.erase(folder.find_last_of("\\/") + 1);
-  sim->WriteCalibrationFile(folder, 60);
+  sim->WriteCalibrationFile(DriverFolder(), 60);
   descriptor = testing_devices::DescriptorBuilder()
                    .name("Rheometer")
                    .comPort(pair.portA)

@@ -1,6 +1,14 @@
 // A test host for the rheometer driver libraries: loads a driver by file
 // name, resolves its exports, and drives one device against the simulated
 // rheometer on the partner end of a virtual serial pair.
+//
+// Several test programs run these drivers side by side, each as a machine of
+// its own: its own serial pair (RHEOTEST_PAIR, set per program), its own copy
+// of the driver libraries in a folder of its own (the drivers read
+// "Drivers.ini" and the calibration file next to themselves and write their
+// logs there), and its own names for the drivers' system-wide mutexes (see
+// LockName), so that one program's polls, silent instrument or held lock
+// never hold up another program's serial traffic.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,9 +31,19 @@
 
 namespace rheotest {
 
-constexpr int kPair = 3;
+constexpr int kPair = RHEOTEST_PAIR;
 
-// The exports a host uses, resolved by name.
+// The folder of this program's copies of the driver libraries, laid anew on
+// the first call of a run; ends with a separator.
+const std::string& DriverFolder();
+
+// This program's name for the driver's named mutex `name` ("TvlCommunic",
+// "TvlCommunicLocal", "TvlDataAccess"): the drivers it loads create theirs
+// under it.
+std::string LockName(const char* name);
+
+// The exports a host uses, resolved by name; `file` is loaded from
+// DriverFolder().
 struct DriverLibrary {
   explicit DriverLibrary(const char* file);
   ~DriverLibrary();

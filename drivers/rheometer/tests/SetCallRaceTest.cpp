@@ -41,7 +41,9 @@ struct Step {
 // One of the driver's named mutexes, taken by a test thread so that a call
 // it makes meanwhile waits for nothing: it comes the moment the mutex is
 // free, exactly where a call waiting for it would come.
-HANDLE OpenDriverMutex(const char* name) { return OpenMutexA(SYNCHRONIZE, FALSE, name); }
+HANDLE OpenDriverMutex(const char* name) {
+  return OpenMutexA(SYNCHRONIZE, FALSE, LockName(name).c_str());
+}
 
 class SetCallRace : public SimulatedRheometer {
  protected:
