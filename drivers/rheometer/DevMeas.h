@@ -77,10 +77,10 @@ class DevMeas : public DevBase, public JobDevice {
     explicit k_buffer(int capacity);
     virtual ~k_buffer() = default;
     void Resize(int capacity);
-    // The window the poll chooses by the speed: the points held stay when
-    // they fit in it (a fit that has just begun keeps its readings whatever
-    // window the stretch before it left); more points than it holds empty
-    // it, as Resize does.
+    // The window the poll chooses by the speed of a fit: a change empties
+    // the buffer, as Resize does, but for the first choice after it was
+    // emptied: a fit that has just begun keeps its readings whatever window
+    // the stretch before it left, as long as they fit.
     void SetWindow(int capacity);
     void Clear();
     void SetSpacing(float spacing) { m_spacing = spacing; }
@@ -99,6 +99,7 @@ class DevMeas : public DevBase, public JobDevice {
 
     int m_capacity;
     int m_count = 0;
+    bool m_windowed = false;  // SetWindow chose the window since the buffer was emptied
     float m_spacing = 0.0f;
     // The points are held relative to an origin near them (an hour's time
     // and thousands of radians would leave the sums too few digits for the

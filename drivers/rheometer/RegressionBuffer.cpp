@@ -26,16 +26,16 @@ void Buffer::Resize(int capacity) {
 void Buffer::SetWindow(int capacity) {
   if (capacity < 0) capacity = 0;
   if (capacity > kMax) capacity = kMax;
-  if (m_count > capacity) {
+  if (capacity != m_capacity && !m_windowed && m_count <= capacity)
+    m_capacity = capacity;  // a fit just begun keeps its readings
+  else
     Resize(capacity);
-  } else {
-    m_capacity = capacity;
-    if (m_addsSinceRebase >= m_capacity) Rebase();
-  }
+  m_windowed = m_count > 0;
 }
 
 void Buffer::Clear() {
   m_count = 0;
+  m_windowed = false;
   m_spacing = 0.0f;
   m_addsSinceRebase = 0;
   memset(m_sums, 0, sizeof m_sums);

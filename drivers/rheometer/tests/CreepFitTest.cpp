@@ -174,9 +174,10 @@ TEST_F(SimulatedRheometer, StressChangedEveryHalfSecond) {
 // Creep on a sample whose viscosity changes, so that the speed crosses
 // 0.002 and 0.00055 rad/s, where the fit's window changes from 15 to 25 and
 // to 100 readings, that one spaced by 0.1 and 0.3 s. A model of the window,
-// fed with the same angle readings and changed by the same speeds, says what
-// every poll hands over: a data set once the window holds three readings,
-// its speed the least-squares slope over exactly those readings.
+// fed with the same angle readings and changed by the same speeds (a change
+// empties it, but for the first choice of a fit just begun, which keeps its
+// readings), says what every poll hands over: a data set once the window holds three readings, its
+// speed the least-squares slope over exactly those readings.
 TEST_F(SimulatedRheometer, LowRpmSpeedIsTheFitOverTheWindowsReadings) {
   ASSERT_TRUE(StartNewtonianLowRpm(4800));
   const double torque = 2e-6;
@@ -212,9 +213,11 @@ TEST_F(SimulatedRheometer, LowRpmSpeedIsTheFitOverTheWindowsReadings) {
     size_t capacity = 15;
     double spacing = 0.0;
     std::vector<std::pair<double, double>> points;
+    bool fresh = true;  // emptied (by the stress's start) since the last window choice
     void Clear() {
       points.clear();
       spacing = 0.0;
+      fresh = true;
     }
     void Add(double x, double y) {
       if (spacing != 0.0 && !points.empty() && std::fabs(x - points.back().first) < spacing) return;
@@ -266,10 +269,13 @@ TEST_F(SimulatedRheometer, LowRpmSpeedIsTheFitOverTheWindowsReadings) {
     const size_t capacity = v > 0.002f ? 15 : (v >= 0.00055f ? 25 : 100);
     window.spacing = 0.0;
     if (capacity != window.capacity) {
+      // A change starts the window anew, but for the first after it was
+      // emptied: a fit that has just begun keeps its readings if they fit.
+      if (!window.fresh || window.points.size() > capacity) window.Clear();
       window.capacity = capacity;
-      window.Clear();
       ++changes;
     }
+    window.fresh = window.points.empty();
     if (capacity == 100) {  // the spacing is a float
       window.spacing = v < 0.0002f ? 0.3f : 0.1f;
       spaced[v < 0.0002f ? 1 : 0] = true;

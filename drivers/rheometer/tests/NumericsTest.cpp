@@ -52,10 +52,10 @@ TEST(RegressionBuffer, SlidingWindowSlopeAndSpacing) {
   EXPECT_EQ(s.Count(), 2);
 }
 
-// The poll's window by speed: a change keeps the points that fit in the new
-// window (a fresh fit goes on with its readings), and only more points than
-// the window holds empty it.
-TEST(RegressionBuffer, WindowChangeKeepsThePointsThatFit) {
+// The poll's window by speed: the first choice after the buffer was emptied
+// keeps the readings of the fit just begun when they fit in it; any later
+// change empties it.
+TEST(RegressionBuffer, FirstWindowOfAFitKeepsItsReadings) {
   const struct {
     int capacity, points, window, kept;
   } cases[] = {{100, 3, 15, 3}, {15, 15, 25, 15}, {25, 20, 15, 0}, {15, 15, 15, 15}};
@@ -68,15 +68,21 @@ TEST(RegressionBuffer, WindowChangeKeepsThePointsThatFit) {
     EXPECT_EQ(b.Capacity(), c.window);
     EXPECT_EQ(b.Count(), c.kept);
     double slope = 0.0, second = 0.0;
-    if (c.kept >= 3) {
-      ASSERT_TRUE(b.Fit(&slope, &second, 1));
-      EXPECT_NEAR(slope, 3.0, 1e-9);
-    }
     for (int i = 0; i < 30; ++i) b.Add(c.points + i, 3.0 * (c.points + i));
     EXPECT_EQ(b.Count(), c.window) << "the window slides at its new size";
     ASSERT_TRUE(b.Fit(&slope, &second, 1));
     EXPECT_NEAR(slope, 3.0, 1e-9);
+    if (c.kept == 0) continue;  // emptied: the next choice is again a first one
+    b.SetWindow(c.window == 15 ? 25 : 15);
+    EXPECT_EQ(b.Count(), 0) << "a later change empties it";
   }
+  DevMeas::k_buffer b(15);
+  for (int i = 0; i < 5; ++i) b.Add(i, i);
+  b.SetWindow(15);
+  b.Clear();
+  for (int i = 0; i < 3; ++i) b.Add(i, i);
+  b.SetWindow(100);
+  EXPECT_EQ(b.Count(), 3) << "emptied, the next fit is one just begun";
 }
 
 TEST(RegressionBuffer, QuadraticFitGivesSlopeAtNewestPoint) {
