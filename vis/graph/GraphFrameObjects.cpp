@@ -252,10 +252,11 @@ bool k_GraphWin2D::SetCurveInfo(int32_t curveId, int32_t measApp, const char* na
   return true;
 }
 
-bool k_GraphWin2D::SetCurveData(int32_t curveId, HGLOBAL x, HGLOBAL y, int32_t count) {
+bool k_GraphWin2D::SetCurveData(int32_t curveId, HGLOBAL x, HGLOBAL y, int32_t count, HGLOBAL z,
+                                int32_t zCount) {
   k_Kurve* c = FindCurve(curveId);
   if (!c) return false;
-  c->ReconnectDataSet(new k_Daten("Daten", x, y, count, nullptr, 0));
+  c->ReconnectDataSet(new k_Daten("Daten", x, y, count, z, zCount));
   return true;
 }
 
