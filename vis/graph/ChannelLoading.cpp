@@ -220,7 +220,13 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
       }
       work.Select(int(s));
       work.SetStart(int32_t(s), info.m_nSegmentValues);
-      reader.Read(work, start);
+      // Read from the segment's start, the arrays hold its points and no other: none while its
+      // Y has no value yet, not the points of the segment before.
+      if (reader.Read(work, start) == 0 && start == 0) {
+        x.Free();
+        y.Free();
+        z.Free();
+      }
       // Every point of X and Y is shown; those the third channel does not hold yet are read
       // again with their third values once it has them: the next read goes on where they end.
       info.m_nArrayValues = start + reader.thirdHeld;

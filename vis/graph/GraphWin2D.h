@@ -254,6 +254,9 @@ class PLOTRA_API k_GraphWin2D : public TDecoratedFrame, public TInitGraph, publi
                         int32_t zCount = 0) {
     return SetCurveData(curveId, x, y, count, z, zCount);
   }
+  // The curve shows no point: its blocks were freed with the arrays they belonged to, and are
+  // neither read nor unlocked any more.
+  bool EmptyCurveData(int32_t curveId);
   virtual bool HasCurve(int32_t curveId);
   virtual bool RedrawCurve(int32_t curveId, uint8_t erase);
 

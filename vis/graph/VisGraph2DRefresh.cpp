@@ -92,6 +92,10 @@ bool k_VisGraph2D::RefreshCurveData() {
                         uint16_t(y.m_nIndex), m_pYData[s], ConvertsToCurrentUnit(*d, curve, 2),
                         curve.m_nSegment, m_pSegInfo[s], &curve.m_FileDefs[f].m_Filter,
                         &curve.m_FileDefs[f].m_Range, m_pZData[s]);
+        // A read that emptied the arrays (a new last segment without a point yet) freed the blocks
+        // the drawn curve holds: it lets go of them before anything paints or snaps to it.
+        if (m_bDataSetShown[s] && (m_pXData[s].GetCount() == 0 || m_pYData[s].GetCount() == 0))
+          m_pGraphWin->EmptyCurveData(SlotCurveId(*d, files, s));
         // The read started over when it found values changed in place since the last one.
         readWhole[size_t(s)] = curve.m_FileDefs[f].m_Filter.IsActive() ||
                                (before.m_bRead && m_pSegInfo[s].m_nEdits != before.m_nEdits);

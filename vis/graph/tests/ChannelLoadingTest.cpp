@@ -382,10 +382,11 @@ class GrowingFile : public Slot {
   std::vector<Segment> segments;
 };
 
-// X of a new segment written before its Y: a read finds no point in it and leaves the arrays as
-// they were, values and counts, with and without a third channel; once Y has values, the points
-// both hold are read, and a file that ends with X ahead shows exactly those.
-TEST_F(GrowingFile, XOfANewSegmentAheadOfItsYChangesNothingShown) {
+// X of a new segment written before its Y, with and without a third channel: reading all
+// segments, a read finds no point in it and leaves the arrays as they were, values and counts;
+// reading the last segment only, the arrays hold that segment's points, none yet. Once Y has
+// values, the points both hold are read, and a file that ends with X ahead shows exactly those.
+TEST_F(GrowingFile, XOfANewSegmentAheadOfItsYShowsOnlyThePointsBothHold) {
   ZoFilter thinned;
   thinned.SetMode(ZoFilterLog, 5, 1);
   struct Mode {
@@ -418,9 +419,13 @@ TEST_F(GrowingFile, XOfANewSegmentAheadOfItsYChangesNothingShown) {
     NewSegment();
     Grow(3, 0, m.pictures ? 3 : 0);
     ASSERT_TRUE(Load(m.selection, m.filter));
-    EXPECT_EQ(Values(x), xs) << "X ahead of Y";
-    EXPECT_EQ(Values(y), ys);
-    EXPECT_EQ(Thirds(z), thirds);
+    if (lastOnly) {
+      EXPECT_EQ(Wrong({}, m.filter), "") << "X ahead of Y in the new last segment";
+    } else {
+      EXPECT_EQ(Values(x), xs) << "X ahead of Y";
+      EXPECT_EQ(Values(y), ys);
+      EXPECT_EQ(Thirds(z), thirds);
+    }
     EXPECT_TRUE(ChannelSourceUnchanged(app, xc, yc, info)) << "read again with nothing new";
 
     Grow(2, 1, 0);  // the first point of the new segment
@@ -467,8 +472,8 @@ TEST_F(GrowingFile, APointWithoutAThirdValueInTheFileHasNone) {
 // Random growth in both modes, with and without a filter: new segments, X ahead of Y and Y of X,
 // the third channel ahead, behind, stopping and going on. A slot read as a view reads it (not
 // when its channels hold nothing new) holds at every step the points the file holds, each with
-// its own third value or none; a slot read afresh too. In the last-segment mode a last segment
-// without a point yet leaves the points shown before.
+// its own third value or none (in the last-segment mode those of the last segment, none while it
+// has none yet); a slot read afresh too.
 TEST_F(GrowingFile, RandomGrowthIsShownPointByPoint) {
   ZoFilter thinned;
   thinned.SetMode(ZoFilterLog, 5, 1);
@@ -492,7 +497,6 @@ TEST_F(GrowingFile, RandomGrowthIsShownPointByPoint) {
       std::mt19937 random(seed);
       auto upTo = [&](int n) { return int(random() % unsigned(n + 1)); };
       const bool lastOnly = m.selection == 2;
-      std::vector<int> shown;
       bool thirdStopped = false;
       std::string steps;
       for (int step = 0; step < 30; ++step) {
@@ -506,9 +510,7 @@ TEST_F(GrowingFile, RandomGrowthIsShownPointByPoint) {
         steps += std::to_string(xs) + std::to_string(ys) + std::to_string(thirds) + " ";
         if (x.GetCount() == 0 || !ChannelSourceUnchanged(app, xc, yc, info))
           ASSERT_TRUE(Load(m.selection, m.filter));
-        const std::vector<int> points = Points(lastOnly);
-        if (!lastOnly || !points.empty()) shown = points;
-        const std::string wrong = Wrong(shown, m.filter);
+        const std::string wrong = Wrong(Points(lastOnly), m.filter);
         ASSERT_EQ(wrong, "") << "after " << steps;
       }
       // A view opened on the file now.

@@ -1,10 +1,10 @@
 // A graph view of a file with pictures that the host grows channel by channel: a new segment's X
 // comes before its Y, a segment without third values follows one with them, the file ends with X
 // ahead. In both read modes, with and without a filter, at every step the window painted afresh,
-// the view's metafile and a graph made afresh show the points the file holds for X and Y together
-// and no other square (no zero, no X of one segment with the Y of another); the last-segment mode
-// shows the last segment's, or while it has none yet, the points shown before (afresh: none). Each
-// point of the window's curve carries the third value the file holds for it, or none.
+// the view's metafile and a graph made afresh show alike the points the file holds for X and Y
+// together and no other square (no zero, no X of one segment with the Y of another); the
+// last-segment mode shows the last segment's, none while it has none yet. Each point of the
+// window's curve carries the third value the file holds for it, or none.
 #include "GraphSquaresView.h"
 
 #include "GrafikDaten.h"
@@ -45,7 +45,6 @@ class GrowingGraph {
       third.values.push_back(thirdOf(i));
     }
     segments = {{0, points, points, points}};
-    shown = held();
     // The picture channel beside them makes the graph read the third channel.
     if (!graph.openSegments(name, {{times, stresses, {65, {}}, third}}, layout) ||
         !VisSetResolution(graph.view, kPeriod))
@@ -74,19 +73,17 @@ class GrowingGraph {
     put(x, timeOf, g.xs, xs);
     put(y, stressOf, g.ys, ys);
     put(z, thirdOf, g.thirds, thirds);
-    const std::vector<int> now = held();
-    if (!lastOnly || !now.empty()) shown = now;
   }
   int end() const {
     const Segment& g = segments.back();
     return g.base + std::max({g.xs, g.ys, g.thirds});
   }
 
-  // Within two refresh periods the window, painted afresh, shows the points the view should show
-  // and its curve their third values; so does the view's metafile (or, as it reads what the view
-  // has not read yet, what a graph made afresh shows), and a graph made afresh.
+  // Within two refresh periods the window, painted afresh, shows the points the file holds for X
+  // and Y together and its curve their third values; then so do the view's metafile and a graph
+  // made afresh.
   void expectShown(const std::string& when, const std::string& pictureName) {
-    const std::vector<int> fresh = held();
+    const std::vector<int> shown = held();
     std::string inWindow;
     HWND page = graph.pageWindow();
     if (!testing_ui::waitUntil(
@@ -102,14 +99,12 @@ class GrowingGraph {
       testing_raster::WritePpm(testing_raster::FromWindow(page), picture);
       ADD_FAILURE() << when << ": the window" << inWindow << "; it is in " << picture;
     }
-    const testing_raster::Raster metafile = graph.enhancedPicture(800, 600);
-    const std::string inMetafile = wrong(metafile, shown);
-    if (!inMetafile.empty()) EXPECT_EQ(wrong(metafile, fresh), "") << when << ", the metafile";
+    EXPECT_EQ(wrong(graph.enhancedPicture(800, 600), shown), "") << when << ", the metafile";
     k_ZoGraphBeschFlop again = layout;
     HENHMETAFILE made = VisGetEnhMetaFileFromNewGraphic(&graph.app, 1, &again);
     EXPECT_NE(made, nullptr) << when << ", the new graph's metafile";
     if (!made) return;
-    EXPECT_EQ(wrong(testing_raster::FromEnhMetaFile(made, 800, 600), fresh), "")
+    EXPECT_EQ(wrong(testing_raster::FromEnhMetaFile(made, 800, 600), shown), "")
         << when << ", the new graph's metafile";
     DeleteEnhMetaFile(made);
   }
@@ -184,7 +179,6 @@ class GrowingGraph {
   k_ZoGraphBeschFlop layout;
   bool lastOnly = false, thinned = false;
   std::vector<Segment> segments;
-  std::vector<int> shown;  // what the view shows
   uint16_t x = 0, y = 0, z = 0;
 };
 
