@@ -105,62 +105,62 @@ struct Reader {
   const t_CurveChannel &xc, &yc;
   bool convertX, convertY;
   Mem<double>&x, &y, &z;
-  bool thirdRead = false;
   // Of the points the last Read took, how many have their third values: all of them without a
   // third channel, those up to its end with one. The others are shown without until it has them.
   int32_t thirdHeld = 0;
+  int32_t firstWritten = -1;  // the first array position any Read wrote, -1: none
+  int32_t pointsRead = 0;     // points all Reads took
 
-  // Reads what the range selects to the arrays from start on; the count of X and Y read.
+  // Reads the points that the range selects to the arrays from start on; how many. Only points
+  // both X and Y hold are taken, and nothing is written before both are known to have them: a
+  // read that yields nothing (X of a new segment ahead of its Y) leaves the arrays as they were,
+  // values and counts. The third array then holds for each point the value the third channel
+  // holds for it and nothing from an earlier read: NaN for an earlier point that it lacks, no
+  // entry from the first of these points that it lacks on.
   int32_t Read(const ZoRange& range, int32_t start) {
-    // X, Y (and the third channel) one after another, each block released before the next is
-    // made; the arrays are cut to the common count of X and Y at the end, the third array to
-    // what the third channel holds of them. A read that yields nothing leaves the arrays' sizes
-    // as they were.
-    const int32_t xBefore = x.GetCount(), yBefore = y.GetCount();
-    long count = 0;
-    bool ok = ReadChannel(xHandle, range, start, x, xc.quantity, convertX, count, true) &&
-              ReadChannel(yHandle, range, start, y, yc.quantity, convertY, count, false);
-    long held = count;
-    if (ok && zHandle) {
-      const int32_t zBefore = z.GetCount();
-      if (ReadChannel(zHandle, range, start, z, 0, false, held, false)) {
-        thirdRead = true;
-        z.Resize(start + int32_t(held));
-        // Points before these that are shown without their third values (an earlier segment's
-        // third channel ended early) have none: not a value that would name a picture.
-        for (int32_t i = zBefore; i < start; ++i) z[i] = kNoThirdValue;
+    thirdHeld = 0;
+    ChannelValues xs(*norax, app, xHandle, range), ys(*norax, app, yHandle, range);
+    int32_t count = int32_t(std::min(xs.Count(), ys.Count()));
+    if (count <= 0) return 0;
+    const int32_t xBefore = x.GetCount();
+    if (x.Resize(start + count) < 0 || y.Resize(start + count) < 0) {
+      x.Resize(xBefore);  // grown only: the values it held are untouched
+      return 0;
+    }
+    // Values taken away meanwhile (the channels are read under no lock of ours) shorten it.
+    count = std::min(Copy(xs, x, start, count, xc.quantity, convertX),
+                     Copy(ys, y, start, count, yc.quantity, convertY));
+    x.Resize(start + count);
+    y.Resize(start + count);
+
+    int32_t held = 0;
+    if (zHandle) {
+      ChannelValues zs(*norax, app, zHandle, range);
+      held = std::min(count, int32_t(zs.Count()));
+      const int32_t earlier = std::min(z.GetCount(), start);
+      if (held > 0 && z.Resize(start + held) == start + held) {
+        for (int32_t i = earlier; i < start; ++i) z[i] = kNoThirdValue;
+        held = int32_t(zs.CopyTo(z.Data() + start, uint32_t(held)));
       } else {
         held = 0;
       }
     }
-    if (!ok || count <= 0) {
-      x.Resize(xBefore);
-      y.Resize(yBefore);
-      thirdHeld = 0;
-      return 0;
+    if (z.GetCount() > start + held) z.Resize(start + held);
+    thirdHeld = zHandle ? held : count;
+    if (count > 0) {
+      firstWritten = firstWritten < 0 ? start : std::min(firstWritten, start);
+      pointsRead += count;
     }
-    x.Resize(start + int32_t(count));
-    y.Resize(start + int32_t(count));
-    thirdHeld = int32_t(held);
-    return int32_t(count);
+    return count;
   }
 
-  // One channel into `values` from start on; `count` is the smallest entry count so far (set by
-  // the first channel). False when the channel gives no values.
-  bool ReadChannel(uint16_t handle, const ZoRange& range, int32_t start, Mem<double>& values,
-                   uint16_t quantity, bool convert, long& count, bool first) {
-    ChannelValues read(*norax, app, handle, range);
-    if (read.Count() == 0) return false;  // as GetData, which gives no block for no values
-    count = first ? long(read.Count()) : std::min(count, long(read.Count()));
-    if (count <= 0) return true;
-    if (values.Resize(start + int32_t(count)) < 0) {
-      count = 0;
-      return true;
-    }
+  // `count` values of one channel into `values` from start on (room made); how many it wrote.
+  static int32_t Copy(ChannelValues& read, Mem<double>& values, int32_t start, int32_t count,
+                      uint16_t quantity, bool convert) {
     double* out = values.Data() + start;
-    count = long(read.CopyTo(out, uint32_t(count)));
-    if (convert) UnitGetCurrent(quantity, out, out, int(count));
-    return true;
+    count = int32_t(read.CopyTo(out, uint32_t(count)));
+    if (convert) UnitGetCurrent(quantity, out, out, count);
+    return count;
   }
 };
 
@@ -220,7 +220,13 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
       }
       work.Select(int(s));
       work.SetStart(int32_t(s), info.m_nSegmentValues);
-      reader.Read(work, start);
+      // Read from the segment's start, the arrays hold its points and no other: none while its
+      // Y has no value yet, not the points of the segment before.
+      if (reader.Read(work, start) == 0 && start == 0) {
+        x.Free();
+        y.Free();
+        z.Free();
+      }
       // Every point of X and Y is shown; those the third channel does not hold yet are read
       // again with their third values once it has them: the next read goes on where they end.
       info.m_nArrayValues = start + reader.thirdHeld;
@@ -284,13 +290,16 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
   norax->CloseChannel(app, yHandle);
   if (zHandle) norax->CloseChannel(app, zHandle);
 
-  if (filtering) {
+  info.m_nFirstWritten = reader.firstWritten;
+  // A thinned slot is read whole: when that read took no point the arrays hold the thinned
+  // points of the last read that did, and are not thinned again.
+  if (filtering && reader.pointsRead > 0) {
     const int m = std::min(x.GetCount(), y.GetCount());
     int keptX = m, keptY = m;
     // The filter refuses a mode it does not know and leaves the values as they are: the curve
     // is then shown whole, and the user is told once why its filter does nothing.
     bool thinned = filter->Filter(x.Data(), keptX) && filter->Filter(y.Data(), keptY) &&
-                   (!reader.thirdRead || ThinLikeXAndY(*filter, m, z));
+                   (z.GetCount() == 0 || ThinLikeXAndY(*filter, m, z));
     filter->Reset();
     if (thinned) {
       x.Resize(keptY);

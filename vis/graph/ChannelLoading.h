@@ -28,6 +28,9 @@ struct t_SegInfo {
   uint32_t m_nEdits = 0;
   int32_t m_nSourceValues = 0;
   int32_t m_nThirdValues = -1;
+  // The first array position the last read wrote, -1 when it wrote none: points shown before
+  // that position may now hold other values (a new last segment, third values that came late).
+  int32_t m_nFirstWritten = -1;
 };
 
 // One channel of a curve: quantity, selectors, first 32-bit number, index.
@@ -40,10 +43,11 @@ struct t_CurveChannel {
 };
 
 // segmentSelection 2: only the last segment; anything else: every segment the
-// file range leaves in. Every value X and Y both hold is read; the third array holds the third
-// values of the points up to the third channel's end. A file whose values were changed in place
-// since the last read is read from the start again. False (nothing changed) when X or Y cannot
-// be opened.
+// file range leaves in. Every point X and Y both hold is read, and no other: a read that finds no
+// such point (X of a new segment ahead of its Y) leaves the arrays as they were. The third array
+// holds for each point the third value the file holds for it, or none (NaN, or no entry past its
+// end). A file whose values were changed in place since the last read is read from the start
+// again. False (nothing changed) when X or Y cannot be opened.
 PLOTRA_API bool LoadChannelData(uint16_t measApp, const t_CurveChannel& xChannel, Mem<double>& x,
                                 bool convertX, const t_CurveChannel& yChannel, Mem<double>& y,
                                 bool convertY, uint16_t segmentSelection, t_SegInfo& info,

@@ -62,6 +62,13 @@ void k_Daten::Free() {
   xData = yData = zData = nullptr;
 }
 
+void k_Daten::ForgetBlocks() {
+  lockedHere = false;
+  xHandle = yHandle = zHandle = nullptr;
+  xData = yData = zData = nullptr;
+  count = zCount = 0;
+}
+
 bool k_Daten::GetExtents(double& xMin, double& xMax, double& yMin, double& yMax, bool xPos,
                          bool yPos) {
   if (!objectId) {

@@ -24,6 +24,9 @@ class PLOTRA_API k_Daten : public k_GrafikObjekt {
                           bool xPositiveOnly, bool yPositiveOnly);                   // slot 12
   virtual bool GetArrays(const double*& x, const double*& y, int32_t& count) const;  // slot 13
 
+  // The blocks were freed by their owner: nothing of them is read or unlocked from now on.
+  void ForgetBlocks();
+
   int32_t GetCount() const { return count; }
   int32_t GetZCount() const { return zCount; }
   const double* GetZData() const { return zData; }

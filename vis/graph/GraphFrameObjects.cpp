@@ -252,11 +252,26 @@ bool k_GraphWin2D::SetCurveInfo(int32_t curveId, int32_t measApp, const char* na
   return true;
 }
 
-bool k_GraphWin2D::SetCurveData(int32_t curveId, HGLOBAL x, HGLOBAL y, int32_t count) {
+bool k_GraphWin2D::SetCurveData(int32_t curveId, HGLOBAL x, HGLOBAL y, int32_t count, HGLOBAL z,
+                                int32_t zCount) {
   k_Kurve* c = FindCurve(curveId);
   if (!c) return false;
-  c->ReconnectDataSet(new k_Daten("Daten", x, y, count, nullptr, 0));
+  auto* data = new k_Daten("Daten", x, y, count, z, zCount);
+  // Without points (no blocks, or blocks that do not hold them) the curve gets an empty data set
+  // of the charting library's own, not none: it would still name the one freed below.
+  if (!data->GetHandle()) {
+    delete data;
+    data = new k_Daten("Daten", nullptr, nullptr, 0);
+  }
+  c->ReconnectDataSet(data);
   return true;
+}
+
+bool k_GraphWin2D::EmptyCurveData(int32_t curveId) {
+  k_Kurve* c = FindCurve(curveId);
+  if (!c) return false;
+  if (k_Daten* old = c->GetData()) old->ForgetBlocks();
+  return SetCurveData(curveId, nullptr, nullptr, 0);
 }
 
 bool k_GraphWin2D::HasCurve(int32_t curveId) { return FindCurve(curveId) != nullptr; }

@@ -247,10 +247,16 @@ class PLOTRA_API k_GraphWin2D : public TDecoratedFrame, public TInitGraph, publi
                             uint8_t xSelector1, int32_t xNumber, uint8_t xSelector2,
                             const char* xLabel, uint16_t yQuantity, uint8_t ySelector1,
                             int32_t yNumber, uint8_t ySelector2, const char* yLabel);
-  virtual bool SetCurveData(int32_t curveId, HGLOBAL x, HGLOBAL y, int32_t count);
-  bool ReplaceCurveData(int32_t curveId, HGLOBAL x, HGLOBAL y, int32_t count) {
-    return SetCurveData(curveId, x, y, count);
+  // The curve's new data set; its third values (z, none when 0) name the pictures of its points.
+  virtual bool SetCurveData(int32_t curveId, HGLOBAL x, HGLOBAL y, int32_t count,
+                            HGLOBAL z = nullptr, int32_t zCount = 0);
+  bool ReplaceCurveData(int32_t curveId, HGLOBAL x, HGLOBAL y, int32_t count, HGLOBAL z = nullptr,
+                        int32_t zCount = 0) {
+    return SetCurveData(curveId, x, y, count, z, zCount);
   }
+  // The curve shows no point: its blocks were freed with the arrays they belonged to, and are
+  // neither read nor unlocked any more.
+  bool EmptyCurveData(int32_t curveId);
   virtual bool HasCurve(int32_t curveId);
   virtual bool RedrawCurve(int32_t curveId, uint8_t erase);
 

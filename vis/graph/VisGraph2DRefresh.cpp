@@ -69,7 +69,7 @@ bool k_VisGraph2D::RefreshCurveData() {
                            m_pXData && m_pYData && m_pZData && m_pSegInfo && m_nSlotCount == slots;
 
   std::vector<int32_t> oldX(size_t(std::max(slots, 0)), 0), oldY(oldX.size(), 0);
-  std::vector<bool> readWhole(oldX.size(), false);
+  std::vector<bool> readWhole(oldX.size(), false), rewritten(oldX.size(), false);
   bool rebuild = false, shrink = false;
   if (curvesDrawn) {
     for (int32_t f = 0; f < files; ++f) {
@@ -92,9 +92,17 @@ bool k_VisGraph2D::RefreshCurveData() {
                         uint16_t(y.m_nIndex), m_pYData[s], ConvertsToCurrentUnit(*d, curve, 2),
                         curve.m_nSegment, m_pSegInfo[s], &curve.m_FileDefs[f].m_Filter,
                         &curve.m_FileDefs[f].m_Range, m_pZData[s]);
+        // A read that emptied the arrays (a new last segment without a point yet) freed the blocks
+        // the drawn curve holds: it lets go of them before anything paints or snaps to it.
+        if (m_bDataSetShown[s] && (m_pXData[s].GetCount() == 0 || m_pYData[s].GetCount() == 0))
+          m_pGraphWin->EmptyCurveData(SlotCurveId(*d, files, s));
         // The read started over when it found values changed in place since the last one.
         readWhole[size_t(s)] = curve.m_FileDefs[f].m_Filter.IsActive() ||
                                (before.m_bRead && m_pSegInfo[s].m_nEdits != before.m_nEdits);
+        // Points already drawn got other values (a new last segment as long as the old one) or
+        // their third values: the curve takes them though its count stays.
+        const int32_t written = m_pSegInfo[s].m_nFirstWritten;
+        rewritten[size_t(s)] = written >= 0 && written < std::min(oldX[size_t(s)], oldY[size_t(s)]);
       }
     }
 
@@ -141,12 +149,15 @@ bool k_VisGraph2D::RefreshCurveData() {
         const int32_t s = n * f + c;
         const int32_t nx = m_pXData[s].GetCount(), ny = m_pYData[s].GetCount();
         if (nx <= 0 || ny <= 0) continue;
-        if (!readWhole[size_t(s)] && (nx == oldX[size_t(s)] || ny == oldY[size_t(s)])) continue;
+        if (!readWhole[size_t(s)] && !rewritten[size_t(s)] &&
+            (nx == oldX[size_t(s)] || ny == oldY[size_t(s)]))
+          continue;
         appended = true;
         const int32_t id = SlotCurveId(*d, files, s);
         if (id >= 0 && m_pGraphWin->HasCurve(id))
           m_pGraphWin->ReplaceCurveData(id, BlockOf(m_pXData[s]), BlockOf(m_pYData[s]),
-                                        std::min(nx, ny));
+                                        std::min(nx, ny), BlockOf(m_pZData[s]),
+                                        m_pZData[s].GetCount());
       }
     }
   }

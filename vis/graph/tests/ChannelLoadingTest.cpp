@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 #include <testing/MessageBoxWatcher.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -298,6 +301,225 @@ TEST_F(Slot, ThirdValuesOfASegmentReadWithoutThemComeInTheirPlace) {
   EXPECT_EQ(Thirds(z), std::vector<double>({0, 1, 2, 3, 4, 5, -1, -1, 8, 9}));
   EXPECT_EQ(info.m_nLastSegment, 3);
   EXPECT_TRUE(ChannelSourceUnchanged(app, xc, yc, info));
+}
+
+// A file that grows channel by channel in its last segment, as a host writes it: X, Y and the
+// third channel of a point each come in their own time. Point p holds X p, Y 1000 + p and the
+// third value 2000 + p.
+class GrowingFile : public Slot {
+ protected:
+  struct Segment {
+    int base = 0, xs = 0, ys = 0, thirds = 0;
+  };
+
+  void NewSegment() {
+    int base = 0;
+    if (!segments.empty()) {
+      const Segment& last = segments.back();
+      base = last.base + std::max({last.xs, last.ys, last.thirds});
+    }
+    ASSERT_GE(Norax(0)->AddSegment(app, 0), 0);
+    segments.push_back({base});
+  }
+  void Grow(int xs, int ys, int thirds) {
+    Segment& g = segments.back();
+    const long s = long(segments.size()) - 1;
+    auto put = [&](uint16_t channel, float offset, int& held, int more) {
+      for (int i = 0; i < more; ++i, ++held) {
+        const float v = offset + float(g.base + held);
+        Norax(0)->AppendValues(app, channel, s, &v, 1);
+      }
+    };
+    put(xh, 0, g.xs, xs);
+    put(yh, 1000, g.ys, ys);
+    put(zh, 2000, g.thirds, thirds);
+  }
+
+  // The points both X and Y hold: of every segment, or of the last one only.
+  std::vector<int> Points(bool lastOnly) const {
+    std::vector<int> points;
+    for (size_t s = lastOnly && !segments.empty() ? segments.size() - 1 : 0; s < segments.size();
+         ++s)
+      for (int k = 0; k < std::min(segments[s].xs, segments[s].ys); ++k)
+        points.push_back(segments[s].base + k);
+    return points;
+  }
+  // The file's third value of point p, NaN when it holds none.
+  double ThirdOf(int p) const {
+    for (const Segment& g : segments)
+      if (p >= g.base && p < g.base + std::max({g.xs, g.ys, g.thirds}))
+        return p - g.base < g.thirds ? 2000.0 + p : NAN;
+    return NAN;
+  }
+
+  // What is wrong with the slot's arrays when they should show `points` (thinned by the filter
+  // as it thins them); empty when nothing. Each third value is the file's; a point the file holds
+  // no third value for has none.
+  std::string Wrong(std::vector<int> points, ZoFilter* filter) const {
+    std::vector<double> xs(points.begin(), points.end()), ys = xs;
+    for (double& v : ys) v += 1000;
+    if (filter && !xs.empty()) {
+      int nx = int(xs.size()), ny = nx;
+      filter->Filter(xs.data(), nx);
+      filter->Filter(ys.data(), ny);
+      filter->Reset();
+      xs.resize(size_t(nx)), ys.resize(size_t(ny));
+    }
+    std::string wrong;
+    if (Values(x) != xs) wrong += "X " + ::testing::PrintToString(Values(x)) + "; ";
+    if (Values(y) != ys) wrong += "Y " + ::testing::PrintToString(Values(y)) + "; ";
+    if (z.GetCount() > x.GetCount()) wrong += "more third values than points; ";
+    for (int i = 0; i < x.GetCount(); ++i) {
+      const double file = ThirdOf(int(x[i]));
+      const double held = i < z.GetCount() ? z[i] : NAN;
+      if (!(held == file || (std::isnan(held) && std::isnan(file))))
+        wrong += "point " + std::to_string(int(x[i])) + " has the third value " +
+                 std::to_string(held) + "; ";
+    }
+    return wrong;
+  }
+
+  std::vector<Segment> segments;
+};
+
+// X of a new segment written before its Y, with and without a third channel: reading all
+// segments, a read finds no point in it and leaves the arrays as they were, values and counts;
+// reading the last segment only, the arrays hold that segment's points, none yet. Once Y has
+// values, the points both hold are read, and a file that ends with X ahead shows exactly those.
+TEST_F(GrowingFile, XOfANewSegmentAheadOfItsYShowsOnlyThePointsBothHold) {
+  ZoFilter thinned;
+  thinned.SetMode(ZoFilterLog, 5, 1);
+  struct Mode {
+    const char* name;
+    uint16_t selection;
+    ZoFilter* filter;
+    bool pictures;
+  } modes[] = {{"all segments", 1, nullptr, false},
+               {"last segment", 2, nullptr, false},
+               {"all segments, Log 5", 1, &thinned, false},
+               {"last segment, Log 5", 2, &thinned, false},
+               {"last segment, pictures", 2, nullptr, true},
+               {"all segments, pictures, Log 5", 1, &thinned, true}};
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.name);
+    Norax(0)->CloseMeasApp(app);
+    SetUp();
+    segments.clear();
+    zh = 0;
+    if (m.pictures) AddThirdChannel();
+    info = t_SegInfo();
+    x.Free(), y.Free(), z.Free();
+    const bool lastOnly = m.selection == 2;
+    NewSegment();
+    Grow(10, 10, m.pictures ? 10 : 0);
+    ASSERT_TRUE(Load(m.selection, m.filter));
+    const std::vector<double> xs = Values(x), ys = Values(y), thirds = Thirds(z);
+    EXPECT_EQ(Wrong(Points(lastOnly), m.filter), "");
+
+    NewSegment();
+    Grow(3, 0, m.pictures ? 3 : 0);
+    ASSERT_TRUE(Load(m.selection, m.filter));
+    if (lastOnly) {
+      EXPECT_EQ(Wrong({}, m.filter), "") << "X ahead of Y in the new last segment";
+    } else {
+      EXPECT_EQ(Values(x), xs) << "X ahead of Y";
+      EXPECT_EQ(Values(y), ys);
+      EXPECT_EQ(Thirds(z), thirds);
+    }
+    EXPECT_TRUE(ChannelSourceUnchanged(app, xc, yc, info)) << "read again with nothing new";
+
+    Grow(2, 1, 0);  // the first point of the new segment
+    EXPECT_FALSE(ChannelSourceUnchanged(app, xc, yc, info));
+    ASSERT_TRUE(Load(m.selection, m.filter));
+    EXPECT_EQ(Wrong(Points(lastOnly), m.filter), "") << "the first Y";
+    Grow(0, 2, 0);  // the file ends with X still ahead
+    ASSERT_TRUE(Load(m.selection, m.filter));
+    EXPECT_EQ(Wrong(Points(lastOnly), m.filter), "") << "the file ended";
+  }
+}
+
+// A point the file holds no third value for has none in the slot, whatever the arrays held before:
+// the last segment's points after a segment with pictures, and a thinned slot read again.
+TEST_F(GrowingFile, APointWithoutAThirdValueInTheFileHasNone) {
+  AddThirdChannel();
+  NewSegment();
+  Grow(3, 3, 3);
+  ASSERT_TRUE(Load(2));
+  NewSegment();
+  Grow(2, 2, 0);
+  ASSERT_TRUE(Load(2));
+  EXPECT_EQ(Wrong(Points(true), nullptr), "") << "last segment";
+
+  Norax(0)->CloseMeasApp(app);
+  SetUp();
+  AddThirdChannel();
+  segments.clear();
+  info = t_SegInfo();
+  x.Free(), y.Free(), z.Free();
+  ZoFilter thinned;
+  thinned.SetMode(ZoFilterLog, 5, 1);
+  NewSegment();
+  Grow(20, 20, 0);
+  NewSegment();
+  Grow(20, 20, 20);
+  ASSERT_TRUE(Load(1, &thinned));
+  EXPECT_EQ(Wrong(Points(false), &thinned), "") << "Log 5";
+  Grow(1, 1, 1);
+  ASSERT_TRUE(Load(1, &thinned));
+  EXPECT_EQ(Wrong(Points(false), &thinned), "") << "Log 5, one more of each";
+}
+
+// Random growth in both modes, with and without a filter: new segments, X ahead of Y and Y of X,
+// the third channel ahead, behind, stopping and going on. A slot read as a view reads it (not
+// when its channels hold nothing new) holds at every step the points the file holds, each with
+// its own third value or none (in the last-segment mode those of the last segment, none while it
+// has none yet); a slot read afresh too.
+TEST_F(GrowingFile, RandomGrowthIsShownPointByPoint) {
+  ZoFilter thinned;
+  thinned.SetMode(ZoFilterLog, 5, 1);
+  struct Mode {
+    const char* name;
+    uint16_t selection;
+    ZoFilter* filter;
+  } modes[] = {{"all segments", 1, nullptr},
+               {"last segment", 2, nullptr},
+               {"all segments, Log 5", 1, &thinned},
+               {"last segment, Log 5", 2, &thinned}};
+  for (const Mode& m : modes) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+      SCOPED_TRACE(std::string(m.name) + ", seed " + std::to_string(seed));
+      Norax(0)->CloseMeasApp(app);
+      SetUp();
+      AddThirdChannel();
+      segments.clear();
+      info = t_SegInfo();
+      x.Free(), y.Free(), z.Free();
+      std::mt19937 random(seed);
+      auto upTo = [&](int n) { return int(random() % unsigned(n + 1)); };
+      const bool lastOnly = m.selection == 2;
+      bool thirdStopped = false;
+      std::string steps;
+      for (int step = 0; step < 30; ++step) {
+        if (segments.empty() || upTo(5) == 0) {
+          NewSegment();
+          steps += "| ";
+        }
+        if (upTo(4) == 0) thirdStopped = !thirdStopped;
+        const int xs = upTo(3), ys = upTo(3), thirds = thirdStopped ? 0 : upTo(4);
+        Grow(xs, ys, thirds);
+        steps += std::to_string(xs) + std::to_string(ys) + std::to_string(thirds) + " ";
+        if (x.GetCount() == 0 || !ChannelSourceUnchanged(app, xc, yc, info))
+          ASSERT_TRUE(Load(m.selection, m.filter));
+        const std::string wrong = Wrong(Points(lastOnly), m.filter);
+        ASSERT_EQ(wrong, "") << "after " << steps;
+      }
+      // A view opened on the file now.
+      info = t_SegInfo();
+      x.Free(), y.Free(), z.Free();
+      ASSERT_TRUE(Load(m.selection, m.filter));
+      EXPECT_EQ(Wrong(Points(lastOnly), m.filter), "") << "read afresh after " << steps;
+    }
+  }
 }
 
 TEST_F(Slot, LastSegmentModeStartsOverWithANewSegment) {

@@ -6,7 +6,7 @@
 // third value before or after its X and Y, or its third channel ends before them: within two
 // refresh periods, and after the run, the window, both metafiles and a graph made afresh from
 // the file show every point X and Y hold, in both read modes, with and without a filter.
-#include "GraphShownView.h"
+#include "GraphSquaresView.h"
 #include "Tabelle.h"
 #include "TemporaryViews.h"
 #include "VisTab.h"
@@ -30,21 +30,13 @@
 namespace {
 
 using namespace graph_shown;
+using namespace graph_squares;
 using testing_raster::Raster;
 
 constexpr uint16_t kTable = 2;
-constexpr uint16_t kTime = 7, kStress = 2;  // units without offset or factor
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr int kSegmentPoints = 12;
-constexpr double kXMax = 200, kYMax = 100;  // fixed axes from 0
-constexpr DWORD kPeriod = 200;              // the view's refresh period, ms
+constexpr int kSegmentPoints = 12;  // point i of the file is counted over both segments
 constexpr DWORD kShownWithin = kPeriod + 1000;
-constexpr float kTyped = 70.0f;
-
-// Point i of the file (counted over both segments): far enough apart that the squares of two
-// points never meet, and low on the plot, well away from the typed value.
-float timeOf(int i) { return float(10 + 4 * i); }
-float stressOf(int i) { return float(25 + 2 * (i % 3)); }
+constexpr float kTyped = 70.0f;  // well above every point
 
 enum class Change { TableEdit, TableRowDelete, HostSetValue, HostSetValueGrowing };
 enum class Segments { All, FirstLeftOut, LastLeftOut };
@@ -60,13 +52,6 @@ const ChangeKind kChanges[] = {
     {"host_SetValue_growing", Change::HostSetValueGrowing},
 };
 
-struct FilterKind {
-  const char* name;
-  ZoFilterMode mode;
-  uint16_t step;
-};
-const FilterKind kFilters[] = {{"none", ZoFilterNone, 1}, {"Log5", ZoFilterLog, 5}};
-
 struct SegmentKind {
   const char* name;
   Segments segments;
@@ -78,31 +63,6 @@ const SegmentKind kSegments[] = {
 };
 
 using EditCase = std::tuple<ChangeKind, FilterKind, SegmentKind>;
-
-// The plot of a picture, found by its axis lines, and where a value pair lies on it.
-struct Plot {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  explicit Plot(const Raster& r) {
-    using namespace testing_raster;
-    if (r.empty()) return;
-    const PixelTest dark = Near(RGB(0, 0, 0), 184);
-    const Run xAxis = LongestRow(r, dark, RECT{0, 0, r.width, r.height});
-    const Run yAxis = LongestColumn(r, dark, RECT{0, 0, (xAxis.from + xAxis.to) / 2, r.height});
-    left = yAxis.fixed, top = yAxis.from, right = xAxis.to, bottom = xAxis.fixed;
-  }
-  POINT at(double x, double y) const {
-    return POINT{LONG(std::lround(left + x / kXMax * (right - left))),
-                 LONG(std::lround(bottom - y / kYMax * (bottom - top)))};
-  }
-};
-
-// Whether a pixel of the curve's colour lies within `radius` of `p`.
-bool redNear(const Raster& r, POINT p, int radius) {
-  const RECT box{std::max(0L, p.x - radius), std::max(0L, p.y - radius),
-                 std::min(LONG(r.width), p.x + radius + 1),
-                 std::min(LONG(r.height), p.y + radius + 1)};
-  return !testing_raster::Pixels(r, testing_raster::Near(kRed), box).empty();
-}
 
 // What a picture shows at the changed point and at an unchanged one beside it.
 struct PointCheck {
@@ -124,23 +84,7 @@ struct PointCheck {
 };
 
 void PrintTo(const ChangeKind& k, std::ostream* out) { *out << k.name; }
-void PrintTo(const FilterKind& k, std::ostream* out) { *out << k.name; }
 
-// Stress over time on fixed axes, red filled squares of 8 without a line (one per point), the
-// curve thinned by `filter`.
-k_ZoGraphBeschFlop squaresLayout(const char* title, const FilterKind& filter) {
-  k_ZoGraphBeschFlop d =
-      whiteLayout(title, kTime, {0, kXMax, false}, kStress, {0, kYMax, false}, kRed);
-  d.m_bShowLegend = false;
-  d.m_nTextFontSize = 10;
-  k_FileDef& def = d.m_Curves(0).m_FileDefs[0];
-  def.m_Filter.SetMode(filter.mode, filter.step, 1);
-  def.m_Style.m_nStyle1 = 4;
-  def.m_Style.m_nStyle2 = 8;
-  def.m_Style.m_nStyle3 = 0;
-  def.m_Style.m_nStyle4 = 5;
-  return d;
-}
 void PrintTo(const SegmentKind& k, std::ostream* out) { *out << k.name; }
 
 // Runs f on the table view of h while the worker cannot touch it.

@@ -551,6 +551,45 @@ TEST_F(Frame, LookupsOfUnknownHandles) {
   EXPECT_FALSE(frame->SetCurveData(9, nullptr, nullptr, 0));
 }
 
+// A curve whose blocks were freed with the arrays they belonged to, and a block made since that may
+// come under a freed one's handle: the emptied curve unlocks nothing of them, shows and snaps to no
+// point, and the other curve stays as it is.
+TEST_F(Frame, EmptiedCurveLetsGoOfItsFreedBlocks) {
+  const std::vector<HGLOBAL> freed = {blocks[0], blocks[1]};
+  for (HGLOBAL h : freed) {
+    while (GlobalUnlock(h)) {
+    }
+    GlobalFree(h);
+  }
+  blocks[0] = blocks[1] = nullptr;
+  HGLOBAL later = doubles({1, 2, 3});
+  blocks.push_back(later);
+  GlobalLock(later);
+  ASSERT_TRUE(frame->EmptyCurveData(0));
+  EXPECT_EQ(GlobalFlags(later) & GMEM_LOCKCOUNT, 1u)
+      << (later == freed[0] || later == freed[1] ? "under a freed handle" : "");
+  GlobalUnlock(later);
+
+  k_Kurve* emptied = frame->FindCurve(0);
+  ASSERT_NE(emptied, nullptr);
+  EXPECT_EQ(emptied->GetData()->GetCount(), 0);
+  double x = 5, y = 50, v = 0;
+  EXPECT_FALSE(emptied->SnapToPoint(x, y));
+  EXPECT_FALSE(emptied->GetPointValue(v));
+  frame->AutoScaleAll();
+  frame->RedrawGraph(0);
+  pump();
+  x = 4, y = 80;
+  ASSERT_TRUE(frame->FindCurve(1)->SnapToPoint(x, y));
+  EXPECT_EQ(y, 80);
+
+  // Points come again, in new blocks.
+  ASSERT_TRUE(frame->SetCurveData(0, blocks[2], blocks[3], 11));
+  x = 4, y = 80;
+  ASSERT_TRUE(emptied->SnapToPoint(x, y));
+  EXPECT_EQ(x, 4);
+}
+
 TEST_F(Frame, ClearWhileTheButtonIsHeldEndsCleanly) {
   frame->LeftButtonDown = 1;  // a drag whose release never comes
   EXPECT_TRUE(frame->ClearGraphObjects());
