@@ -32,6 +32,17 @@ struct HostSet {
   uint32_t state;
 };
 
+// A linear speed ramp over half a second, a step every 50 ms.
+RampSegment RateRamp(float start, float end) {
+  RampSegment ramp{};
+  ramp.start = start;
+  ramp.end = end;
+  ramp.duration = 0.5f;
+  ramp.flags = kRampLinear | kRampSpeed;
+  ramp.stepInterval = 50;
+  return ramp;
+}
+
 enum class Call { Omega, Torque, Stop };
 struct Step {
   Call call;
@@ -255,12 +266,7 @@ bool WaitForAngleReadings(const sim::RheometerSimulator& s, size_t from, size_t 
 TEST_F(SetCallRace, AReadingsDataSetIsHandedOverWhateverStartsAfterIt) {
   ASSERT_TRUE(StartNewtonianLowRpm(4800));
   const float torque = 1e-5f;
-  RampSegment ramp{};
-  ramp.start = 0.2f;
-  ramp.end = 0.4f;
-  ramp.duration = 0.5f;
-  ramp.flags = kRampLinear | kRampSpeed;
-  ramp.stepInterval = 50;
+  const RampSegment ramp = RateRamp(0.2f, 0.4f);
   struct Starter {
     const char* name;
     std::function<bool()> call;
@@ -433,12 +439,7 @@ TEST_F(SetCallRace, ConcurrentCallsLoseAndMixNothing) {
   std::thread setters[] = {std::thread(setter, 1u), std::thread(setter, 2u)};
   std::thread ramps([&] {
     std::mt19937 random(3u);
-    RampSegment ramp{};
-    ramp.start = 0.2f;
-    ramp.end = 0.6f;
-    ramp.duration = 0.5f;
-    ramp.flags = kRampLinear | kRampSpeed;
-    ramp.stepInterval = 50;
+    const RampSegment ramp = RateRamp(0.2f, 0.6f);
     while (running) {
       Sleep(1000 + random() % 2000);
       if (lib->SetRampParms(device, &ramp, 1) && lib->InitRamp(device, 1)) lib->ExecuteRamp(device);

@@ -162,6 +162,25 @@ TEST_F(Slot, AValueChangedInPlaceIsReadAgainFromTheStart) {
   }
 }
 
+namespace {
+
+// Both read modes, with and without a filter that thins (Log 5 keeps the
+// newest value as its last).
+struct ReadMode {
+  const char* name;
+  uint16_t selection;
+  ZoFilter* filter;
+};
+std::vector<ReadMode> ReadModes(ZoFilter& thinned) {
+  thinned.SetMode(ZoFilterLog, 5, 1);
+  return {{"all segments", 1, nullptr},
+          {"last segment", 2, nullptr},
+          {"all segments, Log 5", 1, &thinned},
+          {"last segment, Log 5", 2, &thinned}};
+}
+
+}  // namespace
+
 // A file with pictures has a third channel read beside X and Y. Every point X and Y hold is read
 // whatever the third channel holds, and gets its own third value once the third channel has it:
 // when the third channel comes later, when it ends before X and Y, written at once or later,
@@ -169,16 +188,7 @@ TEST_F(Slot, AValueChangedInPlaceIsReadAgainFromTheStart) {
 // channel ahead of X and Y, or one that stays short while nothing arrives, asks for no read.
 TEST_F(Slot, EveryPointIsReadAndGetsItsThirdValueOnceThereIsOne) {
   ZoFilter thinned;
-  thinned.SetMode(ZoFilterLog, 5, 1);  // keeps the newest value as its last
-  struct Mode {
-    const char* name;
-    uint16_t selection;
-    ZoFilter* filter;
-  } modes[] = {{"all segments", 1, nullptr},
-               {"last segment", 2, nullptr},
-               {"Log 5", 1, &thinned},
-               {"Log 5, last segment", 2, &thinned}};
-  for (const Mode& m : modes) {
+  for (const ReadMode& m : ReadModes(thinned)) {
     SCOPED_TRACE(m.name);
     Norax(0)->CloseMeasApp(app);
     SetUp();  // a new file
@@ -476,16 +486,7 @@ TEST_F(GrowingFile, APointWithoutAThirdValueInTheFileHasNone) {
 // has none yet); a slot read afresh too.
 TEST_F(GrowingFile, RandomGrowthIsShownPointByPoint) {
   ZoFilter thinned;
-  thinned.SetMode(ZoFilterLog, 5, 1);
-  struct Mode {
-    const char* name;
-    uint16_t selection;
-    ZoFilter* filter;
-  } modes[] = {{"all segments", 1, nullptr},
-               {"last segment", 2, nullptr},
-               {"all segments, Log 5", 1, &thinned},
-               {"last segment, Log 5", 2, &thinned}};
-  for (const Mode& m : modes) {
+  for (const ReadMode& m : ReadModes(thinned)) {
     for (unsigned seed = 1; seed <= 12; ++seed) {
       SCOPED_TRACE(std::string(m.name) + ", seed " + std::to_string(seed));
       Norax(0)->CloseMeasApp(app);
