@@ -43,7 +43,7 @@ RampSegment RateRamp(float start, float end) {
   return ramp;
 }
 
-enum class Call { Omega, Torque, Stop };
+enum class Call { Omega, Torque, Stop, OscSetUp };
 struct Step {
   Call call;
   float value;
@@ -70,6 +70,8 @@ class SetCallRace : public SimulatedRheometer {
         return lib->SetTorque(device, s.value) != 0;
       case Call::Stop:
         return lib->MotorStop(device) != 0;
+      case Call::OscSetUp:  // 2 Hz in controlled stress, `value` the torque amplitude
+        return lib->SetOscCSFrequency(device, 2.0f, 1, 0, s.value) != 0;
     }
     return false;
   }
@@ -191,6 +193,11 @@ TEST_F(SetCallRace, ACallWaitingForTheLineComesAfterTheWholeOfAnother) {
        {Call::Omega, 0.3f},
        "W CR",
        {Call::Omega, -0.3f}},
+      {"a speed inside an oscillation set-up",
+       {Call::Torque, 1e-5f},
+       {Call::OscSetUp, 1e-4f},
+       "W OI",
+       {Call::Omega, 0.3f}},
   };
   HANDLE local = OpenDriverMutex("TvlCommunicLocal");
   HANDLE comm = OpenDriverMutex("TvlCommunic");
@@ -208,13 +215,15 @@ TEST_F(SetCallRace, ACallWaitingForTheLineComesAfterTheWholeOfAnother) {
     ASSERT_TRUE(sim->WaitAtGate(5000));
     HANDLE waiting = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::thread second([&] {
-      // In the driver's lock order: TvlCommunicLocal, then TvlCommunic.
-      WaitForSingleObject(local, INFINITE);
+      // The locks the call takes, in the driver's order: a stop takes
+      // TvlCommunicLocal, then TvlCommunic; a speed or a torque TvlCommunic.
+      const bool stop = race.second.call == Call::Stop;
+      if (stop) WaitForSingleObject(local, INFINITE);
       if (SignalObjectAndWait(waiting, comm, 10000, FALSE) == WAIT_OBJECT_0) {
         secondOk = Make(race.second);
         ReleaseMutex(comm);
       }
-      ReleaseMutex(local);
+      if (stop) ReleaseMutex(local);
     });
     WaitForSingleObject(waiting, 5000);
     sim->OpenGate();
