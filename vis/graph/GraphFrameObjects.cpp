@@ -274,6 +274,35 @@ bool k_GraphWin2D::EmptyCurveData(int32_t curveId) {
   return SetCurveData(curveId, nullptr, nullptr, 0);
 }
 
+namespace {
+
+// Whether n doubles at `data`, locked through `held`, lie in what `block` holds now.
+bool HeldBy(const double* data, int32_t n, HGLOBAL held, HGLOBAL block) {
+  if (!data || n <= 0) return true;
+  if (!block || held != block) return false;
+  const void* p = GlobalLock(block);
+  if (p) GlobalUnlock(block);
+  return p == data && GlobalSize(block) / sizeof(double) >= size_t(n);
+}
+
+}  // namespace
+
+bool k_GraphWin2D::FollowCurveData(int32_t curveId, HGLOBAL x, HGLOBAL y, int32_t count, HGLOBAL z,
+                                   int32_t zCount) {
+  k_Kurve* c = FindCurve(curveId);
+  if (!c) return false;
+  k_Daten* old = c->GetData();
+  if (!old || !old->lockedHere) return true;
+  if (HeldBy(old->xData, old->count, old->xHandle, x) &&
+      HeldBy(old->yData, old->count, old->yHandle, y) &&
+      HeldBy(old->zData, old->zCount, old->zHandle, z))
+    return true;
+  // The arrays unlock a block wholly before they move or free it: the old data set has no lock
+  // left to give back, and its handles may name other blocks by now.
+  old->ForgetBlocks();
+  return SetCurveData(curveId, x, y, count, z, zCount);
+}
+
 bool k_GraphWin2D::HasCurve(int32_t curveId) { return FindCurve(curveId) != nullptr; }
 
 bool k_GraphWin2D::RedrawCurve(int32_t curveId, uint8_t erase) {

@@ -257,6 +257,10 @@ class PLOTRA_API k_GraphWin2D : public TDecoratedFrame, public TInitGraph, publi
   // The curve shows no point: its blocks were freed with the arrays they belonged to, and are
   // neither read nor unlocked any more.
   bool EmptyCurveData(int32_t curveId);
+  // The curve's arrays were read again: when a block it reads moved, shrank or was freed, it
+  // takes the arrays' blocks as they are now (none: no point). It never reads memory they gave up.
+  bool FollowCurveData(int32_t curveId, HGLOBAL x, HGLOBAL y, int32_t count, HGLOBAL z,
+                       int32_t zCount);
   virtual bool HasCurve(int32_t curveId);
   virtual bool RedrawCurve(int32_t curveId, uint8_t erase);
 

@@ -92,10 +92,17 @@ bool k_VisGraph2D::RefreshCurveData() {
                         uint16_t(y.m_nIndex), m_pYData[s], ConvertsToCurrentUnit(*d, curve, 2),
                         curve.m_nSegment, m_pSegInfo[s], &curve.m_FileDefs[f].m_Filter,
                         &curve.m_FileDefs[f].m_Range, m_pZData[s]);
-        // A read that emptied the arrays (a new last segment without a point yet) freed the blocks
-        // the drawn curve holds: it lets go of them before anything paints or snaps to it.
-        if (m_bDataSetShown[s] && (m_pXData[s].GetCount() == 0 || m_pYData[s].GetCount() == 0))
-          m_pGraphWin->EmptyCurveData(SlotCurveId(*d, files, s));
+        // The read may have moved, shrunk or freed the blocks the drawn curve reads (arrays that
+        // grew or were thinned, a new last segment without a point yet), and a rebuild or a
+        // data update pumps messages before it replaces the curve: it takes the blocks as they
+        // are now, before anything paints or snaps to it.
+        if (m_bDataSetShown[s]) {
+          const int32_t id = SlotCurveId(*d, files, s);
+          if (id >= 0 && m_pGraphWin->HasCurve(id))
+            m_pGraphWin->FollowCurveData(id, BlockOf(m_pXData[s]), BlockOf(m_pYData[s]),
+                                         std::min(m_pXData[s].GetCount(), m_pYData[s].GetCount()),
+                                         BlockOf(m_pZData[s]), m_pZData[s].GetCount());
+        }
         // The read started over when it found values changed in place since the last one.
         readWhole[size_t(s)] = curve.m_FileDefs[f].m_Filter.IsActive() ||
                                (before.m_bRead && m_pSegInfo[s].m_nEdits != before.m_nEdits);
