@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "DevMeas.h"
+#include "Locks.h"
 #include "RheometerDescriptor.h"
 
 using namespace rheo;
@@ -193,6 +194,7 @@ bool DevMeas::StartOscAcquisition() {
 }
 
 bool DevMeas::GetCurrentWave(float** values, int32_t* count) {
+  MutexHold local(m_localMutex);  // an oscillation set-up replaces the wave under it
   if (m_currentWaveCount <= 0 || !m_currentWave || !values || !count) return false;
   float* copy = new float[m_currentWaveCount];
   memcpy(copy, m_currentWave, sizeof(float) * static_cast<size_t>(m_currentWaveCount));

@@ -111,15 +111,15 @@ bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode) {
   float t = torque / (1.0f - c * 0.01f);
   float upper = tHigh;
   if (m_userTorqueMax > 0.0f && m_userTorqueMax < upper) upper = m_userTorqueMax;
-  m_state &= ~(rstate::kTorqueAtLower | rstate::kTorqueAtUpper);
+  uint32_t limitBit = 0;
   if (t > upper) {
     t = upper;
-    m_state |= rstate::kTorqueAtUpper;
+    limitBit = rstate::kTorqueAtUpper;
   } else if (t < tLow) {
     t = tLow;
-    m_state |= rstate::kTorqueAtLower;
+    limitBit = rstate::kTorqueAtLower;
   }
-  m_torqueAmplitudes[1] = (1.0f - c * 0.01f) * t;
+  const float amplitude = (1.0f - c * 0.01f) * t;
 
   auto refuse = [&] {
     m_state &= ~(rstate::kTorqueAtLower | rstate::kTorqueAtUpper);
@@ -154,18 +154,19 @@ bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode) {
   }
   if (interval < iMin) return refuse();
 
-  delete[] m_currentWave;
-  m_currentWave = new float[points];
-  m_currentWaveCount = points;
-  MakeSineTable(m_currentWave, points, t);
-
+  // The table sent: the torque as the instrument is set to it.
+  std::vector<float> sent(static_cast<size_t>(points));
+  MakeSineTable(sent.data(), points, t);
   bool ok;
   {
-    // The stress mode, the waveform and the mode the driver records are one
-    // step under TvlCommunic: a speed or a torque set on another thread comes
-    // before or after the whole of it.
+    // The stress mode, the waveform and what the driver records of them are
+    // one step under TvlCommunic: a speed or a torque set on another thread
+    // comes before or after the whole of it. The current wave is replaced
+    // under TvlCommunicLocal too, where the poll reads it.
     MutexHold local(m_localMutex);
     CommLock comm(m_commMutex);
+    ReplaceStateBits(rstate::kTorqueAtLower | rstate::kTorqueAtUpper, limitBit);
+    m_torqueAmplitudes[1] = amplitude;
     char reply[kReply];
     if (Command("W CS", reply, sizeof reply, "SetOscFreq->SetModeCS"))
       ReplaceStateBits(rstate::kControlMask, mode);
@@ -176,14 +177,18 @@ bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode) {
       ok = Command("W OT 000000", reply, sizeof reply, "SetOscFrequency");
       for (int j = 0; ok && j < points / 4; ++j) {
         char upload[32];
-        snprintf(upload, sizeof upload, "W OT %06i", TorqueToCurrent(m_currentWave[j]));
+        snprintf(upload, sizeof upload, "W OT %06i", TorqueToCurrent(sent[j]));
         ok = Command(upload, reply, sizeof reply, "SetOscFrequency");
       }
     }
     SetAcquisition(false);
+    // The wave on the sample, after the instrument's amplitude droop.
+    delete[] m_currentWave;
+    m_currentWave = new float[points];
+    m_currentWaveCount = points;
+    MakeSineTable(m_currentWave, points, amplitude);
+    m_frequencies[1] = frequency;
   }
-  MakeSineTable(m_currentWave, points, m_torqueAmplitudes[1]);
-  m_frequencies[1] = frequency;
   return ok;
 }
 

@@ -136,7 +136,9 @@ bool DevMv::DeriveValues(uint32_t state, float* speed, float*, double time, doub
 }
 
 void DevMv::CorrectRampInertia(uint32_t state, float* torque, float acceleration) {
-  if (!(state & rstate::kRunActive) || m_activity != 1 ||
+  // The operation kind when the readings were taken (a ramp: the poll fits
+  // them in order 2), not now: a ramp that began or ended since is not theirs.
+  if (!(state & rstate::kRunActive) || m_regressionOrder != 2 ||
       !(m_descriptor->optionFlags & kOptTorqueCorrectionRamp))
     return;
   float a = 0.0f;

@@ -20,7 +20,7 @@ std::vector<CounterReading> CounterReadings(const std::vector<sim::Exchange>& ex
       p += (e.reply[9] - '0') * 1000000LL;
       if (toupper(static_cast<unsigned char>(e.reply[10])) == 'L') p = -p;
       CounterReading r;
-      r.position = p;
+      r.position = r.raw = p;
       r.exchange = i;
       if (!readings.empty()) {
         long long change = p - raw;

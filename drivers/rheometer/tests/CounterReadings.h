@@ -17,6 +17,7 @@ namespace rheotest {
 // Indexed as the simulator's AngleReadings().
 struct CounterReading {
   long long position = 0;
+  long long raw = 0;  // the reply's own signed position within the turn digit's ten turns
   double angle = 0.0;
   double angleTime = -1.0;
   int64_t timeRead = 0;  // system time (100 ns) the angle time was answered

@@ -44,12 +44,6 @@ class DataAccessHold {
   HANDLE m_mutex = nullptr;
 };
 
-struct HostSet {
-  float angle, speed, torque;
-  uint32_t state;
-  DWORD at;
-};
-
 // Where a change comes in a poll: after its readings, before their fit (the
 // test holds TvlDataAccess, where the poll fits); or as the poll takes them,
 // right after the held reading (a thread waits for TvlCommunic while the
@@ -61,31 +55,11 @@ enum class Moment { AfterTheReadings, AmongTheReadings };
 // test chooses while a poll is held at the instrument.
 class ModeSwitch : public SimulatedRheometer {
  protected:
-  void TearDown() override {
-    StopTaking();
-    SimulatedRheometer::TearDown();
-  }
   // The torque for `speed` rad/s on the Newtonian sample; kept in the order of
   // the "W IM" that sets it.
   bool SetTorqueFor(double speed) {
     torquesSet.push_back(static_cast<float>(speed * kNewtonianViscous));
     return lib->SetTorque(device, torquesSet.back()) != 0;
-  }
-  void StartTaking() {
-    taking = true;
-    taker = std::thread([this] {
-      while (taking) {
-        DevGetDataRecord r{};
-        r.request[0] = kSpeedBit | kAngleBit | kTorqueBit;
-        lib->GetData(device, &r);
-        if (r.answer[0] & kSpeedBit)
-          sets.push_back({r.angle, r.speed, r.torque, r.state, GetTickCount()});
-      }
-    });
-  }
-  void StopTaking() {
-    taking = false;
-    if (taker.joinable()) taker.join();
   }
   // Holds the poll's next `reading` at the instrument and runs `set` at
   // `moment`. The index of the held exchange.
@@ -128,26 +102,23 @@ class ModeSwitch : public SimulatedRheometer {
     return n > 0 && n <= torquesSet.size() ? torquesSet[n - 1] : NAN;
   }
   // The data set that hands over the speed the "R DZ" exchange `at` answered.
-  const HostSet* SetOfSpeed(const std::vector<sim::Exchange>& exchanges, size_t at) const {
+  const TakenSet* SetOfSpeed(const std::vector<sim::Exchange>& exchanges, size_t at) const {
     const double speed = SpeedOfReply(exchanges[at].reply);
-    for (const HostSet& set : sets)
+    for (const TakenSet& set : taken)
       if (set.angle == 0.0f && std::fabs(set.speed - speed) <= std::fabs(speed) * 1e-6) return &set;
     return nullptr;
   }
   // The data set that hands over the angle the "R WK" exchange `at` read.
-  const HostSet* SetOfAngle(const std::vector<CounterReading>& readings, size_t at) const {
+  const TakenSet* SetOfAngle(const std::vector<CounterReading>& readings, size_t at) const {
     for (const CounterReading& r : readings)
       if (r.exchange == at)
-        for (const HostSet& set : sets)
+        for (const TakenSet& set : taken)
           if (set.angle == static_cast<float>(r.angle)) return &set;
     return nullptr;
   }
 
   std::vector<float> torquesSet;
-  std::vector<HostSet> sets;
   DataAccessHold dataAccess;
-  std::thread taker;
-  std::atomic<bool> taking{false};
 };
 
 }  // namespace
@@ -208,7 +179,7 @@ TEST_F(ModeSwitch, BetweenAPollsReadingAndItsFit) {
   for (size_t i = 0; i < exchanges.size(); ++i)
     if (exchanges[i].command == "R DZ") speedReplies.push_back(i);
   size_t nextReading = 0, nextSpeedReply = 0;
-  for (const HostSet& set : sets) {
+  for (const TakenSet& set : taken) {
     SCOPED_TRACE(testing::Message()
                  << "data set of speed " << set.speed << ", angle " << set.angle << ", torque "
                  << set.torque << ", state " << std::hex << set.state);
@@ -246,7 +217,7 @@ TEST_F(ModeSwitch, BetweenAPollsReadingAndItsFit) {
   for (size_t held : heldAngles)
     EXPECT_NE(SetOfAngle(readings, held), nullptr) << "the reading at exchange " << held;
   for (size_t held : heldSpeeds) {
-    const HostSet* set = SetOfSpeed(exchanges, held);
+    const TakenSet* set = SetOfSpeed(exchanges, held);
     ASSERT_NE(set, nullptr) << "the speed read at exchange " << held;
     EXPECT_NEAR(set->torque, kNewtonianViscous * set->speed, kNewtonianViscous * set->speed * 0.1)
         << "the last speed before a switch to stress";
@@ -255,9 +226,9 @@ TEST_F(ModeSwitch, BetweenAPollsReadingAndItsFit) {
   DWORD longest = 0;
   int stressSteps = 0, rateSteps = 0;
   uint32_t mode = 0;
-  for (size_t s = 0; s < sets.size(); ++s) {
-    if (s > 0) longest = std::max(longest, sets[s].at - sets[s - 1].at);
-    const uint32_t m = sets[s].angle != 0.0f ? kStress : kRate;
+  for (size_t s = 0; s < taken.size(); ++s) {
+    if (s > 0) longest = std::max(longest, taken[s].at - taken[s - 1].at);
+    const uint32_t m = taken[s].angle != 0.0f ? kStress : kRate;
     if (m != mode) (m == kStress ? stressSteps : rateSteps)++;
     mode = m;
   }
@@ -295,13 +266,13 @@ TEST_F(ModeSwitch, AReadingKeepsTheDirectionItWasTakenIn) {
   const std::vector<sim::Exchange> exchanges = sim->Exchanges();
   const std::vector<CounterReading> readings = CounterReadings(exchanges);
   for (size_t held : heldAngles) {
-    const HostSet* set = SetOfAngle(readings, held);
+    const TakenSet* set = SetOfAngle(readings, held);
     ASSERT_NE(set, nullptr) << "the angle read at exchange " << held;
     EXPECT_NEAR(set->speed, backwards, 0.03 * std::fabs(backwards));
     EXPECT_EQ(set->torque, TorqueAt(exchanges, held));
   }
   for (size_t held : heldSpeeds) {
-    const HostSet* set = SetOfSpeed(exchanges, held);
+    const TakenSet* set = SetOfSpeed(exchanges, held);
     ASSERT_NE(set, nullptr) << "the speed read at exchange " << held;
     EXPECT_NEAR(set->speed, forwards, 0.03 * forwards);  // set in steps of 0.1 rpm
     EXPECT_NEAR(set->torque, kNewtonianViscous * forwards, kNewtonianViscous * forwards * 0.1);

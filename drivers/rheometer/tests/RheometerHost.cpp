@@ -219,12 +219,32 @@ void SimulatedRheometer::StartPolling() {
   });
 }
 
+void SimulatedRheometer::StartTaking() {
+  taken.clear();
+  taking = true;
+  taker = std::thread([this] {
+    while (taking) {
+      DevGetDataRecord r{};
+      r.request[0] = 0x1 | 0x2 | 0x4 | 0x10;  // angle, speed, torque, time
+      lib->GetData(device, &r);
+      if (r.answer[0] & 0x2)
+        taken.push_back({r.angle, r.speed, r.torque, r.time, r.state, GetTickCount()});
+    }
+  });
+}
+
+void SimulatedRheometer::StopTaking() {
+  taking = false;
+  if (taker.joinable()) taker.join();
+}
+
 void SimulatedRheometer::StopPolling() {
   polling = false;
   if (poller.joinable()) poller.join();
 }
 
 void SimulatedRheometer::TearDown() {
+  StopTaking();
   StopPolling();
   if (device) {
     lib->MotorStop(device);

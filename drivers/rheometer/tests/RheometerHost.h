@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "DriverApi.h"
 #include "DevMeas.h"
@@ -115,6 +116,13 @@ class DriversIni {
   bool m_had = false;
 };
 
+// A data set as a host took it.
+struct TakenSet {
+  float angle, speed, torque, time;
+  uint32_t state;
+  DWORD at;  // tick count when it was taken
+};
+
 // Starts the simulator of `model` on the partner port and opens the device.
 class SimulatedRheometer : public ::testing::Test {
  protected:
@@ -132,6 +140,11 @@ class SimulatedRheometer : public ::testing::Test {
   // DevSupervisor on a thread of its own until StopPolling.
   void StartPolling();
   void StopPolling();
+  // A host thread taking every data set as it comes (speed, angle, torque and
+  // time asked for) into `taken`, until StopTaking; taken anew at each start.
+  // Stop it before the poll: DevGetData waits for a data set.
+  void StartTaking();
+  void StopTaking();
   // Next data set with the given request words; false when none came within 20 s.
   bool NextData(DevGetDataRecord* record, uint32_t w0, uint32_t w1 = 0, uint32_t w2 = 0);
   // Sends a sensor record matching the simulator's stress and strain factors.
@@ -145,6 +158,9 @@ class SimulatedRheometer : public ::testing::Test {
   std::thread poller;
   std::atomic<bool> polling{false};
   std::atomic<long> polls{0};
+  std::vector<TakenSet> taken;
+  std::thread taker;
+  std::atomic<bool> taking{false};
 };
 
 }  // namespace rheotest

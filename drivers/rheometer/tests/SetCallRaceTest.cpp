@@ -23,14 +23,8 @@ using namespace rheotest;
 
 namespace {
 
-constexpr uint32_t kTorqueBit = 0x4, kSpeedBit = 0x2, kAngleBit = 0x1;
 constexpr uint32_t kModeMask = 0xFF, kRate = 0x1, kStress = 0x2;
 constexpr double kPi = 3.14159265358979323846;
-
-struct HostSet {
-  float angle, speed, torque, time;
-  uint32_t state;
-};
 
 // A linear speed ramp over half a second, a step every 50 ms.
 RampSegment RateRamp(float start, float end) {
@@ -58,10 +52,6 @@ HANDLE OpenDriverMutex(const char* name) {
 
 class SetCallRace : public SimulatedRheometer {
  protected:
-  void TearDown() override {
-    StopTaking();
-    SimulatedRheometer::TearDown();
-  }
   bool Make(const Step& s) {
     switch (s.call) {
       case Call::Omega:
@@ -75,50 +65,25 @@ class SetCallRace : public SimulatedRheometer {
     }
     return false;
   }
-  void StartTaking() {
-    std::lock_guard<std::mutex> lock(setsLock);
-    sets.clear();
-    taking = true;
-    taker = std::thread([this] {
-      while (taking) {
-        DevGetDataRecord r{};
-        r.request[0] = kSpeedBit | kAngleBit | kTorqueBit | 0x10;
-        lib->GetData(device, &r);
-        if (r.answer[0] & kSpeedBit) {
-          std::lock_guard<std::mutex> lock(setsLock);
-          sets.push_back({r.angle, r.speed, r.torque, r.time, r.state});
-        }
-      }
-    });
-  }
-  void StopTaking() {
-    taking = false;
-    if (taker.joinable()) taker.join();
+  // Ends taking, then polling: the host stops asking while sets still come.
+  void StopPollingAndTaking() {
+    StopTaking();
+    StopPolling();
   }
   // Polls and takes every data set for `ms`; the sets taken.
-  std::vector<HostSet> SetsFor(DWORD ms) {
+  std::vector<TakenSet> SetsFor(DWORD ms) {
     StartPolling();
     StartTaking();
     Sleep(ms);
-    StopPolling(true);
-    return sets;
+    StopPollingAndTaking();
+    return taken;
   }
-  // Ends the poll; the data set the poll is taking then is handed over too.
-  void StopPolling(bool taking) {
-    if (taking) StopTaking();  // while the poll still hands sets over
-    SimulatedRheometer::StopPolling();
-  }
-
-  std::vector<HostSet> sets;
-  std::mutex setsLock;
-  std::thread taker;
-  std::atomic<bool> taking{false};
 };
 
 // What the instrument and the driver hold once `step` has ended last.
 // The sample's torque per speed is b.
 void ExpectHeld(const Step& step, double b, sim::RheometerSimulator& s, uint32_t state,
-                float hostTorque, const std::vector<HostSet>& sets) {
+                float hostTorque, const std::vector<TakenSet>& taken) {
   const uint32_t mode = step.call == Call::Omega ? kRate : step.call == Call::Torque ? kStress : 0;
   const char instrumentMode = step.call == Call::Omega ? 'R' : step.call == Call::Torque ? 'S' : 0;
   EXPECT_EQ(s.ControlMode(), instrumentMode) << "the instrument's mode";
@@ -133,8 +98,8 @@ void ExpectHeld(const Step& step, double b, sim::RheometerSimulator& s, uint32_t
   // Past the run-up and the speed fit's window: the rotor's speed and the
   // torque set or measured.
   int judged = 0;
-  for (size_t i = sets.size() > 3 ? sets.size() - 3 : 0; i < sets.size(); ++i, ++judged) {
-    const HostSet& d = sets[i];
+  for (size_t i = taken.size() > 3 ? taken.size() - 3 : 0; i < taken.size(); ++i, ++judged) {
+    const TakenSet& d = taken[i];
     SCOPED_TRACE(testing::Message() << "data set " << i << ": speed " << d.speed << ", torque "
                                     << d.torque << ", state " << std::hex << d.state);
     EXPECT_EQ(d.state & kModeMask, mode);
@@ -325,7 +290,7 @@ TEST_F(SetCallRace, AReadingsDataSetIsHandedOverWhateverStartsAfterIt) {
         EXPECT_TRUE(called);
         const long pollsThen = polls;  // two polls on: the set has come if it comes
         while (polls < pollsThen + 2) Sleep(1);
-        StopPolling(true);
+        StopPollingAndTaking();
 
         const std::vector<sim::Exchange> exchanges = sim->Exchanges();
         const std::vector<CounterReading> readings = CounterReadings(exchanges);
@@ -333,10 +298,11 @@ TEST_F(SetCallRace, AReadingsDataSetIsHandedOverWhateverStartsAfterIt) {
             std::find_if(readings.begin(), readings.end(),
                          [&](const CounterReading& r) { return r.exchange + 1 == reply; });
         ASSERT_NE(held_, readings.end());
-        const auto set = std::find_if(sets.begin(), sets.end(), [&](const HostSet& s) {
+        const auto set = std::find_if(taken.begin(), taken.end(), [&](const TakenSet& s) {
           return s.angle == static_cast<float>(held_->angle);
         });
-        ASSERT_NE(set, sets.end()) << "the data set of the reading at exchange " << held_->exchange;
+        ASSERT_NE(set, taken.end())
+            << "the data set of the reading at exchange " << held_->exchange;
         EXPECT_EQ(set->state & kModeMask, kStress);
         EXPECT_EQ(set->torque, torque);
       }
@@ -372,15 +338,6 @@ struct PollReading {
   std::vector<float> angles;
   bool handedOver = false;
 };
-
-// The counter's signed position within its ten turns, as an "R WK" reply
-// gives it.
-long long RawPosition(const std::string& reply) {
-  long long p = 0;
-  for (int k = 2; k < 8; ++k) p = p * 10 + (reply[k] - '0');
-  p += (reply[9] - '0') * 1000000LL;
-  return toupper(static_cast<unsigned char>(reply[10])) == 'L' ? -p : p;
-}
 
 // The torque the instrument was last set to before each exchange (its
 // current word and its direction letter).
@@ -466,7 +423,7 @@ TEST_F(SetCallRace, ConcurrentCallsLoseAndMixNothing) {
   for (std::thread& t : setters) t.join();
   ramps.join();
   resets.join();
-  StopPolling(true);
+  StopPollingAndTaking();
 
   const char* kinds[] = {"speed", "torque", "stop", "angle reset"};
   for (int k = 0; k < 4; ++k) {
@@ -491,9 +448,7 @@ TEST_F(SetCallRace, ConcurrentCallsLoseAndMixNothing) {
   for (size_t i = 0; i < exchanges.size(); ++i) {
     const std::string& c = exchanges[i].command;
     if (c == "W CS" || c == "W WI" || c.rfind("W IM ", 0) == 0) fitStart = angles.size();
-    if (c == "W CR" && lastRead)
-      rateResetBases.push_back(lastRead->position -
-                               RawPosition(exchanges[lastRead->exchange].reply));
+    if (c == "W CR" && lastRead) rateResetBases.push_back(lastRead->position - lastRead->raw);
     if (c == "R DZ") speeds.push_back({i, 0, modes[i], 0.0, {}});
     if (c != "R WK") continue;
     while (next < counter.size() && counter[next].exchange < i) ++next;
@@ -513,7 +468,7 @@ TEST_F(SetCallRace, ConcurrentCallsLoseAndMixNothing) {
   }
   // The data sets in order against the readings in order.
   size_t nextAngle = 0, nextSpeed = 0;
-  for (const HostSet& set : sets) {
+  for (const TakenSet& set : taken) {
     SCOPED_TRACE(testing::Message()
                  << "data set of time " << set.time << ", speed " << set.speed << ", angle "
                  << set.angle << ", torque " << set.torque << ", state " << std::hex << set.state);
@@ -576,7 +531,7 @@ TEST_F(SetCallRace, ConcurrentCallsLoseAndMixNothing) {
     EXPECT_TRUE(nearRest) << "the angle read at exchange " << angles[j].exchange << " (reading "
                           << j - angles[j].fitStart << " of its fit)";
   }
-  RecordProperty("data_sets", static_cast<int>(sets.size()));
+  RecordProperty("data_sets", static_cast<int>(taken.size()));
   RecordProperty("angle_readings", static_cast<int>(angles.size()));
   RecordProperty("speed_readings", static_cast<int>(speeds.size()));
 }

@@ -7,6 +7,7 @@
 #include "GrafikDaten.h"
 #include "GraphWin2D.h"
 #include "LibrarySettings.h"
+#include "PumpMessages.h"
 #include "VisGraph2D.h"
 
 #include <charting/wct32d.h>
@@ -36,14 +37,6 @@ k_Curve curveOf(uint16_t yQuantity, int yAxis) {
   c.m_nSegment = 1;
   c.m_dwFileMask = ~0u;
   return c;
-}
-
-void pump() {
-  MSG m;
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&m);
-    DispatchMessageA(&m);
-  }
 }
 
 // Runs what it is given when its message comes, as a mouse move over the graph would.
@@ -98,7 +91,7 @@ TEST(GraphRefresh, ACrossHairDuringTheRebuildReadsTheArraysBlocksAfterTheyMoved)
   view->ShowObjekt();
   k_GraphWin2D* frame = nullptr;
   ASSERT_TRUE(testing_ui::waitUntil([&] {
-    pump();
+    PumpMessages();
     frame = view->GraphWin();
     return frame && frame->GetHandle() && frame->FindCurve(0) && !view->m_bFirstInit;
   }));
@@ -143,7 +136,7 @@ TEST(GraphRefresh, ACrossHairDuringTheRebuildReadsTheArraysBlocksAfterTheyMoved)
   EXPECT_NE(view->GraphWin()->FindCurve(1), nullptr) << "the graph was not built again";
 
   delete view;
-  pump();
+  PumpMessages();
   norax().CloseMeasApp(app);
   DestroyWindow(probe);
   DestroyWindow(hostWindow);
