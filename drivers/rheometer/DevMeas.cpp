@@ -66,6 +66,7 @@ void DevMeas::ReadSettings() {
   m_oscSet.newData = false;
   m_blocksToAverage = 1;
   m_currentWaveCount = 0;
+  m_currentWave.Clear();
   m_torqueAmplitudes[0] = m_torqueAmplitudes[1] = 0.0f;
   m_frequencies[0] = m_frequencies[1] = 0.0f;
   m_previousStrain = m_amplitudeTarget = m_amplitudeTolerance = 0.0f;
@@ -78,7 +79,6 @@ void DevMeas::ReadSettings() {
 
 DevMeas::~DevMeas() {
   EndProgress();
-  delete[] m_currentWave;
   delete[] m_mwaveSets;
   CloseTemperatureChannel();
   RemoteFunctionTable remote = driverlib::Remote();

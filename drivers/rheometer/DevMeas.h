@@ -11,6 +11,7 @@
 
 #include "DataSet.h"
 #include "DevBase.h"
+#include "ExcitationWave.h"
 #include "JobLayer.h"
 #include "SensorRecord.h"
 
@@ -400,7 +401,7 @@ class DevMeas : public DevBase, public JobDevice {
   uint16_t m_blocksToAverage = 1;
   int16_t m_spareWord = 0;
   float m_torqueAmplitudes[2] = {};  // previous, current
-  float* m_currentWave = nullptr;
+  rheo::ExcitationWave m_currentWave;
   float m_frequencies[2] = {};  // previous, current
   float m_previousStrain = 0.0f;
   float m_amplitudeTarget = 0.0f;

@@ -178,8 +178,13 @@ void DevMeas::GetData(DevGetDataRecord* r) {
 }
 
 bool DevMeas::StartOscAcquisition() {
-  if (!(m_state & rstate::kOscillating)) return false;
-  m_oscRestart = true;
+  {
+    // Decided where the poll restarts the oscillation: between the stop and
+    // the new start of its amplitude restart no oscillation bit is set.
+    MutexHold local(m_localMutex);
+    if (!(m_state & rstate::kOscillating)) return false;
+    m_oscRestart = true;
+  }
   DWORD start = GetTickCount();
   while (m_oscRestart) {
     if (GetTickCount() - start >= m_handOverTimeout) {
@@ -194,11 +199,12 @@ bool DevMeas::StartOscAcquisition() {
 }
 
 bool DevMeas::GetCurrentWave(float** values, int32_t* count) {
-  MutexHold local(m_localMutex);  // an oscillation set-up replaces the wave under it
-  if (m_currentWaveCount <= 0 || !m_currentWave || !values || !count) return false;
-  float* copy = new float[m_currentWaveCount];
-  memcpy(copy, m_currentWave, sizeof(float) * static_cast<size_t>(m_currentWaveCount));
+  if (!values || !count) return false;
+  const std::vector<float> wave = m_currentWave.Copy();
+  if (wave.empty()) return false;
+  float* copy = new float[wave.size()];
+  memcpy(copy, wave.data(), sizeof(float) * wave.size());
   *values = copy;
-  *count = m_currentWaveCount;
+  *count = static_cast<int32_t>(wave.size());
   return true;
 }

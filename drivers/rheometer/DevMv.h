@@ -101,8 +101,11 @@ class DevMv : public DevMeas {
   virtual bool GetAnalog2(float* value);
   virtual bool SetOscFrequency(float frequency, float torque);
   // SetOscFrequency in the given control mode (stress or deformation), which
-  // the driver records once the instrument has taken the stress mode.
-  bool SendOscSettings(float frequency, float torque, uint32_t mode);
+  // the driver records once the instrument has taken the stress mode. With
+  // `stopMark` (the poll's restart) the upload gives way to a stop the host
+  // asked for since the mark (see StopAskedSince) and returns false.
+  bool SendOscSettings(float frequency, float torque, uint32_t mode,
+                       const uint32_t* stopMark = nullptr);
   virtual bool EndOscillation(uint8_t motorStopOnly);
   // The angle wave handed over is relative to its block's mean (in double
   // precision before it became floats); angleMean is that mean.
@@ -141,9 +144,18 @@ class DevMv : public DevMeas {
 
   // The model's Open, around the DevMv share.
   bool OpenInstrument();
-  // "W MS" and its bookkeeping, without TvlCommunicLocal (see Locks.h).
-  bool MotorStopCore();
+  // "W MS" and its bookkeeping under TvlCommunic, without TvlCommunicLocal
+  // (see Locks.h). `onlyWith`: state bits of which one must be set, looked at
+  // in the same hold; without them nothing is sent and the stop succeeds (0:
+  // always sent).
+  bool MotorStopCore(uint32_t onlyWith = 0);
   void RecordMotorStop();
+  // A stop of the host's began since `mark` (a reading of m_stopCalls) or is
+  // still under way.
+  bool StopAskedSince(uint32_t mark) const {
+    const uint32_t calls = m_stopCalls;
+    return calls != mark || calls != m_stopsEnded;
+  }
   // Evaluation shared by the models: moduli from one block into the working set.
   bool EvaluateBlock(float torqueAmplitude, float angleAmplitude, float phase,
                      float phaseCorrectionDegrees);
@@ -181,6 +193,9 @@ class DevMv : public DevMeas {
   // main temperature, PT100 temperature, third temperature.
   float m_blocks[7][rheo::kMaxBlocks] = {};
   DWORD m_lastAmplitudeChange = 0;
+  // The host's stops: begun and ended.
+  std::atomic<uint32_t> m_stopCalls{0};
+  std::atomic<uint32_t> m_stopsEnded{0};
   char m_analogChannel[80] = {};
   float m_lastSpeed = 0.0f;
   float m_lastTorque = 0.0f;

@@ -125,26 +125,36 @@ bool DevMv::SetOmega(float speed, uint8_t resetFlag) {
   return true;
 }
 
+// The mode is looked at in the hold that reads: a switch on another thread
+// (its mode, set values and record one step under TvlCommunic) is all before
+// or all after it, so the torque is never a set value of a mode the driver
+// has just left.
 bool DevMv::GetTorque(float* torque, uint8_t filter) {
+  auto setInStress = [&] {
+    if (!(m_state & rstate::kControlledStress)) return false;
+    if (torque) *torque = m_torqueSetPoint;
+    return true;
+  };
+  {
+    CommLock comm(m_commMutex);
+    if (setInStress()) return true;
+  }
+  // Channel selection and reading stay together under TvlCommunicLocal.
+  MutexHold local(m_localMutex);
+  CommLock comm(m_commMutex);
+  if (setInStress()) return true;
   float value = kMissing;
-  bool ok;
-  if (m_state & rstate::kControlledStress) {
-    value = m_torqueSetPoint;
-    ok = true;
+  const bool ok = SetAnalogChannel("MM") && GetAnalogChannel(&value, nullptr);
+  if (ok) {
+    value -= m_torqueOffset;
+    if (filter) FilterDirection(&value);
+    m_lastTorque = value;
+    // The motor's friction acts against the motion: it is taken off in the
+    // direction of the speed, so both directions of rotation read alike.
+    const double f = m_moduleNumbers[3] < 25 ? 1e-11 : 1e-10;
+    value = static_cast<float>(value - m_K[3] * f * m_lastSpeed);
   } else {
-    MutexHold local(m_localMutex);
-    ok = SetAnalogChannel("MM") && GetAnalogChannel(&value, nullptr);
-    if (ok) {
-      value -= m_torqueOffset;
-      if (filter) FilterDirection(&value);
-      m_lastTorque = value;
-      // The motor's friction acts against the motion: it is taken off in the
-      // direction of the speed, so both directions of rotation read alike.
-      const double f = m_moduleNumbers[3] < 25 ? 1e-11 : 1e-10;
-      value = static_cast<float>(value - m_K[3] * f * m_lastSpeed);
-    } else {
-      value = kMissing;
-    }
+    value = kMissing;
   }
   if (torque) *torque = value;
   return ok;
@@ -152,6 +162,7 @@ bool DevMv::GetTorque(float* torque, uint8_t filter) {
 
 bool DevMv::GetOmega(float* speed, uint8_t filter) {
   float value = 0.0f;
+  CommLock comm(m_commMutex);  // the mode and the reading in one hold
   if ((m_state & rstate::kControlMask) == 0) {
     if (speed) *speed = 0.0f;
     return true;
@@ -421,9 +432,10 @@ void DevMv::RecordMotorStop() {
 // The stop and its record are one step under TvlCommunic; the motor's run-out
 // is waited for after it, so that a set call racing the stop waits no longer
 // than for one transaction.
-bool DevMv::MotorStopCore() {
+bool DevMv::MotorStopCore(uint32_t onlyWith) {
   {
     CommLock comm(m_commMutex);
+    if (onlyWith && !(m_state & onlyWith)) return true;
     char reply[kReply];
     if (!Command("W MS", reply, sizeof reply, "MotorStop")) return false;
     RecordMotorStop();
@@ -432,8 +444,20 @@ bool DevMv::MotorStopCore() {
   return true;
 }
 
+// Whether a mode is set is looked at in the holds that act on it: a poll
+// between the stop of its amplitude restart and the new start holds
+// TvlCommunicLocal, and a set call between its mode switch and its set value
+// holds TvlCommunic. No mode then means stopped, with nothing under way. The
+// stop is counted as the host's before it waits: a poll restarting the
+// oscillation meanwhile gives way to it (see Poll), so that once the stop has
+// returned true nothing of the poll's starts the motor again.
 bool DevMv::MotorStop() {
-  if ((m_state & 0xFF) == 0) return true;
-  MutexHold local(m_localMutex);
-  return MotorStopCore();
+  ++m_stopCalls;
+  bool result;
+  {
+    MutexHold local(m_localMutex);
+    result = MotorStopCore(0xFFu);
+  }
+  ++m_stopsEnded;
+  return result;
 }

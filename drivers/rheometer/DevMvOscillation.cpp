@@ -63,8 +63,12 @@ bool DevMv::InitOscillation() {
   return result;
 }
 
+// The set-ups decide on "initialised, not oscillating" in the hold that sets
+// the oscillation up: a poll restarting the oscillation holds it too, so a
+// set-up never goes to an instrument the poll has just started again.
 bool DevMv::SetOscCDFrequency(float frequency, int16_t blocks, int16_t, float strain,
                               float tolerance, float torque) {
+  MutexHold local(m_localMutex);
   bool result = false;
   if ((m_state & 0x240) == 0x200) {
     AdjustFrequency(&frequency);
@@ -86,6 +90,7 @@ bool DevMv::SetOscCDFrequency(float frequency, int16_t blocks, int16_t, float st
 }
 
 bool DevMv::SetOscCSFrequency(float frequency, int16_t blocks, int16_t, float torque) {
+  MutexHold local(m_localMutex);
   bool result = false;
   if ((m_state & 0x240) == 0x200) {
     AdjustFrequency(&frequency);
@@ -101,7 +106,8 @@ bool DevMv::SetOscFrequency(float frequency, float torque) {
                                                                     : rstate::kControlledStress);
 }
 
-bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode) {
+bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode,
+                            const uint32_t* stopMark) {
   float fLow = 0, fHigh = 0, iMin = 0, iMax = 0, pMin = 0, pMax = 0, tLow = 0, tHigh = 0;
   if (!GetLimit(21, &fLow, &fHigh) || frequency < fLow || frequency > fHigh) return false;
   GetLimit(16, &iMin, &iMax);
@@ -157,12 +163,17 @@ bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode) {
   // The table sent: the torque as the instrument is set to it.
   std::vector<float> sent(static_cast<size_t>(points));
   MakeSineTable(sent.data(), points, t);
+  // The wave on the sample, after the instrument's amplitude droop.
+  std::vector<float> wave(static_cast<size_t>(points));
+  MakeSineTable(wave.data(), points, amplitude);
+  // The poll's restart gives way to a stop the host asked for since it began.
+  auto goOn = [&] { return !stopMark || !StopAskedSince(*stopMark); };
   bool ok;
   {
     // The stress mode, the waveform and what the driver records of them are
     // one step under TvlCommunic: a speed or a torque set on another thread
-    // comes before or after the whole of it. The current wave is replaced
-    // under TvlCommunicLocal too, where the poll reads it.
+    // comes before or after the whole of it. TvlCommunicLocal keeps the poll
+    // from reading a block against a wave that is being replaced.
     MutexHold local(m_localMutex);
     CommLock comm(m_commMutex);
     ReplaceStateBits(rstate::kTorqueAtLower | rstate::kTorqueAtUpper, limitBit);
@@ -170,23 +181,23 @@ bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode) {
     char reply[kReply];
     if (Command("W CS", reply, sizeof reply, "SetOscFreq->SetModeCS"))
       ReplaceStateBits(rstate::kControlMask, mode);
-    SetComTimeouts(-1, 7500);
-    ok = Command(command, reply, sizeof reply, "SetOscFrequency");
-    SetComTimeouts(-1, static_cast<int32_t>(m_readTimeout));
+    ok = goOn();
     if (ok) {
-      ok = Command("W OT 000000", reply, sizeof reply, "SetOscFrequency");
+      SetComTimeouts(-1, 7500);
+      ok = Command(command, reply, sizeof reply, "SetOscFrequency");
+      SetComTimeouts(-1, static_cast<int32_t>(m_readTimeout));
+    }
+    if (ok) {
+      ok = goOn() && Command("W OT 000000", reply, sizeof reply, "SetOscFrequency");
       for (int j = 0; ok && j < points / 4; ++j) {
         char upload[32];
         snprintf(upload, sizeof upload, "W OT %06i", TorqueToCurrent(sent[j]));
-        ok = Command(upload, reply, sizeof reply, "SetOscFrequency");
+        ok = goOn() && Command(upload, reply, sizeof reply, "SetOscFrequency");
       }
     }
     SetAcquisition(false);
-    // The wave on the sample, after the instrument's amplitude droop.
-    delete[] m_currentWave;
-    m_currentWave = new float[points];
+    m_currentWave.Replace(std::move(wave));
     m_currentWaveCount = points;
-    MakeSineTable(m_currentWave, points, amplitude);
     m_frequencies[1] = frequency;
   }
   return ok;
@@ -204,29 +215,34 @@ bool DevMv::StartOscillation() {
   return true;
 }
 
+// The halt and the stop go only to an oscillation the driver still records,
+// each decided in the hold that sends it: a speed or a torque set meanwhile on
+// another thread (one step under TvlCommunic, which records no oscillation)
+// has ended it and is the host's last word.
 bool DevMv::EndOscillation(uint8_t motorStopOnly) {
-  bool result = false;
-  {
-    MutexHold local(m_localMutex);
-    if (!(m_state & rstate::kOscillating)) return false;
-    bool stopped = true;
-    if (!motorStopOnly) {
+  MutexHold local(m_localMutex);
+  if (!(m_state & rstate::kOscillating)) return false;
+  if (!motorStopOnly) {
+    bool halted;
+    {
+      CommLock comm(m_commMutex);
       char reply[kReply];
-      stopped = Command("W OH", reply, sizeof reply, "StopOscillation");
-      if (stopped) {
-        // Bounded: an instrument that keeps reporting oscillation
-        // must not hang the caller.
-        DWORD start = GetTickCount();
-        uint32_t status = 0;
-        while (GetOscStatus(&status) && (status & 0x8) &&
-               GetTickCount() - start < kEndOscillationLimitMs) {
-          PumpMessages();
-          Sleep(10);
-        }
+      halted = (m_state & rstate::kOscillating) &&
+               Command("W OH", reply, sizeof reply, "StopOscillation");
+    }
+    if (halted) {
+      // Bounded: an instrument that keeps reporting oscillation
+      // must not hang the caller.
+      DWORD start = GetTickCount();
+      uint32_t status = 0;
+      while (GetOscStatus(&status) && (status & 0x8) &&
+             GetTickCount() - start < kEndOscillationLimitMs) {
+        PumpMessages();
+        Sleep(10);
       }
     }
-    result = MotorStop();
   }
+  const bool result = MotorStopCore(rstate::kOscillating);
   if (result) {
     m_state &= ~rstate::kBlockRunning;
     MutexHold data(m_dataMutex);
@@ -306,8 +322,9 @@ int DevMv::GetOscData(float* torqueAmplitude, float* torqueMean, float* angleAmp
                       float** angleWaveOut) {
   if (!(m_state & rstate::kOscillating)) return 1;
   *pointsOut = 0;
-  const int32_t points = m_currentWaveCount;
-  if (points <= 0 || !m_currentWave) return 1;
+  const std::vector<float> table = m_currentWave.Copy();
+  const int32_t points = static_cast<int32_t>(table.size());
+  if (points <= 0) return 1;
   std::vector<double> angles(static_cast<size_t>(points));
   bool ok;
   {
@@ -324,7 +341,7 @@ int DevMv::GetOscData(float* torqueAmplitude, float* torqueMean, float* angleAmp
   float* angleWave = new float[points];
   for (int k = 0; k < points; ++k) {
     int i = ((k + m_phaseIndex - 2) % points + points) % points;
-    torqueWave[k] = m_currentWave[i];
+    torqueWave[k] = table[static_cast<size_t>(i)];
   }
   // The angle counts every turn since the counter started: after a long
   // rotation a float of it is coarser than a small deflection. The wave is

@@ -244,6 +244,8 @@ void DevMv::Poll() {
   }
 
   // ---- oscillation ----
+  // A stop of the host's from here on wins over the amplitude restart.
+  const uint32_t stopMark = m_stopCalls;
   if (m_oscRestart) {
     m_current.newData = false;
     m_blockCount = 0;
@@ -348,13 +350,20 @@ void DevMv::Poll() {
                  static_cast<double>(set));
         if (m_state & rstate::kControlledDeformation) {
           // The stop leaves the driver without a mode. A speed or a torque
-          // set on another thread since then is the host's last word: the
-          // oscillation is not started again over it.
+          // set on another thread since then is the host's last word, and so
+          // is a stop the host asked for since this poll began (it waits for
+          // TvlCommunicLocal, which the poll holds): the oscillation is not
+          // started again over them.
           EndOscillation(0);
           CommLock comm(m_commMutex);
-          if ((m_state & 0xFFu) == 0) {
-            SendOscSettings(frequency, newTorque, rstate::kControlledDeformation);
-            StartOscillation();
+          if ((m_state & 0xFFu) == 0 && !StopAskedSince(stopMark)) {
+            SendOscSettings(frequency, newTorque, rstate::kControlledDeformation, &stopMark);
+            // Given way to a stop: acquisition goes on as before the restart
+            // (the set-up switched it off for the start to switch it on).
+            if (!StopAskedSince(stopMark))
+              StartOscillation();
+            else
+              SetAcquisition(true);
           }
         }
         m_lastAmplitudeChange = GetTickCount();

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "testing/Paths.h"
 
@@ -17,12 +19,36 @@ std::string ProgramName() {
   return name.erase(name.find_last_of('.'));
 }
 
+// The mutexes the drivers made, and the event of the calling thread's watch
+// (see WatchLockWaits).
+std::mutex g_mutexesLock;
+std::set<HANDLE> g_mutexes;
+thread_local HANDLE t_blocked = nullptr;
+
 HANDLE WINAPI CreateProgramMutex(LPSECURITY_ATTRIBUTES security, BOOL owned, LPCSTR name) {
-  return CreateMutexA(security, owned, name ? LockName(name).c_str() : nullptr);
+  HANDLE mutex = CreateMutexA(security, owned, name ? LockName(name).c_str() : nullptr);
+  std::lock_guard<std::mutex> hold(g_mutexesLock);
+  if (mutex) g_mutexes.insert(mutex);
+  return mutex;
 }
 
-// Points the driver's import of KERNEL32's CreateMutexA at CreateProgramMutex.
-// The drivers make their mutexes when a device is opened, after the load.
+bool IsDriverMutex(HANDLE handle) {
+  std::lock_guard<std::mutex> hold(g_mutexesLock);
+  return g_mutexes.count(handle) != 0;
+}
+
+DWORD WINAPI WaitWatched(HANDLE handle, DWORD ms) {
+  if (t_blocked && ms != 0 && IsDriverMutex(handle)) {
+    const DWORD now = WaitForSingleObject(handle, 0);
+    if (now != WAIT_TIMEOUT) return now;
+    SetEvent(t_blocked);
+  }
+  return WaitForSingleObject(handle, ms);
+}
+
+// Points the driver's imports of KERNEL32's CreateMutexA at CreateProgramMutex
+// and of WaitForSingleObject at WaitWatched. The drivers make their mutexes
+// when a device is opened, after the load.
 bool RenameDriverLocks(HMODULE module) {
   auto* base = reinterpret_cast<BYTE*>(module);
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
@@ -41,14 +67,20 @@ bool RenameDriverLocks(HMODULE module) {
       if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
       const auto* import =
           reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-      if (strcmp(reinterpret_cast<const char*>(import->Name), "CreateMutexA") != 0) continue;
+      const char* function = reinterpret_cast<const char*>(import->Name);
+      ULONG_PTR replacement = 0;
+      if (strcmp(function, "CreateMutexA") == 0)
+        replacement = reinterpret_cast<ULONG_PTR>(&CreateProgramMutex);
+      else if (strcmp(function, "WaitForSingleObject") == 0)
+        replacement = reinterpret_cast<ULONG_PTR>(&WaitWatched);
+      if (!replacement) continue;
       DWORD protection = 0;
       if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE,
                           &protection))
         return false;
-      slots->u1.Function = reinterpret_cast<ULONG_PTR>(&CreateProgramMutex);
+      slots->u1.Function = replacement;
       VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
-      renamed = true;
+      renamed = renamed || replacement == reinterpret_cast<ULONG_PTR>(&CreateProgramMutex);
     }
   }
   return renamed;
@@ -66,6 +98,8 @@ const std::string& DriverFolder() {
   }();
   return folder;
 }
+
+void WatchLockWaits(HANDLE blocked) { t_blocked = blocked; }
 
 std::string LockName(const char* name) {
   static const std::string suffix = "." + ProgramName();

@@ -43,6 +43,11 @@ const std::string& DriverFolder();
 // under it.
 std::string LockName(const char* name);
 
+// Watches the calling thread's waits for the driver's mutexes: when one finds
+// its mutex owned by another thread and begins to wait, `blocked` (an event)
+// is set. nullptr ends the watch.
+void WatchLockWaits(HANDLE blocked);
+
 // The exports a host uses, resolved by name; `file` is loaded from
 // DriverFolder().
 struct DriverLibrary {

@@ -295,7 +295,10 @@ std::optional<std::string> RheometerSimulator::Answer(const std::string& command
   DWORD hold = 0;
   {
     std::unique_lock<std::mutex> lock(m_lock);
-    if (!m_gatePrefix.empty() && Starts(command, m_gatePrefix.c_str())) {
+    const bool counts = !m_gatePrefix.empty() && m_gateAfter.empty() &&
+                        Starts(command, m_gatePrefix.c_str()) && m_gateSkip-- == 0;
+    if (!m_gateAfter.empty() && Starts(command, m_gateAfter.c_str())) m_gateAfter.clear();
+    if (counts) {
       m_gatePrefix.clear();
       m_atGate = true;
       m_gateChanged.notify_all();
@@ -543,6 +546,11 @@ char RheometerSimulator::ControlMode() {
   return m_mode;
 }
 
+bool RheometerSimulator::Oscillating() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_oscillating;
+}
+
 double RheometerSimulator::SetSpeed() {
   std::lock_guard<std::mutex> lock(m_lock);
   return m_targetOmega;
@@ -608,9 +616,11 @@ void RheometerSimulator::HoldBackReplies(const std::string& prefix, std::vector<
   m_holdNext = 0;
 }
 
-void RheometerSimulator::GateNext(const std::string& prefix) {
+void RheometerSimulator::GateNext(const std::string& prefix, int skip, const std::string& after) {
   std::lock_guard<std::mutex> lock(m_lock);
   m_gatePrefix = prefix;
+  m_gateSkip = skip;
+  m_gateAfter = after;
   m_atGate = false;
 }
 

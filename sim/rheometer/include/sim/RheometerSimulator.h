@@ -79,6 +79,7 @@ class RheometerSimulator : public SerialSimulator {
   // The mode the instrument is in: 'S' controlled stress, 'R' controlled rate,
   // 0 stopped; and the speed set for controlled rate (rad/s).
   char ControlMode();
+  bool Oscillating();
   double SetSpeed();
   double Gap();
   double OscFrequency();
@@ -102,8 +103,9 @@ class RheometerSimulator : public SerialSimulator {
   int HeldReplies();
   // Holds the answer to the next command starting with `prefix` until
   // OpenGate (at most 10 s): the driver waits in that exchange while a test
-  // does what it needs to at that moment.
-  void GateNext(const std::string& prefix);
+  // does what it needs to at that moment. `skip`: so many such commands pass
+  // first; `after`: only commands after one starting with `after` count.
+  void GateNext(const std::string& prefix, int skip = 0, const std::string& after = "");
   // Waits until that command has arrived at the gate; false on time-out.
   bool WaitAtGate(DWORD timeoutMs);
   void OpenGate();
@@ -186,6 +188,8 @@ class RheometerSimulator : public SerialSimulator {
   int m_held = 0;
   // The gate: the prefix it waits for, a command held at it.
   std::string m_gatePrefix;
+  int m_gateSkip = 0;
+  std::string m_gateAfter;  // still to come before the gate counts
   bool m_atGate = false;
   std::condition_variable m_gateChanged;
   std::vector<double> m_angleReadings;

@@ -1,0 +1,301 @@
+// Host calls that meet the poll's oscillation work: the amplitude restart of a
+// controlled-deformation oscillation (the oscillation's end, its stop and
+// run-out, the new set-up and its upload, the new start), the block
+// read-back, and the set-up's upload. A call made at any of these moments
+// takes effect whole, and a copy of the current wave neither waits for the
+// line nor sees half of a wave.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RheometerHost.h"
+
+using namespace rheotest;
+
+namespace {
+
+constexpr uint32_t kModeMask = 0xFF, kRate = 0x1, kStress = 0x2, kOscillating = 0x40;
+constexpr uint32_t kSpeedBit = 0x2, kTorqueBit = 0x4;
+constexpr double kPi = 3.14159265358979323846;
+
+// The sample of the default simulator (G' 1000 Pa, G'' 500 Pa) under a sensor
+// of stress factor 1e4 and strain factor 1: the strain a torque amplitude of
+// 1e-3 N m gives.
+const double kStrainAtMilliNm = 1e-3 * 1e4 / std::hypot(1000.0, 500.0);
+// The oscillations of the restarts: Mv61 samples 10 Hz at 132 points a
+// period, a quarter of them uploaded after "W OT 000000".
+constexpr float kFrequency = 10.0f;
+constexpr int kUploadSteps = 33;
+
+int64_t Now100ns() {
+  FILETIME t;
+  GetSystemTimePreciseAsFileTime(&t);
+  return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+}
+
+// What a host call left, as it ended.
+struct CallEnd {
+  bool result = false;
+  int64_t began = 0, ended = 0;
+};
+
+class OscillationRace : public SimulatedRheometer {
+ protected:
+  void StartInstrument(int baud) {
+    Start("Mv61.dll", sim::DefaultConfig(sim::RheometerModel::Mv61));
+    ASSERT_TRUE(sim);
+    if (baud) sim->SetLineBaud(baud);
+    ASSERT_TRUE(OpenDevice());
+    ASSERT_TRUE(lib->Init(device, 0));
+    SendSensor(1e4f, 1.0f);
+  }
+
+  // An oscillation whose first block is in tolerance: the amplitude control
+  // starts counting its tries anew (after four it accepts any strain).
+  void SettleAmplitudeControl() {
+    ASSERT_TRUE(lib->SetOscCDFrequency(device, kFrequency, 1, 0,
+                                       static_cast<float>(kStrainAtMilliNm), 0.002f, 1e-3f));
+    ASSERT_TRUE(lib->StartOscillation(device));
+    DevGetDataRecord r;
+    ASSERT_TRUE(NextData(&r, kTorqueBit, 0x10));
+    ASSERT_TRUE(lib->StopOscillation(device, 0));
+  }
+
+  // Runs `call` on a thread of its own; returns once it has ended or waits
+  // for one of the driver's locks, so that what the test does next comes
+  // while the call is under way.
+  std::thread Begin(std::function<bool()> call, CallEnd* end) {
+    HANDLE blocked = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread t([=] {
+      WatchLockWaits(blocked);
+      end->began = Now100ns();
+      end->result = call();
+      end->ended = Now100ns();
+      WatchLockWaits(nullptr);
+      SetEvent(done);
+    });
+    HANDLE either[] = {blocked, done};
+    WaitForMultipleObjects(2, either, FALSE, 10000);
+    CloseHandle(blocked);
+    CloseHandle(done);
+    return t;
+  }
+
+  // Waits until the poll has run `count` more times: a poll under way when
+  // the wait began has ended.
+  void WaitForPolls(long count) {
+    const long then = polls;
+    const DWORD start = GetTickCount();
+    while (polls < then + count && GetTickCount() - start < 10000) Sleep(1);
+  }
+
+  // The first "W OS" that began after `at`; empty when there is none.
+  std::string StartAfter(int64_t at) {
+    for (const sim::Exchange& e : sim->Exchanges())
+      if (e.command == "W OS" && e.commandStart > at)
+        return "\"W OS\" sent " + std::to_string((e.commandStart - at) / 10000) + " ms after";
+    return "";
+  }
+};
+
+// A moment of the poll's amplitude restart: the command held at the
+// instrument while the call is made (after the restart's "W OH" but for the
+// first), or the run-out pause once the driver has recorded the stop.
+struct Stage {
+  const char* name;
+  const char* held;  // null: the run-out pause
+  int skip;          // so many of the held command pass first
+};
+
+const Stage kStages[] = {
+    {"\"W OH\" at the instrument", "W OH", 0},
+    {"the wait for the oscillation's end", "R OS", 0},
+    {"the restart's \"W MS\" at the instrument", "W MS", 0},
+    {"the run-out pause", nullptr, 0},
+    {"\"W CS\" of the new set-up at the instrument", "W CS", 0},
+    {"the upload", "W OT", kUploadSteps / 2},
+    {"the last step of the upload, right before \"W OS\"", "W OT", kUploadSteps},
+    {"\"W OS\" at the instrument", "W OS", 0},
+};
+
+enum class Call { Stop, Speed, Torque, StopOscillation };
+
+struct Case {
+  const char* name;
+  Call call;
+  std::vector<int> stages;  // indices into kStages
+};
+
+}  // namespace
+
+// The poll restarts a controlled-deformation oscillation with a new torque
+// (the strain is out of tolerance). A host call made in each stage of the
+// restart takes effect: once it has returned true the instrument and the
+// driver hold what the call set, and nothing of the poll's starts the
+// oscillation again. A stop is never followed by a "W OS" once it has been
+// called.
+TEST_F(OscillationRace, ACallDuringTheAmplitudeRestartTakesEffect) {
+  StartInstrument(0);
+  const float speed = 0.3f, torque = 2e-5f;
+  const Case cases[] = {
+      {"a stop", Call::Stop, {0, 1, 2, 3, 4, 5, 6, 7}},
+      {"a speed", Call::Speed, {0, 3, 5, 7}},
+      {"a torque", Call::Torque, {1, 2, 4, 6}},
+      {"the oscillation's stop", Call::StopOscillation, {0, 3, 6}},
+  };
+  StartPolling();
+  int restarts = 0;  // since the amplitude control counted its tries anew
+  for (const Case& c : cases)
+    for (int s : c.stages) {
+      const Stage& stage = kStages[s];
+      SCOPED_TRACE(testing::Message() << c.name << " in " << stage.name);
+      if (++restarts > 4) {
+        SettleAmplitudeControl();
+        restarts = 1;
+      }
+      // Twice the strain the torque gives is asked for: the first block
+      // restarts the oscillation.
+      ASSERT_TRUE(lib->SetOscCDFrequency(device, kFrequency, 1, 0,
+                                         static_cast<float>(2 * kStrainAtMilliNm), 0.002f, 1e-3f));
+      ASSERT_TRUE(lib->StartOscillation(device));
+      const bool first = std::string(stage.held ? stage.held : "") == "W OH";
+      sim->GateNext(stage.held ? stage.held : "W MS", stage.skip, first ? "" : "W OH");
+      ASSERT_TRUE(sim->WaitAtGate(10000)) << "no amplitude restart";
+      if (!stage.held) {
+        sim->OpenGate();
+        const DWORD start = GetTickCount();
+        while ((lib->GetState(device) & kModeMask) != 0 && GetTickCount() - start < 5000) Sleep(0);
+        ASSERT_EQ(lib->GetState(device) & kModeMask, 0u) << "the stop recorded";
+      }
+
+      CallEnd end;
+      std::thread t = Begin(
+          [&] {
+            switch (c.call) {
+              case Call::Stop:
+                return lib->MotorStop(device) != 0;
+              case Call::Speed:
+                return lib->SetOmega(device, speed) != 0;
+              case Call::Torque:
+                return lib->SetTorque(device, torque) != 0;
+              case Call::StopOscillation:
+                return lib->StopOscillation(device, 0) != 0;
+            }
+            return false;
+          },
+          &end);
+      if (stage.held) sim->OpenGate();
+      t.join();
+      WaitForPolls(3);
+
+      EXPECT_TRUE(end.result) << "the call";
+      EXPECT_EQ(StartAfter(c.call == Call::Stop ? end.began : end.ended), "")
+          << "the oscillation started again after the call";
+      EXPECT_FALSE(sim->Oscillating()) << "the instrument oscillates";
+      const uint32_t state = lib->GetState(device);
+      EXPECT_EQ(state & kOscillating, 0u) << "the driver records an oscillation";
+      const uint32_t mode = c.call == Call::Speed ? kRate : c.call == Call::Torque ? kStress : 0;
+      const char instrumentMode = c.call == Call::Speed ? 'R' : c.call == Call::Torque ? 'S' : 0;
+      EXPECT_EQ(state & kModeMask, mode) << "the driver's mode";
+      EXPECT_EQ(sim->ControlMode(), instrumentMode) << "the instrument's mode";
+      if (c.call == Call::Speed) {
+        EXPECT_NEAR(sim->SetSpeed(), speed, 0.011);
+      }
+      if (c.call == Call::Torque) {
+        EXPECT_NEAR(sim->AppliedTorque(), torque, torque * 0.01);
+      }
+      DevGetDataRecord r;
+      ASSERT_TRUE(NextData(&r, kSpeedBit | kTorqueBit)) << "a rotation data set";
+      EXPECT_EQ(r.state & (kModeMask | kOscillating), mode) << "the data set's state";
+      if (c.call == Call::Stop || c.call == Call::StopOscillation) {
+        EXPECT_EQ(r.speed, 0.0f);
+      }
+      // Whatever the call left, the next case starts from rest.
+      if (lib->GetState(device) & kOscillating) lib->StopOscillation(device, 0);
+      lib->MotorStop(device);
+    }
+  StopPolling();
+}
+
+namespace {
+
+// A copy of the current wave as the host took it.
+struct WaveCopy {
+  std::vector<float> values;
+  DWORD ms;  // how long the call took
+};
+
+}  // namespace
+
+// A host thread copies the current wave over and over while oscillation
+// set-ups upload their waves and the poll reads blocks back at 4800 baud
+// (200 angle lines a block take seconds). Every copy comes at once, and every
+// copy is whole: one period of the amplitude of one set-up, at its points.
+TEST_F(OscillationRace, ACopyOfTheCurrentWaveIsPromptAndWhole) {
+  StartInstrument(4800);
+  struct SetUp {
+    float frequency, torque;
+    size_t points;
+  };
+  // Mv61: 200 points a period at 2 Hz, 64 at 20 Hz.
+  const SetUp setUps[] = {{2.0f, 1e-3f, 200}, {20.0f, 2e-3f, 64}, {2.0f, 5e-4f, 200}};
+  std::vector<WaveCopy> copies;
+  std::atomic<bool> copying{true};
+  int refused = 0;
+  std::thread copier([&] {
+    while (copying) {
+      float* values = nullptr;
+      int32_t count = 0;
+      const DWORD start = GetTickCount();
+      const bool ok = lib->GetCurrentWave(device, &values, &count) != 0;
+      const DWORD ms = GetTickCount() - start;
+      if (ok) {
+        copies.push_back({std::vector<float>(values, values + count), ms});
+        lib->DelArray(device, values);
+      } else {
+        refused += copies.empty() ? 0 : 1;  // none before the first set-up
+      }
+      Sleep(3);
+    }
+  });
+  StartPolling();
+  for (const SetUp& s : setUps) {
+    ASSERT_TRUE(lib->SetOscCSFrequency(device, s.frequency, 1, 0, s.torque));
+    ASSERT_TRUE(lib->StartOscillation(device));
+    DevGetDataRecord r;
+    ASSERT_TRUE(NextData(&r, kTorqueBit, 0x10)) << "a block read back";
+    ASSERT_TRUE(lib->StopOscillation(device, 0));
+  }
+  StopPolling();
+  copying = false;
+  copier.join();
+
+  EXPECT_EQ(refused, 0) << "copies refused once there was a wave";
+  ASSERT_FALSE(copies.empty());
+  DWORD longest = 0;
+  size_t torn = 0;
+  std::string firstTorn;
+  for (const WaveCopy& copy : copies) {
+    longest = std::max(longest, copy.ms);
+    const auto set = std::find_if(std::begin(setUps), std::end(setUps), [&](const SetUp& s) {
+      if (s.points != copy.values.size()) return false;
+      for (size_t i = 0; i < s.points; ++i) {
+        const double expected = s.torque * std::sin(2.0 * kPi * (i + 1) / s.points);
+        if (std::fabs(copy.values[i] - expected) > s.torque * 1e-4) return false;
+      }
+      return true;
+    });
+    if (set == std::end(setUps) && torn++ == 0)
+      firstTorn = std::to_string(copy.values.size()) + " values, the first " +
+                  std::to_string(copy.values.empty() ? 0.0f : copy.values[0]);
+  }
+  EXPECT_EQ(torn, 0u) << "copies that are no set-up's wave, the first: " << firstTorn;
+  EXPECT_LT(longest, 100u) << "the longest copy (ms) of " << copies.size();
+}
