@@ -249,16 +249,18 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
 
   // Segment s read from its value `first` on, to the arrays from `start` on; how many points.
   // Their third values come beside them unless earlier points of s still lack theirs: the
-  // segment's gap then takes the new points in, and its third values are read in order.
+  // segment's gap then takes the new points in, and its third values are read in order, those
+  // of the new points among them, as far as the file holds them now.
   auto readSegment = [&](long s, int32_t first, int32_t start) {
     t_ThirdGap* gap = zHandle ? GapOf(info, s) : nullptr;
     const int32_t count = reader.Read(work, start, zHandle && !gap);
-    if (!zHandle || count <= 0) return count;
-    if (gap)
+    if (gap) {
       gap->m_nPoints += count;
-    else if (reader.thirdHeld < count)
+      reader.ReadThird(*gap);
+    } else if (zHandle && count > 0 && reader.thirdHeld < count) {
       info.m_ThirdGaps.push_back(
           {int32_t(s), start - first, first + count, first + reader.thirdHeld});
+    }
     return count;
   };
 
@@ -276,8 +278,6 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
       int32_t start = 0;
       if (info.m_nLastSegment == s && info.m_nSegmentValues <= n) {
         start = info.m_nArrayValues;
-        if (t_ThirdGap* gap = zHandle ? GapOf(info, s) : nullptr) reader.ReadThird(*gap);
-        DropClosedGaps(info);
       } else {
         info = t_SegInfo();
         info.m_nLastSegment = int32_t(s);
@@ -309,7 +309,6 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
       if (s == segments - 1) lastSegmentValues = n;
       if (info.m_nLastSegment == s && info.m_nSegmentValues <= n) {
         work.SetStart(int32_t(s), info.m_nSegmentValues);
-        if (t_ThirdGap* gap = zHandle ? GapOf(info, s) : nullptr) reader.ReadThird(*gap);
       } else {
         if (info.m_nLastSegment == s)
           start -= info.m_nSegmentValues;  // the segment shrank: read it again from its start
