@@ -105,19 +105,21 @@ struct Reader {
   const t_CurveChannel &xc, &yc;
   bool convertX, convertY;
   Mem<double>&x, &y, &z;
-  // Of the points the last Read took, how many have their third values: all of them without a
-  // third channel, those up to its end with one. The others are shown without until it has them.
+  // Of the points the last Read took, how many have their third values, the first ones.
   int32_t thirdHeld = 0;
-  int32_t firstWritten = -1;  // the first array position any Read wrote, -1: none
+  int32_t firstWritten = -1;  // the first array position any read wrote, -1: none
   int32_t pointsRead = 0;     // points all Reads took
+
+  void Wrote(int32_t at) { firstWritten = firstWritten < 0 ? at : std::min(firstWritten, at); }
 
   // Reads the points that the range selects to the arrays from start on; how many. Only points
   // both X and Y hold are taken, and nothing is written before both are known to have them: a
   // read that yields nothing (X of a new segment ahead of its Y) leaves the arrays as they were,
-  // values and counts. The third array then holds for each point the value the third channel
-  // holds for it and nothing from an earlier read: NaN for an earlier point that it lacks, no
-  // entry from the first of these points that it lacks on.
-  int32_t Read(const ZoRange& range, int32_t start) {
+  // values and counts. With `withThird` their third values come beside them, as many as the
+  // third channel holds; the third array then holds nothing from an earlier read from start on:
+  // NaN for an earlier point without a third value, no entry from the first of these points
+  // that lacks one.
+  int32_t Read(const ZoRange& range, int32_t start, bool withThird) {
     thirdHeld = 0;
     ChannelValues xs(*norax, app, xHandle, range), ys(*norax, app, yHandle, range);
     int32_t count = int32_t(std::min(xs.Count(), ys.Count()));
@@ -134,7 +136,7 @@ struct Reader {
     y.Resize(start + count);
 
     int32_t held = 0;
-    if (zHandle) {
+    if (withThird) {
       ChannelValues zs(*norax, app, zHandle, range);
       held = std::min(count, int32_t(zs.Count()));
       const int32_t earlier = std::min(z.GetCount(), start);
@@ -146,12 +148,39 @@ struct Reader {
       }
     }
     if (z.GetCount() > start + held) z.Resize(start + held);
-    thirdHeld = zHandle ? held : count;
+    thirdHeld = held;
     if (count > 0) {
-      firstWritten = firstWritten < 0 ? start : std::min(firstWritten, start);
+      Wrote(start);
       pointsRead += count;
     }
     return count;
+  }
+
+  // The third values that came for the gap's points since they were read, into the third array
+  // at their points; the gap then holds them.
+  void ReadThird(t_ThirdGap& gap) {
+    // Counted first, which costs the same for every segment: most refreshes find nothing new.
+    if (ChannelSegmentValues(norax, app, zHandle, gap.m_nSegment) <= gap.m_nHeld) return;
+    ZoRange range;
+    range.LeaveOutAll();
+    range.Select(gap.m_nSegment);
+    range.SetStart(gap.m_nSegment, gap.m_nHeld);
+    ChannelValues zs(*norax, app, zHandle, range);
+    const int32_t want = std::min(int32_t(zs.Count()), gap.m_nPoints - gap.m_nHeld);
+    if (want <= 0) return;
+    const int32_t from = gap.m_nFirst + gap.m_nHeld, before = z.GetCount();
+    const int32_t end = std::max(before, from + want);
+    if (z.Resize(end) != end) {
+      z.Resize(before);
+      return;
+    }
+    for (int32_t i = before; i < from; ++i) z[i] = kNoThirdValue;
+    const int32_t got = int32_t(zs.CopyTo(z.Data() + from, uint32_t(want)));
+    // Past the array's old end only what was written: the others had no entry and keep none.
+    z.Resize(std::max(before, from + got));
+    if (got <= 0) return;
+    gap.m_nHeld += got;
+    Wrote(from);
   }
 
   // `count` values of one channel into `values` from start on (room made); how many it wrote.
@@ -163,6 +192,19 @@ struct Reader {
     return count;
   }
 };
+
+t_ThirdGap* GapOf(t_SegInfo& info, long segment) {
+  for (t_ThirdGap& gap : info.m_ThirdGaps)
+    if (gap.m_nSegment == segment) return &gap;
+  return nullptr;
+}
+
+void DropClosedGaps(t_SegInfo& info) {
+  auto& gaps = info.m_ThirdGaps;
+  gaps.erase(std::remove_if(gaps.begin(), gaps.end(),
+                            [](const t_ThirdGap& g) { return g.m_nHeld >= g.m_nPoints; }),
+             gaps.end());
+}
 
 }  // namespace
 
@@ -191,26 +233,48 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
   const bool filtering = filter && filter->GetMode() != 0 && filter->GetStep() > 1;
   // A thinned slot cannot be continued: the arrays no longer line up with
   // the segments' values. It is read whole again and thinned as a whole.
-  // Values changed in place may lie anywhere in what was read: read it all again.
-  if (filtering || (info.m_bRead && info.m_nEdits != edits)) info = t_SegInfo();
+  // Values changed in place may lie anywhere in what was read: read it all again. So too when a
+  // third channel came or went: the points read hold none of its values, or values of none.
+  if (filtering ||
+      (info.m_bRead && (info.m_nEdits != edits || info.m_bThirdRead != (zHandle != 0))))
+    info = t_SegInfo();
 
   Reader reader{norax, app, xHandle, yHandle, zHandle, xc, yc, convertX, convertY, x, y, z};
   ZoRange work;
   work.LeaveOutAll();
   const long segments = std::min<long>(norax->GetSegmentCount(app), ZoRange::MaskSegments);
-  // What the file's last segment holds of X and Y and of the third channel, counted before it is
-  // read: values that arrive while it is read are found by the next change test.
-  long lastSegmentValues = -1, lastThirdValues = -1;
-  auto countLastSegment = [&](long xyValues) {
-    lastSegmentValues = xyValues;
-    if (zHandle) lastThirdValues = ChannelSegmentValues(norax, app, zHandle, segments - 1);
+  // What the file's last segment holds of X and Y, counted before it is read: values that
+  // arrive while it is read are found by the next change test.
+  long lastSegmentValues = -1;
+
+  // Segment s read from its value `first` on, to the arrays from `start` on; how many points.
+  // Their third values come beside them unless earlier points of s still lack theirs: the
+  // segment's gap then takes the new points in, and its third values are read in order, those
+  // of the new points among them, as far as the file holds them now.
+  auto readSegment = [&](long s, int32_t first, int32_t start) {
+    t_ThirdGap* gap = zHandle ? GapOf(info, s) : nullptr;
+    const int32_t count = reader.Read(work, start, zHandle && !gap);
+    if (gap) {
+      gap->m_nPoints += count;
+      reader.ReadThird(*gap);
+    } else if (zHandle && count > 0 && reader.thirdHeld < count) {
+      info.m_ThirdGaps.push_back(
+          {int32_t(s), start - first, first + count, first + reader.thirdHeld});
+    }
+    return count;
   };
+
+  // Gaps of segments that are gone (the file holds fewer now) hold nothing that can come.
+  auto& gaps = info.m_ThirdGaps;
+  gaps.erase(std::remove_if(gaps.begin(), gaps.end(),
+                            [&](const t_ThirdGap& g) { return g.m_nSegment >= segments; }),
+             gaps.end());
 
   if (segmentSelection == 2) {
     if (segments > 0) {
       const long s = segments - 1;
       const long n = SegmentValues(norax, app, xHandle, yHandle, s);
-      countLastSegment(n);
+      lastSegmentValues = n;
       int32_t start = 0;
       if (info.m_nLastSegment == s && info.m_nSegmentValues <= n) {
         start = info.m_nArrayValues;
@@ -222,69 +286,57 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
       work.SetStart(int32_t(s), info.m_nSegmentValues);
       // Read from the segment's start, the arrays hold its points and no other: none while its
       // Y has no value yet, not the points of the segment before.
-      if (reader.Read(work, start) == 0 && start == 0) {
+      const int32_t count = readSegment(s, info.m_nSegmentValues, start);
+      if (count == 0 && start == 0) {
         x.Free();
         y.Free();
         z.Free();
       }
-      // Every point of X and Y is shown; those the third channel does not hold yet are read
-      // again with their third values once it has them: the next read goes on where they end.
-      info.m_nArrayValues = start + reader.thirdHeld;
-      info.m_nSegmentValues += reader.thirdHeld;
+      info.m_nArrayValues = start + count;
+      info.m_nSegmentValues += count;
       work.LeaveOut(int(s));
     }
   } else {
+    // The points of earlier segments that wait for third values: only these are read of them.
+    if (zHandle)
+      for (t_ThirdGap& gap : gaps)
+        if (gap.m_nSegment < info.m_nLastSegment) reader.ReadThird(gap);
     int32_t start = info.m_nArrayValues;
     int32_t count = 0;
-    // The first segment that the third channel left short: the next read goes on there, so the
-    // points its third values complete later come in order, and the segments after it are read
-    // again behind them. Every point of X and Y is shown meanwhile, those past the third
-    // channel's end without a third value; in a segment before the last that holds no third
-    // value at all they stay without one.
-    long shortSegment = -1;
-    int32_t shortValues = 0, shortEnd = 0;
     for (long s = std::max<long>(info.m_nLastSegment, 0); s < segments; ++s) {
       if (!fileRange || fileRange->IsSelected(int(s))) work.Select(int(s));
       const long n = SegmentValues(norax, app, xHandle, yHandle, s);
-      if (s == segments - 1) countLastSegment(n);
+      if (s == segments - 1) lastSegmentValues = n;
       if (info.m_nLastSegment == s && info.m_nSegmentValues <= n) {
         work.SetStart(int32_t(s), info.m_nSegmentValues);
-      } else if (info.m_nLastSegment < s) {
-        info.m_nSegmentValues = 0;
       } else {
-        start -= info.m_nSegmentValues;  // the segment shrank: read it again from its start
+        if (info.m_nLastSegment == s)
+          start -= info.m_nSegmentValues;  // the segment shrank: read it again from its start
+        // Read from its start: the gap of a segment read again goes with its old points.
+        gaps.erase(std::remove_if(gaps.begin(), gaps.end(),
+                                  [&](const t_ThirdGap& g) { return g.m_nSegment == s; }),
+                   gaps.end());
         info.m_nSegmentValues = 0;
       }
-      count = reader.Read(work, start);
+      DropClosedGaps(info);
+      count = readSegment(s, info.m_nSegmentValues, start);
       start += count;
-      const int32_t held = reader.thirdHeld;
-      const bool thirdShort = held < count && (s == segments - 1 || held > 0 ||
-                                               ChannelSegmentValues(norax, app, zHandle, s) > 0);
-      if (shortSegment < 0 && thirdShort) {
-        shortSegment = s;
-        shortValues = info.m_nSegmentValues + held;
-        shortEnd = start - count + held;
-      }
       work.SetStart(0, 0);
       work.LeaveOut(int(s));
     }
     info.m_nArrayValues = start;
     if (segments > 0) info.m_nLastSegment = int32_t(segments - 1);
     if (count > 0) info.m_nSegmentValues += count;
-    if (shortSegment >= 0) {
-      info.m_nLastSegment = int32_t(shortSegment);
-      info.m_nSegmentValues = shortValues;
-      info.m_nArrayValues = shortEnd;
-    }
   }
 
   if (lastSegmentValues < 0 && segments > 0)
-    countLastSegment(SegmentValues(norax, app, xHandle, yHandle, segments - 1));
+    lastSegmentValues = SegmentValues(norax, app, xHandle, yHandle, segments - 1);
+  DropClosedGaps(info);
   info.m_bRead = true;
   info.m_nChanges = changes;
   info.m_nEdits = edits;
   info.m_nSourceValues = int32_t(std::max(lastSegmentValues, 0L));
-  info.m_nThirdValues = zHandle ? int32_t(std::max(lastThirdValues, 0L)) : -1;
+  info.m_bThirdRead = zHandle != 0;
 
   norax->CloseChannel(app, xHandle);
   norax->CloseChannel(app, yHandle);
@@ -338,15 +390,21 @@ bool ChannelSourceUnchanged(uint16_t app, const t_CurveChannel& xc, const t_Curv
   // Compared with what the segment held, not with what was read of it: a segment that the curve
   // leaves out has values that are never read.
   if (n != info.m_nSourceValues) return false;
-  // The third channel cuts a read to its own count: values it got since may complete points
-  // that X and Y already held. Once it holds as many as X and Y it cuts nothing, and its growth
-  // beyond them changes nothing that is read.
+  // The third channel matters only where points lack their third values: each segment that has
+  // such points must hold as many third values as were read of it. Its growth elsewhere (beyond
+  // the points, ahead of X and Y) changes nothing that is read.
   const uint16_t zHandle = OpenThirdChannel(norax, app, xc, yc);
-  if (!zHandle) return info.m_nThirdValues < 0;
-  const long third = ChannelSegmentValues(norax, app, zHandle, segments - 1);
+  if ((zHandle != 0) != info.m_bThirdRead) {
+    if (zHandle) norax->CloseChannel(app, zHandle);
+    return false;
+  }
+  if (!zHandle) return true;
+  const bool same =
+      std::all_of(info.m_ThirdGaps.begin(), info.m_ThirdGaps.end(), [&](const t_ThirdGap& gap) {
+        return ChannelSegmentValues(norax, app, zHandle, gap.m_nSegment) == gap.m_nHeld;
+      });
   norax->CloseChannel(app, zHandle);
-  if (info.m_nThirdValues < 0) return false;
-  return third == info.m_nThirdValues || (third >= n && info.m_nThirdValues >= n);
+  return same;
 }
 
 bool ChannelDataCurrent(uint16_t app, const t_CurveChannel& xc, const t_CurveChannel& yc,

@@ -4,6 +4,8 @@
 // which empties the arrays and reads all of them again. A value changed in
 // place (as the table's edit does it) is read again with the whole curve. A file with pictures
 // whose third channel ended before X and Y shows every point and is not read while it is quiet.
+// A file with pictures whose first segment is short of third values refreshes at the cost of the
+// same file with its third channel whole: the RESULT line compares the two.
 //
 // Run by hand: scripts/wine-session wine bin/graphview_refresh_bench.exe
 #include "ChartingHost.h"
@@ -242,6 +244,99 @@ int main() {
     return 1;
   }
 
+  // Two files with pictures of kPoints points in two segments, the first of kShortFirst points:
+  // in one the third channel is whole, in the other the first segment holds only half of its
+  // third values. A refresh after kFewMore more points of the last segment should cost the same
+  // in both: it reads the new points, and of the short segment only third values that came.
+  constexpr long kShortFirst = 1000, kFewMore = 100;
+  struct TwoSegments {
+    uint16_t app = 0, time = 0, stress = 0, third = 0;
+    long written = 0;  // points of the last segment
+    k_VisGraph2D* view = nullptr;
+  };
+  auto twoSegments = [&](const char* name, long firstThirds, int handle) {
+    TwoSegments f;
+    f.app = norax.CreateMeasApp(name);
+    f.time = norax.AddChannel(f.app, ZoChannelId(7, 0, 4));
+    f.stress = norax.AddChannel(f.app, ZoChannelId(2, 0, 4));
+    norax.AddChannel(f.app, ZoChannelId(65, 0, 4));
+    f.third = norax.AddChannel(f.app, ZoChannelId(7, 4));
+    std::vector<float> t(static_cast<size_t>(kPoints));
+    for (long k = 0; k < kPoints; ++k) t[size_t(k)] = float(k) * 0.01f;
+    norax.AddSegment(f.app, 0);
+    norax.AppendValues(f.app, f.time, 0, t.data(), kShortFirst);
+    norax.AppendValues(f.app, f.stress, 0, t.data(), kShortFirst);
+    norax.AppendValues(f.app, f.third, 0, t.data(), firstThirds);
+    norax.AddSegment(f.app, 0);
+    f.written = kPoints - kShortFirst;
+    const float* rest = t.data() + kShortFirst;
+    norax.AppendValues(f.app, f.time, 1, rest, f.written);
+    norax.AppendValues(f.app, f.stress, 1, rest, f.written);
+    norax.AppendValues(f.app, f.third, 1, rest, f.written);
+    auto* handles = new uint16_t[2]{1, norax.DuplicateHandle(f.app)};
+    f.view = new k_VisGraph2D(handles, nullptr, nullptr, handle, name);
+    f.view->CopyData(&d);
+    f.view->ShowObjekt();
+    pump();
+    return f;
+  };
+  auto growLast = [&](TwoSegments& f) {
+    std::vector<float> t(static_cast<size_t>(kFewMore));
+    for (long k = 0; k < kFewMore; ++k) t[size_t(k)] = float(kShortFirst + f.written + k) * 0.01f;
+    norax.AppendValues(f.app, f.time, 1, t.data(), kFewMore);
+    norax.AppendValues(f.app, f.stress, 1, t.data(), kFewMore);
+    norax.AppendValues(f.app, f.third, 1, t.data(), kFewMore);
+    f.written += kFewMore;
+  };
+  // The third value the view's curve carries for point `index`; NaN when none.
+  auto shownThird = [](const TwoSegments& f, long index) {
+    k_Kurve* curve = f.view->GraphWin() ? f.view->GraphWin()->FindCurve(0) : nullptr;
+    const k_Daten* data = curve ? curve->GetData() : nullptr;
+    return data && index < data->GetZCount() ? data->GetZData()[index] : std::nan("");
+  };
+  TwoSegments whole = twoSegments("C:\\bench\\whole.mes", kShortFirst, 95);
+  TwoSegments shortFirst = twoSegments("C:\\bench\\short.mes", kShortFirst / 2, 94);
+  std::vector<double> wholeRefresh, shortRefresh;
+  for (int round = 0; round < kRounds; ++round) {
+    for (TwoSegments* f : {&whole, &shortFirst}) {
+      growLast(*f);
+      t0 = now();
+      f->view->ReconnectData();
+      (f == &whole ? wholeRefresh : shortRefresh).push_back(now() - t0);
+      pump();
+    }
+  }
+  const long twoSegmentPoints = kShortFirst + whole.written;
+  const bool twoSegmentsShown = shownBy(whole.view) == twoSegmentPoints &&
+                                shownBy(shortFirst.view) == twoSegmentPoints &&
+                                std::isnan(shownThird(shortFirst, kShortFirst - 1));
+  // The short segment's other third values come: the next refresh shows them.
+  {
+    std::vector<float> t(static_cast<size_t>(kShortFirst));
+    for (long k = 0; k < kShortFirst; ++k) t[size_t(k)] = float(k) * 0.01f;
+    norax.AppendValues(shortFirst.app, shortFirst.third, 0, t.data() + kShortFirst / 2,
+                       kShortFirst / 2);
+  }
+  t0 = now();
+  shortFirst.view->ReconnectData();
+  const double lateThirds = now() - t0;
+  pump();
+  const bool lateThirdsShown =
+      shownThird(shortFirst, kShortFirst - 1) == double(float(kShortFirst - 1) * 0.01f);
+  const long wholeShown = shownBy(whole.view), shortShown = shownBy(shortFirst.view);
+  for (TwoSegments* f : {&whole, &shortFirst}) {
+    delete f->view;
+    pump();
+    norax.CloseMeasApp(f->app);
+  }
+  if (!twoSegmentsShown || !lateThirdsShown) {
+    std::printf("the views of two segments show %ld and %ld points of %ld%s%s\n", wholeShown,
+                shortShown, twoSegmentPoints,
+                twoSegmentsShown ? "" : " (or a third value the file lacks)",
+                lateThirdsShown ? "" : ", and not the third values that came late");
+    return 1;
+  }
+
   const double r = median(refresh), i = median(idle), f = median(full);
   std::printf("view of %ld points opened (build and first show): %.1f ms\n", kPoints, open * 1e3);
   std::printf("refresh appending %ld points: median %.2f ms over %d rounds\n", kAppend, r * 1e3,
@@ -268,6 +363,19 @@ int main() {
       "pictured file, refresh after a change to the file but not its channels: median "
       "%.2f ms (without pictures %.2f ms)\n",
       median(picturedTouched) * 1e3, median(plainTouched) * 1e3);
+  const double shortMs = median(shortRefresh) * 1e3, wholeMs = median(wholeRefresh) * 1e3;
+  std::printf(
+      "pictured file of two segments, refresh appending %ld points at %ld: median %.2f ms with "
+      "the first segment's third channel %ld values short, %.2f ms with it whole (ratio %.2f)\n",
+      kFewMore, kPoints, shortMs, kShortFirst / 2, wholeMs, shortMs / wholeMs);
+  std::printf(
+      "pictured file of two segments, refresh after the short segment's %ld third values "
+      "came: %.2f ms\n",
+      kShortFirst / 2, lateThirds * 1e3);
+  std::printf(
+      "RESULT | refresh after %ld more points at %ld points, first segment short of third values "
+      "| short first segment | %.2f ms | third channel whole | %.2f ms | - | - | 1.5\n",
+      kFewMore, kPoints, shortMs, wholeMs);
   delete thinnedView;
   delete view;
   pump();

@@ -283,8 +283,7 @@ TEST_F(Slot, ThirdValuesOfAnEarlierSegmentComeInTheirPlace) {
 
 // X and Y of a new segment read before any of its third values: the points show at once and get
 // their own third values once they are there. A segment before the last that holds no third value
-// at all is not waited for (a segment without pictures would be read again at every refresh):
-// its points stay without.
+// shows its points without one, and a read with nothing new is not needed for it.
 TEST_F(Slot, ThirdValuesOfASegmentReadWithoutThemComeInTheirPlace) {
   AddThirdChannel();
   Append(0, 0, 3);
@@ -313,9 +312,9 @@ TEST_F(Slot, ThirdValuesOfASegmentReadWithoutThemComeInTheirPlace) {
   EXPECT_TRUE(ChannelSourceUnchanged(app, xc, yc, info));
 }
 
-// A file that grows channel by channel in its last segment, as a host writes it: X, Y and the
-// third channel of a point each come in their own time. Point p holds X p, Y 1000 + p and the
-// third value 2000 + p.
+// A file that grows channel by channel, as a host writes it: X, Y and the third channel of a point
+// each come in their own time, third values also after the next segment began. Point p holds X p,
+// Y 1000 + p and the third value 2000 + p.
 class GrowingFile : public Slot {
  protected:
   struct Segment {
@@ -331,13 +330,16 @@ class GrowingFile : public Slot {
     ASSERT_GE(Norax(0)->AddSegment(app, 0), 0);
     segments.push_back({base});
   }
-  void Grow(int xs, int ys, int thirds) {
-    Segment& g = segments.back();
-    const long s = long(segments.size()) - 1;
+  void Grow(int xs, int ys, int thirds) { GrowSegment(segments.size() - 1, xs, ys, thirds); }
+  // More values of segment s, also of one before the last (whose third values only catch up with
+  // its X and Y: the next segment's points follow them).
+  void GrowSegment(size_t s, int xs, int ys, int thirds) {
+    Segment& g = segments[s];
+    if (s + 1 < segments.size()) thirds = std::min(thirds, std::max(g.xs, g.ys) - g.thirds);
     auto put = [&](uint16_t channel, float offset, int& held, int more) {
       for (int i = 0; i < more; ++i, ++held) {
         const float v = offset + float(g.base + held);
-        Norax(0)->AppendValues(app, channel, s, &v, 1);
+        Norax(0)->AppendValues(app, channel, long(s), &v, 1);
       }
     };
     put(xh, 0, g.xs, xs);
@@ -386,6 +388,23 @@ class GrowingFile : public Slot {
         wrong += "point " + std::to_string(int(x[i])) + " has the third value " +
                  std::to_string(held) + "; ";
     }
+    return wrong;
+  }
+
+  // What is wrong with the slot's arrays against those of a slot read afresh from the file now;
+  // empty when nothing.
+  std::string WrongAgainstAFreshRead(uint16_t selection, ZoFilter* filter) {
+    t_SegInfo fresh;
+    Mem<double> freshX, freshY, freshZ;
+    if (!LoadChannelData(app, xc, freshX, false, yc, freshY, false, selection, fresh, filter,
+                         nullptr, freshZ))
+      return "no fresh read; ";
+    std::string wrong;
+    if (Values(x) != Values(freshX)) wrong += "X " + ::testing::PrintToString(Values(x)) + "; ";
+    if (Values(y) != Values(freshY)) wrong += "Y " + ::testing::PrintToString(Values(y)) + "; ";
+    if (Thirds(z) != Thirds(freshZ))
+      wrong += "third values " + ::testing::PrintToString(Thirds(z)) + ", read afresh " +
+               ::testing::PrintToString(Thirds(freshZ)) + "; ";
     return wrong;
   }
 
@@ -479,46 +498,187 @@ TEST_F(GrowingFile, APointWithoutAThirdValueInTheFileHasNone) {
   EXPECT_EQ(Wrong(Points(false), &thinned), "") << "Log 5, one more of each";
 }
 
-// Random growth in both modes, with and without a filter: new segments, X ahead of Y and Y of X,
-// the third channel ahead, behind, stopping and going on. A slot read as a view reads it (not
-// when its channels hold nothing new) holds at every step the points the file holds, each with
-// its own third value or none (in the last-segment mode those of the last segment, none while it
-// has none yet); a slot read afresh too.
-TEST_F(GrowingFile, RandomGrowthIsShownPointByPoint) {
+// Third values that come for a segment before the last after one or more later segments began:
+// none at first, then some, then all; some for two short segments at once. Read as a view reads
+// (not while its channels hold nothing new), the slot holds after every step each point with the
+// file's third value for it, as a slot read afresh does, in both modes, with and without a filter.
+// Once they are all read, a change to the file that leaves its channels as they were asks for no
+// read.
+TEST_F(GrowingFile, LateThirdValuesOfAnEarlierSegmentAreShownAtTheNextRead) {
+  struct Step {
+    const char* what;
+    int segment;  // -1: a new segment
+    int xs, ys, thirds;
+  };
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+  } sequences[] = {
+      {"none, then all",
+       {{"12 points without third values", -1, 12, 12, 0},
+        {"a segment with all three", -1, 4, 4, 4},
+        {"segment 0's third values", 0, 0, 0, 12},
+        {"segment 1 goes on", 1, 3, 3, 3}}},
+      {"some, then more, then all",
+       {{"12 points, 5 third values", -1, 12, 12, 5},
+        {"a segment with all three", -1, 4, 4, 4},
+        {"3 more of segment 0", 0, 0, 0, 3},
+        {"segment 1 goes on, its third channel behind", 1, 4, 4, 1},
+        {"a new segment", -1, 3, 3, 3},
+        {"segment 1's third values catch up in part", 1, 0, 0, 2},
+        {"segment 0's last", 0, 0, 0, 4},
+        {"the last segment goes on", 2, 2, 2, 2},
+        {"segment 1's last", 1, 0, 0, 5}}},
+      {"the last segment's third values catch up as it grows",
+       {{"a segment, its third channel behind", -1, 6, 6, 2},
+        {"more points, their third values and the missing ones", 0, 3, 3, 7},
+        {"more points with theirs", 0, 2, 2, 2}}},
+      {"a segment without third values between two with them",
+       {{"a segment with all three", -1, 5, 5, 5},
+        {"one without third values", -1, 6, 6, 0},
+        {"one with all three", -1, 3, 3, 3},
+        {"the middle one's first third value", 1, 0, 0, 1},
+        {"and the others", 1, 0, 0, 5}}},
+  };
   ZoFilter thinned;
   for (const ReadMode& m : ReadModes(thinned)) {
-    for (unsigned seed = 1; seed <= 12; ++seed) {
-      SCOPED_TRACE(std::string(m.name) + ", seed " + std::to_string(seed));
+    for (const auto& sequence : sequences) {
+      SCOPED_TRACE(std::string(m.name) + ", " + sequence.name);
       Norax(0)->CloseMeasApp(app);
       SetUp();
       AddThirdChannel();
       segments.clear();
       info = t_SegInfo();
       x.Free(), y.Free(), z.Free();
-      std::mt19937 random(seed);
-      auto upTo = [&](int n) { return int(random() % unsigned(n + 1)); };
       const bool lastOnly = m.selection == 2;
-      bool thirdStopped = false;
-      std::string steps;
-      for (int step = 0; step < 30; ++step) {
-        if (segments.empty() || upTo(5) == 0) {
-          NewSegment();
-          steps += "| ";
-        }
-        if (upTo(4) == 0) thirdStopped = !thirdStopped;
-        const int xs = upTo(3), ys = upTo(3), thirds = thirdStopped ? 0 : upTo(4);
-        Grow(xs, ys, thirds);
-        steps += std::to_string(xs) + std::to_string(ys) + std::to_string(thirds) + " ";
+      for (const Step& step : sequence.steps) {
+        SCOPED_TRACE(step.what);
+        if (step.segment < 0) NewSegment();
+        GrowSegment(step.segment < 0 ? segments.size() - 1 : size_t(step.segment), step.xs, step.ys,
+                    step.thirds);
         if (x.GetCount() == 0 || !ChannelSourceUnchanged(app, xc, yc, info))
           ASSERT_TRUE(Load(m.selection, m.filter));
-        const std::string wrong = Wrong(Points(lastOnly), m.filter);
-        ASSERT_EQ(wrong, "") << "after " << steps;
+        EXPECT_EQ(Wrong(Points(lastOnly), m.filter), "");
+        EXPECT_EQ(WrongAgainstAFreshRead(m.selection, m.filter), "");
       }
-      // A view opened on the file now.
-      info = t_SegInfo();
-      x.Free(), y.Free(), z.Free();
-      ASSERT_TRUE(Load(m.selection, m.filter));
-      EXPECT_EQ(Wrong(Points(lastOnly), m.filter), "") << "read afresh after " << steps;
+      Norax(0)->SetModified(app);  // the file changes, not its channels
+      EXPECT_TRUE(ChannelSourceUnchanged(app, xc, yc, info)) << "all read";
+    }
+  }
+}
+
+// A refresh reads what changed since the last: the new points, and the new third values of the
+// segments that lack some, not the points between them again. Marks put into the arrays where
+// nothing changed stay. All segments: segment 0 short of third values, then more points in
+// segment 1, then segment 0's other third values; the last segment only: its own third channel
+// behind, then more points, then the third values.
+TEST_F(GrowingFile, ARefreshReadsOnlyWhatChanged) {
+  constexpr double kMark = -7;
+  {
+    SCOPED_TRACE("all segments");
+    AddThirdChannel();
+    NewSegment();
+    Grow(12, 12, 5);
+    NewSegment();
+    Grow(20, 20, 20);
+    ASSERT_TRUE(Load(1));
+    x[3] = x[14] = y[20] = z[14] = kMark;
+    Grow(100, 100, 100);
+    ASSERT_FALSE(ChannelSourceUnchanged(app, xc, yc, info));
+    ASSERT_TRUE(Load(1));
+    EXPECT_EQ(x.GetCount(), 132);
+    EXPECT_EQ(x[131], 131);
+    EXPECT_EQ(z[131], 2131);
+    EXPECT_TRUE(x[3] == kMark && x[14] == kMark && y[20] == kMark && z[14] == kMark)
+        << "read again: " << x[3] << ", " << x[14] << ", " << y[20] << ", " << z[14];
+    GrowSegment(0, 0, 0, 7);
+    ASSERT_FALSE(ChannelSourceUnchanged(app, xc, yc, info));
+    ASSERT_TRUE(Load(1));
+    EXPECT_EQ(Thirds(z), [] {
+      std::vector<double> v;
+      for (int p = 0; p < 132; ++p) v.push_back(p == 14 ? kMark : 2000 + p);
+      return v;
+    }());
+    EXPECT_TRUE(x[3] == kMark && x[14] == kMark && y[20] == kMark)
+        << "read again: " << x[3] << ", " << x[14] << ", " << y[20];
+  }
+  Norax(0)->CloseMeasApp(app);
+  SetUp();
+  segments.clear();
+  info = t_SegInfo();
+  x.Free(), y.Free(), z.Free();
+  {
+    SCOPED_TRACE("last segment");
+    AddThirdChannel();
+    NewSegment();
+    Grow(3, 3, 3);
+    NewSegment();
+    Grow(20, 20, 10);
+    ASSERT_TRUE(Load(2));
+    x[2] = x[15] = y[15] = z[2] = kMark;
+    Grow(100, 100, 0);
+    ASSERT_FALSE(ChannelSourceUnchanged(app, xc, yc, info));
+    ASSERT_TRUE(Load(2));
+    EXPECT_EQ(x.GetCount(), 120);
+    EXPECT_EQ(x[119], 122);
+    EXPECT_EQ(z.GetCount(), 10);
+    EXPECT_TRUE(x[2] == kMark && x[15] == kMark && y[15] == kMark && z[2] == kMark)
+        << "read again: " << x[2] << ", " << x[15] << ", " << y[15] << ", " << z[2];
+    Grow(0, 0, 110);
+    ASSERT_FALSE(ChannelSourceUnchanged(app, xc, yc, info));
+    ASSERT_TRUE(Load(2));
+    EXPECT_EQ(z.GetCount(), 120);
+    EXPECT_EQ(z[119], 2122);
+    EXPECT_TRUE(x[2] == kMark && x[15] == kMark && y[15] == kMark && z[2] == kMark)
+        << "read again: " << x[2] << ", " << x[15] << ", " << y[15] << ", " << z[2];
+  }
+}
+
+// Random growth in both modes, with and without a filter: new segments, X ahead of Y and Y of X,
+// the third channel ahead, behind, stopping and going on, in the last segment only or also in
+// those before it, whose third values then come late and in parts. A slot read as a view reads it
+// (not when its channels hold nothing new) holds at every step the points the file holds, each
+// with its own third value or none (in the last-segment mode those of the last segment, none while
+// it has none yet), as a slot read afresh does.
+TEST_F(GrowingFile, RandomGrowthIsShownPointByPoint) {
+  ZoFilter thinned;
+  for (const bool earlier : {false, true}) {
+    for (const ReadMode& m : ReadModes(thinned)) {
+      for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(std::string(m.name) + ", seed " + std::to_string(seed) +
+                     (earlier ? ", earlier segments' third values late" : ""));
+        Norax(0)->CloseMeasApp(app);
+        SetUp();
+        AddThirdChannel();
+        segments.clear();
+        info = t_SegInfo();
+        x.Free(), y.Free(), z.Free();
+        std::mt19937 random(seed);
+        auto upTo = [&](int n) { return int(random() % unsigned(n + 1)); };
+        const bool lastOnly = m.selection == 2;
+        bool thirdStopped = false;
+        std::string steps;
+        for (int step = 0; step < 30; ++step) {
+          if (segments.empty() || upTo(5) == 0) {
+            NewSegment();
+            steps += "| ";
+          }
+          if (upTo(4) == 0) thirdStopped = !thirdStopped;
+          const int xs = upTo(3), ys = upTo(3), thirds = thirdStopped ? 0 : upTo(4);
+          Grow(xs, ys, thirds);
+          steps += std::to_string(xs) + std::to_string(ys) + std::to_string(thirds) + " ";
+          if (earlier && segments.size() > 1 && upTo(2) == 0) {
+            const size_t s = size_t(upTo(int(segments.size()) - 2));
+            const int more = upTo(4);
+            GrowSegment(s, 0, 0, more);
+            steps += "(" + std::to_string(s) + ": " + std::to_string(more) + ") ";
+          }
+          if (x.GetCount() == 0 || !ChannelSourceUnchanged(app, xc, yc, info))
+            ASSERT_TRUE(Load(m.selection, m.filter));
+          ASSERT_EQ(Wrong(Points(lastOnly), m.filter), "") << "after " << steps;
+          ASSERT_EQ(WrongAgainstAFreshRead(m.selection, m.filter), "") << "after " << steps;
+        }
+      }
     }
   }
 }

@@ -1,12 +1,14 @@
 // A graph view of a file with pictures that the host grows channel by channel: a new segment's X
-// comes before its Y, a segment without third values follows one with them, the file ends with X
-// ahead. In both read modes, with and without a filter, at every step the window painted afresh,
-// the view's metafile and a graph made afresh show alike the points the file holds for X and Y
-// together and no other square (no zero, no X of one segment with the Y of another); the
-// last-segment mode shows the last segment's, none while it has none yet. Each point of the
-// window's curve carries the third value the file holds for it, or none.
+// comes before its Y, a segment without third values follows one with them, third values of a
+// segment come after the next segment began, the file ends with X ahead. In both read modes, with
+// and without a filter, at every step the window painted afresh, the view's metafile and a graph
+// made afresh show alike the points the file holds for X and Y together and no other square (no
+// zero, no X of one segment with the Y of another); the last-segment mode shows the last
+// segment's, none while it has none yet. Each point of the window's curve carries the third value
+// the file holds for it, or none, and the view's arrays hold what a graph made afresh reads.
 #include "GraphSquaresView.h"
 
+#include "ChannelLoading.h"
 #include "GrafikDaten.h"
 #include "TemporaryViews.h"
 
@@ -33,8 +35,10 @@ class GrowingGraph {
  public:
   static constexpr DWORD kTwoPeriods = 2 * kPeriod + 1000;  // and room for a busy machine
 
-  // A file of one segment of `points` points in all three channels and a view of it.
-  bool open(const std::string& name, const k_ZoGraphBeschFlop& d, int points) {
+  // A file of one segment of `points` points, the first `thirds` of them (all when -1) with third
+  // values, and a view of it.
+  bool open(const std::string& name, const k_ZoGraphBeschFlop& d, int points, int thirds = -1) {
+    if (thirds < 0) thirds = points;
     layout = d;
     lastOnly = layout.m_Curves(0).m_nSegment == 2;
     thinned = layout.m_Curves(0).m_FileDefs[0].m_Filter.IsActive();
@@ -42,9 +46,9 @@ class GrowingGraph {
     for (int i = 0; i < points; ++i) {
       times.values.push_back(timeOf(i));
       stresses.values.push_back(stressOf(i));
-      third.values.push_back(thirdOf(i));
+      if (i < thirds) third.values.push_back(thirdOf(i));
     }
-    segments = {{0, points, points, points}};
+    segments = {{0, points, points, thirds}};
     // The picture channel beside them makes the graph read the third channel.
     if (!graph.openSegments(name, {{times, stresses, {65, {}}, third}}, layout) ||
         !VisSetResolution(graph.view, kPeriod))
@@ -61,9 +65,11 @@ class GrowingGraph {
     ASSERT_GE(norax().AddSegment(graph.app, 0), 0);
   }
   // More values of the last segment's channels, as a host's acquisition writes them.
-  void grow(int xs, int ys, int thirds) {
-    Segment& g = segments.back();
-    const long s = long(segments.size()) - 1;
+  void grow(int xs, int ys, int thirds) { growSegment(segments.size() - 1, xs, ys, thirds); }
+  // The same for any segment: third values of one before the last come after the next began.
+  void growSegment(size_t segment, int xs, int ys, int thirds) {
+    Segment& g = segments[segment];
+    const long s = long(segment);
     auto put = [&](uint16_t channel, float (*value)(int), int& count, int more) {
       for (int i = 0; i < more; ++i, ++count) {
         const float v = value(g.base + count);
@@ -99,6 +105,7 @@ class GrowingGraph {
       testing_raster::WritePpm(testing_raster::FromWindow(page), picture);
       ADD_FAILURE() << when << ": the window" << inWindow << "; it is in " << picture;
     }
+    EXPECT_EQ(wrongArrays(), "") << when << ", the view's arrays";
     EXPECT_EQ(wrong(graph.enhancedPicture(800, 600), shown), "") << when << ", the metafile";
     k_ZoGraphBeschFlop again = layout;
     HENHMETAFILE made = VisGetEnhMetaFileFromNewGraphic(&graph.app, 1, &again);
@@ -176,6 +183,44 @@ class GrowingGraph {
     return s;
   }
 
+  // What is wrong with the view's value arrays of the curve against those a graph made afresh
+  // reads from the file now; empty when nothing.
+  std::string wrongArrays() {
+    k_Curve& curve = layout.m_Curves(0);
+    auto channel = [](const ZoChannelId& id) {
+      return t_CurveChannel{id.m_nQuantity, id.m_nSubQuantity, id.m_nQualifier,
+                            int32_t(id.m_nClass), uint16_t(id.m_nIndex)};
+    };
+    ZoFilter filter = curve.m_FileDefs[0].m_Filter;
+    t_SegInfo fresh;
+    Mem<double> freshX, freshY, freshZ;
+    if (!LoadChannelData(graph.app, channel(curve.m_XChannel), freshX, true,
+                         channel(curve.m_YChannel), freshY, true, curve.m_nSegment, fresh, &filter,
+                         &curve.m_FileDefs[0].m_Range, freshZ))
+      return " no fresh read";
+    auto values = [](const Mem<double>& m) {
+      std::vector<double> v(m.Data(), m.Data() + m.GetCount());
+      for (double& d : v)
+        if (std::isnan(d)) d = -1;
+      return v;
+    };
+    std::string s;
+    graph.with([&](k_VisGraph2D& v, k_GraphWin2D&) {
+      if (!v.m_pXData || !v.m_pYData || !v.m_pZData) {
+        s = " no arrays";
+        return;
+      }
+      if (values(v.m_pXData[0]) != values(freshX))
+        s += " X " + ::testing::PrintToString(values(v.m_pXData[0])) + ";";
+      if (values(v.m_pYData[0]) != values(freshY))
+        s += " Y " + ::testing::PrintToString(values(v.m_pYData[0])) + ";";
+      if (values(v.m_pZData[0]) != values(freshZ))
+        s += " third values " + ::testing::PrintToString(values(v.m_pZData[0])) + ", made afresh " +
+             ::testing::PrintToString(values(freshZ)) + ";";
+    });
+    return s;
+  }
+
   k_ZoGraphBeschFlop layout;
   bool lastOnly = false, thinned = false;
   std::vector<Segment> segments;
@@ -230,6 +275,35 @@ TEST_P(GraphFollowsSegments, XAheadOfYShowsOnlyThePointsBothHold) {
   }
   Sleep(2 * kPeriod);  // nothing more comes
   file.expectShown("two refresh periods on", name);
+}
+
+// Third values that come for segment 0 after segment 1 began: none at first, then some, then all,
+// and then for a short segment 1 after segment 2 began.
+TEST_P(GraphFollowsSegments, LateThirdValuesOfAnEarlierSegmentAreShown) {
+  const std::string name = "late thirds " + caseName({GetParam(), 0});
+  GrowingGraph file;
+  ASSERT_TRUE(file.open(name, layoutOf(GetParam()), 12, 0));
+  file.newSegment();
+  file.grow(4, 4, 4);
+  file.expectShown("12 points without third values, a segment with all three", name);
+  struct Step {
+    const char* what;
+    bool newSegment;
+    size_t segment;
+    int xs, ys, thirds;
+  } steps[] = {
+      {"5 of segment 0's third values", false, 0, 0, 0, 5},
+      {"the other 7", false, 0, 0, 0, 7},
+      {"segment 1 goes on without third values", false, 1, 3, 3, 0},
+      {"a new segment", true, 2, 2, 2, 2},
+      {"1 of segment 1's", false, 1, 0, 0, 1},
+      {"the others", false, 1, 0, 0, 2},
+  };
+  for (const Step& step : steps) {
+    if (step.newSegment) file.newSegment();
+    file.growSegment(step.segment, step.xs, step.ys, step.thirds);
+    file.expectShown(step.what, name);
+  }
 }
 
 // Random growth of the last segment and new segments: X ahead of Y and Y of X, the third channel
