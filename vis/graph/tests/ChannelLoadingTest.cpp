@@ -331,6 +331,16 @@ class GrowingFile : public Slot {
     segments.push_back({base});
   }
   void Grow(int xs, int ys, int thirds) { GrowSegment(segments.size() - 1, xs, ys, thirds); }
+  // A new, empty file (with a third channel when asked) and a slot that has read nothing.
+  void NewFile(bool third) {
+    Norax(0)->CloseMeasApp(app);
+    SetUp();
+    segments.clear();
+    zh = 0;
+    if (third) AddThirdChannel();
+    info = t_SegInfo();
+    x.Free(), y.Free(), z.Free();
+  }
   // More values of segment s, also of one before the last (whose third values only catch up with
   // its X and Y: the next segment's points follow them).
   void GrowSegment(size_t s, int xs, int ys, int thirds) {
@@ -431,13 +441,7 @@ TEST_F(GrowingFile, XOfANewSegmentAheadOfItsYShowsOnlyThePointsBothHold) {
                {"all segments, pictures, Log 5", 1, &thinned, true}};
   for (const Mode& m : modes) {
     SCOPED_TRACE(m.name);
-    Norax(0)->CloseMeasApp(app);
-    SetUp();
-    segments.clear();
-    zh = 0;
-    if (m.pictures) AddThirdChannel();
-    info = t_SegInfo();
-    x.Free(), y.Free(), z.Free();
+    NewFile(m.pictures);
     const bool lastOnly = m.selection == 2;
     NewSegment();
     Grow(10, 10, m.pictures ? 10 : 0);
@@ -479,12 +483,7 @@ TEST_F(GrowingFile, APointWithoutAThirdValueInTheFileHasNone) {
   ASSERT_TRUE(Load(2));
   EXPECT_EQ(Wrong(Points(true), nullptr), "") << "last segment";
 
-  Norax(0)->CloseMeasApp(app);
-  SetUp();
-  AddThirdChannel();
-  segments.clear();
-  info = t_SegInfo();
-  x.Free(), y.Free(), z.Free();
+  NewFile(true);
   ZoFilter thinned;
   thinned.SetMode(ZoFilterLog, 5, 1);
   NewSegment();
@@ -544,12 +543,7 @@ TEST_F(GrowingFile, LateThirdValuesOfAnEarlierSegmentAreShownAtTheNextRead) {
   for (const ReadMode& m : ReadModes(thinned)) {
     for (const auto& sequence : sequences) {
       SCOPED_TRACE(std::string(m.name) + ", " + sequence.name);
-      Norax(0)->CloseMeasApp(app);
-      SetUp();
-      AddThirdChannel();
-      segments.clear();
-      info = t_SegInfo();
-      x.Free(), y.Free(), z.Free();
+      NewFile(true);
       const bool lastOnly = m.selection == 2;
       for (const Step& step : sequence.steps) {
         SCOPED_TRACE(step.what);
@@ -602,14 +596,9 @@ TEST_F(GrowingFile, ARefreshReadsOnlyWhatChanged) {
     EXPECT_TRUE(x[3] == kMark && x[14] == kMark && y[20] == kMark)
         << "read again: " << x[3] << ", " << x[14] << ", " << y[20];
   }
-  Norax(0)->CloseMeasApp(app);
-  SetUp();
-  segments.clear();
-  info = t_SegInfo();
-  x.Free(), y.Free(), z.Free();
+  NewFile(true);
   {
     SCOPED_TRACE("last segment");
-    AddThirdChannel();
     NewSegment();
     Grow(3, 3, 3);
     NewSegment();
@@ -647,12 +636,7 @@ TEST_F(GrowingFile, RandomGrowthIsShownPointByPoint) {
       for (unsigned seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE(std::string(m.name) + ", seed " + std::to_string(seed) +
                      (earlier ? ", earlier segments' third values late" : ""));
-        Norax(0)->CloseMeasApp(app);
-        SetUp();
-        AddThirdChannel();
-        segments.clear();
-        info = t_SegInfo();
-        x.Free(), y.Free(), z.Free();
+        NewFile(true);
         std::mt19937 random(seed);
         auto upTo = [&](int n) { return int(random() % unsigned(n + 1)); };
         const bool lastOnly = m.selection == 2;
