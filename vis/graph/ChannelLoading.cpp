@@ -199,11 +199,10 @@ t_ThirdGap* GapOf(t_SegInfo& info, long segment) {
   return nullptr;
 }
 
-void DropClosedGaps(t_SegInfo& info) {
+template <class Drop>
+void DropGaps(t_SegInfo& info, Drop drop) {
   auto& gaps = info.m_ThirdGaps;
-  gaps.erase(std::remove_if(gaps.begin(), gaps.end(),
-                            [](const t_ThirdGap& g) { return g.m_nHeld >= g.m_nPoints; }),
-             gaps.end());
+  gaps.erase(std::remove_if(gaps.begin(), gaps.end(), drop), gaps.end());
 }
 
 }  // namespace
@@ -265,10 +264,7 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
   };
 
   // Gaps of segments that are gone (the file holds fewer now) hold nothing that can come.
-  auto& gaps = info.m_ThirdGaps;
-  gaps.erase(std::remove_if(gaps.begin(), gaps.end(),
-                            [&](const t_ThirdGap& g) { return g.m_nSegment >= segments; }),
-             gaps.end());
+  DropGaps(info, [&](const t_ThirdGap& g) { return g.m_nSegment >= segments; });
 
   if (segmentSelection == 2) {
     if (segments > 0) {
@@ -299,7 +295,7 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
   } else {
     // The points of earlier segments that wait for third values: only these are read of them.
     if (zHandle)
-      for (t_ThirdGap& gap : gaps)
+      for (t_ThirdGap& gap : info.m_ThirdGaps)
         if (gap.m_nSegment < info.m_nLastSegment) reader.ReadThird(gap);
     int32_t start = info.m_nArrayValues;
     int32_t count = 0;
@@ -313,12 +309,9 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
         if (info.m_nLastSegment == s)
           start -= info.m_nSegmentValues;  // the segment shrank: read it again from its start
         // Read from its start: the gap of a segment read again goes with its old points.
-        gaps.erase(std::remove_if(gaps.begin(), gaps.end(),
-                                  [&](const t_ThirdGap& g) { return g.m_nSegment == s; }),
-                   gaps.end());
+        DropGaps(info, [&](const t_ThirdGap& g) { return g.m_nSegment == s; });
         info.m_nSegmentValues = 0;
       }
-      DropClosedGaps(info);
       count = readSegment(s, info.m_nSegmentValues, start);
       start += count;
       work.SetStart(0, 0);
@@ -331,7 +324,8 @@ bool LoadChannelData(uint16_t app, const t_CurveChannel& xc, Mem<double>& x, boo
 
   if (lastSegmentValues < 0 && segments > 0)
     lastSegmentValues = SegmentValues(norax, app, xHandle, yHandle, segments - 1);
-  DropClosedGaps(info);
+  // Gaps whose points all have their third values now are closed.
+  DropGaps(info, [](const t_ThirdGap& g) { return g.m_nHeld >= g.m_nPoints; });
   info.m_bRead = true;
   info.m_nChanges = changes;
   info.m_nEdits = edits;

@@ -45,6 +45,43 @@ struct CallEnd {
   int64_t began = 0, ended = 0;
 };
 
+// A host call on a thread of its own. Made once the call has ended or waits
+// for one of the driver's locks, so that what the test does next comes while
+// the call is under way.
+class CallInFlight {
+ public:
+  explicit CallInFlight(std::function<bool()> call) {
+    m_thread = std::thread([this, call] {
+      WatchLockWaits(m_blocked);
+      m_end.began = Now100ns();
+      m_end.result = call();
+      m_end.ended = Now100ns();
+      WatchLockWaits(nullptr);
+      SetEvent(m_done);
+    });
+    HANDLE either[] = {m_blocked, m_done};
+    WaitForMultipleObjects(2, either, FALSE, 10000);
+  }
+  ~CallInFlight() {
+    Join();
+    CloseHandle(m_blocked);
+    CloseHandle(m_done);
+  }
+  CallInFlight(const CallInFlight&) = delete;
+  CallInFlight& operator=(const CallInFlight&) = delete;
+  // Waits for the call's end.
+  const CallEnd& Join() {
+    if (m_thread.joinable()) m_thread.join();
+    return m_end;
+  }
+
+ private:
+  HANDLE m_blocked = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE m_done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  CallEnd m_end;
+  std::thread m_thread;
+};
+
 class OscillationRace : public SimulatedRheometer {
  protected:
   void StartInstrument(int baud) {
@@ -67,27 +104,6 @@ class OscillationRace : public SimulatedRheometer {
     ASSERT_TRUE(lib->StopOscillation(device, 0));
   }
 
-  // Runs `call` on a thread of its own; returns once it has ended or waits
-  // for one of the driver's locks, so that what the test does next comes
-  // while the call is under way.
-  std::thread Begin(std::function<bool()> call, CallEnd* end) {
-    HANDLE blocked = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    std::thread t([=] {
-      WatchLockWaits(blocked);
-      end->began = Now100ns();
-      end->result = call();
-      end->ended = Now100ns();
-      WatchLockWaits(nullptr);
-      SetEvent(done);
-    });
-    HANDLE either[] = {blocked, done};
-    WaitForMultipleObjects(2, either, FALSE, 10000);
-    CloseHandle(blocked);
-    CloseHandle(done);
-    return t;
-  }
-
   // Waits until the poll has run `count` more times: a poll under way when
   // the wait began has ended.
   void WaitForPolls(long count) {
@@ -106,23 +122,26 @@ class OscillationRace : public SimulatedRheometer {
 };
 
 // A moment of the poll's amplitude restart: the command held at the
-// instrument while the call is made (after the restart's "W OH" but for the
-// first), or the run-out pause once the driver has recorded the stop.
+// instrument while the call is made, the first of them after the restart's
+// "W OH" (but for "W OH" itself); or the run-out pause, once the held stop
+// has been let through and the driver has recorded it.
 struct Stage {
   const char* name;
-  const char* held;  // null: the run-out pause
-  int skip;          // so many of the held command pass first
+  const char* held;
+  int skip;           // so many of the held command pass first
+  const char* after;  // the held command counts after this one
+  bool pause;
 };
 
 const Stage kStages[] = {
-    {"\"W OH\" at the instrument", "W OH", 0},
-    {"the wait for the oscillation's end", "R OS", 0},
-    {"the restart's \"W MS\" at the instrument", "W MS", 0},
-    {"the run-out pause", nullptr, 0},
-    {"\"W CS\" of the new set-up at the instrument", "W CS", 0},
-    {"the upload", "W OT", kUploadSteps / 2},
-    {"the last step of the upload, right before \"W OS\"", "W OT", kUploadSteps},
-    {"\"W OS\" at the instrument", "W OS", 0},
+    {"\"W OH\" at the instrument", "W OH", 0, "", false},
+    {"the wait for the oscillation's end", "R OS", 0, "W OH", false},
+    {"the restart's \"W MS\" at the instrument", "W MS", 0, "W OH", false},
+    {"the run-out pause", "W MS", 0, "W OH", true},
+    {"\"W CS\" of the new set-up at the instrument", "W CS", 0, "W OH", false},
+    {"the upload", "W OT", kUploadSteps / 2, "W OH", false},
+    {"the last step of the upload, right before \"W OS\"", "W OT", kUploadSteps, "W OH", false},
+    {"\"W OS\" at the instrument", "W OS", 0, "W OH", false},
 };
 
 enum class Call { Stop, Speed, Torque, StopOscillation };
@@ -165,34 +184,30 @@ TEST_F(OscillationRace, ACallDuringTheAmplitudeRestartTakesEffect) {
       ASSERT_TRUE(lib->SetOscCDFrequency(device, kFrequency, 1, 0,
                                          static_cast<float>(2 * kStrainAtMilliNm), 0.002f, 1e-3f));
       ASSERT_TRUE(lib->StartOscillation(device));
-      const bool first = std::string(stage.held ? stage.held : "") == "W OH";
-      sim->GateNext(stage.held ? stage.held : "W MS", stage.skip, first ? "" : "W OH");
+      sim->GateNext(stage.held, stage.skip, stage.after);
       ASSERT_TRUE(sim->WaitAtGate(10000)) << "no amplitude restart";
-      if (!stage.held) {
+      if (stage.pause) {
         sim->OpenGate();
         const DWORD start = GetTickCount();
         while ((lib->GetState(device) & kModeMask) != 0 && GetTickCount() - start < 5000) Sleep(0);
         ASSERT_EQ(lib->GetState(device) & kModeMask, 0u) << "the stop recorded";
       }
 
-      CallEnd end;
-      std::thread t = Begin(
-          [&] {
-            switch (c.call) {
-              case Call::Stop:
-                return lib->MotorStop(device) != 0;
-              case Call::Speed:
-                return lib->SetOmega(device, speed) != 0;
-              case Call::Torque:
-                return lib->SetTorque(device, torque) != 0;
-              case Call::StopOscillation:
-                return lib->StopOscillation(device, 0) != 0;
-            }
-            return false;
-          },
-          &end);
-      if (stage.held) sim->OpenGate();
-      t.join();
+      CallInFlight call([&] {
+        switch (c.call) {
+          case Call::Stop:
+            return lib->MotorStop(device) != 0;
+          case Call::Speed:
+            return lib->SetOmega(device, speed) != 0;
+          case Call::Torque:
+            return lib->SetTorque(device, torque) != 0;
+          case Call::StopOscillation:
+            return lib->StopOscillation(device, 0) != 0;
+        }
+        return false;
+      });
+      if (!stage.pause) sim->OpenGate();
+      const CallEnd& end = call.Join();
       WaitForPolls(3);
 
       EXPECT_TRUE(end.result) << "the call";

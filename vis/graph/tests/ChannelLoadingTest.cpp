@@ -568,6 +568,23 @@ TEST_F(GrowingFile, LateThirdValuesOfAnEarlierSegmentAreShownAtTheNextRead) {
 // behind, then more points, then the third values.
 TEST_F(GrowingFile, ARefreshReadsOnlyWhatChanged) {
   constexpr double kMark = -7;
+  struct Mark {
+    const char* name;
+    Mem<double>* values;
+    int at;
+  };
+  auto put = [](const std::vector<Mark>& marks) {
+    for (const Mark& m : marks) (*m.values)[m.at] = kMark;
+  };
+  // The marks a read replaced ("x[3] = 3 ..."), empty when all stay.
+  auto replaced = [](const std::vector<Mark>& marks) {
+    std::string text;
+    for (const Mark& m : marks)
+      if ((*m.values)[m.at] != kMark)
+        text += std::string(m.name) + "[" + std::to_string(m.at) +
+                "] = " + std::to_string((*m.values)[m.at]) + " ";
+    return text;
+  };
   {
     SCOPED_TRACE("all segments");
     AddThirdChannel();
@@ -576,15 +593,15 @@ TEST_F(GrowingFile, ARefreshReadsOnlyWhatChanged) {
     NewSegment();
     Grow(20, 20, 20);
     ASSERT_TRUE(Load(1));
-    x[3] = x[14] = y[20] = z[14] = kMark;
+    const std::vector<Mark> marks = {{"x", &x, 3}, {"x", &x, 14}, {"y", &y, 20}, {"z", &z, 14}};
+    put(marks);
     Grow(100, 100, 100);
     ASSERT_FALSE(ChannelSourceUnchanged(app, xc, yc, info));
     ASSERT_TRUE(Load(1));
     EXPECT_EQ(x.GetCount(), 132);
     EXPECT_EQ(x[131], 131);
     EXPECT_EQ(z[131], 2131);
-    EXPECT_TRUE(x[3] == kMark && x[14] == kMark && y[20] == kMark && z[14] == kMark)
-        << "read again: " << x[3] << ", " << x[14] << ", " << y[20] << ", " << z[14];
+    EXPECT_EQ(replaced(marks), "") << "read again";
     GrowSegment(0, 0, 0, 7);
     ASSERT_FALSE(ChannelSourceUnchanged(app, xc, yc, info));
     ASSERT_TRUE(Load(1));
@@ -593,8 +610,7 @@ TEST_F(GrowingFile, ARefreshReadsOnlyWhatChanged) {
       for (int p = 0; p < 132; ++p) v.push_back(p == 14 ? kMark : 2000 + p);
       return v;
     }());
-    EXPECT_TRUE(x[3] == kMark && x[14] == kMark && y[20] == kMark)
-        << "read again: " << x[3] << ", " << x[14] << ", " << y[20];
+    EXPECT_EQ(replaced(marks), "") << "read again";
   }
   NewFile(true);
   {
@@ -604,22 +620,21 @@ TEST_F(GrowingFile, ARefreshReadsOnlyWhatChanged) {
     NewSegment();
     Grow(20, 20, 10);
     ASSERT_TRUE(Load(2));
-    x[2] = x[15] = y[15] = z[2] = kMark;
+    const std::vector<Mark> marks = {{"x", &x, 2}, {"x", &x, 15}, {"y", &y, 15}, {"z", &z, 2}};
+    put(marks);
     Grow(100, 100, 0);
     ASSERT_FALSE(ChannelSourceUnchanged(app, xc, yc, info));
     ASSERT_TRUE(Load(2));
     EXPECT_EQ(x.GetCount(), 120);
     EXPECT_EQ(x[119], 122);
     EXPECT_EQ(z.GetCount(), 10);
-    EXPECT_TRUE(x[2] == kMark && x[15] == kMark && y[15] == kMark && z[2] == kMark)
-        << "read again: " << x[2] << ", " << x[15] << ", " << y[15] << ", " << z[2];
+    EXPECT_EQ(replaced(marks), "") << "read again";
     Grow(0, 0, 110);
     ASSERT_FALSE(ChannelSourceUnchanged(app, xc, yc, info));
     ASSERT_TRUE(Load(2));
     EXPECT_EQ(z.GetCount(), 120);
     EXPECT_EQ(z[119], 2122);
-    EXPECT_TRUE(x[2] == kMark && x[15] == kMark && y[15] == kMark && z[2] == kMark)
-        << "read again: " << x[2] << ", " << x[15] << ", " << y[15] << ", " << z[2];
+    EXPECT_EQ(replaced(marks), "") << "read again";
   }
 }
 
