@@ -66,7 +66,7 @@ void DevMeas::ReadSettings() {
   m_oscSet.newData = false;
   m_blocksToAverage = 1;
   m_currentWaveCount = 0;
-  m_currentWave.Clear();
+  m_currentWave.Replace({});
   m_torqueAmplitudes[0] = m_torqueAmplitudes[1] = 0.0f;
   m_frequencies[0] = m_frequencies[1] = 0.0f;
   m_previousStrain = m_amplitudeTarget = m_amplitudeTolerance = 0.0f;

@@ -11,7 +11,7 @@
 
 #include "DataSet.h"
 #include "DevBase.h"
-#include "ExcitationWave.h"
+#include "HeldCopy.h"
 #include "JobLayer.h"
 #include "SensorRecord.h"
 

@@ -172,6 +172,7 @@ bool DevMv::Exit() {
   // Once communication has failed the transaction engine neither sends nor
   // reports: the stop that was not sent is reported here.
   if (failedBefore) ReportError(code::kNotSent, "W MS", "", "Exit");
+  ModeStep step(*this);
   m_state &= ~(state::kInitialised | 0xFFu);
   return false;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CommLock.h"
 #include "DevMeas.h"
 #include "DevMvSeams.h"
 
@@ -156,6 +157,47 @@ class DevMv : public DevMeas {
     const uint32_t calls = m_stopCalls;
     return calls != mark || calls != m_stopsEnded;
   }
+  // A stop of the host's for its length: counted as begun (its number) and,
+  // at its end, as ended (see StopAskedSince).
+  class HostStopCall {
+   public:
+    explicit HostStopCall(DevMv& device) : m_device(device), m_number(++device.m_stopCalls) {}
+    ~HostStopCall() { ++m_device.m_stopsEnded; }
+    HostStopCall(const HostStopCall&) = delete;
+    HostStopCall& operator=(const HostStopCall&) = delete;
+    // The poll's amplitude restart gave way to a stop since this one began.
+    bool RestartGaveWay() const { return m_device.m_restartYieldedTo - m_number < 0x80000000u; }
+
+   private:
+    DevMv& m_device;
+    const uint32_t m_number;
+  };
+  // "W OS" and its record; `newOscillation` for the host's start, which
+  // begins an oscillation of its own (see StartOscillation), not for the
+  // poll's amplitude restart, which goes on with the same one.
+  bool SendOscStart(bool newOscillation);
+  // Leaves nothing of an earlier oscillation to the next: its blocks, the
+  // block under way, its amplitude tries and the pause after its last
+  // amplitude change (caller holds TvlCommunicLocal).
+  void ForgetOscillationBlocks();
+  // One step that may change the mode or the torque set value: TvlCommunic
+  // is held for its length, and what it leaves is published for the readers
+  // that answer from what the driver holds without waiting for the line
+  // (GetTorque in controlled stress, GetOmega with no mode).
+  class ModeStep {
+   public:
+    explicit ModeStep(DevMv& device);
+    ~ModeStep();
+    ModeStep(const ModeStep&) = delete;
+    ModeStep& operator=(const ModeStep&) = delete;
+
+   private:
+    DevMv& m_device;
+    CommLock m_comm;
+  };
+  // The mode and torque set value in force: the driver's own record for a
+  // thread that holds TvlCommunic, else what the last step published.
+  rheo::HeldMode ModeInForce() const;
   // Evaluation shared by the models: moduli from one block into the working set.
   bool EvaluateBlock(float torqueAmplitude, float angleAmplitude, float phase,
                      float phaseCorrectionDegrees);
@@ -193,9 +235,14 @@ class DevMv : public DevMeas {
   // main temperature, PT100 temperature, third temperature.
   float m_blocks[7][rheo::kMaxBlocks] = {};
   DWORD m_lastAmplitudeChange = 0;
-  // The host's stops: begun and ended.
+  // The poll waits for the oscillation restarted at m_lastAmplitudeChange.
+  bool m_amplitudeSettling = false;
+  // The host's stops: begun and ended; and how many had begun when the poll's
+  // amplitude restart last gave way to one.
   std::atomic<uint32_t> m_stopCalls{0};
   std::atomic<uint32_t> m_stopsEnded{0};
+  std::atomic<uint32_t> m_restartYieldedTo{0};
+  rheo::HeldCopy<rheo::HeldMode> m_heldMode;
   char m_analogChannel[80] = {};
   float m_lastSpeed = 0.0f;
   float m_lastTorque = 0.0f;

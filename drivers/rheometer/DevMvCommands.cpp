@@ -44,7 +44,7 @@ bool DevMv::SetTorque(float torque, uint8_t resetFlag) {
   const char direction = corrected >= 0.0f ? 'R' : 'L';
   bool result = false;
   {
-    CommLock comm(m_commMutex);
+    ModeStep step(*this);
     char reply[kReply];
     if (!(m_state & rstate::kControlledStress)) {
       // Back in controlled stress the angle is read again: readings from
@@ -107,7 +107,7 @@ bool DevMv::SetOmega(float speed, uint8_t resetFlag) {
   // step under TvlCommunic: a torque or a stop set on another thread comes
   // before or after all of it, never between the switch and the speed (the
   // instrument in controlled stress would take the speed as nothing).
-  CommLock comm(m_commMutex);
+  ModeStep step(*this);
   char reply[kReply];
   if (!(m_state & rstate::kControlledRate)) {
     if (Command("W MS", reply, sizeof reply, "SetOmega->MotorStop")) RecordMotorStop();
@@ -125,24 +125,25 @@ bool DevMv::SetOmega(float speed, uint8_t resetFlag) {
   return true;
 }
 
-// The mode is looked at in the hold that reads: a switch on another thread
-// (its mode, set values and record one step under TvlCommunic) is all before
-// or all after it, so the torque is never a set value of a mode the driver
-// has just left.
+// In controlled stress the torque is the set value the driver holds: it is
+// answered at once from the mode and set value that the last step left (see
+// ModeStep), also while the poll reads a block back or a set-up uploads its
+// wave. A switch on another thread is all before or all after that answer, so
+// the torque is never a set value of a mode the driver has just left; outside
+// controlled stress the mode is looked at again in the hold that reads.
 bool DevMv::GetTorque(float* torque, uint8_t filter) {
-  auto setInStress = [&] {
-    if (!(m_state & rstate::kControlledStress)) return false;
-    if (torque) *torque = m_torqueSetPoint;
+  const rheo::HeldMode held = ModeInForce();
+  if (held.mode & rstate::kControlledStress) {
+    if (torque) *torque = held.torqueSetPoint;
     return true;
-  };
-  {
-    CommLock comm(m_commMutex);
-    if (setInStress()) return true;
   }
   // Channel selection and reading stay together under TvlCommunicLocal.
   MutexHold local(m_localMutex);
   CommLock comm(m_commMutex);
-  if (setInStress()) return true;
+  if (m_state & rstate::kControlledStress) {
+    if (torque) *torque = m_torqueSetPoint;
+    return true;
+  }
   float value = kMissing;
   const bool ok = SetAnalogChannel("MM") && GetAnalogChannel(&value, nullptr);
   if (ok) {
@@ -160,8 +161,14 @@ bool DevMv::GetTorque(float* torque, uint8_t filter) {
   return ok;
 }
 
+// With no mode the speed is 0 and nothing is read: answered at once, as the
+// torque in controlled stress is.
 bool DevMv::GetOmega(float* speed, uint8_t filter) {
   float value = 0.0f;
+  if ((ModeInForce().mode & rstate::kControlMask) == 0) {
+    if (speed) *speed = 0.0f;
+    return true;
+  }
   CommLock comm(m_commMutex);  // the mode and the reading in one hold
   if ((m_state & rstate::kControlMask) == 0) {
     if (speed) *speed = 0.0f;
@@ -429,12 +436,24 @@ void DevMv::RecordMotorStop() {
   m_state &= ~0xFFu;
 }
 
+DevMv::ModeStep::ModeStep(DevMv& device) : m_device(device), m_comm(device.m_commMutex) {}
+
+// Published before TvlCommunic is let go: the steps publish in their order.
+DevMv::ModeStep::~ModeStep() {
+  m_device.m_heldMode.Replace({m_device.m_state & rstate::kControlMask, m_device.m_torqueSetPoint});
+}
+
+rheo::HeldMode DevMv::ModeInForce() const {
+  if (CommLock::Held()) return {m_state & rstate::kControlMask, m_torqueSetPoint};
+  return m_heldMode.Copy();
+}
+
 // The stop and its record are one step under TvlCommunic; the motor's run-out
 // is waited for after it, so that a set call racing the stop waits no longer
 // than for one transaction.
 bool DevMv::MotorStopCore(uint32_t onlyWith) {
   {
-    CommLock comm(m_commMutex);
+    ModeStep step(*this);
     if (onlyWith && !(m_state & onlyWith)) return true;
     char reply[kReply];
     if (!Command("W MS", reply, sizeof reply, "MotorStop")) return false;
@@ -452,12 +471,7 @@ bool DevMv::MotorStopCore(uint32_t onlyWith) {
 // oscillation meanwhile gives way to it (see Poll), so that once the stop has
 // returned true nothing of the poll's starts the motor again.
 bool DevMv::MotorStop() {
-  ++m_stopCalls;
-  bool result;
-  {
-    MutexHold local(m_localMutex);
-    result = MotorStopCore(0xFFu);
-  }
-  ++m_stopsEnded;
-  return result;
+  HostStopCall call(*this);
+  MutexHold local(m_localMutex);
+  return MotorStopCore(0xFFu);
 }

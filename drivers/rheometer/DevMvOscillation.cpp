@@ -175,7 +175,7 @@ bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode,
     // comes before or after the whole of it. TvlCommunicLocal keeps the poll
     // from reading a block against a wave that is being replaced.
     MutexHold local(m_localMutex);
-    CommLock comm(m_commMutex);
+    ModeStep step(*this);
     ReplaceStateBits(rstate::kTorqueAtLower | rstate::kTorqueAtUpper, limitBit);
     m_torqueAmplitudes[1] = amplitude;
     char reply[kReply];
@@ -203,16 +203,33 @@ bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode,
   return ok;
 }
 
-bool DevMv::StartOscillation() {
+// The host's start begins an oscillation of its own: a data set averages only
+// its blocks, and its amplitude control counts only its tries.
+bool DevMv::StartOscillation() { return SendOscStart(true); }
+
+bool DevMv::SendOscStart(bool newOscillation) {
   if (!IsInitialised()) return false;
   MutexHold local(m_localMutex);
-  CommLock comm(m_commMutex);
-  char reply[kReply];
-  if (!Command("W OS", reply, sizeof reply, "StartOscillation")) return false;
-  m_state |= rstate::kOscillating;
-  m_current.newData = false;
-  SetAcquisition(true);
+  {
+    CommLock comm(m_commMutex);
+    char reply[kReply];
+    if (!Command("W OS", reply, sizeof reply, "StartOscillation")) return false;
+    m_state |= rstate::kOscillating;
+    m_current.newData = false;
+    SetAcquisition(true);
+  }
+  if (newOscillation) ForgetOscillationBlocks();
   return true;
+}
+
+void DevMv::ForgetOscillationBlocks() {
+  m_state &= ~rstate::kBlockRunning;
+  m_amplitudeTries = 0;
+  m_amplitudeSettling = false;
+  MutexHold data(m_dataMutex);
+  m_blockCount = 0;
+  m_oscSet.FreeArrays();
+  m_oscSet.checkFlags = 0;
 }
 
 // The halt and the stop go only to an oscillation the driver still records,
@@ -251,8 +268,17 @@ bool DevMv::EndOscillation(uint8_t motorStopOnly) {
   return result;
 }
 
+// A stop of the host's: the poll's amplitude restart gives way to it as to
+// MotorStop (see Poll). An oscillation that the restart ended for it, before
+// this call took TvlCommunicLocal, has been stopped by it; the motor too, once
+// the stress mode of a set-up the restart abandoned is stopped.
 bool DevMv::StopOscillation(uint8_t motorStopOnly) {
-  if (!EndOscillation(motorStopOnly)) return false;
+  HostStopCall call(*this);
+  MutexHold local(m_localMutex);
+  bool stopped = EndOscillation(motorStopOnly);
+  if (!stopped && !(m_state & rstate::kOscillating) && call.RestartGaveWay())
+    stopped = MotorStopCore(rstate::kControlMask);
+  if (!stopped) return false;
   ClearRegression();
   m_state &= ~rstate::kOscillating;
   return true;

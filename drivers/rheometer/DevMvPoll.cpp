@@ -159,8 +159,7 @@ void DevMv::CorrectRampInertia(uint32_t state, float* torque, float acceleration
 }
 
 void DevMv::Poll() {
-  const uint32_t S = m_state;
-  if (!(S & rstate::kOscillating)) {
+  if (!(m_state & rstate::kOscillating)) {
     // ---- rotation ----
     m_state &= ~rstate::kBlockRunning;
     m_current.phase = kMissing;
@@ -252,10 +251,14 @@ void DevMv::Poll() {
     m_oscRestart = false;
   }
   MutexHold local(m_localMutex);
-  if (!(m_state & rstate::kOscillating) || !Acquiring()) return;
+  // The oscillation as this hold finds it: the host may have stopped one and
+  // set up and started another while the poll waited for the hold.
+  const uint32_t S = m_state;
+  if (!(S & rstate::kOscillating) || !Acquiring()) return;
   uint32_t status = 0;
   if (!GetOscStatus(&status) || (status & 0x4) || !(status & 0x8)) return;
-  if (GetTickCount() - m_lastAmplitudeChange <= 2000) return;
+  if (m_amplitudeSettling && GetTickCount() - m_lastAmplitudeChange <= 2000) return;
+  m_amplitudeSettling = false;
   if (!(m_state & rstate::kBlockRunning)) {
     if (StartOscRecording(0, true)) {
       m_state |= rstate::kBlockRunning;
@@ -361,12 +364,17 @@ void DevMv::Poll() {
             // Given way to a stop: acquisition goes on as before the restart
             // (the set-up switched it off for the start to switch it on).
             if (!StopAskedSince(stopMark))
-              StartOscillation();
+              SendOscStart(false);
             else
               SetAcquisition(true);
           }
+          // The stops that this restart gave way to have stopped the
+          // oscillation (see StopOscillation).
+          if (!(m_state & rstate::kOscillating) && StopAskedSince(stopMark))
+            m_restartYieldedTo = m_stopCalls.load();
         }
         m_lastAmplitudeChange = GetTickCount();
+        m_amplitudeSettling = true;
         restart = false;
       }
       size_t used = strlen(report);

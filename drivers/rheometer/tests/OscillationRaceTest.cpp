@@ -9,12 +9,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "RheometerHost.h"
+#include "OscillationHost.h"
 
 using namespace rheotest;
 
@@ -32,94 +31,6 @@ const double kStrainAtMilliNm = 1e-3 * 1e4 / std::hypot(1000.0, 500.0);
 // period, a quarter of them uploaded after "W OT 000000".
 constexpr float kFrequency = 10.0f;
 constexpr int kUploadSteps = 33;
-
-int64_t Now100ns() {
-  FILETIME t;
-  GetSystemTimePreciseAsFileTime(&t);
-  return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
-}
-
-// What a host call left, as it ended.
-struct CallEnd {
-  bool result = false;
-  int64_t began = 0, ended = 0;
-};
-
-// A host call on a thread of its own. Made once the call has ended or waits
-// for one of the driver's locks, so that what the test does next comes while
-// the call is under way.
-class CallInFlight {
- public:
-  explicit CallInFlight(std::function<bool()> call) {
-    m_thread = std::thread([this, call] {
-      WatchLockWaits(m_blocked);
-      m_end.began = Now100ns();
-      m_end.result = call();
-      m_end.ended = Now100ns();
-      WatchLockWaits(nullptr);
-      SetEvent(m_done);
-    });
-    HANDLE either[] = {m_blocked, m_done};
-    WaitForMultipleObjects(2, either, FALSE, 10000);
-  }
-  ~CallInFlight() {
-    Join();
-    CloseHandle(m_blocked);
-    CloseHandle(m_done);
-  }
-  CallInFlight(const CallInFlight&) = delete;
-  CallInFlight& operator=(const CallInFlight&) = delete;
-  // Waits for the call's end.
-  const CallEnd& Join() {
-    if (m_thread.joinable()) m_thread.join();
-    return m_end;
-  }
-
- private:
-  HANDLE m_blocked = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  HANDLE m_done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  CallEnd m_end;
-  std::thread m_thread;
-};
-
-class OscillationRace : public SimulatedRheometer {
- protected:
-  void StartInstrument(int baud) {
-    Start("Mv61.dll", sim::DefaultConfig(sim::RheometerModel::Mv61));
-    ASSERT_TRUE(sim);
-    if (baud) sim->SetLineBaud(baud);
-    ASSERT_TRUE(OpenDevice());
-    ASSERT_TRUE(lib->Init(device, 0));
-    SendSensor(1e4f, 1.0f);
-  }
-
-  // An oscillation whose first block is in tolerance: the amplitude control
-  // starts counting its tries anew (after four it accepts any strain).
-  void SettleAmplitudeControl() {
-    ASSERT_TRUE(lib->SetOscCDFrequency(device, kFrequency, 1, 0,
-                                       static_cast<float>(kStrainAtMilliNm), 0.002f, 1e-3f));
-    ASSERT_TRUE(lib->StartOscillation(device));
-    DevGetDataRecord r;
-    ASSERT_TRUE(NextData(&r, kTorqueBit, 0x10));
-    ASSERT_TRUE(lib->StopOscillation(device, 0));
-  }
-
-  // Waits until the poll has run `count` more times: a poll under way when
-  // the wait began has ended.
-  void WaitForPolls(long count) {
-    const long then = polls;
-    const DWORD start = GetTickCount();
-    while (polls < then + count && GetTickCount() - start < 10000) Sleep(1);
-  }
-
-  // The first "W OS" that began after `at`; empty when there is none.
-  std::string StartAfter(int64_t at) {
-    for (const sim::Exchange& e : sim->Exchanges())
-      if (e.command == "W OS" && e.commandStart > at)
-        return "\"W OS\" sent " + std::to_string((e.commandStart - at) / 10000) + " ms after";
-    return "";
-  }
-};
 
 // A moment of the poll's amplitude restart: the command held at the
 // instrument while the call is made, the first of them after the restart's
@@ -152,14 +63,16 @@ struct Case {
   std::vector<int> stages;  // indices into kStages
 };
 
+class OscillationRace : public SimulatedOscillation {};
+
 }  // namespace
 
 // The poll restarts a controlled-deformation oscillation with a new torque
 // (the strain is out of tolerance). A host call made in each stage of the
 // restart takes effect: once it has returned true the instrument and the
 // driver hold what the call set, and nothing of the poll's starts the
-// oscillation again. A stop is never followed by a "W OS" once it has been
-// called.
+// oscillation again. A stop, of the motor or of the oscillation, is never
+// followed by the restart's set-up or start once it has been called.
 TEST_F(OscillationRace, ACallDuringTheAmplitudeRestartTakesEffect) {
   StartInstrument(0);
   const float speed = 0.3f, torque = 2e-5f;
@@ -167,18 +80,13 @@ TEST_F(OscillationRace, ACallDuringTheAmplitudeRestartTakesEffect) {
       {"a stop", Call::Stop, {0, 1, 2, 3, 4, 5, 6, 7}},
       {"a speed", Call::Speed, {0, 3, 5, 7}},
       {"a torque", Call::Torque, {1, 2, 4, 6}},
-      {"the oscillation's stop", Call::StopOscillation, {0, 3, 6}},
+      {"the oscillation's stop", Call::StopOscillation, {0, 1, 2, 3, 4, 5, 6, 7}},
   };
   StartPolling();
-  int restarts = 0;  // since the amplitude control counted its tries anew
   for (const Case& c : cases)
     for (int s : c.stages) {
       const Stage& stage = kStages[s];
       SCOPED_TRACE(testing::Message() << c.name << " in " << stage.name);
-      if (++restarts > 4) {
-        SettleAmplitudeControl();
-        restarts = 1;
-      }
       // Twice the strain the torque gives is asked for: the first block
       // restarts the oscillation.
       ASSERT_TRUE(lib->SetOscCDFrequency(device, kFrequency, 1, 0,
@@ -211,8 +119,16 @@ TEST_F(OscillationRace, ACallDuringTheAmplitudeRestartTakesEffect) {
       WaitForPolls(3);
 
       EXPECT_TRUE(end.result) << "the call";
-      EXPECT_EQ(StartAfter(c.call == Call::Stop ? end.began : end.ended), "")
-          << "the oscillation started again after the call";
+      // A stop wins from its call on: the restart's set-up and start that
+      // had not gone out by then never do.
+      const bool stop = c.call == Call::Stop || c.call == Call::StopOscillation;
+      if (stop) {
+        EXPECT_EQ(SentAfter(end.began, {"W CS", "W OI", "W OT", "W OS"}), "")
+            << "the restart went on after the stop was called";
+      } else {
+        EXPECT_EQ(SentAfter(end.ended, {"W OS"}), "")
+            << "the oscillation started again after the call";
+      }
       EXPECT_FALSE(sim->Oscillating()) << "the instrument oscillates";
       const uint32_t state = lib->GetState(device);
       EXPECT_EQ(state & kOscillating, 0u) << "the driver records an oscillation";
@@ -229,7 +145,7 @@ TEST_F(OscillationRace, ACallDuringTheAmplitudeRestartTakesEffect) {
       DevGetDataRecord r;
       ASSERT_TRUE(NextData(&r, kSpeedBit | kTorqueBit)) << "a rotation data set";
       EXPECT_EQ(r.state & (kModeMask | kOscillating), mode) << "the data set's state";
-      if (c.call == Call::Stop || c.call == Call::StopOscillation) {
+      if (stop) {
         EXPECT_EQ(r.speed, 0.0f);
       }
       // Whatever the call left, the next case starts from rest.

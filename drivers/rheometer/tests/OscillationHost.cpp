@@ -1,0 +1,62 @@
+#include "OscillationHost.h"
+
+namespace rheotest {
+
+int64_t Now100ns() {
+  FILETIME t;
+  GetSystemTimePreciseAsFileTime(&t);
+  return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+}
+
+CallInFlight::CallInFlight(std::function<bool()> call) {
+  m_thread = std::thread([this, call] {
+    WatchLockWaits(m_blocked);
+    m_end.began = Now100ns();
+    m_end.result = call();
+    m_end.ended = Now100ns();
+    WatchLockWaits(nullptr);
+    SetEvent(m_done);
+  });
+  HANDLE either[] = {m_blocked, m_done};
+  WaitForMultipleObjects(2, either, FALSE, 10000);
+}
+
+CallInFlight::~CallInFlight() {
+  Join();
+  CloseHandle(m_blocked);
+  CloseHandle(m_done);
+}
+
+const CallEnd& CallInFlight::Join() {
+  if (m_thread.joinable()) m_thread.join();
+  return m_end;
+}
+
+void SimulatedOscillation::StartInstrument(int baud) {
+  Start("Mv61.dll", sim::DefaultConfig(sim::RheometerModel::Mv61));
+  ASSERT_TRUE(sim);
+  if (baud) sim->SetLineBaud(baud);
+  ASSERT_TRUE(OpenDevice());
+  ASSERT_TRUE(lib->Init(device, 0));
+  SendSensor(1e4f, 1.0f);
+}
+
+void SimulatedOscillation::WaitForPolls(long count) {
+  const long then = polls;
+  const DWORD start = GetTickCount();
+  while (polls < then + count && GetTickCount() - start < 10000) Sleep(1);
+}
+
+std::string SimulatedOscillation::SentAfter(int64_t at,
+                                            std::initializer_list<const char*> prefixes) {
+  for (const sim::Exchange& e : sim->Exchanges()) {
+    if (e.commandStart <= at) continue;
+    for (const char* prefix : prefixes)
+      if (e.command.rfind(prefix, 0) == 0)
+        return "\"" + e.command + "\" sent " + std::to_string((e.commandStart - at) / 10000) +
+               " ms after";
+  }
+  return "";
+}
+
+}  // namespace rheotest
