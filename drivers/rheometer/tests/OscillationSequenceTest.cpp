@@ -266,18 +266,24 @@ TEST_F(OscillationSequence, AReadDuringASetCallAnswersTheModeInForce) {
         break;
     }
     sim->GateNext(c.held);
-    CallInFlight set([&] {
-      return c.call == SetCall::Torque ? lib->SetTorque(device, after) != 0
-                                       : lib->SetOmega(device, speed) != 0;
+    // On the wire until the gate opens: the test goes on once it is there.
+    bool setOk = false;
+    std::thread set([&] {
+      setOk = (c.call == SetCall::Torque ? lib->SetTorque(device, after)
+                                         : lib->SetOmega(device, speed)) != 0;
     });
-    ASSERT_TRUE(sim->WaitAtGate(10000));
+    if (!sim->WaitAtGate(10000)) {
+      set.join();
+      FAIL() << "the set call never reached the instrument";
+    }
     float value = -1.0f;
     CallInFlight read([&] {
       return (c.readTorque ? lib->GetTorque(device, &value) : lib->GetOmega(device, &value)) != 0;
     });
     EXPECT_EQ(read.Ended(), c.atOnce) << "answered while the call is on the wire";
     sim->OpenGate();
-    EXPECT_TRUE(set.Join().result) << "the set call";
+    set.join();
+    EXPECT_TRUE(setOk) << "the set call";
     EXPECT_TRUE(read.Join().result) << "the read";
     EXPECT_EQ(value, c.answer);
     ASSERT_TRUE(lib->MotorStop(device));
