@@ -359,19 +359,25 @@ void DevMv::Poll() {
           // started again over them.
           EndOscillation(0);
           CommLock comm(m_commMutex);
-          if ((m_state & 0xFFu) == 0 && !StopAskedSince(stopMark)) {
-            SendOscSettings(frequency, newTorque, rstate::kControlledDeformation, &stopMark);
-            // Given way to a stop: acquisition goes on as before the restart
-            // (the set-up switched it off for the start to switch it on).
-            if (!StopAskedSince(stopMark))
-              SendOscStart(false);
-            else
-              SetAcquisition(true);
+          bool gaveWay = false;
+          if ((m_state & 0xFFu) == 0) {
+            gaveWay = StopAskedSince(stopMark);
+            if (!gaveWay) {
+              SendOscSettings(frequency, newTorque, rstate::kControlledDeformation, &stopMark);
+              gaveWay = StopAskedSince(stopMark);
+              // Given way to a stop: acquisition goes on as before the
+              // restart (the set-up switched it off for the start to switch
+              // it on).
+              if (!gaveWay)
+                SendOscStart(false);
+              else
+                SetAcquisition(true);
+            }
           }
           // The stops that this restart gave way to have stopped the
-          // oscillation (see StopOscillation).
-          if (!(m_state & rstate::kOscillating) && StopAskedSince(stopMark))
-            m_restartYieldedTo = m_stopCalls.load();
+          // oscillation (see StopOscillation); not those that came after a
+          // speed or a torque set meanwhile, which ended it first.
+          if (gaveWay) m_restartYieldedTo = m_stopCalls.load();
         }
         m_lastAmplitudeChange = GetTickCount();
         m_amplitudeSettling = true;

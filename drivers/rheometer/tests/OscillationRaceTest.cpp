@@ -55,7 +55,7 @@ const Stage kStages[] = {
     {"\"W OS\" at the instrument", "W OS", 0, "W OH", false},
 };
 
-enum class Call { Stop, Speed, Torque, StopOscillation };
+enum class Call { Stop, Speed, Torque, StopOscillation, SpeedThenStopOscillation };
 
 struct Case {
   const char* name;
@@ -81,6 +81,9 @@ TEST_F(OscillationRace, ACallDuringTheAmplitudeRestartTakesEffect) {
       {"a speed", Call::Speed, {0, 3, 5, 7}},
       {"a torque", Call::Torque, {1, 2, 4, 6}},
       {"the oscillation's stop", Call::StopOscillation, {0, 1, 2, 3, 4, 5, 6, 7}},
+      // The speed has ended the oscillation: the stop finds none and leaves
+      // the rotation alone.
+      {"a speed, then the oscillation's stop", Call::SpeedThenStopOscillation, {0, 3}},
   };
   StartPolling();
   for (const Case& c : cases)
@@ -111,6 +114,8 @@ TEST_F(OscillationRace, ACallDuringTheAmplitudeRestartTakesEffect) {
             return lib->SetTorque(device, torque) != 0;
           case Call::StopOscillation:
             return lib->StopOscillation(device, 0) != 0;
+          case Call::SpeedThenStopOscillation:
+            return lib->SetOmega(device, speed) && !lib->StopOscillation(device, 0);
         }
         return false;
       });
@@ -122,6 +127,7 @@ TEST_F(OscillationRace, ACallDuringTheAmplitudeRestartTakesEffect) {
       // A stop wins from its call on: the restart's set-up and start that
       // had not gone out by then never do.
       const bool stop = c.call == Call::Stop || c.call == Call::StopOscillation;
+      const bool speedSet = c.call == Call::Speed || c.call == Call::SpeedThenStopOscillation;
       if (stop) {
         EXPECT_EQ(SentAfter(end.began, {"W CS", "W OI", "W OT", "W OS"}), "")
             << "the restart went on after the stop was called";
@@ -132,11 +138,11 @@ TEST_F(OscillationRace, ACallDuringTheAmplitudeRestartTakesEffect) {
       EXPECT_FALSE(sim->Oscillating()) << "the instrument oscillates";
       const uint32_t state = lib->GetState(device);
       EXPECT_EQ(state & kOscillating, 0u) << "the driver records an oscillation";
-      const uint32_t mode = c.call == Call::Speed ? kRate : c.call == Call::Torque ? kStress : 0;
-      const char instrumentMode = c.call == Call::Speed ? 'R' : c.call == Call::Torque ? 'S' : 0;
+      const uint32_t mode = speedSet ? kRate : c.call == Call::Torque ? kStress : 0;
+      const char instrumentMode = speedSet ? 'R' : c.call == Call::Torque ? 'S' : 0;
       EXPECT_EQ(state & kModeMask, mode) << "the driver's mode";
       EXPECT_EQ(sim->ControlMode(), instrumentMode) << "the instrument's mode";
-      if (c.call == Call::Speed) {
+      if (speedSet) {
         EXPECT_NEAR(sim->SetSpeed(), speed, 0.011);
       }
       if (c.call == Call::Torque) {
