@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 
 #include "DriverRecords.h"
 #include "SerialPort.h"
@@ -147,6 +148,15 @@ class DevBase : public ZoErrorHandler {
   int16_t DecrRefCount() { return --m_refCount; }
 
   uint32_t State() const { return m_state; }
+  // Sets the state bits that guard one running operation in one step: false
+  // (nothing changed) when any of them is set already, so of two starts at
+  // once only one goes on.
+  bool TakeStateBits(uint32_t bits) {
+    uint32_t old = m_state.load();
+    while (!(old & bits))
+      if (m_state.compare_exchange_weak(old, old | bits)) return true;
+    return false;
+  }
   DeviceDescriptor* Descriptor() const { return m_descriptor; }
   uint16_t RemoteChannel() const { return m_remoteChannel; }
   char ReceiveMode() const { return m_receiveMode; }
@@ -170,6 +180,13 @@ class DevBase : public ZoErrorHandler {
 
  protected:
   void ReadSettings(DeviceDescriptor* descriptor);
+  // A ramp run owns the running bit and its segment from BeginRamp, which
+  // takes both in one step (false: none selected, or a ramp or another run
+  // holds the bit), to EndRamp, which deselects the segment and lets go.
+  bool BeginRamp(RampSegment* segment);
+  // Runs the segment taken by BeginRamp, then ends the run.
+  bool RunRamp(const RampSegment& segment);
+  void EndRamp();
   bool SendStep(const char* command, DWORD* written);
   uint32_t ReceiveStep(char* reply, uint16_t capacity, DWORD* received, DWORD* firstByte);
   // Refuses the request (SetError name/1/0) and returns false.
@@ -216,6 +233,8 @@ class DevBase : public ZoErrorHandler {
   HANDLE m_dataMutex = nullptr;
   RampSegment m_ramps[kRampSegments] = {};
   std::atomic<uint16_t> m_selectedSegment{0};
+  // The segment table and the selection change whole: under this lock.
+  std::mutex m_rampLock;
   ConditionRecord m_conditions[10] = {};
   std::deque<uint32_t> m_errorQueue;
   CRITICAL_SECTION m_errorLock;

@@ -154,19 +154,7 @@ std::string ReceivedText(const TransactionRecord& r) {
 
 }  // namespace
 
-void AppendLog(const char* text) {
-  const std::string& path = driverlib::LogPath();
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!path.empty() && GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
-    int64_t size = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    if (size > kLogLimit) {
-      HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    }
-  }
-  Append(path, text);
-}
+void AppendLog(const char* text) { Append(driverlib::LogPath(), text); }
 
 void AppendErrorFile(const char* text) { Append(driverlib::ErrorPath(), text); }
 

@@ -10,10 +10,11 @@ class DeviceDescriptor;
 
 namespace devlog {
 
-// The log is emptied when it has grown past this size (25 MiB - 1 byte is kept).
+// A device's start of communication empties a log that has grown past this
+// size (25 MiB - 1 byte is kept). Between two starts the log only grows: what
+// it recorded since the start is kept whole for finding a fault.
 constexpr int64_t kLogLimit = 26214399;
 
-// Appends to the log, emptying it first when it is past kLogLimit.
 void AppendLog(const char* text);
 void AppendErrorFile(const char* text);
 

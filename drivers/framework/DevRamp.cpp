@@ -26,6 +26,7 @@ bool WaitBounded(Done done, DWORD limitMs) {
 }  // namespace
 
 bool DevBase::SetRampParms(const RampSegment* record, uint16_t n) {
+  std::lock_guard<std::mutex> lock(m_rampLock);
   if (!record || n == 0 || n > kRampSegments || n == m_selectedSegment) return false;
   uint32_t kind = RampClass(record->flags);
   if (kind != kRampLinear && kind != kRampLogarithmic) return false;
@@ -63,25 +64,44 @@ bool DevBase::SetRampParms(const RampSegment* record, uint16_t n) {
 
 bool DevBase::GetRampParms(RampSegment* record, uint16_t n) {
   if (!record || n == 0 || n > kRampSegments) return false;
+  std::lock_guard<std::mutex> lock(m_rampLock);
   *record = m_ramps[n - 1];
   return true;
 }
 
 bool DevBase::InitRamp(uint16_t n) {
+  std::lock_guard<std::mutex> lock(m_rampLock);
   if (n == 0 || n > kRampSegments || !m_ramps[n - 1].valid || (m_state & state::kRampRunning))
     return false;
   m_selectedSegment = n;
   return true;
 }
 
+bool DevBase::BeginRamp(RampSegment* segment) {
+  std::lock_guard<std::mutex> lock(m_rampLock);
+  const uint16_t n = m_selectedSegment;
+  if (n == 0 || !TakeStateBits(state::kRampRunning)) return false;
+  *segment = m_ramps[n - 1];
+  return true;
+}
+
+void DevBase::EndRamp() {
+  std::lock_guard<std::mutex> lock(m_rampLock);
+  m_selectedSegment = 0;
+  m_state &= ~(state::kRampRunning | state::kBreak);
+  m_activity = 0;
+}
+
 bool DevBase::ExecuteRamp() {
-  uint16_t n = m_selectedSegment;
-  if (n == 0 || (m_state & state::kRampRunning)) return false;
-  const RampSegment s = m_ramps[n - 1];
+  RampSegment s;
+  if (!BeginRamp(&s)) return false;
+  return RunRamp(s);
+}
+
+bool DevBase::RunRamp(const RampSegment& s) {
   const uint32_t kind = RampClass(s.flags);
   const DWORD interval = s.stepInterval > 0 ? static_cast<DWORD>(s.stepInterval) : 1;
 
-  m_state |= state::kRampRunning;
   DWORD t0, next;
   bool result = true;
   {
@@ -126,9 +146,7 @@ bool DevBase::ExecuteRamp() {
     Sleep(1);
   }
 
-  m_selectedSegment = 0;
-  m_state &= ~(state::kRampRunning | state::kBreak);
-  m_activity = 0;
+  EndRamp();
   return result;
 }
 
@@ -138,7 +156,10 @@ bool DevBase::BreakExecute() {
     m_state |= state::kBreak;
     ended = WaitBounded([this] { return !(m_state & state::kRampRunning); }, m_breakTimeout);
   }
-  if (ended) m_selectedSegment = 0;
+  if (ended) {
+    std::lock_guard<std::mutex> lock(m_rampLock);
+    if (!(m_state & state::kRampRunning)) m_selectedSegment = 0;
+  }
   return ended;
 }
 

@@ -15,7 +15,7 @@
 // ---- inertia measurement -----------------------------------------------------------------
 
 uint32_t MvInertiaSeam::State() const { return m_device.m_state; }
-void MvInertiaSeam::SetStateBits(uint32_t bits) { m_device.m_state |= bits; }
+bool MvInertiaSeam::TakeStateBits(uint32_t bits) { return m_device.TakeStateBits(bits); }
 void MvInertiaSeam::ClearStateBits(uint32_t bits) { m_device.m_state &= ~bits; }
 void MvInertiaSeam::SetOperationKind(int32_t kind) { m_device.m_operationKind = kind; }
 int32_t MvInertiaSeam::MotorConstant3() const { return m_device.m_K[3]; }

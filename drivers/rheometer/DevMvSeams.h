@@ -13,7 +13,7 @@ class MvInertiaSeam final : public InertiaDevice {
  public:
   explicit MvInertiaSeam(DevMv& device) : m_device(device) {}
   uint32_t State() const override;
-  void SetStateBits(uint32_t bits) override;
+  bool TakeStateBits(uint32_t bits) override;
   void ClearStateBits(uint32_t bits) override;
   void SetOperationKind(int32_t kind) override;
   int32_t MotorConstant3() const override;

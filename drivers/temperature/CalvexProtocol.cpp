@@ -167,14 +167,15 @@ bool Calvex::InitRamp(uint16_t number) {
 }
 
 bool Calvex::ExecuteRamp() {
-  const RampSegment* selected = SelectedSegment();
-  if (!selected || (m_state & state::kRampRunning)) return false;
-  const RampSegment s = *selected;
+  RampSegment s;
+  if (!BeginRamp(&s)) return false;
   const uint32_t kind = s.flags & kRampClassMask;
-  if (kind == kRampLogarithmic) return DevBase::ExecuteRamp();
-  if (kind != kRampLinear) return false;
+  if (kind == kRampLogarithmic) return RunRamp(s);
+  if (kind != kRampLinear) {
+    EndRamp();
+    return false;
+  }
 
-  m_state |= state::kRampRunning;
   m_activity = 1;
   // A controller that refuses the start runs no ramp: nothing to wait for.
   bool started = Send("ExecuteRamp", nullptr, 0, "C RS");
@@ -186,9 +187,7 @@ bool Calvex::ExecuteRamp() {
       Sleep(kRampWaitStepMs);
     }
   }
-  m_selectedSegment = 0;
-  m_state &= ~(state::kRampRunning | state::kBreak);
-  m_activity = 0;
+  EndRamp();
   return started;
 }
 

@@ -1,5 +1,6 @@
 // Error reports, the communication log and the error file, byte for byte
 // with a fixed clock; message boxes by the message flag and bit 31.
+#include <fstream>
 #include <thread>
 
 #include "DevLog.h"
@@ -117,17 +118,53 @@ TEST_F(FrameworkTest, ErrorBoxWaitsUntilTheTransactionMutexIsFree) {
   worker.join();
 }
 
-TEST_F(FrameworkTest, OversizedLogIsEmptiedAtStartAndWhileWriting) {
+int64_t FileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::string FirstBytes(const std::string& path, size_t count) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(count, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(count));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return bytes;
+}
+
+// A log is emptied only when a device starts its communication and the log is
+// past the limit then; whatever a running device writes is kept, however long.
+TEST_F(FrameworkTest, LogIsEmptiedOnlyAtAStartOfCommunicationPastTheLimit) {
   builder.log();
-  // Exactly at the limit: kept at the start.
-  {
-    std::ofstream f(driverlib::LogPath(), std::ios::binary);
-    f << std::string(devlog::kLogLimit, 'x');
+  const std::string path = driverlib::LogPath();
+  const std::string opened = Crlf("\n\n*****   Log opened at");
+  for (int64_t before : {devlog::kLogLimit, devlog::kLogLimit - 2402}) {
+    SCOPED_TRACE(before);
+    {
+      std::ofstream f(path, std::ios::binary | std::ios::trunc);
+      f << std::string(static_cast<size_t>(before), 'x');
+    }
+    ASSERT_TRUE(Open());
+    int64_t size = FileSize(path);
+    ASSERT_GT(size, before);  // kept, the header appended
+    // The running device logs on past the limit: every line is appended.
+    float seconds = 0.0f;
+    for (int line = 0; size <= devlog::kLogLimit + 2000; ++line) {
+      ASSERT_LT(line, 1000);
+      ASSERT_TRUE(DevGetTime(handle, &seconds));
+      int64_t now = FileSize(path);
+      ASSERT_GT(now, size) << "line " << line;
+      size = now;
+    }
+    EXPECT_EQ(FirstBytes(path, 64), std::string(64, 'x'));
+    ASSERT_TRUE(DevClose(handle));
+    handle = nullptr;
+    EXPECT_EQ(FirstBytes(path, 64), std::string(64, 'x'));
+    // The next start finds it past the limit and empties it.
+    ASSERT_TRUE(Open());
+    EXPECT_LT(FileSize(path), 4096);
+    EXPECT_EQ(FirstBytes(path, opened.size()), opened);
+    ASSERT_TRUE(DevClose(handle));
+    handle = nullptr;
   }
-  ASSERT_TRUE(Open());
-  std::string log = ReadFile(driverlib::LogPath());
-  EXPECT_GT(log.size(), static_cast<size_t>(devlog::kLogLimit));
-  // Grown past it: the next line starts a new log instead of growing it.
-  devlog::WriteEvent("next");
-  EXPECT_EQ(ReadFile(driverlib::LogPath()), Crlf("05:06:07.089 --- *****   Event: next   *****\n"));
 }

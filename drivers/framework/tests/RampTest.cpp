@@ -1,4 +1,5 @@
 // Software ramp, time base and interpolation.
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -93,6 +94,44 @@ TEST_F(FrameworkTest, BreakStopsARunningRamp) {
   runner.join();
   EXPECT_TRUE(result);
   EXPECT_LT(d->rampValues.back(), 10.0f);
+}
+
+// Two host threads released together start the one selected ramp: one runs it
+// and the other is refused, round after round.
+TEST_F(FrameworkTest, OfTwoRampStartsAtOnceOneRunsAndOneIsRefused) {
+  TestDevice* d = Open();
+  ASSERT_TRUE(d);
+  RampSegment hold = Segment(kRampLinear, 7, 7, 0.005f, 0, 1);  // 5 ms, one value
+  ASSERT_TRUE(DevSetRampParms(handle, &hold, 1));
+  constexpr int kRounds = 250;
+  std::atomic<int> round{-1}, arrived{0}, done{0};
+  BOOL results[2][kRounds] = {};
+  auto starter = [&](int who) {
+    for (int r = 0; r < kRounds; ++r) {
+      while (round.load() < r) std::this_thread::yield();
+      arrived.fetch_add(1);
+      while (arrived.load() < 2 * (r + 1)) std::this_thread::yield();
+      results[who][r] = DevExecuteRamp(handle);
+      done.fetch_add(1);
+    }
+  };
+  std::thread a(starter, 0), b(starter, 1);
+  for (int r = 0; r < kRounds; ++r) {
+    if (!DevInitRamp(handle, 1)) ADD_FAILURE() << "round " << r << ": not selected";
+    round = r;
+    while (done.load() < 2 * (r + 1)) std::this_thread::yield();
+  }
+  a.join();
+  b.join();
+  int bothRan = 0, noneRan = 0;
+  for (int r = 0; r < kRounds; ++r) {
+    bothRan += results[0][r] && results[1][r];
+    noneRan += !results[0][r] && !results[1][r];
+  }
+  EXPECT_EQ(bothRan, 0);
+  EXPECT_EQ(noneRan, 0);
+  EXPECT_EQ(d->rampValues.size(), static_cast<size_t>(kRounds));  // one run a round
+  EXPECT_EQ(DevGetState(handle) & 0x28000000, 0u);
 }
 
 TEST_F(FrameworkTest, BreakWaitGivesUpWhenTheWaiterNeverEnds) {

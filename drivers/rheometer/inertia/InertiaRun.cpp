@@ -11,8 +11,7 @@ constexpr DWORD kSampleInterval = 250;
 }  // namespace
 
 bool InertiaRun::Execute() {
-  if (m_device.State() & kRunActive) return false;
-  m_device.SetStateBits(kRunActive);
+  if (!m_device.TakeStateBits(kRunActive)) return false;
   m_device.SetOperationKind(2);
 
   double s = m_device.Module3Version() < 25 ? 1e-5 : 1e-4;

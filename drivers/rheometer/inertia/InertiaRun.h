@@ -12,7 +12,8 @@ class InertiaDevice {
  public:
   virtual ~InertiaDevice() = default;
   virtual uint32_t State() const = 0;
-  virtual void SetStateBits(uint32_t bits) = 0;
+  // Sets the bits in one step; false (nothing set) when any of them is set.
+  virtual bool TakeStateBits(uint32_t bits) = 0;
   virtual void ClearStateBits(uint32_t bits) = 0;
   // 2 during the run, 0 after (1 is a ramp).
   virtual void SetOperationKind(int32_t kind) = 0;

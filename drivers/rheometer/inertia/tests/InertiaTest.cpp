@@ -30,7 +30,11 @@ class RotorDevice : public InertiaDevice {
   std::function<void(int reading)> afterReading;
 
   uint32_t State() const override { return state; }
-  void SetStateBits(uint32_t bits) override { state |= bits; }
+  bool TakeStateBits(uint32_t bits) override {
+    if (state & bits) return false;
+    state |= bits;
+    return true;
+  }
   void ClearStateBits(uint32_t bits) override { state &= ~bits; }
   void SetOperationKind(int32_t k) override { kind = k; }
   int32_t MotorConstant3() const override { return k3; }
