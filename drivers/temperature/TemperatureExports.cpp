@@ -4,11 +4,13 @@
 #include "DriverLibrary.h"
 
 namespace {
+// Runs `body` on the temperature device behind `handle`, holding the device
+// for the call as every export does: a DevClose on another thread waits.
 template <class Body>
 BOOL OnTempDevice(DevHandle handle, Body body) {
-  if (!driverlib::IsLiveDevice(handle)) return FALSE;
   try {
-    auto* device = dynamic_cast<DevTemp*>(static_cast<DevBase*>(handle));
+    driverlib::DeviceCall call(handle);
+    auto* device = dynamic_cast<DevTemp*>(call.Device());
     return device && body(device) ? TRUE : FALSE;
   } catch (...) {
     return FALSE;

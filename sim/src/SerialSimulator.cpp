@@ -189,6 +189,7 @@ void SerialSimulator::Respond(const std::string& command, int64_t start) {
   bool silentPhase = false;  // the instrument is off: it neither answers nor acts
   {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_answering = command;
     fault = m_faultCount != 0 ? m_fault : Fault::None;
     if (m_faultCount > 0 && --m_faultCount == 0) m_fault = Fault::None;
     if (fault == Fault::None && m_period > 0 && ++m_periodCount % m_period == 0)
@@ -248,6 +249,7 @@ void SerialSimulator::Respond(const std::string& command, int64_t start) {
   auto log = [&] {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_exchanges.push_back({command, start, bytes.empty() ? 0 : Now100ns(), bytes});
+    m_answering.clear();
   };
   if (atOnce) log();
   if (!bytes.empty()) Write(bytes, byteDelay);

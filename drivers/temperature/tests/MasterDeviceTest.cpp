@@ -519,3 +519,31 @@ TEST_F(MasterDeviceTest, TypedWriteOffsetsReachTheDeviceAsListed) {
     device = nullptr;
   }
 }
+
+// Analog closed while a worker thread sets its temperature through a slow
+// master, or sets it back to back: the close waits for the call in flight.
+TEST_F(MasterDeviceTest, CloseWaitsForASetTemperatureOnAnotherThread) {
+  for (bool backToBack : {false, false, false, true, true, true, true}) {
+    SCOPED_TRACE(backToBack ? "back to back" : "slow master");
+    ASSERT_TRUE(OpenThroughMaster(Analog()));
+    ASSERT_TRUE(lib->Init(device, 0));
+    master->SetReplyDelay(backToBack ? 0 : 2000);
+    const size_t before = master->Commands().size();
+    auto arrived = [&] {
+      std::vector<std::string> commands = master->Commands();
+      for (size_t i = before; i < commands.size(); ++i)
+        if (commands[i].rfind("@SetTemp", 0) == 0) return true;
+      return false;
+    };
+    const temptest::CloseBesideSet r =
+        temptest::CloseDuringSetTemp(Analog(), device, arrived, backToBack);
+    device = nullptr;
+    master->SetReplyDelay(0);
+    EXPECT_TRUE(r.arrived);
+    EXPECT_TRUE(r.closed);
+    if (!backToBack) EXPECT_TRUE(r.setEnded);
+  }
+  ASSERT_TRUE(OpenThroughMaster(Analog()));
+  ASSERT_TRUE(lib->Init(device, 0));
+  EXPECT_TRUE(lib->SetTemp(device, 350.0f));
+}

@@ -575,3 +575,34 @@ TEST_F(SimulatedOven, EveryWaitIsBoundedWhenTheLineMisbehaves) {
     EXPECT_TRUE(Oven().SetTemp(device, 350.0f)) << c.what;
   }
 }
+
+// A host that closes the oven while a worker thread sets its temperature: the
+// close waits for the call (a slow reply, or set calls back to back), the call
+// ends on a device that still exists, and the port is free for the next open.
+TEST_F(SimulatedOven, CloseWaitsForASetTemperatureOnAnotherThread) {
+  ASSERT_TRUE(Start());
+  for (bool backToBack : {false, false, false, true, true, true, true}) {
+    SCOPED_TRACE(backToBack ? "back to back" : "slow reply");
+    ASSERT_TRUE(Oven().Init(device, 0));
+    // A slow line: "C WS" and its answer take 0.6 s.
+    oven->SetLineBaud(backToBack ? 0 : 366);
+    oven->ClearLog();
+    auto arrived = [&] {
+      if (oven->Answering().rfind("C WS", 0) == 0) return true;  // its reply under way
+      for (const std::string& c : oven->Commands())
+        if (c.rfind("C WS", 0) == 0) return true;
+      return false;
+    };
+    const temptest::CloseBesideSet r =
+        temptest::CloseDuringSetTemp(Oven(), device, arrived, backToBack);
+    device = nullptr;
+    EXPECT_TRUE(r.arrived);
+    EXPECT_TRUE(r.closed);
+    if (!backToBack) EXPECT_TRUE(r.setEnded);
+    oven->SetLineBaud(0);
+    device = Oven().OpenQuiet(descriptor.get());
+    ASSERT_TRUE(device);  // the port was let go
+  }
+  ASSERT_TRUE(Oven().Init(device, 0));
+  EXPECT_TRUE(Oven().SetTemp(device, 350.0f));
+}

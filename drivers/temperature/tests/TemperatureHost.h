@@ -4,8 +4,11 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "DriverApi.h"
 
@@ -103,6 +106,42 @@ inline void SetWriteTable(DeviceDescriptor& d, char letter, const float* temps,
     SetField<float>(d, o + 4 * i, offsets[i]);
   }
   SetField<int32_t>(d, c, storedCount);
+}
+
+// A host that closes its temperature device while another of its threads sets
+// the temperature. `arrived` tells when the set call's command has reached the
+// instrument; with `backToBack` the other thread sets again and again until
+// the device is gone.
+struct CloseBesideSet {
+  bool arrived = false;   // the set call was inside when the close began
+  bool closed = false;    // DevClose returned true
+  bool setEnded = false;  // (one set call) it had returned when DevClose returned
+  int sets = 0;           // set calls that returned true
+};
+inline CloseBesideSet CloseDuringSetTemp(const TemperatureDriver& lib, DevHandle device,
+                                         const std::function<bool()>& arrived, bool backToBack) {
+  CloseBesideSet result;
+  std::atomic<bool> inside{true};
+  std::atomic<int> sets{0};
+  std::thread setter([&] {
+    for (int i = 0;; ++i) {
+      if (!lib.SetTemp(device, 343.15f + static_cast<float>(i % 2))) break;
+      ++sets;
+      if (!backToBack) break;
+    }
+    inside = false;
+  });
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(1)) {
+    if (arrived() && (!backToBack || sets >= 3)) {
+      result.arrived = true;
+      break;
+    }
+  }
+  result.closed = lib.Close(device) != 0;
+  result.setEnded = !inside;
+  setter.join();
+  result.sets = sets;
+  return result;
 }
 
 }  // namespace temptest

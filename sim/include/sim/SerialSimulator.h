@@ -88,6 +88,12 @@ class SerialSimulator {
   // Waits until `count` commands have arrived; false on time-out.
   bool WaitForCommands(size_t count, DWORD timeoutMs) const;
   void ClearLog();
+  // The command whose reply is under way now ("" when none): a test can act
+  // while the driver waits for it.
+  std::string Answering() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_answering;
+  }
 
  protected:
   // The reply (without line end) for one command; nullopt: no answer.
@@ -128,6 +134,7 @@ class SerialSimulator {
   int m_garbageStyle = 0;
   int m_faulted = 0;
   std::vector<Exchange> m_exchanges;
+  std::string m_answering;
 };
 
 // A simulator answering from a table of command -> reply.

@@ -1,5 +1,7 @@
 #include "testing/devices/MasterDevice.h"
 
+#include <windows.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +50,10 @@ bool MasterDevice::Transact(uint16_t channel, const std::string& command, std::s
   {
     std::lock_guard<std::mutex> lock(m_lock);
     m_commands.push_back(command);
+  }
+  if (unsigned delay = m_replyDelayMs) Sleep(delay);  // arrived, answered late
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
     if (channel != m_channel) return false;
     if (m_failures > 0) {
       --m_failures;

@@ -5,6 +5,7 @@
 // other '~' command is relayed to the instrument behind it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -33,6 +34,8 @@ class MasterDevice {
   std::optional<double> SetPoint() const;
   // The next `count` transactions fail at the host.
   void FailNext(int count);
+  // Every transaction is answered `ms` milliseconds late (a slow master).
+  void SetReplyDelay(unsigned ms) { m_replyDelayMs = ms; }
   std::vector<std::string> Commands() const;
 
  private:
@@ -45,6 +48,7 @@ class MasterDevice {
   std::optional<double> m_setPoint;
   bool m_follow = false;
   int m_failures = 0;
+  std::atomic<unsigned> m_replyDelayMs{0};
   std::vector<std::string> m_commands;
 };
 
