@@ -181,7 +181,8 @@ bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode,
       ReplaceStateBits(rstate::kControlMask, mode);
     ok = goOn();
     if (ok) {
-      // From "W OI" on the instrument's table is this set-up's or none whole.
+      // From "W OI" on, the instrument holds no whole table until the
+      // upload has gone through.
       m_tableIncomplete = true;
       SetComTimeouts(-1, 7500);
       ok = Command(command, reply, sizeof reply, "SetOscFrequency");

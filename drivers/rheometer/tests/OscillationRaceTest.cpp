@@ -186,6 +186,11 @@ struct PairCase {
   SetCall call;
   bool stopFirst;  // the stop is called first, else the set call
   std::vector<int> stages;
+  // Held where the restart holds the line until it gives way to the stop;
+  // else the set call may take the line first and end the oscillation, and
+  // the stop then finds none.
+  bool givesWay = true;
+  bool motorStop = false;  // the motor's stop, else the oscillation's
 };
 
 constexpr float kPairSpeed = 0.3f, kPairTorque = 2e-5f, kPairOscTorque = 1e-3f;
@@ -206,15 +211,17 @@ class OscillationPair : public OscillationRace {
     }
     return false;
   }
-  // The oscillation's stop and `c.call` on two threads, in the case's order,
-  // while the restart is held at `stage`, where it gives way to the stop
-  // (with `gapMs`, the restart goes on and the second call comes so long
-  // after the first). Whichever takes the line first, they end as the stop
-  // and then the set call would: the stop has stopped the oscillation, and
-  // the instrument and the driver are in the set call's mode.
+  // A stop and `c.call` on two threads, in the case's order, while the
+  // restart is held at `stage`, where it gives way to the stop (with
+  // `gapMs`, the restart goes on and the second call comes so long after the
+  // first). Whichever takes the line first, they end as the stop and then the
+  // set call would: the stop has stopped the oscillation, and the instrument
+  // and the driver are in the set call's mode.
   void RunPair(const PairCase& c, const Stage& stage, DWORD gapMs = 0) {
     ASSERT_NO_FATAL_FAILURE(HoldRestartAt(stage));
-    auto stop = [&] { return lib->StopOscillation(device, 0) != 0; };
+    auto stop = [&] {
+      return (c.motorStop ? lib->MotorStop(device) : lib->StopOscillation(device, 0)) != 0;
+    };
     auto set = [&] { return Set(c.call); };
     if (gapMs) sim->OpenGate();
     CallInFlight first(c.stopFirst ? std::function<bool()>(stop) : set);
@@ -223,7 +230,9 @@ class OscillationPair : public OscillationRace {
     if (!gapMs) sim->OpenGate();
     const bool firstResult = first.Join().result, secondResult = second.Join().result;
     WaitForPolls(3);
-    EXPECT_TRUE(c.stopFirst ? firstResult : secondResult) << "the stop";
+    if (c.givesWay) {
+      EXPECT_TRUE(c.stopFirst ? firstResult : secondResult) << "the stop";
+    }
     EXPECT_TRUE(c.stopFirst ? secondResult : firstResult) << "the set call";
     const uint32_t state = lib->GetState(device);
     switch (c.call) {
@@ -309,6 +318,16 @@ TEST_F(OscillationPair, AStopTheRestartGaveWayToLeavesWhatAnotherCallSet) {
       {"a torque, then the stop", SetCall::Torque, false, {4, 9}},
       {"the stop, then a stress oscillation", SetCall::StressOscillation, true, {8, 9}},
       {"a stress oscillation, then the stop", SetCall::StressOscillation, false, {8, 9}},
+      // "W OH", the wait for the end, the restart's "W MS", "W OS".
+      {"the stop, then a speed", SetCall::Speed, true, {0, 1, 2, 7}, false},
+      {"a torque, then the stop", SetCall::Torque, false, {0, 1, 2, 7}, false},
+      {"the motor's stop, then a speed", SetCall::Speed, true, {8, 9}, true, true},
+      {"a stress oscillation, then the motor's stop",
+       SetCall::StressOscillation,
+       false,
+       {9},
+       true,
+       true},
   };
   StartPolling();
   for (const PairCase& c : cases)
