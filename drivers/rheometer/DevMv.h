@@ -104,7 +104,10 @@ class DevMv : public DevMeas {
   // SetOscFrequency in the given control mode (stress or deformation), which
   // the driver records once the instrument has taken the stress mode. With
   // `stopMark` (the poll's restart) the upload gives way to a stop the host
-  // asked for since the mark (see StopAskedSince) and returns false.
+  // asked for since the mark (see StopAskedSince) and returns false. The
+  // torque, wave, points and frequency are recorded only once the instrument
+  // has taken the whole table; an upload given up or failed after "W OI"
+  // leaves its table marked incomplete (see m_tableIncomplete).
   bool SendOscSettings(float frequency, float torque, uint32_t mode,
                        const uint32_t* stopMark = nullptr);
   virtual bool EndOscillation(uint8_t motorStopOnly);
@@ -150,6 +153,9 @@ class DevMv : public DevMeas {
   // in the same hold; without them nothing is sent and the stop succeeds (0:
   // always sent).
   bool MotorStopCore(uint32_t onlyWith = 0);
+  // MotorStopCore without the run-out pause, for a caller that already holds
+  // TvlCommunic and whose motor is not running.
+  bool MotorStopStep(uint32_t onlyWith = 0);
   void RecordMotorStop();
   // A stop of the host's began since `mark` (a reading of m_stopCalls) or is
   // still under way.
@@ -165,7 +171,9 @@ class DevMv : public DevMeas {
     ~HostStopCall() { ++m_device.m_stopsEnded; }
     HostStopCall(const HostStopCall&) = delete;
     HostStopCall& operator=(const HostStopCall&) = delete;
-    // The poll's amplitude restart gave way to a stop since this one began.
+    // The poll's amplitude restart gave way to this stop: it ended the
+    // oscillation and stopped the motor it had put in stress mode in the same
+    // hold, so the stop is done; what a host call set since comes after it.
     bool RestartGaveWay() const { return m_device.m_restartYieldedTo - m_number < 0x80000000u; }
 
    private:
@@ -174,7 +182,9 @@ class DevMv : public DevMeas {
   };
   // "W OS" and its record; `newOscillation` for the host's start, which
   // begins an oscillation of its own (see StartOscillation), not for the
-  // poll's amplitude restart, which goes on with the same one.
+  // poll's amplitude restart, which goes on with the same one. Refused (error
+  // 37) while the instrument's table is incomplete: its blocks would be
+  // evaluated against a table it does not hold.
   bool SendOscStart(bool newOscillation);
   // Leaves nothing of an earlier oscillation to the next: its blocks, the
   // block under way, its amplitude tries and the pause after its last
@@ -242,6 +252,9 @@ class DevMv : public DevMeas {
   std::atomic<uint32_t> m_stopCalls{0};
   std::atomic<uint32_t> m_stopsEnded{0};
   std::atomic<uint32_t> m_restartYieldedTo{0};
+  // The instrument's wave table is not the whole table of a set-up: an upload
+  // was given up or failed after its "W OI" (guarded by TvlCommunic).
+  bool m_tableIncomplete = false;
   rheo::HeldCopy<rheo::HeldMode> m_heldMode;
   char m_analogChannel[80] = {};
   float m_lastSpeed = 0.0f;

@@ -452,14 +452,17 @@ rheo::HeldMode DevMv::ModeInForce() const {
 // is waited for after it, so that a set call racing the stop waits no longer
 // than for one transaction.
 bool DevMv::MotorStopCore(uint32_t onlyWith) {
-  {
-    ModeStep step(*this);
-    if (onlyWith && !(m_state & onlyWith)) return true;
-    char reply[kReply];
-    if (!Command("W MS", reply, sizeof reply, "MotorStop")) return false;
-    RecordMotorStop();
-  }
+  if (!MotorStopStep(onlyWith)) return false;
   Sleep(250);
+  return true;
+}
+
+bool DevMv::MotorStopStep(uint32_t onlyWith) {
+  ModeStep step(*this);
+  if (onlyWith && !(m_state & onlyWith)) return true;
+  char reply[kReply];
+  if (!Command("W MS", reply, sizeof reply, "MotorStop")) return false;
+  RecordMotorStop();
   return true;
 }
 
@@ -469,9 +472,12 @@ bool DevMv::MotorStopCore(uint32_t onlyWith) {
 // holds TvlCommunic. No mode then means stopped, with nothing under way. The
 // stop is counted as the host's before it waits: a poll restarting the
 // oscillation meanwhile gives way to it (see Poll), so that once the stop has
-// returned true nothing of the poll's starts the motor again.
+// returned true nothing of the poll's starts the motor again. A restart that
+// gave way to it has stopped the motor for it: a speed, a torque or a set-up
+// made since is the host's later word and stays.
 bool DevMv::MotorStop() {
   HostStopCall call(*this);
   MutexHold local(m_localMutex);
+  if (call.RestartGaveWay()) return true;
   return MotorStopCore(0xFFu);
 }

@@ -176,13 +176,14 @@ bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode,
     // from reading a block against a wave that is being replaced.
     MutexHold local(m_localMutex);
     ModeStep step(*this);
-    ReplaceStateBits(rstate::kTorqueAtLower | rstate::kTorqueAtUpper, limitBit);
-    m_torqueAmplitudes[1] = amplitude;
     char reply[kReply];
     if (Command("W CS", reply, sizeof reply, "SetOscFreq->SetModeCS"))
       ReplaceStateBits(rstate::kControlMask, mode);
     ok = goOn();
     if (ok) {
+      // From "W OI" on, the instrument holds no whole table until the
+      // upload has gone through.
+      m_tableIncomplete = true;
       SetComTimeouts(-1, 7500);
       ok = Command(command, reply, sizeof reply, "SetOscFrequency");
       SetComTimeouts(-1, static_cast<int32_t>(m_readTimeout));
@@ -196,9 +197,16 @@ bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode,
       }
     }
     SetAcquisition(false);
-    m_currentWave.Replace(std::move(wave));
-    m_currentWaveCount = points;
-    m_frequencies[1] = frequency;
+    // Only a table the instrument took whole is the one its blocks are
+    // evaluated against.
+    if (ok) {
+      m_tableIncomplete = false;
+      ReplaceStateBits(rstate::kTorqueAtLower | rstate::kTorqueAtUpper, limitBit);
+      m_torqueAmplitudes[1] = amplitude;
+      m_currentWave.Replace(std::move(wave));
+      m_currentWaveCount = points;
+      m_frequencies[1] = frequency;
+    }
   }
   return ok;
 }
@@ -210,14 +218,19 @@ bool DevMv::StartOscillation() { return SendOscStart(true); }
 bool DevMv::SendOscStart(bool newOscillation) {
   if (!IsInitialised()) return false;
   MutexHold local(m_localMutex);
+  bool incomplete;
   {
     CommLock comm(m_commMutex);
+    incomplete = m_tableIncomplete;
     char reply[kReply];
-    if (!Command("W OS", reply, sizeof reply, "StartOscillation")) return false;
-    m_state |= rstate::kOscillating;
-    m_current.newData = false;
-    SetAcquisition(true);
+    if (!incomplete) {
+      if (!Command("W OS", reply, sizeof reply, "StartOscillation")) return false;
+      m_state |= rstate::kOscillating;
+      m_current.newData = false;
+      SetAcquisition(true);
+    }
   }
+  if (incomplete) return RefuseByState("StartOscillation");
   if (newOscillation) ForgetOscillationBlocks();
   return true;
 }
@@ -269,16 +282,15 @@ bool DevMv::EndOscillation(uint8_t motorStopOnly) {
 }
 
 // A stop of the host's: the poll's amplitude restart gives way to it as to
-// MotorStop (see Poll). An oscillation that the restart ended for it, before
-// this call took TvlCommunicLocal, has been stopped by it; the motor too, once
-// the stress mode of a set-up the restart abandoned is stopped.
+// MotorStop (see Poll). A restart that gave way to it, before this call took
+// TvlCommunicLocal, has ended the oscillation and stopped the motor for it in
+// the same hold: the stop is done, and a speed, a torque or a set-up that a
+// host call made since is not its to stop.
 bool DevMv::StopOscillation(uint8_t motorStopOnly) {
   HostStopCall call(*this);
   MutexHold local(m_localMutex);
-  bool stopped = EndOscillation(motorStopOnly);
-  if (!stopped && !(m_state & rstate::kOscillating) && call.RestartGaveWay())
-    stopped = MotorStopCore(rstate::kControlMask);
-  if (!stopped) return false;
+  if (call.RestartGaveWay()) return true;
+  if (!EndOscillation(motorStopOnly)) return false;
   ClearRegression();
   m_state &= ~rstate::kOscillating;
   return true;

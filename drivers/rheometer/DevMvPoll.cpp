@@ -359,25 +359,34 @@ void DevMv::Poll() {
           // started again over them.
           EndOscillation(0);
           CommLock comm(m_commMutex);
-          bool gaveWay = false;
+          bool gaveWay = false, ended = true;
           if ((m_state & 0xFFu) == 0) {
             gaveWay = StopAskedSince(stopMark);
             if (!gaveWay) {
-              SendOscSettings(frequency, newTorque, rstate::kControlledDeformation, &stopMark);
+              const bool whole =
+                  SendOscSettings(frequency, newTorque, rstate::kControlledDeformation, &stopMark);
               gaveWay = StopAskedSince(stopMark);
-              // Given way to a stop: acquisition goes on as before the
-              // restart (the set-up switched it off for the start to switch
-              // it on).
-              if (!gaveWay)
+              if (whole && !gaveWay) {
                 SendOscStart(false);
-              else
+              } else {
+                // What the restart half made ends in this hold: its stress
+                // mode is stopped (the set-up, if not whole, is marked so),
+                // and acquisition goes on as before the restart (the set-up
+                // switched it off for the start to switch it on). No later
+                // call has to guess what the restart left.
+                ended = MotorStopStep(rstate::kControlMask);
                 SetAcquisition(true);
+              }
             }
           }
-          // The stops that this restart gave way to have stopped the
-          // oscillation (see StopOscillation); not those that came after a
-          // speed or a torque set meanwhile, which ended it first.
-          if (gaveWay) m_restartYieldedTo = m_stopCalls.load();
+          // The stops that this restart gave way to are done (see
+          // StopOscillation); not those that came after a speed or a torque
+          // set meanwhile, which ended the oscillation first, nor any while
+          // the stress mode it set could not be stopped.
+          if (gaveWay && ended) {
+            ClearRegression();
+            m_restartYieldedTo = m_stopCalls.load();
+          }
         }
         m_lastAmplitudeChange = GetTickCount();
         m_amplitudeSettling = true;

@@ -677,8 +677,24 @@ TEST_F(ModelTest, AngleFromAResetFollowsTheRotor) {
   }
 }
 
+namespace {
+
+// An instrument that takes every command while linked: a set-up's upload
+// goes through whole.
+class AcceptingMv61 : public Exposed<Mv61> {
+ public:
+  explicit AcceptingMv61(DeviceDescriptor* d) : Exposed<Mv61>(d) {}
+  bool linked = true;
+  bool Communicate(const char*, char* reply, uint16_t length, const char*, uint8_t) override {
+    snprintf(reply, length, "OK");
+    return linked;
+  }
+};
+
+}  // namespace
+
 TEST_F(ModelTest, OscillationSetUpArithmetic) {
-  Exposed<Mv61> d(&descriptor);
+  AcceptingMv61 d(&descriptor);
   d.SetMessages(0);
   d.SetModule(1, 25);
   struct Case {
@@ -687,7 +703,7 @@ TEST_F(ModelTest, OscillationSetUpArithmetic) {
   } cases[] = {{1.0f, 200}, {0.001f, 200}, {100.0f, 12}, {0.0001f, 1544}};
   for (const Case& c : cases) {
     d.ClearError();
-    d.SetOscFrequency(c.frequency, 0.001f);  // the commands fail: no link
+    EXPECT_TRUE(d.SetOscFrequency(c.frequency, 0.001f)) << c.frequency;
     EXPECT_EQ(d.PointsPerPeriod(), c.points) << c.frequency;
     EXPECT_NE(d.LastError(), "SetOscFrequency/14") << c.frequency;
   }
@@ -706,6 +722,30 @@ TEST_F(ModelTest, OscillationSetUpArithmetic) {
   EXPECT_EQ(d.BlocksToAverage(), 100);
   d.SetOscCSFrequency(1.0f, 0, 0, 0.001f);
   EXPECT_EQ(d.BlocksToAverage(), 1);
+}
+
+// A set-up whose upload fails leaves the driver with the set-up the
+// instrument last took whole, and a start without a new set-up is refused:
+// the instrument holds no whole table its blocks could be evaluated against.
+TEST_F(ModelTest, AFailedUploadRecordsNothingOfItsSetUp) {
+  AcceptingMv61 d(&descriptor);
+  d.SetMessages(0);
+  d.SetModule(1, 25);
+  d.SetStateWord(0x200);
+  ASSERT_TRUE(d.SetOscFrequency(1.0f, 0.001f));
+  const int32_t points = d.PointsPerPeriod();
+  const float torque = d.TorqueAmplitude();
+  ASSERT_EQ(points, 200);
+  d.linked = false;
+  EXPECT_FALSE(d.SetOscFrequency(100.0f, 0.002f));
+  EXPECT_EQ(d.PointsPerPeriod(), points);
+  EXPECT_EQ(d.TorqueAmplitude(), torque);
+  d.linked = true;
+  d.ClearError();
+  EXPECT_FALSE(d.StartOscillation());
+  EXPECT_EQ(d.LastError(), "StartOscillation/37");
+  ASSERT_TRUE(d.SetOscFrequency(100.0f, 0.002f));
+  EXPECT_TRUE(d.StartOscillation());
 }
 
 TEST_F(ModelTest, EvaluationOfABlock) {

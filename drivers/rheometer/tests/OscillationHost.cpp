@@ -32,8 +32,11 @@ const CallEnd& CallInFlight::Join() {
   return m_end;
 }
 
-void SimulatedOscillation::StartInstrument(int baud) {
-  Start("Mv61.dll", sim::DefaultConfig(sim::RheometerModel::Mv61));
+void SimulatedOscillation::StartInstrument(int baud, sim::RheometerModel model) {
+  const char* file = model == sim::RheometerModel::Mv61   ? "Mv61.dll"
+                     : model == sim::RheometerModel::Mv65 ? "Mv65.dll"
+                                                          : "Mv30.dll";
+  Start(file, sim::DefaultConfig(model));
   ASSERT_TRUE(sim);
   if (baud) sim->SetLineBaud(baud);
   ASSERT_TRUE(OpenDevice());

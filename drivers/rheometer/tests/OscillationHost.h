@@ -44,9 +44,9 @@ class CallInFlight {
 
 class SimulatedOscillation : public SimulatedRheometer {
  protected:
-  // Mv61 on the default sample, its line paced at `baud` (0: as fast as it
-  // goes), opened and initialised, the sensor sent.
-  void StartInstrument(int baud);
+  // `model` (Mv61 unless given) on the default sample, its line paced at
+  // `baud` (0: as fast as it goes), opened and initialised, the sensor sent.
+  void StartInstrument(int baud, sim::RheometerModel model = sim::RheometerModel::Mv61);
   // Waits until the poll has run `count` more times: a poll under way when
   // the wait began has ended.
   void WaitForPolls(long count);
