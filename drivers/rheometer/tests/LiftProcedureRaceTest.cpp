@@ -1,0 +1,97 @@
+// The lift's move procedures beside a host thread that reads the lift status
+// every 10 ms, on a lift that reports its rest bit (status 0x8000), so that
+// each status read also reads the gap: a procedure's own bit is the
+// procedure's, whatever a status read on another thread wrote meanwhile, so
+// the same procedure runs again once it has returned.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "RheometerHost.h"
+
+using namespace rheotest;
+using sim::RheometerModel;
+
+namespace {
+
+constexpr uint32_t kRestBit = 0x8000;
+
+struct LiftProcedure {
+  const char* name;
+  uint32_t ownBit;
+  std::function<BOOL(DriverLibrary&, DevHandle)> run;
+  double gapAfter;  // mm
+};
+
+class LiftProcedureRace : public SimulatedRheometer {
+ protected:
+  // DevLiftGetStatus every 10 ms on a thread of its own while `procedure`
+  // runs; the reads that saw the procedure's bit are counted.
+  bool RunBesideStatusReads(const LiftProcedure& procedure, int* readsWithBit, int* reads) {
+    std::atomic<bool> reading{true};
+    std::atomic<int> seen{0}, all{0};
+    std::thread reader([&] {
+      while (reading) {
+        uint32_t status = 0;
+        if (lib->LiftGetStatus(device, &status)) {
+          ++all;
+          if (status & procedure.ownBit) ++seen;
+        }
+        Sleep(10);
+      }
+    });
+    const bool result = procedure.run(*lib, device) != 0;
+    reading = false;
+    reader.join();
+    *readsWithBit = seen;
+    *reads = all;
+    return result;
+  }
+};
+
+TEST_F(LiftProcedureRace, EachProcedureLeavesItsBitClearAndRunsAgain) {
+  sim::RheometerConfig c = sim::DefaultConfig(RheometerModel::Mv61);
+  c.liftSpeed = 20.0;  // a second from end to end, half a second each way to the gap
+  c.liftRestBit = true;
+  Start("Mv61.dll", c);
+  ASSERT_TRUE(OpenDevice());
+  ASSERT_TRUE(lib->Init(device, 0));
+  ASSERT_TRUE(lib->LiftSetGap(device, 10.0f));
+  uint32_t status = 0;
+  ASSERT_TRUE(lib->LiftGetStatus(device, &status));
+  ASSERT_TRUE(status & kRestBit) << "the lift reports its rest bit";
+
+  // One round moves the lift all the way: up, down to the measuring gap, to contact.
+  const LiftProcedure procedures[] = {
+      {"maximum distance", 0x400,
+       [](DriverLibrary& l, DevHandle d) { return l.LiftToMaxDistCtrl(d, 30); }, c.maxGap},
+      {"measuring position", 0x800,
+       [](DriverLibrary& l, DevHandle d) {
+         return l.LiftToMeasurePosCtrl(d, 2, 2e-5f, 30, 0, 0.0f);
+       },
+       10.0},
+      {"contact", 0x1000, [](DriverLibrary& l, DevHandle d) { return l.LiftToContactCtrl(d, 30); },
+       0.0},
+  };
+  constexpr int kRounds = 4;
+  for (int round = 0; round < kRounds; ++round) {
+    for (const LiftProcedure& p : procedures) {
+      SCOPED_TRACE(std::string(p.name) + ", round " + std::to_string(round + 1));
+      int readsWithBit = 0, reads = 0;
+      const DWORD start = GetTickCount();
+      EXPECT_TRUE(RunBesideStatusReads(p, &readsWithBit, &reads));
+      EXPECT_GE(reads, 5) << "the status was read while the procedure ran";
+      EXPECT_GT(readsWithBit, 0) << "the procedure's bit was reported while it ran";
+      EXPECT_NEAR(sim->Gap(), p.gapAfter, 1e-3);
+      ASSERT_TRUE(lib->LiftGetStatus(device, &status));
+      EXPECT_EQ(status & 0x1C00, 0u) << "no procedure's bit once all have returned";
+      printf("[ lift    ] %s, round %d: true in %lu ms, %d status reads, %d with its bit\n", p.name,
+             round + 1, GetTickCount() - start, reads, readsWithBit);
+    }
+  }
+}
+
+}  // namespace
