@@ -2,7 +2,8 @@
 // every 10 ms, on a lift that reports its rest bit (status 0x8000), so that
 // each status read also reads the gap: a procedure's own bit is the
 // procedure's, whatever a status read on another thread wrote meanwhile, so
-// the same procedure runs again once it has returned.
+// the same procedure runs again once it has returned. Dilvex switched on
+// while the zero point reads its reference temperature stays on.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "RheometerDescriptor.h"
 #include "RheometerHost.h"
 
 using namespace rheotest;
@@ -82,16 +84,55 @@ TEST_F(LiftProcedureRace, EachProcedureLeavesItsBitClearAndRunsAgain) {
       SCOPED_TRACE(std::string(p.name) + ", round " + std::to_string(round + 1));
       int readsWithBit = 0, reads = 0;
       const DWORD start = GetTickCount();
-      EXPECT_TRUE(RunBesideStatusReads(p, &readsWithBit, &reads));
+      const bool ran = RunBesideStatusReads(p, &readsWithBit, &reads);
+      EXPECT_TRUE(ran);
       EXPECT_GE(reads, 5) << "the status was read while the procedure ran";
       EXPECT_GT(readsWithBit, 0) << "the procedure's bit was reported while it ran";
       EXPECT_NEAR(sim->Gap(), p.gapAfter, 1e-3);
       ASSERT_TRUE(lib->LiftGetStatus(device, &status));
       EXPECT_EQ(status & 0x1C00, 0u) << "no procedure's bit once all have returned";
-      printf("[ lift    ] %s, round %d: true in %lu ms, %d status reads, %d with its bit\n", p.name,
-             round + 1, GetTickCount() - start, reads, readsWithBit);
+      printf("[ lift    ] %s, round %d: %s in %lu ms, %d status reads, %d with its bit\n", p.name,
+             round + 1, ran ? "true" : "false", GetTickCount() - start, reads, readsWithBit);
     }
   }
+}
+
+// The zero point takes a new reference (temperature 0 read while the lift
+// is at contact); Dilvex is switched on meanwhile on another thread, its call
+// waiting for the line the zero point holds. Both changes stay: the zero
+// point's to the reference bits, the switch's to the Dilvex bit.
+TEST_F(SimulatedRheometer, DilvexSwitchedOnWhileTheZeroPointReadsItsReference) {
+  Start("Mv61.dll", sim::DefaultConfig(RheometerModel::Mv61));
+  ASSERT_TRUE(OpenDevice());
+  ASSERT_TRUE(lib->Init(device, 0));
+  auto zeroPoint = lib->Get<BOOL(WINAPI*)(DevHandle, int32_t)>("DevLiftToZeroPointCtrl");
+  ASSERT_TRUE(zeroPoint);
+  rheo::Put<uint16_t>(*descriptor, rheo::kDilvexFlags, rheo::kDilvexAsk);
+
+  sim->GateNext("W MF");  // the temperature channel of the reference reading
+  std::atomic<int> zeroed{-1};
+  std::thread zeroing([&] { zeroed = zeroPoint(device, 30) ? 1 : 0; });
+  ASSERT_TRUE(sim->WaitAtGate(10000));
+  rheo::Put<uint16_t>(*descriptor, rheo::kDilvexFlags, 0);  // no question to ask
+  HANDLE blocked = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<int> switched{-1};
+  std::thread switching([&] {
+    WatchLockWaits(blocked);
+    switched = lib->SetDilvex(device, 1) ? 1 : 0;
+    WatchLockWaits(nullptr);
+  });
+  // The switch waits for the line (its gap command) once it has switched.
+  EXPECT_EQ(WaitForSingleObject(blocked, 10000), WAIT_OBJECT_0);
+  sim->OpenGate();
+  zeroing.join();
+  switching.join();
+  CloseHandle(blocked);
+  EXPECT_EQ(zeroed, 1);
+  EXPECT_EQ(switched, 1);
+  const uint16_t flags = rheo::Get<uint16_t>(*descriptor, rheo::kDilvexFlags);
+  EXPECT_TRUE(flags & rheo::kDilvexOn) << "the switch stays";
+  EXPECT_TRUE(flags & rheo::kDilvexReferenceValid) << "the new reference";
+  EXPECT_FALSE(flags & rheo::kDilvexAsk);
 }
 
 }  // namespace
