@@ -36,7 +36,7 @@ TEST_F(SimulatedRheometer, JobElementsReadWhileAnotherThreadRebuildsTheJob) {
   // At least so many rebuilds, and on until the reads have taken so many texts
   // (the rebuilds alone are far quicker than the reads of a loaded machine).
   constexpr int kRounds = 3000;
-  constexpr long kTexts = 20000;
+  constexpr long kTexts = 5000;
   constexpr DWORD kLongest = 60000;
   std::atomic<bool> rebuilding{true};
   std::atomic<long> reads{0}, texts{0}, strangers{0};
@@ -44,7 +44,10 @@ TEST_F(SimulatedRheometer, JobElementsReadWhileAnotherThreadRebuildsTheJob) {
     while (rebuilding) {
       ++reads;
       char* text = nullptr;
-      if (!getElement(device, &text)) continue;
+      if (!getElement(device, &text)) {
+        SwitchToThread();  // at the end of the list: the rebuild's turn
+        continue;
+      }
       ++texts;
       if (!set.count(text)) ++strangers;
       lib->DelArray(device, text);

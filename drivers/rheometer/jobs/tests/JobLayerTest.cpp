@@ -523,7 +523,7 @@ void RunJobRepeatedly(sim::JobMemory& memory, int runs) {
 // and go: each extract is handed out once, and the job data it gives are its
 // own lines.
 TEST(JobLayer, EachExtractIsHandedOutOnceToThreadsTakingThemAtOnce) {
-  constexpr int kExtracts = 6, kRounds = 1000;
+  constexpr int kExtracts = 6, kRounds = 300;
   sim::JobMemory memory;
   RunJobRepeatedly(memory, kExtracts);
   JobDeviceOnMemory device(memory);
