@@ -461,7 +461,8 @@ bool DevMeas::LiftToMeasurePosCtrl(int16_t mode, float value, int32_t timeoutSec
   auto moveCommand = [&] {
     return (options & 0x10) ? LiftToMeasurePosByValue() : LiftToMeasurePos(mode);
   };
-  if (mode != 0 && !(LiftStatusAfterRead() & 0x2)) {
+  const uint32_t before = LiftStatusAfterRead();
+  if (mode != 0 && !(before & 0x2)) {
     bool ok = true;
     if (mode == 1)
       ok = LiftSetTension(value);
