@@ -2,8 +2,9 @@
 // every 10 ms, on a lift that reports its rest bit (status 0x8000), so that
 // each status read also reads the gap: a procedure's own bit is the
 // procedure's, whatever a status read on another thread wrote meanwhile, so
-// the same procedure runs again once it has returned. Dilvex switched on
-// while the zero point reads its reference temperature stays on.
+// the same procedure runs again once it has returned, and a second call of
+// it while it runs is refused at once. Dilvex switched on while the zero
+// point reads its reference temperature stays on.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -95,6 +96,59 @@ TEST_F(LiftProcedureRace, EachProcedureLeavesItsBitClearAndRunsAgain) {
              round + 1, ran ? "true" : "false", GetTickCount() - start, reads, readsWithBit);
     }
   }
+}
+
+// Each procedure held at its first command to the lift; the same procedure
+// called meanwhile on another thread is refused at once, sending nothing,
+// and runs once the first has returned.
+TEST_F(LiftProcedureRace, ASecondCallOfARunningProcedureIsRefused) {
+  sim::RheometerConfig c = sim::DefaultConfig(RheometerModel::Mv61);
+  c.liftSpeed = 20.0;
+  Start("Mv61.dll", c);
+  ASSERT_TRUE(OpenDevice());
+  ASSERT_TRUE(lib->Init(device, 0));
+  ASSERT_TRUE(lib->LiftSetGap(device, 10.0f));
+  const struct {
+    const char* name;
+    const char* firstCommand;
+    std::function<BOOL()> run;
+  } procedures[] = {
+      {"maximum distance", "L=W LD", [&] { return lib->LiftToMaxDistCtrl(device, 30); }},
+      {"measuring position", "L=W LG",
+       [&] { return lib->LiftToMeasurePosCtrl(device, 2, 2e-5f, 30, 0, 0.0f); }},
+      {"contact", "L=W LK", [&] { return lib->LiftToContactCtrl(device, 30); }},
+  };
+  for (const auto& p : procedures) {
+    SCOPED_TRACE(p.name);
+    sim->GateNext(p.firstCommand);
+    std::atomic<int> first{-1};
+    std::thread running([&] { first = p.run() ? 1 : 0; });
+    ASSERT_TRUE(sim->WaitAtGate(10000));
+    // The second call either returns or waits for the line the first holds.
+    HANDLE blocked = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> second{-1};
+    std::thread again([&] {
+      WatchLockWaits(blocked);
+      second = p.run() ? 1 : 0;
+      WatchLockWaits(nullptr);
+      SetEvent(done);
+    });
+    HANDLE either[] = {done, blocked};
+    EXPECT_EQ(WaitForMultipleObjects(2, either, FALSE, 10000), WAIT_OBJECT_0)
+        << "the second call waited for the line";
+    sim->OpenGate();
+    running.join();
+    again.join();
+    CloseHandle(blocked);
+    CloseHandle(done);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    uint32_t status = 0;
+    ASSERT_TRUE(lib->LiftGetStatus(device, &status));
+    EXPECT_EQ(status & 0x1C00, 0u);
+  }
+  EXPECT_TRUE(lib->LiftToMaxDistCtrl(device, 30)) << "runs again";
 }
 
 // The zero point takes a new reference (temperature 0 read while the lift
