@@ -103,6 +103,15 @@ void DevMeas::OpenTemperatureChannel(uint16_t channel) {
     m_externalTemperature = (remote.channelFlags(channel, 3) & 0x10000) != 0;
 }
 
+void DevMeas::ChangeOptionFlags(uint32_t bits, bool on) {
+  std::lock_guard<std::mutex> hold(m_descriptorWords);
+  if (on)
+    m_descriptor->optionFlags |= bits;
+  else
+    m_descriptor->optionFlags &= ~bits;
+  MarkChanged(*m_descriptor);
+}
+
 bool DevMeas::SetValue(int32_t id, void* data, int32_t size) {
   bool result = DevBase::SetValue(id, data, size);
   RemoteFunctionTable remote = driverlib::Remote();
@@ -134,12 +143,8 @@ bool DevMeas::SetValue(int32_t id, void* data, int32_t size) {
     case 25:
     case 35: {
       if (!data || size == 0) return result;
-      uint32_t bit = id == 25 ? kOptUseVelvator : kOptUseQuarnel;
-      if (*static_cast<uint8_t*>(data))
-        m_descriptor->optionFlags |= bit;
-      else
-        m_descriptor->optionFlags &= ~bit;
-      MarkChanged(*m_descriptor);
+      ChangeOptionFlags(id == 25 ? kOptUseVelvator : kOptUseQuarnel,
+                        *static_cast<uint8_t*>(data) != 0);
       return true;
     }
     case 26:

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -188,7 +189,9 @@ class DevMeas : public DevBase, public JobDevice {
   virtual bool LiftAdaptSpeed(bool reset);
   virtual bool LiftSetTension(float value);
   virtual bool LiftGetStatus(uint32_t* status);
-  virtual bool LiftReadStatus();
+  // One status read; `word` (when given) gets the status word as this read
+  // left it.
+  virtual bool LiftReadStatus(uint32_t* word);
   virtual bool LiftGetCurrentGap(float* gap);
   virtual bool LiftGetTablePos(int32_t* position, float* percent);
   virtual bool LiftGetSpeed(float* speed);
@@ -361,6 +364,24 @@ class DevMeas : public DevBase, public JobDevice {
   void CloseTemperatureChannel();
   float FlagsTypeFour() { return static_cast<float>(GetFlags(4)); }
   bool WaitLiftStopOrTimeout(DWORD start, int32_t timeoutSeconds, bool* failed);
+  // Replaces the descriptor's Dilvex flags by `change` of them in one hold;
+  // the flags before.
+  uint16_t ChangeDilvexFlags(uint16_t (*change)(uint16_t));
+  // Sets or clears option bits of the descriptor in one hold.
+  void ChangeOptionFlags(uint32_t bits, bool on);
+  // The status word after a status read (as it was when the read failed).
+  uint32_t LiftStatusAfterRead();
+  // Takes a move procedure's own status bit; false when a procedure of its
+  // kind holds it. Released on every way out of the procedure.
+  bool ClaimLiftProcedure(uint32_t bit);
+  void ReleaseLiftProcedure(uint32_t bit);
+  struct LiftProcedure {
+    uint32_t ownBit;
+    uint32_t target;
+    bool resend;
+    bool abortOnFault;
+  };
+  bool RunLiftProcedure(const LiftProcedure& p, bool (DevMeas::*command)(), int32_t timeoutSeconds);
 
   rheo::SensorRecord m_sensor{};
   rheo::SensorRadii m_radii{};
@@ -372,7 +393,7 @@ class DevMeas : public DevBase, public JobDevice {
   uint16_t m_liftSpeedLevel = 0;
   std::atomic<bool> m_liftStop{false};
   float m_gapSetPoint = 1.0f;
-  float m_rawGap = 0.0f;
+  std::atomic<float> m_rawGap{0.0f};
   float m_spareSetValue = 10000.0f;
   std::atomic<uint32_t> m_liftStatus{0};
   float m_normalForceSetPoint = 0.0f;
@@ -415,6 +436,10 @@ class DevMeas : public DevBase, public JobDevice {
   // Job limits of the model (0 in every model of these drivers).
   JobLimits m_jobLimits{};
   std::atomic<int32_t> m_operationKind{0};
+  // Held while a flag word of the host's descriptor is read, changed and
+  // written back (Dilvex flags, option flags): calls on several threads
+  // change different bits of the same word.
+  std::mutex m_descriptorWords;
   JobLayer m_jobs{*this};
   TNote* m_note = nullptr;
   HCURSOR m_savedCursor = nullptr;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "CommLock.h"
 #include "DevMeas.h"
 #include "DriverLibrary.h"
 #include "PumpMessages.h"
@@ -22,6 +23,10 @@ namespace {
 std::atomic<int> g_adaptCounter{0};
 
 constexpr size_t kReply = 80;
+
+// The move procedures' own bits of the lift status word (maximum distance,
+// measuring position, contact): no status read writes them.
+constexpr uint32_t kProcedureBits = 0x400 | 0x800 | 0x1000;
 
 int Nibble(char c) { return static_cast<unsigned char>(c) & 0x0F; }
 
@@ -97,10 +102,10 @@ bool DevMeas::LiftAdaptSpeed(bool reset) {
     g_adaptCounter = 0;
     return true;
   }
-  if (++g_adaptCounter > 2 && m_liftSpeedLevel < 6) {
-    g_adaptCounter = 0;
+  // The step that passes 2 starts the count again, whichever device counted before it.
+  int counted = ++g_adaptCounter;
+  if (counted > 2 && m_liftSpeedLevel < 6 && g_adaptCounter.compare_exchange_strong(counted, 0))
     return LiftSetSpeedLevel(static_cast<uint16_t>(m_liftSpeedLevel + 1));
-  }
   return true;
 }
 
@@ -117,12 +122,18 @@ bool DevMeas::LiftGetTension(float* tension) {
   return true;
 }
 
-bool DevMeas::LiftReadStatus() {
+// The lift's bits of the word are replaced by what the lift reports now; the
+// procedures' bits stay as their procedures leave them, also while this read
+// waits for the gap. The status and its gap are read in one hold, so reads
+// on several threads leave the word in the order they read the lift.
+bool DevMeas::LiftReadStatus(uint32_t* word) {
+  CommLock comm(m_commMutex);
   char reply[kReply] = {};
   if (!Command("L=R LS", reply, sizeof reply, "LiftGetStatus")) {
     if (static_cast<unsigned char>(reply[0]) == 0xA7 &&
         static_cast<uint16_t>(strtol(reply + 1, nullptr, 10)) == 48) {
-      m_liftStatus |= 0x8000000;
+      uint32_t now = m_liftStatus.fetch_or(0x8000000) | 0x8000000;
+      if (word) *word = now;
       return true;
     }
     return false;
@@ -130,7 +141,7 @@ bool DevMeas::LiftReadStatus() {
   if (strlen(reply) < 6) return false;
   int a = Nibble(reply[2]), b = Nibble(reply[3]), c = Nibble(reply[4]), d = Nibble(reply[5]);
   if ((d & 7) == 5) a |= 0x8;
-  uint32_t s = m_liftStatus & (0x400 | 0x800 | 0x1000);  // the procedures' own bits
+  uint32_t s = 0;
   auto set = [&](uint32_t bit, bool on) {
     if (on) s |= bit;
   };
@@ -155,18 +166,29 @@ bool DevMeas::LiftReadStatus() {
     float gap = 1.0f;
     if (LiftGetCurrentGap(&gap) && gap == 0.0f) s |= 0x80;
   }
-  m_liftStatus = s;
+  uint32_t old = m_liftStatus.load();
+  while (!m_liftStatus.compare_exchange_weak(old, (old & kProcedureBits) | s)) {
+  }
+  if (word) *word = (old & kProcedureBits) | s;
   return true;
 }
 
 bool DevMeas::LiftGetStatus(uint32_t* status) {
-  if (!LiftReadStatus()) return false;
-  if (status) *status = m_liftStatus;
+  uint32_t word = 0;
+  if (!LiftReadStatus(&word)) return false;
+  if (status) *status = word;
   return true;
 }
 
+uint32_t DevMeas::LiftStatusAfterRead() {
+  uint32_t word = m_liftStatus;
+  LiftReadStatus(&word);
+  return word;
+}
+
 bool DevMeas::LiftHasStatus(uint32_t mask) {
-  return LiftReadStatus() && (m_liftStatus & mask) != 0;
+  uint32_t word = 0;
+  return LiftReadStatus(&word) && (word & mask) != 0;
 }
 bool DevMeas::LiftLacksStatus(uint32_t mask) { return !LiftHasStatus(mask); }
 
@@ -176,7 +198,8 @@ bool DevMeas::LiftWaitStatus(DWORD milliseconds, uint32_t mask) {
   DWORD start = GetTickCount();
   for (;;) {
     PumpMessages();
-    if (LiftReadStatus() && (m_liftStatus & mask)) return true;
+    uint32_t word = 0;
+    if (LiftReadStatus(&word) && (word & mask)) return true;
     if (GetTickCount() - start >= milliseconds) return false;
     Sleep(100);
   }
@@ -185,8 +208,9 @@ bool DevMeas::LiftWaitStatus(DWORD milliseconds, uint32_t mask) {
 bool DevMeas::LiftGetCurrentGap(float* gap) {
   char reply[kReply];
   if (!Command("L=R MU", reply, sizeof reply, "LiftGetCurrentGap")) return false;
-  m_rawGap = static_cast<float>(ReplyValue(reply) * -0.001);
-  if (gap) *gap = m_rawGap - Get<float>(*m_descriptor, kGapCorrection);
+  const float raw = static_cast<float>(ReplyValue(reply) * -0.001);
+  m_rawGap = raw;
+  if (gap) *gap = raw - Get<float>(*m_descriptor, kGapCorrection);
   return true;
 }
 
@@ -290,22 +314,28 @@ bool DevMeas::ReapplyGap() {
   return true;
 }
 
+uint16_t DevMeas::ChangeDilvexFlags(uint16_t (*change)(uint16_t)) {
+  std::lock_guard<std::mutex> hold(m_descriptorWords);
+  const uint16_t flags = Get<uint16_t>(*m_descriptor, kDilvexFlags);
+  Put<uint16_t>(*m_descriptor, kDilvexFlags, change(flags));
+  return flags;
+}
+
 bool DevMeas::SetDilvex(uint8_t on) {
   DeviceDescriptor& d = *m_descriptor;
-  uint16_t flags = Get<uint16_t>(d, kDilvexFlags);
   auto apply = [&] {
     LiftSetGapRaw(m_gapSetPoint);
     if (m_state & rstate::kLiftInPosition) LiftSetPosControl(1);
   };
   if (!on) {
-    if (flags & kDilvexOn) {
-      Put<uint16_t>(d, kDilvexFlags, static_cast<uint16_t>(flags & ~kDilvexOn));
+    if (ChangeDilvexFlags([](uint16_t f) -> uint16_t { return f & ~kDilvexOn; }) & kDilvexOn)
       apply();
-    }
     return true;
   }
+  // On at once unless the user is to be asked about the reference first.
+  const uint16_t flags = ChangeDilvexFlags(
+      [](uint16_t f) -> uint16_t { return (f & kDilvexAsk) ? f : f | kDilvexOn; });
   if (!(flags & kDilvexAsk)) {
-    Put<uint16_t>(d, kDilvexFlags, static_cast<uint16_t>(flags | kDilvexOn));
     apply();
     return true;
   }
@@ -323,69 +353,66 @@ bool DevMeas::SetDilvex(uint8_t on) {
                            MB_YESNOCANCEL | MB_ICONQUESTION | MB_SETFOREGROUND);
   if (answer == IDCANCEL) return false;
   if (answer == IDYES)
-    Put<uint16_t>(d, kDilvexFlags, static_cast<uint16_t>((flags | kDilvexOn) & ~kDilvexAsk));
+    ChangeDilvexFlags([](uint16_t f) -> uint16_t { return (f | kDilvexOn) & ~kDilvexAsk; });
   apply();
   return true;
 }
 
 bool DevMeas::LiftToZeroPointCtrl(int32_t timeoutSeconds) {
   if (!LiftToContactCtrl(timeoutSeconds)) return false;
-  DeviceDescriptor& d = *m_descriptor;
-  uint16_t flags = Get<uint16_t>(d, kDilvexFlags);
+  // Only the reference bits change: Dilvex itself may be switched meanwhile.
+  bool referenceRead = false, referenceValid = false;
   if (GetFlags(4) & 0x20) {
+    referenceRead = true;
     float t = kMissing;
     if (GetTemp(&t, 0, 1) && !IsMissing(t) && t >= 0.0f) {
-      Put<float>(d, kReferenceTemperature, t);
-      flags |= kDilvexReferenceValid;
-    } else {
-      flags &= ~kDilvexReferenceValid;
+      Put<float>(*m_descriptor, kReferenceTemperature, t);
+      referenceValid = true;
     }
   }
-  flags &= ~kDilvexAsk;
-  Put<uint16_t>(d, kDilvexFlags, flags);
+  if (!referenceRead)
+    ChangeDilvexFlags([](uint16_t f) -> uint16_t { return f & ~kDilvexAsk; });
+  else if (referenceValid)
+    ChangeDilvexFlags(
+        [](uint16_t f) -> uint16_t { return (f | kDilvexReferenceValid) & ~kDilvexAsk; });
+  else
+    ChangeDilvexFlags(
+        [](uint16_t f) -> uint16_t { return f & ~(kDilvexReferenceValid | kDilvexAsk); });
   return LiftSetZero();
 }
 
-// Common loop of the two simple procedures.
-namespace {
-
-struct Procedure {
-  uint32_t ownBit;
-  uint32_t target;
-  bool resend;
-  bool abortOnFault;
-};
-
-}  // namespace
-
-static bool RunLiftProcedure(DevMeas& dev, std::atomic<uint32_t>& status, std::atomic<bool>& stop,
-                             const Procedure& p, bool (DevMeas::*command)(), uint32_t flags4,
-                             int32_t timeoutSeconds, std::atomic<uint8_t>& acquisition) {
+// Common loop of the two simple procedures. The procedure's bit is taken
+// before anything is sent and given back on every way out, so a second call
+// of the same procedure is refused for as long as the first runs.
+bool DevMeas::RunLiftProcedure(const LiftProcedure& p, bool (DevMeas::*command)(),
+                               int32_t timeoutSeconds) {
+  if (!ClaimLiftProcedure(p.ownBit)) return false;
+  m_liftStop = false;
+  const uint32_t flags4 = GetFlags(4);
   bool result = true;
   int retries = 25;
-  if (!(status & p.target)) {
-    acquisition = 0;
-    result = (dev.*command)();
+  if (!(LiftStatusAfterRead() & p.target)) {
+    m_acquisition = 0;
+    result = (this->*command)();
     if (result) {
       DWORD start = GetTickCount();
-      dev.LiftWaitStatus(2000, 0x300);
-      status |= p.ownBit;
+      LiftWaitStatus(2000, 0x300);
       for (;;) {
         PumpMessages();
-        dev.LiftReadStatus();
+        const uint32_t status = LiftStatusAfterRead();
         if (status & p.target) break;
         if (p.abortOnFault && (status & 0x400000)) {
           result = false;
           break;
         }
-        if (p.resend && !(flags4 & 0x100) && !(status & 0x300) && !stop) {
+        if (p.resend && !(flags4 & 0x100) && !(status & 0x300) && !m_liftStop) {
           if (--retries <= 0) {
             result = false;
             break;
           }
-          (dev.*command)();
+          (this->*command)();
         }
-        if (stop) {
+        if (m_liftStop) {
           result = false;
           break;
         }
@@ -396,33 +423,30 @@ static bool RunLiftProcedure(DevMeas& dev, std::atomic<uint32_t>& status, std::a
         Sleep(100);
       }
     }
-    acquisition = 1;
+    m_acquisition = 1;
   }
-  status &= ~p.ownBit;
-  stop = false;
+  m_liftStop = false;
+  ReleaseLiftProcedure(p.ownBit);
   return result;
 }
 
+bool DevMeas::ClaimLiftProcedure(uint32_t bit) { return !(m_liftStatus.fetch_or(bit) & bit); }
+
+void DevMeas::ReleaseLiftProcedure(uint32_t bit) { m_liftStatus.fetch_and(~bit); }
+
 bool DevMeas::LiftToMaxDistCtrl(int32_t timeoutSeconds) {
-  if (m_liftStatus & 0x400) return false;
-  m_liftStop = false;
-  LiftReadStatus();
-  return RunLiftProcedure(*this, m_liftStatus, m_liftStop,
-                          Procedure{0x400, 0x8 | 0x40, true, false}, &DevMeas::LiftToMaxDist,
-                          GetFlags(4), timeoutSeconds, m_acquisition);
+  return RunLiftProcedure(LiftProcedure{0x400, 0x8 | 0x40, true, false}, &DevMeas::LiftToMaxDist,
+                          timeoutSeconds);
 }
 
 bool DevMeas::LiftToContactCtrl(int32_t timeoutSeconds) {
-  if (m_liftStatus & 0x1000) return false;
-  m_liftStop = false;
-  LiftReadStatus();
-  return RunLiftProcedure(*this, m_liftStatus, m_liftStop, Procedure{0x1000, 0x1, false, true},
-                          &DevMeas::LiftToContact, GetFlags(4), timeoutSeconds, m_acquisition);
+  return RunLiftProcedure(LiftProcedure{0x1000, 0x1, false, true}, &DevMeas::LiftToContact,
+                          timeoutSeconds);
 }
 
 bool DevMeas::LiftToMeasurePosCtrl(int16_t mode, float value, int32_t timeoutSeconds,
                                    uint32_t options, float) {
-  if (m_liftStatus & 0x800) return false;
+  if (!ClaimLiftProcedure(0x800)) return false;
   bool result = true;
   bool tensionReached = false;
   const DWORD start = GetTickCount();
@@ -437,8 +461,8 @@ bool DevMeas::LiftToMeasurePosCtrl(int16_t mode, float value, int32_t timeoutSec
   auto moveCommand = [&] {
     return (options & 0x10) ? LiftToMeasurePosByValue() : LiftToMeasurePos(mode);
   };
-  LiftReadStatus();
-  if (mode != 0 && !(m_liftStatus & 0x2)) {
+  const uint32_t before = LiftStatusAfterRead();
+  if (mode != 0 && !(before & 0x2)) {
     bool ok = true;
     if (mode == 1)
       ok = LiftSetTension(value);
@@ -450,12 +474,11 @@ bool DevMeas::LiftToMeasurePosCtrl(int16_t mode, float value, int32_t timeoutSec
     result = ok;
     if (ok) {
       LiftWaitStatus(2000, 0x302);
-      m_liftStatus |= 0x800;
       for (;;) {
         PumpMessages();
-        LiftReadStatus();
-        if (m_liftStatus & 0x2) break;
-        if (m_liftStatus & 0x400000) {
+        const uint32_t status = LiftStatusAfterRead();
+        if (status & 0x2) break;
+        if (status & 0x400000) {
           result = false;
           break;
         }
@@ -468,10 +491,9 @@ bool DevMeas::LiftToMeasurePosCtrl(int16_t mode, float value, int32_t timeoutSec
             break;
           }
         }
-        if (!(flags4 & 0x100) && mode != 1 && !(m_liftStatus & 0x300) && !m_liftStop) {
+        if (!(flags4 & 0x100) && mode != 1 && !(status & 0x300) && !m_liftStop) {
           Sleep(1000);
-          LiftReadStatus();
-          if (!(m_liftStatus & 0x2)) {
+          if (!(LiftStatusAfterRead() & 0x2)) {
             if (mode == 3) LiftAdaptSpeed(false);
             moveCommand();
           }
@@ -492,12 +514,10 @@ bool DevMeas::LiftToMeasurePosCtrl(int16_t mode, float value, int32_t timeoutSec
     if (!holdPosition) {
       LiftSetPosControl(0);
     } else {
-      m_liftStatus |= 0x800;
       LiftSetPosControl(1);
       for (;;) {
         PumpMessages();
-        LiftReadStatus();
-        if (m_liftStatus & 0x2) break;
+        if (LiftStatusAfterRead() & 0x2) break;
         if (m_liftStop) {
           Sleep(1000);
           result = false;
@@ -539,8 +559,8 @@ bool DevMeas::LiftToMeasurePosCtrl(int16_t mode, float value, int32_t timeoutSec
     }
   }
   SetAcquisition(true);
-  m_liftStatus &= ~0x800u;
   m_liftStop = false;
+  ReleaseLiftProcedure(0x800);
   if (result && (mode != 0 || (options & 0x1))) m_state |= rstate::kLiftInPosition;
   return result;
 }

@@ -136,11 +136,10 @@ bool JobLayer::SetJobElement(const char* text) {
 
 bool JobLayer::GetJobElement(char** text) {
   if (!text) return false;
-  k_listelement* e = m_jobs[0].Next();
-  if (!e) return false;
-  size_t n = strlen(e->Text());
-  char* copy = new char[n + 1];
-  memcpy(copy, e->Text(), n + 1);
+  std::string element;
+  if (!m_jobs[0].Next(&element)) return false;
+  char* copy = new char[element.size() + 1];
+  memcpy(copy, element.c_str(), element.size() + 1);
   *text = copy;
   return true;
 }
@@ -150,10 +149,9 @@ bool JobLayer::GetJobUsedElements(int32_t** modules) {
   uint32_t room = m_device.Limits().elementsPerJob;
   int32_t* array = new int32_t[room + 1]();
   int32_t count = 0;
-  m_data.Rewind();
-  for (k_listelement* e = m_data.Next(); e; e = m_data.Next()) {
+  for (const std::string& line : m_data.Texts()) {
     int job = 0, index = 0, type = 0;
-    if (sscanf(e->Text(), "%i %i %i", &job, &index, &type) != 3) continue;
+    if (sscanf(line.c_str(), "%i %i %i", &job, &index, &type) != 3) continue;
     int32_t module = index + 1;
     bool listed = std::find(array + 1, array + 1 + count, module) != array + 1 + count;
     if (!listed && static_cast<uint32_t>(count) < room) array[1 + count++] = module;
@@ -171,13 +169,13 @@ bool JobLayer::CheckJob() {
   uint32_t elements = 0, measure = 0, lift = 0, dump = 0, graphic = 0;
   int64_t dataSum = 0;
   std::string message;
-  for (k_listelement* e = m_jobs[0].Head(); e && message.empty(); e = e->Next()) {
+  for (const std::string& text : m_jobs[0].Texts()) {
     ++elements;
     if (elements > limits.elementsPerJob) {
       message = Format(LangGetText("No more than %i elements allowed", 1), limits.elementsPerJob);
       break;
     }
-    int32_t type = m_device.JobGetElementType(e->Text());
+    int32_t type = m_device.JobGetElementType(text.c_str());
     if (type == 0) {
       message = Format(LangGetText("Type of element %i is unknown", 1), elements - 1);
       break;
@@ -206,7 +204,7 @@ bool JobLayer::CheckJob() {
                        LangGetText(kindName, 1));
       break;
     }
-    const char* data = strstr(e->Text(), "DATACOUNT:");
+    const char* data = strstr(text.c_str(), "DATACOUNT:");
     if (data) {
       long n = strtol(data + 10, nullptr, 10);
       if (n > static_cast<long>(limits.dataPerElement)) {
@@ -244,11 +242,12 @@ bool JobLayer::SendJob() {
       m_device.Progress(LangGetText("Changing communication parameters...", 1));
       m_device.Progress(LangGetText("Clearing selected job...", 1));
       ok = m_device.JobClear(job);
-      ok = m_device.JobSetName(job, m_jobs[0].Name()) && ok;
+      ok = m_device.JobSetName(job, m_jobs[0].Name().c_str()) && ok;
       m_device.Progress(LangGetText("Uploading elements...", 1));
       m_jobs[0].Rewind();
-      for (k_listelement* e = m_jobs[0].Next(); e && ok; e = m_jobs[0].Next())
-        ok = m_device.JobUploadElement(job, e->Text());
+      std::string text;
+      for (bool more = m_jobs[0].Next(&text); more && ok; more = m_jobs[0].Next(&text))
+        ok = m_device.JobUploadElement(job, text.c_str());
       m_device.Progress(LangGetText("Saving the job...", 1));
       if (ok) ok = m_device.JobSave(job);
       ok = m_device.JobUploadDone() && ok;
@@ -263,10 +262,11 @@ bool JobLayer::GetJobNames(char* buffer, size_t capacity) {
   uint32_t count = std::min<uint32_t>(m_device.Limits().storedJobs, kJobLists - 1);
   size_t used = 0;
   for (uint32_t j = 1; j <= count; ++j) {
-    const char* name = *m_jobs[j].Name() ? m_jobs[j].Name() : " ";
-    size_t n = strlen(name);
+    std::string name = m_jobs[j].Name();
+    if (name.empty()) name = " ";
+    size_t n = name.size();
     if (used + n + 1 + 1 > capacity) break;  // keeps room for the closing zero byte
-    memcpy(buffer + used, name, n + 1);
+    memcpy(buffer + used, name.c_str(), n + 1);
     used += n + 1;
   }
   buffer[used] = 0;
@@ -277,9 +277,9 @@ bool JobLayer::GetJobNames(char* buffer, size_t capacity) {
 
 void JobLayer::UpdateGapFromData() {
   float gap = m_device.MeasuringGap();
-  k_listelement* first = m_data.Head();
-  if (m_device.FirmwareNumber() > 100109 && first) {
-    std::string field = SplitFields(first->Text())[0];
+  std::string first;
+  if (m_device.FirmwareNumber() > 100109 && m_data.First(&first)) {
+    std::string field = SplitFields(first.c_str())[0];
     int v[10];
     unsigned int substance = 0;
     float lineGap = 0.0f;
@@ -301,8 +301,7 @@ bool JobLayer::StartJob(int32_t index) {
     m_device.SetOperationMode(kJobMode);
     m_device.SetAcquisition(true);
     // Bounded: an instrument that never sends a line must not hang the host.
-    WaitFor([&] { return m_data.Head() != nullptr || m_device.OperationMode() != kJobMode; },
-            m_startWait);
+    WaitFor([&] { return !m_data.Empty() || m_device.OperationMode() != kJobMode; }, m_startWait);
     if (m_device.OperationMode() == kJobMode) UpdateGapFromData();
   }
   m_device.SetAcquisition(true);
@@ -316,22 +315,44 @@ bool JobLayer::BreakJob() {
 
 // ---- reading back --------------------------------------------------------------------------
 
-void JobLayer::ReadElements(int32_t job, k_list& list) {
+std::vector<std::string> JobLayer::ReadLines(int32_t n,
+                                             bool (JobDevice::*readLine)(char*, int32_t)) {
+  std::vector<std::string> lines;
+  std::vector<char> line(kLineSize);
+  for (int32_t i = 0; i < n; ++i) {
+    line[0] = 0;
+    if (!(m_device.*readLine)(line.data(), kLineSize)) break;
+    line[kLineSize - 1] = 0;
+    lines.emplace_back(line.data());
+    if (i % 10 == 0)
+      m_device.Progress(Format(LangGetText("%.1f%% done", 1), 100.0 * i / n).c_str());
+  }
+  return lines;
+}
+
+JobLayer::StoredJob JobLayer::ReadStoredJob(int32_t job, bool elementsOfNamelessJob) {
+  StoredJob stored;
+  char name[k_list::kNameSize] = {};
+  m_device.JobGetName(job, name);
+  name[k_list::kNameSize - 1] = 0;
+  stored.name = name;
+  if (stored.name.empty() && !elementsOfNamelessJob) return stored;
   std::vector<char> buffer(kLineSize);
   int32_t n = m_device.JobGetElementCount(job);
   for (int32_t i = -1; i < n; ++i) {
     buffer[0] = 0;
     if (!m_device.JobReadElement(job, i, buffer.data(), kLineSize)) break;
     buffer[kLineSize - 1] = 0;
-    list.Append(buffer.data());
+    stored.elements.emplace_back(buffer.data());
   }
-  list.Rewind();
+  return stored;
 }
 
 void JobLayer::ApplyFirstElementSensor() {
   k_RWElmDefinition definition;
-  k_listelement* first = m_jobs[0].Head();
-  definition.SetText(first ? first->Text() : "");
+  std::string first;
+  m_jobs[0].First(&first);
+  definition.SetText(first.c_str());
   int32_t sensorClass = 0;
   float gap = 1e-6f, a = 1.0f, m = 1.0f, r1 = 0.0f, r2 = 0.0f;
   definition.ReadInt("SENSORCLASS", &sensorClass);
@@ -362,11 +383,8 @@ bool JobLayer::ReadJob(int32_t index) {
   {
     TransferScope scope(m_device, nullptr);
     if (!scope.locked) return false;
-    m_jobs[0].Clear();
-    m_jobs[0].SetName("");
-    m_device.JobGetName(job, m_jobs[0].NameBuffer());
-    m_jobs[0].NameBuffer()[k_list::kNameSize - 1] = 0;
-    ReadElements(job, m_jobs[0]);
+    StoredJob stored = ReadStoredJob(job, true);
+    m_jobs[0].Assign(stored.name, stored.elements);
   }
   ApplyFirstElementSensor();
   return true;
@@ -380,29 +398,21 @@ bool JobLayer::ReadJobData() {
   m_data.Clear();
   m_device.JobPrepareRead();
   if (m_device.LockComm()) {
-    std::vector<char> line(kLineSize);
-    int32_t n = m_device.JobGetDataCount();
-    for (int32_t i = 0; i < n; ++i) {
-      line[0] = 0;
-      if (!m_device.JobReadDataLine(line.data(), kLineSize)) break;
-      line[kLineSize - 1] = 0;
-      m_data.Append(line.data());
-      if (i % 10 == 0)
-        m_device.Progress(Format(LangGetText("%.1f%% done", 1), 100.0 * i / n).c_str());
-    }
+    m_data.Assign(ReadLines(m_device.JobGetDataCount(), &JobDevice::JobReadDataLine));
     m_device.UnlockComm();
   }
   m_lastModule = kNoModule;
-  m_data.Rewind();
   m_device.Progress(LangGetText("Reading corresponding job...", 1));
-  if (k_listelement* first = m_data.Head()) {
+  std::string first;
+  if (m_data.First(&first)) {
     int job = 0;
-    if (sscanf(first->Text(), "%i", &job) == 1 && ReadJob(job - 1)) {
+    if (sscanf(first.c_str(), "%i", &job) == 1 && ReadJob(job - 1)) {
       result = true;
       m_device.Progress(LangGetText("Updating sensor information...", 1));
       k_RWElmDefinition definition;
-      k_listelement* head = m_jobs[0].Head();
-      definition.SetText(head ? head->Text() : "");
+      std::string head;
+      m_jobs[0].First(&head);
+      definition.SetText(head.c_str());
       float r1 = 0.0f, r2 = 0.0f;
       definition.ReadReal("SENSORR1", &r1);
       definition.ReadReal("SENSORR2", &r2);
@@ -418,34 +428,24 @@ bool JobLayer::ReadExtracts() {
   {
     TransferScope scope(m_device, LangGetText("Initialize extract reading...", 1));
     if (scope.locked) {
-      m_extracts.Clear();
-      m_extractCursor = nullptr;
       m_device.JobPrepareRead();
+      // The extracts and the stored jobs are put in together once all are
+      // read, the extract cursor at the first line: an extract handed out
+      // meanwhile comes whole from the lists read before.
+      std::vector<std::string> extracts;
       if (m_device.LockComm()) {
-        std::vector<char> line(kLineSize);
-        int32_t n = m_device.JobGetExtractCount();
-        for (int32_t i = 0; i < n; ++i) {
-          line[0] = 0;
-          if (!m_device.JobReadExtractLine(line.data(), kLineSize)) break;
-          line[kLineSize - 1] = 0;
-          m_extracts.Append(line.data());
-          if (i % 10 == 0)
-            m_device.Progress(Format(LangGetText("%.1f%% done", 1), 100.0 * i / n).c_str());
-        }
+        extracts = ReadLines(m_device.JobGetExtractCount(), &JobDevice::JobReadExtractLine);
         m_device.UnlockComm();
       }
       m_device.Progress(LangGetText("Reading all jobs...", 1));
       uint32_t count = std::min<uint32_t>(m_device.Limits().storedJobs, kJobLists - 1);
-      for (uint32_t j = 1; j <= count; ++j) {
-        k_list& list = m_jobs[j];
-        list.Clear();
-        list.SetName("");
-        m_device.JobGetName(static_cast<int32_t>(j), list.NameBuffer());
-        list.NameBuffer()[k_list::kNameSize - 1] = 0;
-        if (*list.Name()) ReadElements(static_cast<int32_t>(j), list);
-      }
-      m_extracts.Rewind();
-      m_extractCursor = m_extracts.Head();
+      std::vector<StoredJob> stored;
+      for (uint32_t j = 1; j <= count; ++j)
+        stored.push_back(ReadStoredJob(static_cast<int32_t>(j), false));
+      std::lock_guard<std::mutex> hold(m_extractHandOut);
+      for (uint32_t j = 1; j <= count; ++j)
+        m_jobs[j].Assign(stored[j - 1].name, stored[j - 1].elements);
+      m_extracts.Assign(extracts);
     }
   }
   m_device.SetAcquisition(true);
@@ -453,15 +453,27 @@ bool JobLayer::ReadExtracts() {
 }
 
 bool JobLayer::GetExtractFileName(char* buffer, size_t capacity) {
+  std::lock_guard<std::mutex> hold(m_extractHandOut);
   uint32_t count = std::min<uint32_t>(m_device.Limits().storedJobs, kJobLists - 1);
-  if (!m_extractCursor) {
+  // The lines of the extract at the cursor, taken in one hold: the number at
+  // their start is that of the cursor line's extract.
+  int extract = 0;
+  bool numbered = false;
+  auto sameExtract = [&](const std::string& first, const std::string& line) {
+    if (!numbered) sscanf(SplitFields(first.c_str())[0].c_str(), "%i", &extract);
+    numbered = true;
+    return atoi(line.c_str()) == extract;
+  };
+  std::string cursorLine;
+  std::vector<std::string> lines;
+  if (!m_extracts.TakeRun(sameExtract, &cursorLine, &lines)) {
     m_extracts.Clear();
     for (uint32_t j = 1; j <= count; ++j) m_jobs[j].Clear();
     return false;
   }
-  std::vector<std::string> fields = SplitFields(m_extractCursor->Text());
-  int extract = 0, job = 0, ignored1 = 0, ignored2 = 0, hour = 0, minute = 0, second = 0,
-      century = 0, year = 0, month = 0, day = 0;
+  std::vector<std::string> fields = SplitFields(cursorLine.c_str());
+  int job = 0, ignored1 = 0, ignored2 = 0, hour = 0, minute = 0, second = 0, century = 0, year = 0,
+      month = 0, day = 0;
   unsigned int substance = 0;
   float gap = 0.0f;
   sscanf(fields[0].c_str(), "%i %i %i %i %i %i %i %i %i %i %i %u %f", &extract, &job, &ignored1,
@@ -476,21 +488,18 @@ bool JobLayer::GetExtractFileName(char* buffer, size_t capacity) {
   if (buffer && capacity)
     snprintf(buffer, capacity, "%s - %s - %04i%02i%02i - %02i%02i%02i - %s - %s", name.c_str(),
              text.c_str(), century * 100 + year, month, day, hour, minute, second,
-             validJob ? m_jobs[job].Name() : "", user.c_str());
+             validJob ? m_jobs[job].Name().c_str() : "", user.c_str());
   if (validJob)
     m_jobs[0].CopyFrom(m_jobs[job]);
   else
     m_jobs[0].Clear();
-  m_data.Clear();
-  k_listelement* e = m_extractCursor;
-  for (; e; e = e->Next()) {
-    if (atoi(e->Text()) != extract) break;
-    const char* behind = strchr(e->Text(), ' ');
-    m_data.Append(behind ? behind + 1 : "");
+  std::vector<std::string> data;
+  for (const std::string& line : lines) {
+    size_t blank = line.find(' ');
+    data.push_back(blank == std::string::npos ? std::string() : line.substr(blank + 1));
   }
-  m_extractCursor = e;
+  m_data.Assign(data);
   m_lastModule = kNoModule;
-  m_data.Rewind();
   return true;
 }
 
@@ -499,16 +508,15 @@ bool JobLayer::GetExtractFileName(char* buffer, size_t capacity) {
 bool JobLayer::GetJobData(uint32_t module, DevGetDataRecord* record,
                           k_RWElmDefinition* definition) {
   if (!record) return false;
-  if (static_cast<int32_t>(module) != m_lastModule) {
-    m_lastModule = static_cast<int32_t>(module);
+  if (m_lastModule.exchange(static_cast<int32_t>(module)) != static_cast<int32_t>(module)) {
     m_data.Rewind();
     LogLine("*** GetJobData: New request for module %i\n", module);
   }
   for (int i = 0; i < 4; ++i) record->answer[i] = 0;
   bool waited = false;
+  std::string line;
   for (;;) {
-    k_listelement* e = m_data.Next();
-    if (!e) {
+    if (!m_data.Next(&line)) {
       if (waited) {
         LogLine("*** GetJobData: No more data --> %s\n", "terminating!");
         return false;
@@ -516,15 +524,14 @@ bool JobLayer::GetJobData(uint32_t module, DevGetDataRecord* record,
       LogLine("*** GetJobData: No more data --> %s\n", "retry...");
       waited = true;
       bool running = m_device.RunActive() && m_device.OperationMode() == kJobMode;
-      if (!running || !WaitFor([&] { return m_data.Cursor() != nullptr; }, m_dataWait))
-        return false;
+      if (!running || !WaitFor([&] { return !m_data.AtEnd(); }, m_dataWait)) return false;
       continue;
     }
     int job = 0, index = 0, type = 0;
-    if (sscanf(e->Text(), "%i %i %i", &job, &index, &type) != 3) continue;
+    if (sscanf(line.c_str(), "%i %i %i", &job, &index, &type) != 3) continue;
     LogLine("*** GetJobData: Current module index: %i\n", index + 1);
     if (index + 1 == static_cast<int32_t>(module))
-      return ParseLine(e->Text(), type, record, definition);
+      return ParseLine(line.c_str(), type, record, definition);
   }
 }
 

@@ -7,7 +7,11 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "DriverRecords.h"
 #include "ElmDefinition.h"
@@ -61,7 +65,15 @@ class JobLayer {
 
  private:
   struct TransferScope;  // lock, time-outs and progress of a transfer sequence
-  void ReadElements(int32_t job, k_list& list);
+  struct StoredJob {
+    std::string name;
+    std::vector<std::string> elements;
+  };
+  // The stored job's name and elements (indices -1 .. n-1; none for a job
+  // without a name unless `elementsOfNamelessJob`), read through the hooks.
+  StoredJob ReadStoredJob(int32_t job, bool elementsOfNamelessJob);
+  // Up to `n` lines through the hook (caller holds TvlCommunic), with the progress note.
+  std::vector<std::string> ReadLines(int32_t n, bool (JobDevice::*readLine)(char*, int32_t));
   void ApplyFirstElementSensor();
   void UpdateGapFromData();
   bool ParseLine(const char* line, int32_t type, DevGetDataRecord* record,
@@ -76,8 +88,13 @@ class JobLayer {
   k_list m_jobs[kJobLists];
   k_list m_data;
   k_list m_extracts;
-  k_listelement* m_extractCursor = nullptr;
-  int32_t m_lastModule = kNoModule;
+  // The extract list's cursor is the extract cursor: the first line of the
+  // next extract GetExtractFileName hands out.
+  std::atomic<int32_t> m_lastModule{kNoModule};
+  // Held while an extract is handed out (its lines taken, job list 0 and the
+  // job data list filled from it) and while a read-back puts in the extracts
+  // and the stored jobs, so each comes whole.
+  std::mutex m_extractHandOut;
   DWORD m_startWait = 30000;
   DWORD m_breakWait = 10000;
   DWORD m_dataWait = 30000;

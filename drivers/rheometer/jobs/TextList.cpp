@@ -16,15 +16,13 @@ k_listelement::~k_listelement() {
 
 k_list::~k_list() { delete m_head; }
 
-void k_list::Clear() {
-  std::lock_guard<std::mutex> lock(m_busy);
+void k_list::ClearHeld() {
   delete m_head;
   m_head = m_cursor = m_tail = nullptr;
 }
 
-void k_list::Append(const char* text) {
+void k_list::AppendHeld(const char* text) {
   auto* element = new k_listelement(text);
-  std::lock_guard<std::mutex> lock(m_busy);
   if (!m_head) {
     m_head = m_tail = m_cursor = element;
     return;
@@ -34,11 +32,44 @@ void k_list::Append(const char* text) {
   if (!m_cursor) m_cursor = element;
 }
 
-k_listelement* k_list::Next() {
+void k_list::Clear() {
   std::lock_guard<std::mutex> lock(m_busy);
-  k_listelement* element = m_cursor;
-  if (element) m_cursor = element->m_next;
-  return element;
+  ClearHeld();
+}
+
+void k_list::Append(const char* text) {
+  std::lock_guard<std::mutex> lock(m_busy);
+  AppendHeld(text);
+}
+
+void k_list::Rewind() {
+  std::lock_guard<std::mutex> lock(m_busy);
+  m_cursor = m_head;
+}
+
+bool k_list::Next(std::string* text) {
+  std::lock_guard<std::mutex> lock(m_busy);
+  if (!m_cursor) return false;
+  if (text) *text = m_cursor->m_text;
+  m_cursor = m_cursor->m_next;
+  return true;
+}
+
+bool k_list::First(std::string* text) const {
+  std::lock_guard<std::mutex> lock(m_busy);
+  if (!m_head) return false;
+  if (text) *text = m_head->m_text;
+  return true;
+}
+
+bool k_list::Empty() const {
+  std::lock_guard<std::mutex> lock(m_busy);
+  return m_head == nullptr;
+}
+
+bool k_list::AtEnd() const {
+  std::lock_guard<std::mutex> lock(m_busy);
+  return m_cursor == nullptr;
 }
 
 size_t k_list::Count() const {
@@ -48,21 +79,55 @@ size_t k_list::Count() const {
   return n;
 }
 
-void k_list::CopyFrom(const k_list& other) {
-  if (&other == this) return;
-  Clear();
-  for (k_listelement* e = other.Head(); e; e = e->Next()) Append(e->Text());
-  SetName(other.Name());
-  Rewind();
-}
-
-void k_list::SetCursor(k_listelement* element) {
+std::vector<std::string> k_list::Texts() const {
   std::lock_guard<std::mutex> lock(m_busy);
-  m_cursor = element;
+  std::vector<std::string> texts;
+  for (k_listelement* e = m_head; e; e = e->m_next) texts.push_back(e->m_text);
+  return texts;
 }
 
-void k_list::SetName(const char* name) {
+void k_list::AssignHeld(const std::vector<std::string>& texts) {
+  ClearHeld();
+  for (const std::string& text : texts) AppendHeld(text.c_str());
+  m_cursor = m_head;
+}
+
+void k_list::SetNameHeld(const char* name) {
   size_t n = name ? strnlen(name, kNameSize - 1) : 0;
   if (n) memcpy(m_name, name, n);
   m_name[n] = 0;
+}
+
+void k_list::CopyFrom(const k_list& other) {
+  if (&other == this) return;
+  // One list's lock at a time: the copy is taken whole, then put in whole.
+  std::string name;
+  std::vector<std::string> texts;
+  {
+    std::lock_guard<std::mutex> lock(other.m_busy);
+    name = other.m_name;
+    for (k_listelement* e = other.m_head; e; e = e->m_next) texts.push_back(e->m_text);
+  }
+  Assign(name, texts);
+}
+
+void k_list::Assign(const std::vector<std::string>& texts) {
+  std::lock_guard<std::mutex> lock(m_busy);
+  AssignHeld(texts);
+}
+
+void k_list::Assign(const std::string& name, const std::vector<std::string>& texts) {
+  std::lock_guard<std::mutex> lock(m_busy);
+  AssignHeld(texts);
+  SetNameHeld(name.c_str());
+}
+
+std::string k_list::Name() const {
+  std::lock_guard<std::mutex> lock(m_busy);
+  return m_name;
+}
+
+void k_list::SetName(const char* name) {
+  std::lock_guard<std::mutex> lock(m_busy);
+  SetNameHeld(name);
 }

@@ -1,11 +1,15 @@
 // k_list: a named, singly linked list of texts with a read cursor, used for
-// the job lists, the job data lines and the extract lines. Every operation
-// that changes the list or its cursor holds the list's busy lock.
+// the job lists, the job data lines and the extract lines. Host threads, the
+// poll and the transfer sequences use one list at the same time, so every
+// operation holds the list's busy lock for its whole length, and a read hands
+// out a copy of a text, never an element: a clear or an append on another
+// thread waits for the copy, and what was handed out stays the caller's.
 #pragma once
 
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class k_listelement {
  public:
@@ -15,9 +19,6 @@ class k_listelement {
   ~k_listelement();
   k_listelement(const k_listelement&) = delete;
   k_listelement& operator=(const k_listelement&) = delete;
-
-  const char* Text() const { return m_text.c_str(); }
-  k_listelement* Next() const { return m_next; }
 
  private:
   friend class k_list;
@@ -38,29 +39,58 @@ class k_list {
   // Appends a copy; the first element also becomes head and cursor, and an
   // empty cursor moves to the new element.
   void Append(const char* text);
-  // Cursor := head (without the busy lock, as the list's users expect).
-  void Rewind() { m_cursor = m_head; }
-  // The element at the cursor (or null); the cursor advances.
-  k_listelement* Next();
-  k_listelement* Head() const { return m_head; }
-  k_listelement* Cursor() const { return m_cursor; }
-  k_listelement* Tail() const { return m_tail; }
+  // Cursor := head.
+  void Rewind();
+  // Copies the text at the cursor into `text` and advances the cursor; false
+  // (and `text` untouched) at the end.
+  bool Next(std::string* text);
+  // A copy of the first text; false when the list is empty.
+  bool First(std::string* text) const;
+  bool Empty() const;
+  bool AtEnd() const;  // no cursor
   size_t Count() const;
+  // Copies of all texts, head first.
+  std::vector<std::string> Texts() const;
+  // Takes the texts from the cursor on while `take` (called with the text at
+  // the cursor when the call began, and the text in question) holds for
+  // them, and moves the cursor behind them, all in one hold. `atCursor` gets
+  // the text at the cursor when there is one. False without a cursor.
+  template <class F>
+  bool TakeRun(F take, std::string* atCursor, std::vector<std::string>* taken);
 
-  // Replaces this list's elements and name by copies of `other`'s.
+  // Replaces this list's elements and name by copies of `other`'s; the cursor
+  // at the head. A reader of this list sees the old list or the new one.
   void CopyFrom(const k_list& other);
-  // Moves the cursor to `element` (which must belong to this list, or null).
-  void SetCursor(k_listelement* element);
+  // Replaces the elements (and the name) by copies of `texts` (and `name`)
+  // in one step; the cursor at the head.
+  void Assign(const std::vector<std::string>& texts);
+  void Assign(const std::string& name, const std::vector<std::string>& texts);
 
-  const char* Name() const { return m_name; }
+  std::string Name() const;
+  // At most kNameSize - 1 characters of `name` (null: empty).
   void SetName(const char* name);
-  // The name buffer (kNameSize bytes) for hooks that write it in place.
-  char* NameBuffer() { return m_name; }
 
  private:
+  // Caller holds m_busy.
+  void ClearHeld();
+  void AppendHeld(const char* text);
+  void AssignHeld(const std::vector<std::string>& texts);
+  void SetNameHeld(const char* name);
+
   mutable std::mutex m_busy;
-  char m_name[kNameSize] = {};
-  k_listelement* m_head = nullptr;
-  k_listelement* m_cursor = nullptr;
-  k_listelement* m_tail = nullptr;
+  char m_name[kNameSize] = {};        // guarded by m_busy
+  k_listelement* m_head = nullptr;    // guarded by m_busy
+  k_listelement* m_cursor = nullptr;  // guarded by m_busy
+  k_listelement* m_tail = nullptr;    // guarded by m_busy
 };
+
+template <class F>
+bool k_list::TakeRun(F take, std::string* atCursor, std::vector<std::string>* taken) {
+  std::lock_guard<std::mutex> lock(m_busy);
+  if (!m_cursor) return false;
+  const std::string first = m_cursor->m_text;
+  if (atCursor) *atCursor = first;
+  for (; m_cursor && take(first, m_cursor->m_text); m_cursor = m_cursor->m_next)
+    if (taken) taken->push_back(m_cursor->m_text);
+  return true;
+}

@@ -245,6 +245,7 @@ std::string RheometerSimulator::LiftStatusReply() {
   else if (m_liftMove)
     d = 2;
   if (m_liftAbort) d = 5;
+  if (m_cfg.liftRestBit && !m_liftMove) d |= 4;
   if (m_gap <= 0.0) d |= 8;
   if (m_gap >= m_cfg.maxGap) b |= 8 | 1;
   if (m_inPosition) c |= 1;

@@ -293,7 +293,7 @@ TEST(JobLayer, UploadStartAndDataAgainstTheSimulator) {
   device.run = false;
   ASSERT_TRUE(layer.ReadJobData());
   EXPECT_EQ(layer.Data().Count(), memory.DataLines().size());
-  EXPECT_STREQ(layer.Job(0).Name(), "Flow curve");
+  EXPECT_EQ(layer.Job(0).Name(), "Flow curve");
   EXPECT_EQ(layer.Job(0).Count(), 3u);
   ASSERT_TRUE(device.sensorApplied);
   EXPECT_FLOAT_EQ(device.sensor.measuringGap, 5e-5f);
@@ -504,4 +504,78 @@ TEST(JobLayer, ReadJobResolvesTheSensorOfTheFirstElement) {
     }
     EXPECT_FLOAT_EQ(device.sensor.currentGap, c.currentGap) << c.first;
   }
+}
+
+// A stored job of three rotation elements, run `runs` times: as many
+// extracts of four lines each (header and three data lines).
+void RunJobRepeatedly(sim::JobMemory& memory, int runs) {
+  memory.SetName(1, "Rotation");
+  for (const char* element : {"TYPE:10", "TYPE:100", "TYPE:100", "TYPE:100"})
+    memory.Append(1, element);
+  memory.Save(1);
+  for (int i = 0; i < runs; ++i) {
+    memory.Start(1);
+    memory.Break();
+  }
+}
+
+// Two host threads take the extracts one after another while the lists come
+// and go: each extract is handed out once, and the job data it gives are its
+// own lines.
+TEST(JobLayer, EachExtractIsHandedOutOnceToThreadsTakingThemAtOnce) {
+  constexpr int kExtracts = 6, kRounds = 300;
+  sim::JobMemory memory;
+  RunJobRepeatedly(memory, kExtracts);
+  JobDeviceOnMemory device(memory);
+  JobLayer layer(device);
+  int handedOut[kRounds] = {};
+  for (int round = 0; round < kRounds; ++round) {
+    ASSERT_TRUE(layer.ReadExtracts());
+    std::atomic<int> taken{0};
+    auto take = [&] {
+      char name[MAX_PATH];
+      while (layer.GetExtractFileName(name, sizeof name)) ++taken;
+    };
+    std::thread other(take);
+    take();
+    other.join();
+    handedOut[round] = taken;
+  }
+  int wrong = 0;
+  for (int n : handedOut) wrong += n != kExtracts;
+  printf(
+      "[ extract ] %d rounds of %d extracts taken by two threads: %d rounds handed out another"
+      " number\n",
+      kRounds, kExtracts, wrong);
+  EXPECT_EQ(wrong, 0);
+}
+
+// One thread reads the job data back again and again (the data list cleared
+// and filled anew each time) while another asks for the data of two modules
+// in turn: every line it parses is the module's own, whole.
+TEST(JobLayer, JobDataReadWhileTheDataAreReadBack) {
+  sim::JobMemory memory;
+  RunJobRepeatedly(memory, 1);
+  JobDeviceOnMemory device(memory);
+  JobLayer layer(device);
+  ASSERT_TRUE(layer.ReadJobData());
+  std::atomic<bool> reading{true};
+  std::thread readBack([&] {
+    for (int i = 0; i < 2000; ++i) layer.ReadJobData();
+    reading = false;
+  });
+  long requests = 0, found = 0, wrong = 0;
+  while (reading) {
+    const uint32_t module = 2 + requests++ % 2;  // module index 1 or 2
+    DevGetDataRecord r{};
+    if (!layer.GetJobData(module, &r, nullptr)) continue;
+    ++found;
+    const float index = static_cast<float>(module - 1);
+    if (r.torque != 1e-3f * index || r.speed != 2.0f * index || r.checkFlags != 0x1234u) ++wrong;
+  }
+  readBack.join();
+  printf("[ data    ] %ld requests beside 2000 read-backs: %ld found, %ld not the module's\n",
+         requests, found, wrong);
+  EXPECT_GT(found, 100);
+  EXPECT_EQ(wrong, 0);
 }

@@ -56,6 +56,9 @@ struct RheometerConfig {
   // Lift.
   double maxGap = 20.0;     // mm at maximum distance
   double liftSpeed = 10.0;  // mm/s
+  // The lift sets bit 4 of its fourth status character while it rests (the
+  // driver then reads the gap with every status read).
+  bool liftRestBit = false;
 };
 
 // A configuration per model with versions and constants that its driver accepts.
