@@ -79,11 +79,15 @@ size_t k_list::Count() const {
   return n;
 }
 
-std::vector<std::string> k_list::Texts() const {
-  std::lock_guard<std::mutex> lock(m_busy);
+std::vector<std::string> k_list::TextsHeld() const {
   std::vector<std::string> texts;
   for (k_listelement* e = m_head; e; e = e->m_next) texts.push_back(e->m_text);
   return texts;
+}
+
+std::vector<std::string> k_list::Texts() const {
+  std::lock_guard<std::mutex> lock(m_busy);
+  return TextsHeld();
 }
 
 void k_list::AssignHeld(const std::vector<std::string>& texts) {
@@ -106,7 +110,7 @@ void k_list::CopyFrom(const k_list& other) {
   {
     std::lock_guard<std::mutex> lock(other.m_busy);
     name = other.m_name;
-    for (k_listelement* e = other.m_head; e; e = e->m_next) texts.push_back(e->m_text);
+    texts = other.TextsHeld();
   }
   Assign(name, texts);
 }

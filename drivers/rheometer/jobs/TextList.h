@@ -75,6 +75,7 @@ class k_list {
   void ClearHeld();
   void AppendHeld(const char* text);
   void AssignHeld(const std::vector<std::string>& texts);
+  std::vector<std::string> TextsHeld() const;
   void SetNameHeld(const char* name);
 
   mutable std::mutex m_busy;
