@@ -116,13 +116,20 @@ bool DevMeas::SetValue(int32_t id, void* data, int32_t size) {
   bool result = DevBase::SetValue(id, data, size);
   RemoteFunctionTable remote = driverlib::Remote();
   switch (id) {
-    case 1:
+    case 1: {
       if (!data || size != static_cast<int32_t>(sizeof(SensorRecord))) return result;
-      memcpy(&m_sensor, data, sizeof m_sensor);
-      m_gapSetPoint = m_sensor.measuringGap;
-      m_sensor.currentGap = m_gapSetPoint;
-      Put<float>(*m_descriptor, kSensorExpansion, m_sensor.expansion);
+      SensorRecord record;
+      memcpy(&record, data, sizeof record);
+      record.currentGap = record.measuringGap;
+      std::lock_guard<std::mutex> applying(m_sensorApply);
+      {
+        std::lock_guard<std::mutex> hold(m_sensorHold);
+        m_sensor = record;
+        m_gapSetPoint = record.measuringGap;
+        Put<float>(*m_descriptor, kSensorExpansion, record.expansion);
+      }
       return UsesLift() ? ApplySensorToLift() : true;
+    }
     case 5:
       if (!data || size < 2) return result;
       CloseTemperatureChannel();
@@ -167,10 +174,12 @@ bool DevMeas::SetValue(int32_t id, void* data, int32_t size) {
 bool DevMeas::GetValue(int32_t id, void* buffer, int32_t size) {
   bool result = DevBase::GetValue(id, buffer, size);
   switch (id) {
-    case 1:
+    case 1: {
       if (!buffer || size != static_cast<int32_t>(sizeof(SensorRecord))) return result;
-      memcpy(buffer, &m_sensor, sizeof m_sensor);
+      const SensorRecord record = Sensor();
+      memcpy(buffer, &record, sizeof record);
       return true;
+    }
     case 2:
       if (!buffer || size != static_cast<int32_t>(sizeof(SensorRadii))) return result;
       memcpy(buffer, &m_radii, sizeof m_radii);

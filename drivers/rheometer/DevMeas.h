@@ -261,8 +261,12 @@ class DevMeas : public DevBase, public JobDevice {
   // restart for the poll (the host may stop polling at any time).
   void SetHandOverTimeout(DWORD ms) { m_handOverTimeout = ms; }
 
-  // Read access for tests and the model layer.
-  const rheo::SensorRecord& Sensor() const { return m_sensor; }
+  // Read access for tests and the model layer: the sensor record as one
+  // call left it, copied whole.
+  rheo::SensorRecord Sensor() const {
+    std::lock_guard<std::mutex> hold(m_sensorHold);
+    return m_sensor;
+  }
   float GapSetPoint() const { return m_gapSetPoint; }
   uint32_t LiftStatusWord() const { return m_liftStatus; }
   rheo::t_corrdataset& Published() { return m_current; }
@@ -371,6 +375,20 @@ class DevMeas : public DevBase, public JobDevice {
   void ChangeOptionFlags(uint32_t bits, bool on);
   // The status word after a status read (as it was when the read failed).
   uint32_t LiftStatusAfterRead();
+  // A procedure notes the stop count at its start; a stop since then ends it.
+  bool LiftStoppedSince(uint32_t stops) const { return m_liftStops != stops; }
+  // Sends a procedure's move unless a stop came since `stops` was noted; the
+  // check and the command in one hold of TvlCommunic, in which a stop also
+  // counts itself and sends its command, so the stop either is seen here or
+  // reaches the lift after the move. False when stopped or the command failed.
+  template <class Move>
+  bool MoveUnlessStopped(uint32_t stops, Move move);
+  // Changes fields of the sensor record in one hold.
+  template <class Change>
+  void ChangeSensor(Change change) {
+    std::lock_guard<std::mutex> hold(m_sensorHold);
+    change(m_sensor);
+  }
   // Takes a move procedure's own status bit; false when a procedure of its
   // kind holds it. Released on every way out of the procedure.
   bool ClaimLiftProcedure(uint32_t bit);
@@ -383,7 +401,13 @@ class DevMeas : public DevBase, public JobDevice {
   };
   bool RunLiftProcedure(const LiftProcedure& p, bool (DevMeas::*command)(), int32_t timeoutSeconds);
 
+  // Replaced whole, copied whole and changed field by field only under
+  // m_sensorHold, a short hold that never waits for the line; a replacement
+  // and its application to the lift are one step under m_sensorApply, so the
+  // lift ends with the record that was set last.
   rheo::SensorRecord m_sensor{};
+  mutable std::mutex m_sensorHold;
+  std::mutex m_sensorApply;
   rheo::SensorRadii m_radii{};
   float m_motorTemperature = kMissingValue();
   bool m_externalTemperature = false;
@@ -391,8 +415,10 @@ class DevMeas : public DevBase, public JobDevice {
   float m_inertiaResults[4] = {};
   uint32_t m_inertiaWord = 0;
   uint16_t m_liftSpeedLevel = 0;
-  std::atomic<bool> m_liftStop{false};
-  float m_gapSetPoint = 1.0f;
+  // Stops asked for so far (DevLiftStop, a procedure's own time-out): each
+  // ends every procedure that noted a smaller count at its start.
+  std::atomic<uint32_t> m_liftStops{0};
+  std::atomic<float> m_gapSetPoint{1.0f};
   std::atomic<float> m_rawGap{0.0f};
   float m_spareSetValue = 10000.0f;
   std::atomic<uint32_t> m_liftStatus{0};

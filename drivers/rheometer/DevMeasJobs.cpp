@@ -22,27 +22,31 @@ void DevMeas::UnlockLocal() { ReleaseMutex(m_localMutex); }
 bool DevMeas::LockComm() { return TakeMutex(m_commMutex); }
 void DevMeas::UnlockComm() { ReleaseMutex(m_commMutex); }
 
-float DevMeas::MeasuringGap() const { return m_sensor.measuringGap; }
+float DevMeas::MeasuringGap() const { return Sensor().measuringGap; }
 
-void DevMeas::SetCurrentGap(float gap) { m_sensor.currentGap = gap; }
+void DevMeas::SetCurrentGap(float gap) {
+  ChangeSensor([gap](rheo::SensorRecord& r) { r.currentGap = gap; });
+}
 
 void DevMeas::SetRadii(float r1, float r2) {
   m_radii.radius1 = r1;
   m_radii.radius2 = r2;
 }
 
+// The job's sensor replaces the record in one hold (its text block stays).
 void DevMeas::ApplyJobSensor(const JobSensorSetting& setting) {
-  rheo::SetSensorDefaults(m_sensor);
-  m_sensor.flags =
-      (m_sensor.flags & 0x00FFFFFFu) | (static_cast<uint32_t>(setting.sensorClass & 0xFF) << 24);
-  m_sensor.stressFactor = setting.a;
-  m_sensor.strainFactor = setting.m;
-  if (setting.negativeM)
-    m_sensor.flags |= rheo::kSensorGapDependent;
-  else
-    m_sensor.flags &= ~rheo::kSensorGapDependent;
-  if (setting.setMeasuringGap) m_sensor.measuringGap = setting.measuringGap;
-  m_sensor.currentGap = setting.currentGap;
+  ChangeSensor([&](rheo::SensorRecord& r) {
+    rheo::SetSensorDefaults(r);
+    r.flags = (r.flags & 0x00FFFFFFu) | (static_cast<uint32_t>(setting.sensorClass & 0xFF) << 24);
+    r.stressFactor = setting.a;
+    r.strainFactor = setting.m;
+    if (setting.negativeM)
+      r.flags |= rheo::kSensorGapDependent;
+    else
+      r.flags &= ~rheo::kSensorGapDependent;
+    if (setting.setMeasuringGap) r.measuringGap = setting.measuringGap;
+    r.currentGap = setting.currentGap;
+  });
   SetRadii(setting.r1, setting.r2);
 }
 

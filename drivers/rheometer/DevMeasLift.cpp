@@ -70,10 +70,20 @@ bool DevMeas::LiftToMeasurePos(int16_t mode) {
   return false;
 }
 
+// Counted before it is sent, in the hold that sends it: a procedure's move
+// either went out before this stop or is not sent at all, and a procedure
+// that begins once the count has grown is not ended by it.
 bool DevMeas::LiftStop() {
-  m_liftStop = true;
+  CommLock comm(m_commMutex);
+  ++m_liftStops;
   char reply[kReply];
   return Command("L=W LH", reply, sizeof reply, "LiftStop");
+}
+
+template <class Move>
+bool DevMeas::MoveUnlessStopped(uint32_t stops, Move move) {
+  CommLock comm(m_commMutex);
+  return !LiftStoppedSince(stops) && move();
 }
 
 bool DevMeas::LiftSetZero() {
@@ -294,12 +304,14 @@ bool DevMeas::LiftSetSwitchPos(float position) {
 bool DevMeas::ApplySensorToLift() {
   float gap = 0.0f;
   if (LiftGetGap(&gap)) {
-    if (std::fabs(gap - m_gapSetPoint) > 1e-6f) LiftSetGapRaw(m_gapSetPoint);
-    m_sensor.currentGap = gap;
+    const float setPoint = m_gapSetPoint;
+    if (std::fabs(gap - setPoint) > 1e-6f) LiftSetGapRaw(setPoint);
+    ChangeSensor([&](SensorRecord& r) { r.currentGap = gap; });
   }
+  const float switchPosition = Sensor().switchPosition;
   float position = 0.0f;
-  if (LiftGetSwitchPos(&position) && std::fabs(position - m_sensor.switchPosition) > 1e-6f)
-    LiftSetSwitchPos(m_sensor.switchPosition);
+  if (LiftGetSwitchPos(&position) && std::fabs(position - switchPosition) > 1e-6f)
+    LiftSetSwitchPos(switchPosition);
   return true;
 }
 
@@ -383,17 +395,19 @@ bool DevMeas::LiftToZeroPointCtrl(int32_t timeoutSeconds) {
 
 // Common loop of the two simple procedures. The procedure's bit is taken
 // before anything is sent and given back on every way out, so a second call
-// of the same procedure is refused for as long as the first runs.
+// of the same procedure is refused for as long as the first runs. A stop
+// asked for from the start on ends it; one asked for before does not.
 bool DevMeas::RunLiftProcedure(const LiftProcedure& p, bool (DevMeas::*command)(),
                                int32_t timeoutSeconds) {
+  const uint32_t stops = m_liftStops;
   if (!ClaimLiftProcedure(p.ownBit)) return false;
-  m_liftStop = false;
   const uint32_t flags4 = GetFlags(4);
   bool result = true;
   int retries = 25;
+  auto move = [&] { return MoveUnlessStopped(stops, [&] { return (this->*command)(); }); };
   if (!(LiftStatusAfterRead() & p.target)) {
     m_acquisition = 0;
-    result = (this->*command)();
+    result = move();
     if (result) {
       DWORD start = GetTickCount();
       LiftWaitStatus(2000, 0x300);
@@ -405,14 +419,14 @@ bool DevMeas::RunLiftProcedure(const LiftProcedure& p, bool (DevMeas::*command)(
           result = false;
           break;
         }
-        if (p.resend && !(flags4 & 0x100) && !(status & 0x300) && !m_liftStop) {
+        if (p.resend && !(flags4 & 0x100) && !(status & 0x300) && !LiftStoppedSince(stops)) {
           if (--retries <= 0) {
             result = false;
             break;
           }
-          (this->*command)();
+          move();
         }
-        if (m_liftStop) {
+        if (LiftStoppedSince(stops)) {
           result = false;
           break;
         }
@@ -425,7 +439,6 @@ bool DevMeas::RunLiftProcedure(const LiftProcedure& p, bool (DevMeas::*command)(
     }
     m_acquisition = 1;
   }
-  m_liftStop = false;
   ReleaseLiftProcedure(p.ownBit);
   return result;
 }
@@ -446,6 +459,7 @@ bool DevMeas::LiftToContactCtrl(int32_t timeoutSeconds) {
 
 bool DevMeas::LiftToMeasurePosCtrl(int16_t mode, float value, int32_t timeoutSeconds,
                                    uint32_t options, float) {
+  const uint32_t stops = m_liftStops;
   if (!ClaimLiftProcedure(0x800)) return false;
   bool result = true;
   bool tensionReached = false;
@@ -455,11 +469,12 @@ bool DevMeas::LiftToMeasurePosCtrl(int16_t mode, float value, int32_t timeoutSec
   int16_t hostState = 0;
   RemoteFunctionTable remote = driverlib::Remote();
   if (remote.hostValue && m_hostChannels[1]) remote.hostValue(m_hostChannels[1], 13, &hostState, 2);
-  m_liftStop = false;
   SetAcquisition(false);
 
   auto moveCommand = [&] {
-    return (options & 0x10) ? LiftToMeasurePosByValue() : LiftToMeasurePos(mode);
+    return MoveUnlessStopped(stops, [&] {
+      return (options & 0x10) ? LiftToMeasurePosByValue() : LiftToMeasurePos(mode);
+    });
   };
   const uint32_t before = LiftStatusAfterRead();
   if (mode != 0 && !(before & 0x2)) {
@@ -491,15 +506,15 @@ bool DevMeas::LiftToMeasurePosCtrl(int16_t mode, float value, int32_t timeoutSec
             break;
           }
         }
-        if (!(flags4 & 0x100) && mode != 1 && !(status & 0x300) && !m_liftStop) {
+        if (!(flags4 & 0x100) && mode != 1 && !(status & 0x300) && !LiftStoppedSince(stops)) {
           Sleep(1000);
-          if (!(LiftStatusAfterRead() & 0x2)) {
+          if (!LiftStoppedSince(stops) && !(LiftStatusAfterRead() & 0x2)) {
             if (mode == 3) LiftAdaptSpeed(false);
             moveCommand();
           }
         }
-        if (GetTickCount() - start > limit && !m_liftStop) LiftStop();
-        if (m_liftStop) {
+        if (GetTickCount() - start > limit && !LiftStoppedSince(stops)) LiftStop();
+        if (LiftStoppedSince(stops)) {
           Sleep(1000);
           result = false;
           break;
@@ -513,12 +528,14 @@ bool DevMeas::LiftToMeasurePosCtrl(int16_t mode, float value, int32_t timeoutSec
   if (result && (flags4 & 0x10)) {
     if (!holdPosition) {
       LiftSetPosControl(0);
+    } else if (!MoveUnlessStopped(stops, [&] { return LiftSetPosControl(1); }) &&
+               LiftStoppedSince(stops)) {
+      result = false;
     } else {
-      LiftSetPosControl(1);
       for (;;) {
         PumpMessages();
         if (LiftStatusAfterRead() & 0x2) break;
-        if (m_liftStop) {
+        if (LiftStoppedSince(stops)) {
           Sleep(1000);
           result = false;
           break;
@@ -531,13 +548,13 @@ bool DevMeas::LiftToMeasurePosCtrl(int16_t mode, float value, int32_t timeoutSec
       }
     }
   }
-  float gap = m_sensor.currentGap;
-  if (LiftGetCurrentGap(&gap)) m_sensor.currentGap = gap;
+  float gap = Sensor().currentGap;
+  if (LiftGetCurrentGap(&gap)) ChangeSensor([&](SensorRecord& r) { r.currentGap = gap; });
   if (!result) {
     bool rescued = false;
     if ((options & 0x4) && tensionReached) {
       rescued = LiftSetGap(gap);
-    } else if (hostState == 1 && (m_sensor.flags & kSensorGapDependent)) {
+    } else if (hostState == 1 && (Sensor().flags & kSensorGapDependent)) {
       bool yes = (options & 0x2) != 0;
       if (!yes) {
         char text[300];
@@ -550,7 +567,7 @@ bool DevMeas::LiftToMeasurePosCtrl(int16_t mode, float value, int32_t timeoutSec
       }
       if (yes) rescued = LiftSetGap(gap);
     } else if (hostState == 2 && (options & 0x2)) {
-      m_sensor.currentGap = m_sensor.measuringGap;
+      ChangeSensor([](SensorRecord& r) { r.currentGap = r.measuringGap; });
       rescued = true;
     }
     if (rescued) {
@@ -559,7 +576,6 @@ bool DevMeas::LiftToMeasurePosCtrl(int16_t mode, float value, int32_t timeoutSec
     }
   }
   SetAcquisition(true);
-  m_liftStop = false;
   ReleaseLiftProcedure(0x800);
   if (result && (mode != 0 || (options & 0x1))) m_state |= rstate::kLiftInPosition;
   return result;

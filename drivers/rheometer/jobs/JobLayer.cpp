@@ -456,13 +456,11 @@ bool JobLayer::GetExtractFileName(char* buffer, size_t capacity) {
   std::lock_guard<std::mutex> hold(m_extractHandOut);
   uint32_t count = std::min<uint32_t>(m_device.Limits().storedJobs, kJobLists - 1);
   // The lines of the extract at the cursor, taken in one hold: the number at
-  // their start is that of the cursor line's extract.
-  int extract = 0;
-  bool numbered = false;
-  auto sameExtract = [&](const std::string& first, const std::string& line) {
-    if (!numbered) sscanf(SplitFields(first.c_str())[0].c_str(), "%i", &extract);
-    numbered = true;
-    return atoi(line.c_str()) == extract;
+  // their start is that of the cursor line's extract. The numbers of an
+  // extract line are decimal, also with leading zeros ("08" is 8), wherever
+  // they are read.
+  auto sameExtract = [](const std::string& first, const std::string& line) {
+    return strtol(line.c_str(), nullptr, 10) == strtol(first.c_str(), nullptr, 10);
   };
   std::string cursorLine;
   std::vector<std::string> lines;
@@ -476,7 +474,8 @@ bool JobLayer::GetExtractFileName(char* buffer, size_t capacity) {
       month = 0, day = 0;
   unsigned int substance = 0;
   float gap = 0.0f;
-  sscanf(fields[0].c_str(), "%i %i %i %i %i %i %i %i %i %i %i %u %f", &extract, &job, &ignored1,
+  int extract = 0;
+  sscanf(fields[0].c_str(), "%d %d %d %d %d %d %d %d %d %d %d %u %f", &extract, &job, &ignored1,
          &ignored2, &hour, &minute, &second, &century, &year, &month, &day, &substance, &gap);
   std::string user = fields.size() > 1 ? OemToAnsi(fields[1]) : std::string();
   std::string name = fields.size() > 2 ? OemToAnsi(fields[2]) : std::string();

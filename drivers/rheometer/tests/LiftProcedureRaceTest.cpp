@@ -3,15 +3,19 @@
 // each status read also reads the gap: a procedure's own bit is the
 // procedure's, whatever a status read on another thread wrote meanwhile, so
 // the same procedure runs again once it has returned, and a second call of
-// it while it runs is refused at once. Dilvex switched on while the zero
-// point reads its reference temperature stays on.
+// it while it runs is refused at once. A stop ends the procedures running
+// when it comes and no other. Dilvex switched on while the zero point reads
+// its reference temperature stays on.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "InstrumentLog.h"
 #include "RheometerDescriptor.h"
 #include "RheometerHost.h"
 
@@ -149,6 +153,131 @@ TEST_F(LiftProcedureRace, ASecondCallOfARunningProcedureIsRefused) {
     EXPECT_EQ(status & 0x1C00, 0u);
   }
   EXPECT_TRUE(lib->LiftToMaxDistCtrl(device, 30)) << "runs again";
+}
+
+// DevLiftStop while the measuring-position or the maximum-distance procedure
+// moves the lift: the stop ends the procedure, which returns false and sends
+// no move after the stop. A contact procedure the host starts on another
+// thread right after the stop runs to contact; one already running beside
+// the first when the stop comes is ended with it and the lift stays where the
+// stop held it.
+class LiftStopRace : public SimulatedRheometer {
+ protected:
+  struct Procedure {
+    const char* name;
+    const char* move;  // the command that moves the lift
+    std::function<BOOL(DriverLibrary&, DevHandle)> run;
+  };
+  struct Outcome {
+    bool first = false, contact = false;
+    std::vector<std::string> movesAfterStop;
+    double gapAtStop = 0.0, gapAfter = 0.0;
+  };
+
+  static bool IsMove(const std::string& c) {
+    return c == "L=W LD" || c == "L=W LK" || c == "L=W LM" || c == "W AT";
+  }
+
+  // One trial from a lift at rest at 6 mm. `contactBeside`: contact starts
+  // once the first procedure has sent its move, and the stop comes once
+  // contact has sent its own; else contact starts right after the stop.
+  void Trial(const Procedure& first, bool contactBeside, Outcome* out) {
+    sim->ParkLift(6.0);
+    sim->ClearLog();
+    std::atomic<int> firstResult{-1}, contactResult{-1};
+    std::thread a([&] { firstResult = first.run(*lib, device) ? 1 : 0; });
+    std::thread b;
+    auto startContact = [&] {
+      b = std::thread([&] { contactResult = lib->LiftToContactCtrl(device, 5) ? 1 : 0; });
+    };
+    const size_t moved = WaitForExchange(*sim, first.move, 0);
+    bool ready = moved != SIZE_MAX;
+    if (ready && contactBeside) {
+      startContact();
+      // Contact's move, and two status reads after it (so that contact, too,
+      // has seen the lift moving and polls the stop).
+      size_t at = WaitForExchange(*sim, "L=W LK", moved);
+      for (int read = 0; read < 2 && at != SIZE_MAX; ++read)
+        at = WaitForExchange(*sim, "L=R LS", at + 1);
+      ready = at != SIZE_MAX;
+    } else {
+      // The lift on its way.
+      const DWORD start = GetTickCount();
+      while (ready && std::fabs(sim->Gap() - 6.0) < 0.1) {
+        ready = GetTickCount() - start < 5000;
+        Sleep(1);
+      }
+    }
+    EXPECT_TRUE(ready) << "the lift moved";
+    EXPECT_TRUE(lib->LiftStop(device));
+    out->gapAtStop = sim->Gap();
+    if (!contactBeside) startContact();
+    a.join();
+    if (b.joinable()) b.join();
+    out->first = firstResult == 1;
+    out->contact = contactResult == 1;
+    out->gapAfter = sim->Gap();
+    const std::vector<std::string> commands = sim->Commands();
+    bool afterStop = false;
+    for (const std::string& c : commands) {
+      if (afterStop && IsMove(c)) out->movesAfterStop.push_back(c);
+      afterStop = afterStop || c == "L=W LH";
+    }
+    uint32_t status = 0;
+    EXPECT_TRUE(lib->LiftGetStatus(device, &status));
+    EXPECT_EQ(status & 0x1C00, 0u) << "no procedure's bit once all have returned";
+  }
+};
+
+TEST_F(LiftStopRace, AStopEndsTheRunningProceduresAndNoneStartedAfterIt) {
+  sim::RheometerConfig c = sim::DefaultConfig(RheometerModel::Mv61);
+  c.liftSpeed = 10.0;  // 0.6 s from 6 mm to contact
+  c.maxGap = 10.0;
+  Start("Mv61.dll", c);
+  ASSERT_TRUE(OpenDevice());
+  ASSERT_TRUE(lib->Init(device, 0));
+  ASSERT_TRUE(lib->LiftSetGap(device, 1.0f));  // the measuring position, below the lift
+  const Procedure procedures[] = {
+      {"measuring position", "L=W LM",
+       [](DriverLibrary& l, DevHandle d) {
+         return l.LiftToMeasurePosCtrl(d, 2, 2e-5f, 30, 0, 0.0f);
+       }},
+      {"maximum distance", "L=W LD",
+       [](DriverLibrary& l, DevHandle d) { return l.LiftToMaxDistCtrl(d, 30); }},
+  };
+  constexpr int kTrials = 9;
+  for (bool beside : {false, true}) {
+    for (const Procedure& p : procedures) {
+      int firstTrue = 0, contactWrong = 0, strayMoves = 0, gapWrong = 0;
+      for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE(std::string(p.name) + (beside ? ", contact beside" : ", contact after") +
+                     ", trial " + std::to_string(trial + 1));
+        Outcome o;
+        Trial(p, beside, &o);
+        // After the stop only the contact started after it moves the lift.
+        const std::vector<std::string> allowed =
+            beside ? std::vector<std::string>{} : std::vector<std::string>{"L=W LK"};
+        EXPECT_FALSE(o.first) << "the stopped procedure";
+        EXPECT_EQ(o.movesAfterStop, allowed);
+        if (beside) {
+          EXPECT_FALSE(o.contact) << "contact running when the stop came";
+          EXPECT_NEAR(o.gapAfter, o.gapAtStop, 1e-3) << "the lift stays where it stopped";
+        } else {
+          EXPECT_TRUE(o.contact) << "contact started after the stop";
+          EXPECT_NEAR(o.gapAfter, 0.0, 1e-3);
+        }
+        firstTrue += o.first;
+        contactWrong += o.contact != !beside;
+        strayMoves += o.movesAfterStop != allowed;
+        gapWrong += std::fabs(o.gapAfter - (beside ? o.gapAtStop : 0.0)) > 1e-3;
+      }
+      printf(
+          "[ lift    ] %s stopped, contact %s: %d trials, the stopped procedure true in %d, "
+          "contact wrong in %d, other moves after the stop in %d, lift elsewhere in %d\n",
+          p.name, beside ? "already beside it" : "started right after", kTrials, firstTrue,
+          contactWrong, strayMoves, gapWrong);
+    }
+  }
 }
 
 // The zero point takes a new reference (temperature 0 read while the lift

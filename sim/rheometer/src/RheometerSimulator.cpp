@@ -603,6 +603,14 @@ void RheometerSimulator::SetLiftAbort(bool on) {
   m_liftAbort = on;
 }
 
+void RheometerSimulator::ParkLift(double gap) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  Advance();
+  m_gap = m_liftTarget = gap;
+  m_liftMove = 0;
+  m_inPosition = false;
+}
+
 void RheometerSimulator::InjectDeviceError(const std::string& prefix, int number, int count) {
   std::lock_guard<std::mutex> lock(m_lock);
   m_errorPrefix = prefix;

@@ -550,6 +550,59 @@ TEST(JobLayer, EachExtractIsHandedOutOnceToThreadsTakingThemAtOnce) {
   EXPECT_EQ(wrong, 0);
 }
 
+// Extracts numbered with leading zeros, as an instrument may pad them: each
+// extract is handed out once, with its own data lines and its file name from
+// its own fields (the time padded too), and the cursor moves on to the next.
+TEST(JobLayer, ExtractNumbersWithLeadingZerosAreReadAsDecimal) {
+  // The extract lines served from a fixture instead of the job memory's.
+  class Fixture : public JobDeviceOnMemory {
+   public:
+    using JobDeviceOnMemory::JobDeviceOnMemory;
+    std::vector<std::string> lines;
+    int32_t JobGetExtractCount() override { return static_cast<int32_t>(lines.size()); }
+    bool JobReadExtractLine(char* buffer, int32_t size) override {
+      if (extractRead >= lines.size()) return false;
+      strncpy(buffer, lines[extractRead++].c_str(), size - 1);
+      return true;
+    }
+  };
+  sim::JobMemory memory;
+  RunJobRepeatedly(memory, 0);  // stored job 1, no extract of its own
+  const struct {
+    const char* first;
+    const char* second;
+  } numbers[] = {{"8", "9"}, {"08", "09"}, {"010", "011"}};
+  for (const auto& n : numbers) {
+    SCOPED_TRACE(std::string(n.first) + ", " + n.second);
+    Fixture device(memory);
+    JobLayer layer(device);
+    // Each extract: its header (time 09:05:08) and two data lines, each
+    // line behind the extract's number.
+    std::vector<std::vector<std::string>> own;
+    for (const std::string number : {n.first, n.second}) {
+      own.push_back(
+          {"1 0 40 09 05 08 20 24 05 17 77 0.001\x01Operator\x01Oil " + number + "\x01" + "Batch A",
+           "1 1 100 1.5 0 25 0.001 2 0.1 0 4660 0.5 1",
+           "1 2 100 3.0 0 25 0.002 4 0.2 0 4660 0.5 1"});
+      for (const std::string& line : own.back()) device.lines.push_back(number + " " + line);
+    }
+    ASSERT_TRUE(layer.ReadExtracts());
+    std::vector<std::string> names;
+    char name[MAX_PATH];
+    // A cursor that stands still would hand out the same extract for ever.
+    while (names.size() < 5 && layer.GetExtractFileName(name, sizeof name)) {
+      if (names.size() < own.size())
+        EXPECT_EQ(layer.Data().Texts(), own[names.size()]) << "the extract's own lines";
+      names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "Oil " + std::string(n.first) + " - Batch A 77 - 20240517 - 090508 - " +
+                             "Rotation - Operator",
+                         "Oil " + std::string(n.second) + " - Batch A 77 - 20240517 - 090508 - " +
+                             "Rotation - Operator"}));
+  }
+}
+
 // One thread reads the job data back again and again (the data list cleared
 // and filled anew each time) while another asks for the data of two modules
 // in turn: every line it parses is the module's own, whole.

@@ -95,6 +95,8 @@ class RheometerSimulator : public SerialSimulator {
   void SetModuli(double storage, double loss);
   // The lift reports an abort (status character 5 in its low bits).
   void SetLiftAbort(bool on);
+  // Brings the lift to rest at `gap` (mm), out of its measuring position.
+  void ParkLift(double gap);
   // Replies "F<number>" to the next `count` commands starting with `prefix`.
   void InjectDeviceError(const std::string& prefix, int number, int count = 1);
   // Holds back the answer to every command starting with `prefix` by the
