@@ -38,6 +38,7 @@ typedef void(WINAPI* RemoteReservedFn)();
 constexpr int kRemoteErrorTextSize = 80;
 constexpr int kRemoteMasterListSize = 10240;
 constexpr int32_t kHostValueProcessorMHz = 44;
+constexpr int32_t kHostValueState = 13;
 
 struct RemoteFunctionTable {
   RemoteSharedArrayFn sharedArray;    // 0, may be null

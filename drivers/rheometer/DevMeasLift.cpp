@@ -463,12 +463,15 @@ bool DevMeas::LiftToMeasurePosCtrl(int16_t mode, float value, int32_t timeoutSec
   if (!ClaimLiftProcedure(0x800)) return false;
   bool result = true;
   bool tensionReached = false;
+  // Stops this procedure gave itself (tension reached, time out); any other ends it for good.
+  uint32_t ownStops = 0;
   const DWORD start = GetTickCount();
   const DWORD limit = static_cast<DWORD>(timeoutSeconds) * 1000u;
   const uint32_t flags4 = GetFlags(4);
   int16_t hostState = 0;
   RemoteFunctionTable remote = driverlib::Remote();
-  if (remote.hostValue && m_hostChannels[1]) remote.hostValue(m_hostChannels[1], 13, &hostState, 2);
+  if (remote.hostValue && m_hostChannels[1])
+    remote.hostValue(m_hostChannels[1], kHostValueState, &hostState, 2);
   SetAcquisition(false);
 
   auto moveCommand = [&] {
@@ -500,6 +503,7 @@ bool DevMeas::LiftToMeasurePosCtrl(int16_t mode, float value, int32_t timeoutSec
         if (mode == 1 && (options & 0x4)) {
           float tension = 0.0f;
           if (LiftGetTension(&tension) && value * 0.95f <= tension) {
+            ++ownStops;
             LiftStop();
             tensionReached = true;
             result = false;
@@ -513,7 +517,10 @@ bool DevMeas::LiftToMeasurePosCtrl(int16_t mode, float value, int32_t timeoutSec
             moveCommand();
           }
         }
-        if (GetTickCount() - start > limit && !LiftStoppedSince(stops)) LiftStop();
+        if (GetTickCount() - start > limit && !LiftStoppedSince(stops)) {
+          ++ownStops;
+          LiftStop();
+        }
         if (LiftStoppedSince(stops)) {
           Sleep(1000);
           result = false;
@@ -550,7 +557,9 @@ bool DevMeas::LiftToMeasurePosCtrl(int16_t mode, float value, int32_t timeoutSec
   }
   float gap = Sensor().currentGap;
   if (LiftGetCurrentGap(&gap)) ChangeSensor([&](SensorRecord& r) { r.currentGap = gap; });
-  if (!result) {
+  // A stop from outside is the user's word: the procedure is not turned into a success.
+  const bool stoppedFromOutside = m_liftStops - stops > ownStops;
+  if (!result && !stoppedFromOutside) {
     bool rescued = false;
     if ((options & 0x4) && tensionReached) {
       rescued = LiftSetGap(gap);

@@ -175,7 +175,7 @@ class LiftStopRace : public SimulatedRheometer {
   };
 
   static bool IsMove(const std::string& c) {
-    return c == "L=W LD" || c == "L=W LK" || c == "L=W LM" || c == "W AT";
+    return c == "L=W LD" || c == "L=W LK" || c == "L=W LM" || c == "W AT" || c == "L=W R1";
   }
 
   // One trial from a lift at rest at 6 mm. `contactBeside`: contact starts
@@ -237,10 +237,19 @@ TEST_F(LiftStopRace, AStopEndsTheRunningProceduresAndNoneStartedAfterIt) {
   ASSERT_TRUE(OpenDevice());
   ASSERT_TRUE(lib->Init(device, 0));
   ASSERT_TRUE(lib->LiftSetGap(device, 1.0f));  // the measuring position, below the lift
+  // A measurement runs on the host: a measuring position not reached would be taken where the
+  // lift stands (option 0x2), but not one the user stopped.
+  host->hostState = 2;
+  uint16_t hostChannel = 3;
+  ASSERT_TRUE(lib->SetValue(device, 10, &hostChannel, sizeof hostChannel));
   const Procedure procedures[] = {
       {"measuring position", "L=W LM",
        [](DriverLibrary& l, DevHandle d) {
          return l.LiftToMeasurePosCtrl(d, 2, 2e-5f, 30, 0, 0.0f);
+       }},
+      {"measuring position, taken where it stands when not reached", "L=W LM",
+       [](DriverLibrary& l, DevHandle d) {
+         return l.LiftToMeasurePosCtrl(d, 2, 2e-5f, 30, 0x2, 0.0f);
        }},
       {"maximum distance", "L=W LD",
        [](DriverLibrary& l, DevHandle d) { return l.LiftToMaxDistCtrl(d, 30); }},

@@ -79,6 +79,7 @@ int32_t WINAPI HostValue(uint16_t channel, int32_t id, void* result, int32_t siz
   if (!t) return 0;
   t->record({8, "", channel, id, 0});
   if (id == kHostValueProcessorMHz && size == 4 && result) memcpy(result, &t->processorMHz, 4);
+  if (id == kHostValueState && size == 2 && result) memcpy(result, &t->hostState, 2);
   return 1;
 }
 

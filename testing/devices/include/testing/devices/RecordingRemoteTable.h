@@ -43,6 +43,8 @@ class RecordingRemoteTable {
   std::vector<std::string> masterDevices;
   // Entry 8, id 44.
   uint32_t processorMHz = 0;
+  // Entry 8, id 13: the state of the host's measurement (0 none, 1 prepared, 2 running).
+  int16_t hostState = 0;
   // Entry 9.
   uint32_t channelFlags = 0;
   // Entry 0: the block handed out (nullptr by default).
