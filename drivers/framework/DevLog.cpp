@@ -1,5 +1,6 @@
 #include "DevLog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -58,10 +59,14 @@ class FileLock {
     return mutex;
   }
 
-  // File names compare without regard to case; a mutex name may not hold a
-  // backslash and is limited in length, so the name carries a hash.
+  // One file, one name, however its path is spelt: full, one kind of slash,
+  // one case. A mutex name may not hold a backslash and is limited in length,
+  // so the name carries a hash of the path.
   static std::string MutexName(const std::string& path) {
-    std::string upper = path;
+    char full[MAX_PATH * 2];
+    DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    std::string upper = length > 0 && length < sizeof full ? std::string(full, length) : path;
+    std::replace(upper.begin(), upper.end(), '/', '\\');
     if (!upper.empty()) CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
     uint64_t hash = 14695981039346656037ull;  // FNV-1a
     for (unsigned char c : upper) {

@@ -1,13 +1,9 @@
 // Opening, handles, values, flags and the lifecycle of a device object.
-#include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <thread>
-#include <vector>
 
-#include "DevLog.h"
 #include "FrameworkFixture.h"
 #include "ResultCodes.h"
+#include "SharedLogStarts.h"
 #include "testing/MessageBoxWatcher.h"
 
 using namespace fwtest;
@@ -201,78 +197,24 @@ TEST(SerialPort, LineParametersReachThePort) {
   EXPECT_FALSE(port.Purge(SerialPort::kReceive));
 }
 
-// Devices of one driver share its log. A device starting its communication
-// empties the log past the limit while another device goes on writing lines
-// from several threads: afterwards the log is small and holds only text.
+// Devices of one driver share its log: a start empties it while the other
+// device writes from several threads.
 TEST_F(FrameworkTest, StartEmptiesASharedLogThatAnotherDeviceWrites) {
   builder.log();
   ASSERT_TRUE(Open());
   auto second = testing_devices::DescriptorBuilder().name("Rheo 2").linkKind(2).log().build();
-  HANDLE log = CreateFileA(driverlib::LogPath().c_str(), GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(log, INVALID_HANDLE_VALUE);
-
-  constexpr int kWriters = 4;
-  std::atomic<bool> stop{false};
-  std::atomic<uint64_t> begun[kWriters] = {}, ended[kWriters] = {};
-  std::vector<std::thread> writers;
-  for (int w = 0; w < kWriters; ++w)
-    writers.emplace_back([&, w] {
-      float seconds;
-      while (!stop) {
-        ++begun[w];
+  SharedLogStarts run = RunSharedLogStarts(
+      driverlib::LogPath(), 1000, 30000,
+      [this] {
+        float seconds;
         DevGetTime(handle, &seconds);
-        ++ended[w];
-      }
-    });
-  struct Join {
-    std::atomic<bool>& stop;
-    std::vector<std::thread>& threads;
-    HANDLE file;
-    ~Join() {
-      stop = true;
-      for (std::thread& t : threads) t.join();
-      CloseHandle(file);
-    }
-  } join{stop, writers, log};
-
-  // Past the limit, and text only, so a NUL byte afterwards comes of the start.
-  const std::string preset(static_cast<size_t>(devlog::kLogLimit) + 101, 'x');
-  std::string content;
-  constexpr int kStarts = 1000;
-  int bad = 0;
-  std::string firstBad;
-  for (int start = 0; start < kStarts; ++start) {
-    DWORD done = 0;
-    SetFilePointer(log, 0, nullptr, FILE_BEGIN);
-    ASSERT_TRUE(WriteFile(log, preset.data(), static_cast<DWORD>(preset.size()), &done, nullptr));
-    ASSERT_TRUE(SetEndOfFile(log));
-
-    DevHandle other = DevOpen(second.get(), 0);
-    ASSERT_TRUE(other);
-    // Every line begun while the log was emptied has landed.
-    uint64_t seen[kWriters];
-    for (int w = 0; w < kWriters; ++w) seen[w] = begun[w];
-    for (int w = 0; w < kWriters; ++w)
-      while (ended[w] < seen[w]) std::this_thread::yield();
-    ASSERT_TRUE(DevClose(other));
-
-    LARGE_INTEGER size{};
-    ASSERT_TRUE(GetFileSizeEx(log, &size));
-    content.resize(static_cast<size_t>(size.QuadPart));
-    SetFilePointer(log, 0, nullptr, FILE_BEGIN);
-    ASSERT_TRUE(ReadFile(log, content.data(), static_cast<DWORD>(content.size()), &done, nullptr));
-    content.resize(done);
-    size_t nul = content.find('\0');
-    if (size.QuadPart > devlog::kLogLimit || nul != std::string::npos) {
-      if (!bad++)
-        firstBad = "start " + std::to_string(start) + ": " + std::to_string(size.QuadPart) +
-                   " bytes, " + std::to_string(std::count(content.begin(), content.end(), '\0')) +
-                   " NUL bytes" +
-                   (nul == std::string::npos ? "" : " from byte " + std::to_string(nul));
-    }
-  }
-  EXPECT_EQ(bad, 0) << "starts of " << kStarts << " that left the log past the limit or with NUL "
-                    << "bytes; the first at " << firstBad;
+      },
+      [&] {
+        DevHandle other = DevOpen(second.get(), 0);
+        return other && DevClose(other);
+      });
+  ASSERT_EQ(run.error, "");
+  EXPECT_EQ(run.bad, 0) << "starts of " << run.starts
+                        << " that left the log past the limit or with NUL bytes; the first at "
+                        << run.first;
 }
