@@ -3,6 +3,7 @@
 
 #include "FrameworkFixture.h"
 #include "ResultCodes.h"
+#include "SharedLogStarts.h"
 #include "testing/MessageBoxWatcher.h"
 
 using namespace fwtest;
@@ -194,4 +195,26 @@ TEST(SerialPort, LineParametersReachThePort) {
   port.Close();
   EXPECT_FALSE(port.IsOpen());
   EXPECT_FALSE(port.Purge(SerialPort::kReceive));
+}
+
+// Devices of one driver share its log: a start empties it while the other
+// device writes from several threads.
+TEST_F(FrameworkTest, StartEmptiesASharedLogThatAnotherDeviceWrites) {
+  builder.log();
+  ASSERT_TRUE(Open());
+  auto second = testing_devices::DescriptorBuilder().name("Rheo 2").linkKind(2).log().build();
+  SharedLogStarts run = RunSharedLogStarts(
+      driverlib::LogPath(), 1000, 30000,
+      [this] {
+        float seconds;
+        DevGetTime(handle, &seconds);
+      },
+      [&] {
+        DevHandle other = DevOpen(second.get(), 0);
+        return other && DevClose(other);
+      });
+  ASSERT_EQ(run.error, "");
+  EXPECT_EQ(run.bad, 0) << "starts of " << run.starts
+                        << " that left the log past the limit or with NUL bytes; the first at "
+                        << run.first;
 }

@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "DriverApiTypes.h"
+#include "SharedLogStarts.h"
 #include "sim/SerialSimulator.h"
+#include "testing/Paths.h"
 #include "testing/SerialPairs.h"
 #include "testing/devices/DescriptorBuilder.h"
 #include "testing/devices/RecordingRemoteTable.h"
@@ -254,6 +256,47 @@ TEST(DriverLibraries, TwoProcessesSerialiseTheirTransactions) {
   for (size_t i = 1; i < all.size(); ++i)
     EXPECT_LE(all[i - 1].replyEnd, all[i].commandStart)
         << "exchange " << i << " overlaps the one before";
+}
+
+// Two copies of one driver loaded side by side from one folder write the same
+// log: a start through one copy empties it while the other copy's device
+// writes from several threads.
+TEST(DriverLibraries, CopiesOfOneDriverShareTheirLog) {
+  const std::string folder = testing_paths::scratchFolder("CopiesOfOneDriverShareTheirLog");
+  const std::string built = testing_paths::binaryPath("bin/FwTestDriver.dll");
+  const std::string first = folder + "/FwTestDriver.dll", second = folder + "/FwTestCopy.dll";
+  ASSERT_TRUE(CopyFileA(built.c_str(), first.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(built.c_str(), second.c_str(), FALSE));
+  DriverLibrary a, b;
+  ASSERT_TRUE(a.Load(first.c_str()));
+  ASSERT_TRUE(b.Load(second.c_str()));
+  ASSERT_NE(a.module, b.module);
+  decltype(&DevGetTime) getTime = nullptr;
+  DriverLibrary::Resolve(a.module, getTime, "DevGetTime");
+  ASSERT_TRUE(getTime);
+  testing_devices::RecordingRemoteTable host;
+  ASSERT_TRUE(a.setRemote(&host.table()));
+  ASSERT_TRUE(b.setRemote(&host.table()));
+
+  auto writing = testing_devices::DescriptorBuilder().name("A").linkKind(2).log().build();
+  auto starting = testing_devices::DescriptorBuilder().name("B").linkKind(2).log().build();
+  DevHandle device = a.open(writing.get(), 0);
+  ASSERT_TRUE(device);
+  fwtest::SharedLogStarts run = fwtest::RunSharedLogStarts(
+      folder + "/Fwtest.log", 400, 15000,
+      [&] {
+        float seconds;
+        getTime(device, &seconds);
+      },
+      [&] {
+        DevHandle other = b.open(starting.get(), 0);
+        return other && b.close(other);
+      });
+  EXPECT_TRUE(a.close(device));
+  ASSERT_EQ(run.error, "");
+  EXPECT_EQ(run.bad, 0) << "starts of " << run.starts
+                        << " that left the log past the limit or with NUL bytes; the first at "
+                        << run.first;
 }
 
 }  // namespace
