@@ -482,7 +482,6 @@ TEST_F(SimulatedOven, ARampStartWhoseReplyIsLostRunsOrIsStopped) {
       EXPECT_FALSE(Oven().GetState(device) & kRampRunning);
 
       // The next ramp: accepted by the controller and run to its end.
-      for (DWORD s = GetTickCount(); oven->RampRunning() && GetTickCount() - s < 5000;) Sleep(10);
       oven->ClearLog();
       EXPECT_TRUE(Oven().InitRamp(device, 1));
       Run next;
@@ -496,6 +495,8 @@ TEST_F(SimulatedOven, ARampStartWhoseReplyIsLostRunsOrIsStopped) {
         return x.command == "C RS" && x.reply == "OK\r";
       }));
       EXPECT_FALSE(Contains(oven->Commands(), "C RP"));
+      // A round that failed leaves the next one a controller at rest.
+      for (DWORD s = GetTickCount(); oven->RampRunning() && GetTickCount() - s < 5000;) Sleep(10);
     }
   }
 }
