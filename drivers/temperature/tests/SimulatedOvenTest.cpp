@@ -534,7 +534,6 @@ TEST_F(SimulatedOven, AStartWhoseRepliesAreAllLostIsStoppedOnceTheLinkIsBack) {
     oven->LoseReplies(c.command, 0);
     ASSERT_TRUE(Oven().Exit(device));
     ASSERT_TRUE(Oven().Init(device, 0));
-    oven->ClearLog();
     EXPECT_TRUE(c.stop());
     EXPECT_FALSE(c.runs());
   }
