@@ -180,6 +180,17 @@ class DevBase : public ZoErrorHandler {
 
  protected:
   void ReadSettings(DeviceDescriptor* descriptor);
+  // Sets the break bit only while one of `running` is set, in one step: a
+  // break that comes as the run ends leaves no break behind for the next run.
+  bool BreakWhileRunning(uint32_t running) {
+    uint32_t old = m_state.load();
+    while (old & running)
+      if (m_state.compare_exchange_weak(old, old | state::kBreak)) return true;
+    return false;
+  }
+  // Attempts of the transaction under way (or of the last one) that went out
+  // and got no whole reply: the instrument may have carried the command out.
+  unsigned UncertainAttempts() const { return m_uncertainAttempts; }
   // A ramp run owns the running bit and its segment from BeginRamp, which
   // takes both in one step (false: none selected, or a ramp or another run
   // holds the bit), to EndRamp, which deselects the segment and lets go.
@@ -203,6 +214,7 @@ class DevBase : public ZoErrorHandler {
   int16_t m_receiveLength = 0;
   DWORD m_readTimeout = 250;
   uint16_t m_retries = 2;
+  unsigned m_uncertainAttempts = 0;
   SerialPort m_port;
   uint16_t m_remoteChannel = 0;
   uint16_t m_secondChannel = 0;

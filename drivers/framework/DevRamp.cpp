@@ -152,8 +152,7 @@ bool DevBase::RunRamp(const RampSegment& s) {
 
 bool DevBase::BreakExecute() {
   bool ended = true;
-  if (m_state & state::kRampRunning) {
-    m_state |= state::kBreak;
+  if (BreakWhileRunning(state::kRampRunning)) {
     ended = WaitBounded([this] { return !(m_state & state::kRampRunning); }, m_breakTimeout);
   }
   if (ended) {

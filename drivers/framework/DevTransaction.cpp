@@ -49,6 +49,7 @@ bool DevBase::Communicate(const char* command, char* reply, uint16_t length, con
       internal[0] = '\0';
     }
 
+    m_uncertainAttempts = 0;
     uint32_t previous = 0;
     unsigned attempts = 0;
     for (;;) {
@@ -232,6 +233,7 @@ uint32_t DevBase::TransactLocal(const char* command, char* reply, uint16_t lengt
       DWORD firstTick = 0;
       result = ReceiveStep(reply, length, &received, &firstTick);
       first = firstTick;
+      if (result != 0) ++m_uncertainAttempts;
     } else {
       first = m_logFlag ? driverlib::LogTicks() : 0;
     }
@@ -299,6 +301,7 @@ uint32_t DevBase::TransactRemote(const char* command, char* reply, uint16_t leng
   driverlib::LocalTime(&startTime);
   DWORD start = driverlib::LogTicks();
   uint32_t result = SendToRemote(m_remoteChannel, command, reply, length, operation);
+  if (result == code::kRemoteFailed) ++m_uncertainAttempts;  // the host may have delivered it
   if (m_logFlag) {
     devlog::TransactionRecord record{};
     record.start = startTime;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "CommLock.h"
 #include "DriverLibrary.h"
 
 namespace {
@@ -230,15 +231,25 @@ bool Calvex::SetTemp(float kelvin) {
 
 bool Calvex::StartRegulation() {
   if (m_state & state::kRegulation) return true;
-  if (!Send("StartRegulation", nullptr, 0, "C SR")) return false;
+  {
+    CommLock lock(m_commMutex);  // the attempts looked at are this start's
+    if (!Send("StartRegulation", nullptr, 0, "C SR")) {
+      // A start whose reply was lost may have switched the regulation on:
+      // the next stop is sent all the same.
+      if (UncertainAttempts() > 0) m_regulationMayRun = true;
+      return false;
+    }
+  }
   m_state |= state::kRegulation;
+  m_regulationMayRun = false;
   return true;
 }
 
 bool Calvex::StopRegulation() {
-  if (!(m_state & state::kRegulation)) return true;
+  if (!(m_state & state::kRegulation) && !m_regulationMayRun) return true;
   if (!Send("StopRegulation", nullptr, 0, "C ER")) return false;
   m_state &= ~state::kRegulation;
+  m_regulationMayRun = false;
   return true;
 }
 

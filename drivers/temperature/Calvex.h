@@ -2,6 +2,7 @@
 // a host channel, or through a master device that relays its commands.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "DevTemp.h"
@@ -71,4 +72,9 @@ class Calvex : public DevTemp {
   float m_radiation = kNoTemperature;
   float m_convection = kNoTemperature;
   char m_type[40] = {};
+  // A controller ramp or the regulation that a start of this driver may have
+  // begun although it did not come back as done (its reply lost): its stop
+  // is sent until it went through.
+  std::atomic<bool> m_rampMayRun{false};
+  std::atomic<bool> m_regulationMayRun{false};
 };

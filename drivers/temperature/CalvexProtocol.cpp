@@ -21,6 +21,7 @@
 #include <units/Units.h>
 
 #include "Calvex.h"
+#include "CommLock.h"
 #include "DevDiagDlg.h"
 
 namespace {
@@ -34,6 +35,14 @@ constexpr DWORD kPollIntervalMs = 250;
 constexpr DWORD kVersionIntervalMs = 10000;
 constexpr DWORD kRampWaitStepMs = 10;
 constexpr unsigned short kTemperature = 4;
+// The controller's refusal of a ramp start or selection while a ramp runs.
+constexpr long kErrorRampRuns = 104;
+
+bool IsRampStart(const char* command) {
+  if (!command) return false;
+  if (command[0] == '~') ++command;  // master mode
+  return strcmp(command, "C RS") == 0;
+}
 
 struct ErrorMapping {
   uint16_t first, last;
@@ -89,9 +98,12 @@ uint32_t Calvex::MapDeviceError(uint16_t number, uint32_t suppress) {
   return 0x28020000u | ((number + 0x8000u) & 0xFFFFu);
 }
 
-uint32_t Calvex::CheckDeviceError(const char*, char* reply, uint8_t suppress) {
+uint32_t Calvex::CheckDeviceError(const char* command, char* reply, uint8_t suppress) {
   if (!reply || reply[0] != 'F') return 0;
   long n = strtol(reply + 1, nullptr, 10);
+  // A ramp start sent again after an attempt whose reply was lost: the
+  // controller says a ramp runs, the one that attempt started.
+  if (n == kErrorRampRuns && UncertainAttempts() > 0 && IsRampStart(command)) return 0;
   if (n < 0 || n > 0xFFFF) n = 0xFFFF;
   uint32_t code = MapDeviceError(static_cast<uint16_t>(n), suppress);
   if (code == 0) return 0;
@@ -176,14 +188,34 @@ bool Calvex::ExecuteRamp() {
     return false;
   }
 
-  m_activity = 1;
-  // A controller that refuses the start runs no ramp: nothing to wait for.
-  bool started = Send("ExecuteRamp", nullptr, 0, "C RS");
+  bool started;
+  {
+    // The start and a break's stop each go out in one hold of the line: a
+    // break either comes first, and then nothing is started, or after the
+    // start's whole exchange, and then stops what it began.
+    CommLock lock(m_commMutex);
+    if (m_state & (state::kBreak | state::kShutDown)) {
+      EndRamp();
+      return true;
+    }
+    m_activity = 1;
+    m_rampMayRun = true;
+    started = Send("ExecuteRamp", nullptr, 0, "C RS");
+    // A controller that refused every attempt runs no ramp. One whose reply
+    // was lost may run it: it is stopped before the start is reported as
+    // failed, or, where even that fails, by the next break.
+    if (!started && (UncertainAttempts() == 0 || Send("BreakRamp", nullptr, 0, "C RP")))
+      m_rampMayRun = false;
+  }
   if (started) {
     // The controller runs the ramp; wait for its duration or a break.
     const DWORD start = GetTickCount();
     while (!(m_state & (state::kBreak | state::kShutDown))) {
-      if ((GetTickCount() - start) * 0.001 > s.duration) m_state |= state::kBreak;
+      if ((GetTickCount() - start) * 0.001 > s.duration) {
+        // Timed from the start's reply: the controller's ramp is over.
+        m_rampMayRun = false;
+        m_state |= state::kBreak;
+      }
       Sleep(kRampWaitStepMs);
     }
   }
@@ -192,11 +224,18 @@ bool Calvex::ExecuteRamp() {
 }
 
 bool Calvex::BreakExecute() {
-  const RampSegment* s = SelectedSegment();
-  if ((m_state & state::kRampRunning) && m_activity && s &&
-      (s->flags & kRampClassMask) == kRampLinear)
-    Send("BreakRamp", nullptr, 0, "C RP");
-  return DevBase::BreakExecute();
+  bool stopped = true;
+  if ((m_state & state::kRampRunning) || m_rampMayRun) {
+    // Waits for a start under way; a start not yet sent sees the break and
+    // is not sent.
+    CommLock lock(m_commMutex);
+    if (m_rampMayRun) {
+      stopped = Send("BreakRamp", nullptr, 0, "C RP");
+      if (stopped) m_rampMayRun = false;
+    }
+    BreakWhileRunning(state::kRampRunning);
+  }
+  return DevBase::BreakExecute() && stopped;
 }
 
 bool Calvex::InitSVInfo(HWND dialog) {

@@ -299,6 +299,50 @@ TEST_F(MasterDeviceTest, OvenInMasterModeRelaysPrefixedCommands) {
   EXPECT_NEAR(tank, 77.15f, 0.01f);
 }
 
+// The master carries out a start but the host reports the transaction as
+// failed: the controller may run what was started, so the driver stops it,
+// the ramp before it reports the failure, the regulation on the host's stop.
+TEST_F(MasterDeviceTest, OvenStartWhoseTransactionFailsAtTheHostIsStopped) {
+  sim::OvenSimulator oven("", sim::OvenConfig{});
+  std::string lose;
+  master->relay = [&](const std::string& command) -> std::optional<std::string> {
+    std::string reply = oven.Process(command);
+    if (command != lose) return reply;
+    lose.clear();
+    return std::nullopt;
+  };
+  ASSERT_TRUE(OpenThroughMaster(Oven()));
+  ASSERT_TRUE(lib->Init(device, 0));
+  RampSegment longRamp{};
+  longRamp.start = 300.15f;
+  longRamp.end = 330.15f;
+  longRamp.duration = 60.0f;
+  longRamp.flags = 0x10000000 | 0x40000;  // linear, temperature
+  ASSERT_TRUE(lib->SetRampParms(device, &longRamp, 1));
+  int32_t none = 0;
+  const struct {
+    const char* command;
+    std::function<bool()> start, stop, runs;
+    bool stoppedAtOnce;
+  } cases[] = {
+      {"C SR", [&] { return lib->SetTemp(device, 310.15f) != 0; },
+       [&] { return lib->SetValue(device, 27, &none, 4) != 0; }, [&] { return oven.Regulating(); },
+       false},
+      {"C RS", [&] { return lib->InitRamp(device, 1) && lib->ExecuteRamp(device); },
+       [&] { return lib->BreakExecute(device) != 0; }, [&] { return oven.RampRunning(); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ASSERT_FALSE(c.runs());
+    lose = c.command;
+    EXPECT_FALSE(c.start());
+    EXPECT_TRUE(lose.empty());  // the master carried it out
+    EXPECT_EQ(c.runs(), !c.stoppedAtOnce);
+    EXPECT_TRUE(c.stop());
+    EXPECT_FALSE(c.runs());
+  }
+}
+
 TEST_F(MasterDeviceTest, OvenOnAPlainHostChannelReadsOneTemperature) {
   host.channelFlags = 0;  // a channel to another driver, not a master
   sim::OvenConfig config;

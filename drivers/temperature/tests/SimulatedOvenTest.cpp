@@ -5,9 +5,11 @@
 // recovery after a misbehaving line, and every wait bounded meanwhile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -403,12 +405,138 @@ TEST_F(SimulatedOven, LinearRampRunsInTheControllerAndCanBeBroken) {
   EXPECT_TRUE(Contains(oven->Commands(), "C RP"));
   EXPECT_FALSE(oven->RampRunning());
 
-  // A controller that refuses the start: reported, no wait.
-  ASSERT_TRUE(Oven().InitRamp(device, 2));
-  oven->InjectDeviceError("C RS", 113, 3);
-  const DWORD refused = GetTickCount();
-  EXPECT_FALSE(Oven().ExecuteRamp(device));
-  EXPECT_LT(GetTickCount() - refused, 2000u);
+  // A controller that refuses the start: reported, no wait. Also where it
+  // says a ramp runs: not one this start began, whose every reply came.
+  for (int error : {113, 104}) {
+    ASSERT_TRUE(Oven().InitRamp(device, 2)) << error;
+    oven->InjectDeviceError("C RS", error, 3);
+    const DWORD refused = GetTickCount();
+    EXPECT_FALSE(Oven().ExecuteRamp(device)) << error;
+    EXPECT_LT(GetTickCount() - refused, 2000u) << error;
+  }
+}
+
+// The controller carries out a ramp start whose reply is lost on the line;
+// the driver's next attempt hears that a ramp runs. The host is never told
+// that the start failed while the controller ramps on it, a break stops
+// what runs, and the next ramp runs whole. With the break after the ramp's
+// return, and from another thread while the controller ramps.
+TEST_F(SimulatedOven, ARampStartWhoseReplyIsLostRunsOrIsStopped) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Oven().Init(device, 0));
+  ASSERT_TRUE(Oven().SetTemp(device, 300.15f));
+  RampSegment up{};
+  up.start = 300.15f;
+  up.end = 306.15f;
+  up.duration = 2.0f;
+  up.flags = kLinear | kTemperature;
+  ASSERT_TRUE(Oven().SetRampParms(device, &up, 1));
+  constexpr uint32_t kRampRunning = 0x20000000;
+  // One ramp on another thread; whether the controller still ramped the
+  // moment the call returned.
+  struct Run {
+    bool result = false, controllerRamped = true;
+    DWORD took = 0;
+  };
+  auto execute = [&](Run* run) {
+    return std::thread([this, run] {
+      const DWORD start = GetTickCount();
+      run->result = Oven().ExecuteRamp(device) != 0;
+      run->controllerRamped = oven->RampRunning();
+      run->took = GetTickCount() - start;
+    });
+  };
+
+  for (bool breakWhileRamping : {false, true}) {
+    for (int round = 1; round <= 3; ++round) {
+      SCOPED_TRACE(std::string(breakWhileRamping ? "break while ramping" : "break after") +
+                   ", round " + std::to_string(round));
+      oven->ClearLog();
+      ASSERT_TRUE(Oven().InitRamp(device, 1));
+      oven->LoseReplies("C RS", 1);
+      Run lost;
+      std::thread ramp = execute(&lost);
+      if (breakWhileRamping) {
+        // Three quarters through the ramp the start began, well beyond the
+        // wait for its lost reply.
+        auto starts = [&] {
+          const std::vector<std::string> c = oven->Commands();
+          return std::count(c.begin(), c.end(), "C RS");
+        };
+        for (DWORD s = GetTickCount();
+             (starts() < 2 || oven->SetPointCelsius() < 31.5) && GetTickCount() - s < 5000;)
+          Sleep(10);
+        EXPECT_TRUE(Oven().BreakExecute(device));
+        EXPECT_FALSE(oven->RampRunning());
+      }
+      ramp.join();
+      EXPECT_FALSE(lost.controllerRamped) << lost.result << " after " << lost.took << " ms";
+      if (lost.result && !breakWhileRamping) {
+        EXPECT_GE(lost.took, 1950u);
+        EXPECT_NEAR(oven->SetPointCelsius(), 33.0, 0.05);
+      }
+      if (!breakWhileRamping) {
+        EXPECT_TRUE(Oven().BreakExecute(device));
+        EXPECT_FALSE(oven->RampRunning());
+      }
+      EXPECT_FALSE(Oven().GetState(device) & kRampRunning);
+
+      // The next ramp: accepted by the controller and run to its end.
+      oven->ClearLog();
+      EXPECT_TRUE(Oven().InitRamp(device, 1));
+      Run next;
+      execute(&next).join();
+      EXPECT_TRUE(next.result);
+      EXPECT_GE(next.took, 1950u);
+      EXPECT_FALSE(next.controllerRamped);
+      EXPECT_NEAR(oven->SetPointCelsius(), 33.0, 0.05);
+      const std::vector<sim::Exchange> e = oven->Exchanges();
+      EXPECT_TRUE(std::any_of(e.begin(), e.end(), [](const sim::Exchange& x) {
+        return x.command == "C RS" && x.reply == "OK\r";
+      }));
+      EXPECT_FALSE(Contains(oven->Commands(), "C RP"));
+      // A round that failed leaves the next one a controller at rest.
+      for (DWORD s = GetTickCount(); oven->RampRunning() && GetTickCount() - s < 5000;) Sleep(10);
+    }
+  }
+}
+
+// A start whose every reply is lost fails the link, while the controller
+// runs what it started; once the host has initialised again, the stop it
+// asks for reaches the controller.
+TEST_F(SimulatedOven, AStartWhoseRepliesAreAllLostIsStoppedOnceTheLinkIsBack) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Oven().Init(device, 0));
+  RampSegment longRamp{};
+  longRamp.start = 300.15f;
+  longRamp.end = 330.15f;
+  longRamp.duration = 60.0f;
+  longRamp.flags = kLinear | kTemperature;
+  ASSERT_TRUE(Oven().SetRampParms(device, &longRamp, 1));
+  int32_t none = 0;
+  const struct {
+    const char* command;
+    std::function<bool()> start, stop, runs;
+  } cases[] = {
+      {"C SR", [&] { return Oven().SetTemp(device, 310.15f) != 0; },
+       [&] { return Oven().SetValue(device, 27, &none, 4) != 0; },
+       [&] { return oven->Regulating(); }},
+      {"C RS", [&] { return Oven().InitRamp(device, 1) && Oven().ExecuteRamp(device); },
+       [&] { return Oven().BreakExecute(device) != 0; }, [&] { return oven->RampRunning(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ASSERT_FALSE(c.runs());
+    oven->LoseReplies(c.command, -1);
+    EXPECT_FALSE(c.start());
+    EXPECT_TRUE(Oven().GetState(device) & kCommFailed);
+    EXPECT_TRUE(c.runs());  // carried out all the same
+    oven->LoseReplies(c.command, 0);
+    ASSERT_TRUE(Oven().Exit(device));
+    ASSERT_TRUE(Oven().Init(device, 0));
+    EXPECT_TRUE(c.stop());
+    EXPECT_FALSE(c.runs());
+  }
 }
 
 TEST_F(SimulatedOven, LogarithmicRampRunsInSoftware) {

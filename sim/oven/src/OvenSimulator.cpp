@@ -73,6 +73,14 @@ void OvenSimulator::Advance() {
 
 std::optional<std::string> OvenSimulator::Answer(const std::string& command) {
   std::string reply = Process(command);
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    const std::string bare = !command.empty() && command[0] == '~' ? command.substr(1) : command;
+    if (m_lostCount != 0 && Starts(bare, m_lostPrefix.c_str())) {
+      if (m_lostCount > 0) --m_lostCount;
+      return std::nullopt;  // carried out; the reply never arrives
+    }
+  }
   const size_t bytes = command.size() + 1 + reply.size() + 1;
   const int baud = m_lineBaud;
   SetReplyDelay(baud > 0 ? static_cast<DWORD>(bytes * 10 * 1000 / baud) : 0);
@@ -160,6 +168,7 @@ std::string OvenSimulator::Reply(const std::string& command) {
     return "OK";
   }
   if (Starts(command, "C AS")) {
+    if (m_rampRunning) return "F104";
     if (!Numbers(command, 4, 1, v)) return "F115";
     int i = static_cast<int>(v[0]);
     if (i < 0 || i >= 20 || !m_ramps[i].set) return "F114";
@@ -168,6 +177,7 @@ std::string OvenSimulator::Reply(const std::string& command) {
   }
   if (command == "C RS") {
     if (m_selectedRamp < 0) return "F113";
+    if (m_rampRunning) return "F104";
     m_rampRunning = true;
     m_rampElapsed = 0.0;
     m_regulating = true;
@@ -210,6 +220,12 @@ void OvenSimulator::InjectDeviceError(const std::string& prefix, int number, int
   m_errorPrefix = prefix;
   m_errorNumber = number;
   m_errorCount = count;
+}
+
+void OvenSimulator::LoseReplies(const std::string& prefix, int count) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_lostPrefix = prefix;
+  m_lostCount = count;
 }
 
 long long OvenSimulator::LineBytes() {

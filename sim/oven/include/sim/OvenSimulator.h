@@ -12,9 +12,10 @@
 // over the duration once "C RS" started the selected segment.
 //
 // Commands arrive in degrees Celsius; a '~' prefix (master mode) is dropped.
-// Errors: "F105" unknown command, "F112" set point out of range, "F113" a
-// command that needs a selected ramp, "F114" bad table index, "F115" bad
-// number. Device errors can also be injected for commands with a prefix.
+// Errors: "F104" a ramp start or selection while a ramp runs, "F105" unknown
+// command, "F112" set point out of range, "F113" a command that needs a
+// selected ramp, "F114" bad table index, "F115" bad number. Device errors can
+// also be injected for commands with a prefix, and replies lost on the line.
 #pragma once
 
 #include <windows.h>
@@ -75,6 +76,9 @@ class OvenSimulator : public SerialSimulator {
   void SetSampleCelsius(double t);
   // Replies "F<number>" to the next `count` commands starting with `prefix`.
   void InjectDeviceError(const std::string& prefix, int number, int count = 1);
+  // The next `count` commands starting with `prefix` (-1: every one) are
+  // carried out, and their reply is lost on the line.
+  void LoseReplies(const std::string& prefix, int count = 1);
   // Each reply waits as long as command and reply take on the wire at `baud`.
   void SetLineBaud(int baud) { m_lineBaud = baud; }
   long long LineBytes();
@@ -105,6 +109,8 @@ class OvenSimulator : public SerialSimulator {
   std::string m_errorPrefix;
   int m_errorNumber = 0;
   int m_errorCount = 0;
+  std::string m_lostPrefix;
+  int m_lostCount = 0;
   int m_lineBaud = 0;
   long long m_lineBytes = 0;
 };
