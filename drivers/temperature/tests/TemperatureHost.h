@@ -138,6 +138,9 @@ inline CloseBesideSet CloseDuringSetTemp(const TemperatureDriver& lib, DevHandle
     }
   }
   result.closed = lib.Close(device) != 0;
+  // The setter marks its end only after the call has come back to it: give that step a moment,
+  // far less than the slow reply's own transfer, which a close that did not wait would cut.
+  for (DWORD closed = GetTickCount(); inside && GetTickCount() - closed < 100;) Sleep(1);
   result.setEnded = !inside;
   setter.join();
   result.sets = sets;
