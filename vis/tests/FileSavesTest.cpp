@@ -3,6 +3,7 @@
 // part way (the full disk is the shared file writer made to fail after a number of bytes). Each
 // such save reports the failure, leaves the existing file byte for byte as it was and leaves no
 // partial file beside it; a good save writes the same bytes as before.
+#include "AVIFile.h"
 #include "ChartPage.h"
 #include "GraphWin2D.h"
 #include "MakePic.h"
@@ -340,4 +341,38 @@ TEST_F(FileSaves, MetafileFilesAreTheChartingLibrarysOwnFiles) {
       EXPECT_EQ(emfRecords(theirs), records);
     }
   }
+}
+
+// The video file is written by the system's video library beside the target and put in place when
+// it is closed: a video that cannot be made leaves no file, and one that can replaces the old file.
+TEST_F(FileSaves, VideoIsPutInPlaceWholeWhenItIsClosed) {
+  const std::string dir = freshFolder("video");
+  const std::string folderTarget = dir + "\\folder.avi";
+  CreateDirectoryA(folderTarget.c_str(), nullptr);
+  for (const std::string& path : {dir + "\\missing\\v.avi", folderTarget}) {
+    SCOPED_TRACE(path);
+    CPictureToAVI avi(path.c_str(), -1, -1);
+    avi.AddPicture(picture);
+    EXPECT_FALSE(avi.LastAdded());
+    EXPECT_FALSE(avi.Close());
+    EXPECT_EQ((std::set<std::string>{"folder.avi"}), namesIn(dir));
+    EXPECT_TRUE(namesIn(folderTarget).empty());
+  }
+  const std::string target = dir + "\\v.avi";
+  const Bytes old = oldFile();
+  ASSERT_TRUE(testing_golden::writeFile(target, old));
+  {
+    CPictureToAVI avi(target.c_str(), -1, -1);
+    avi.AddPicture(picture);
+    avi.AddPicture(picture);
+    EXPECT_TRUE(avi.LastAdded());
+    // Until it is closed, the old file is the user's.
+    EXPECT_TRUE(testing_golden::sameBytes(old, testing_golden::readFile(target)));
+    EXPECT_TRUE(avi.Close());
+  }
+  const Bytes video = testing_golden::readFile(target);
+  ASSERT_GT(video.size(), 12u);
+  EXPECT_EQ("RIFF", std::string(video.begin(), video.begin() + 4));
+  EXPECT_EQ("AVI ", std::string(video.begin() + 8, video.begin() + 12));
+  EXPECT_EQ((std::set<std::string>{"folder.avi", "v.avi"}), namesIn(dir));
 }
