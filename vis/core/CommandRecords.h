@@ -90,6 +90,7 @@ struct PLOTRA_API t_cmdSetValue : t_command {
   uint16_t code = 0;
   uint8_t* value = nullptr;  // size + 1 bytes ending in 0, or null; passes to the view
   uint32_t size = 0;
+  bool* viewResult = nullptr;  // a waiting caller's: receives the view's SetValue result
 };
 
 struct t_cmdPrint : t_command {

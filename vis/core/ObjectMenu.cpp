@@ -5,6 +5,7 @@
 #include "TemplateFolder.h"
 #include "ViewTable.h"
 #include "VisBaseObject.h"
+#include "WorkerMessageBox.h"
 
 #include <descriptors/GraphDescriptor.h>
 #include <descriptors/StatDescriptor.h>
@@ -14,6 +15,7 @@
 #include <owl/module.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -103,7 +105,12 @@ int saveTemplate(TPlotra* manager, uint16_t handle) {
     if (!layout) return 1;
     descriptor->Copy(layout);
   }
-  descriptor->Save(path.c_str());
+  if (!descriptor->Save(path.c_str())) {
+    // The file the user chose is as it was; say so rather than let the save look done.
+    std::string text = std::string(LangGetText("The file cannot be written:", 1)) + "\n" + path;
+    ShowLibraryMessageBox(text.c_str(), LangGetText("Save as template", 1),
+                          MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+  }
   return 1;
 }
 

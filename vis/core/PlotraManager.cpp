@@ -470,7 +470,8 @@ void k_PlotraManager::ExecObjSETVALUE(t_command* record) {
   if (!view) return;
   uint8_t* value = r->value;
   r->value = nullptr;  // the block passes to the view
-  view->SetValue(r->code, value, r->size);
+  const bool result = view->SetValue(r->code, value, r->size);
+  if (r->viewResult) *r->viewResult = result;
 }
 
 void k_PlotraManager::ExecObjPRINT(t_command* record) {

@@ -340,7 +340,11 @@ bool TPlotra::PostSetValue(uint16_t handle, uint16_t code, const void* data, uin
     memcpy(record->value, data, size);
     record->value[size] = 0;
   }
-  return queue(CMD_SETVALUE, record, wait);
+  // The graph view's metafile files: a host that waits learns whether its file was written.
+  if (!wait || (code != 1453 && code != 1454)) return queue(CMD_SETVALUE, record, wait);
+  bool written = false, ran = false;
+  record->viewResult = &written;
+  return queue(CMD_SETVALUE, record, wait, &ran) && ran && written;
 }
 
 bool TPlotra::PostGetValue(uint16_t handle, uint16_t code, void* data, uint32_t size,

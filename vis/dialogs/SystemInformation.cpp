@@ -3,6 +3,7 @@
 #include "TimeMessageBox.h"
 
 #include <language/Language.h>
+#include <rw/wholefile.h>
 
 #include <commdlg.h>
 
@@ -228,20 +229,25 @@ void k_SystemInfoDlg::Refresh() {
 }
 
 bool k_SystemInfoDlg::SaveText(const char* path) {
-  FILE* file = path ? std::fopen(path, "w+t") : nullptr;
-  if (!file) return false;
-  bool ok = true;
+  if (!path) return false;
+  // Beside the file and then in its place, whole: a failed save keeps the file as it was.
+  rw::WholeFile out(path);
   int lines = m_pText->GetNumLines();
   for (int i = 0; i < lines; ++i) {
     char line[1024] = {};
     *reinterpret_cast<WORD*>(line) = WORD(sizeof line - 1);
     LRESULT n = m_pText->SendMessage(EM_GETLINE, WPARAM(i), LPARAM(line));
     line[n >= 0 && n < LRESULT(sizeof line) ? n : 0] = '\0';
-    ok = std::fputs(line, file) >= 0 && ok;
-    if (i + 1 < lines) ok = std::fputs("\n", file) >= 0 && ok;  // text mode: CR LF
+    // The line ends of a text file: a line break in a line is written as CR LF as well.
+    std::string text;
+    for (const char* p = line; *p; ++p) {
+      if (*p == '\n') text += '\r';
+      text += *p;
+    }
+    if (i + 1 < lines) text += "\r\n";
+    out.Write(text);
   }
-  ok = std::fclose(file) == 0 && ok;
-  return ok;
+  return out.Commit();
 }
 
 bool k_SystemInfoDlg::AskSavePath(char* path, int size) {

@@ -6,6 +6,7 @@
 #include <PumpMessages.h>
 #include <language/Language.h>
 #include <owl/commdlg.h>
+#include <rw/wholefile.h>
 
 #include <cstring>
 #include <string>
@@ -61,6 +62,12 @@ void notSaved() {
                           "chosen file type.",
                           1),
               LangGetText("Save", 1), MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
+}
+
+void cannotWrite(const char* path) {
+  std::string text = std::string(LangGetText("The file cannot be written:", 1)) + "\n" + path;
+  MessageBoxA(nullptr, text.c_str(), LangGetText("Save", 1),
+              MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
 }
 
 bool runSaveDialog(TOpenSaveDialog::TData& data) {
@@ -127,18 +134,23 @@ void k_GraphWin2D::SavePageAs(int32_t format) {
   if (!SaveDialogRunner || !SaveDialogRunner(data)) return;
   const char* chosen = data.GetFileName();
   std::string ext = extensionOf(chosen);
+  // Each file goes beside the chosen one and replaces it whole: a save that fails keeps the file
+  // that was there, and the user is told.
+  bool saved;
   if (lstrcmpiA(ext.c_str(), ".wmf") == 0) {
     TempFile meta{uniqueTempFile()};
-    if (!meta.path.empty() && WGSavePageMeta(page, 0, meta.path.c_str()))
-      CopyFileA(meta.path.c_str(), chosen, FALSE);
+    saved = !meta.path.empty() && WGSavePageMeta(page, 0, meta.path.c_str()) &&
+            rw::WholeFile::CopyWhole(meta.path.c_str(), chosen);
   } else if (lstrcmpiA(ext.c_str(), ".emf") == 0) {
-    WGSavePageMeta(page, 2, chosen);
+    saved = SavePageEnhMetaFile(chosen);
   } else if (lstrcmpiA(ext.c_str(), ".dib") == 0 && !bitmap.path.empty()) {
-    CopyFileA(bitmap.path.c_str(), chosen, FALSE);
+    saved = rw::WholeFile::CopyWhole(bitmap.path.c_str(), chosen);
   } else {
     // A bitmap asked for outside the bitmap dialog, or an unknown type: nothing fits.
     notSaved();
+    return;
   }
+  if (!saved) cannotWrite(chosen);
 }
 
 void k_GraphWin2D::PrintGraph(bool setup, bool options, bool direct) {

@@ -9,11 +9,14 @@
 #include "ChartingHost.h"
 #include "GrafikObjekt.h"
 #include "GraphFrameMenus.h"
+#include "GraphProductSupport.h"
 
 #include <ZoSSFont.h>
 #include <owl/gadgets.h>
+#include <rw/wholefile.h>
 
 #include <cstdio>
+#include <vector>
 
 bool k_GraphWin2D::RangeSelectAllowed = false;
 long k_GraphWin2D::PageCounter = 0;
@@ -236,9 +239,42 @@ WGMetaFileRecord* k_GraphWin2D::GetEnhMetaFileRecord() {
   return Page ? WGConvertPageToMeta(Page->GetPageHandle(), 2) : nullptr;
 }
 WGMetaFileRecord* k_GraphWin2D::GetEnhMetaFileRecord2() { return GetEnhMetaFileRecord(); }
-void k_GraphWin2D::SavePageMetaFile(const char* path) {
-  if (Page) WGSavePageMeta(Page->GetPageHandle(), 0, path);
+namespace {
+
+// The page's metafile of kind 0 (standard) or 2 (enhanced) as the bytes of its file.
+bool pageMetafileBytes(WGPageDesc* page, int kind, std::vector<BYTE>& bytes) {
+  WGMetaFileRecord* record = WGConvertPageToMeta(page, kind);
+  if (!record) return false;
+  bool ok = false;
+  if (kind == 2) {
+    HENHMETAFILE h = record->enhancedExists ? static_cast<HENHMETAFILE>(record->metafile) : nullptr;
+    const UINT n = h ? GetEnhMetaFileBits(h, 0, nullptr) : 0;
+    bytes.resize(n);
+    ok = n > 0 && GetEnhMetaFileBits(h, n, bytes.data()) == n;
+    if (h) DeleteEnhMetaFile(h);
+  } else {
+    HMETAFILE h = static_cast<HMETAFILE>(record->metafile);
+    const UINT n = h ? GetMetaFileBitsEx(h, 0, nullptr) : 0;
+    bytes.resize(n);
+    ok = n > 0 && GetMetaFileBitsEx(h, n, bytes.data()) == n;
+    if (h) DeleteMetaFile(h);
+  }
+  FreeMetaFileRecord(record);
+  return ok;
 }
-void k_GraphWin2D::SavePageEnhMetaFile(const char* path) {
-  if (Page) WGSavePageMeta(Page->GetPageHandle(), 2, path);
+
+// The page's metafile written beside `path` and put in its place whole: a save that fails keeps
+// a file already there.
+bool savePageMetafile(k_Page* page, int kind, const char* path) {
+  if (!page || !page->GetPageHandle() || !path || !*path) return false;
+  rw::WholeFile out(path);
+  if (!out.ok()) return false;  // before the page is drawn
+  std::vector<BYTE> bytes;
+  return pageMetafileBytes(page->GetPageHandle(), kind, bytes) &&
+         out.Write(bytes.data(), bytes.size()) && out.Commit();
 }
+
+}  // namespace
+
+bool k_GraphWin2D::SavePageMetaFile(const char* path) { return savePageMetafile(Page, 0, path); }
+bool k_GraphWin2D::SavePageEnhMetaFile(const char* path) { return savePageMetafile(Page, 2, path); }

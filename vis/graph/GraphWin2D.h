@@ -303,8 +303,10 @@ class PLOTRA_API k_GraphWin2D : public TDecoratedFrame, public TInitGraph, publi
   WGMetaFileRecord* GetMetaFileRecord2();
   WGMetaFileRecord* GetEnhMetaFileRecord();
   WGMetaFileRecord* GetEnhMetaFileRecord2();
-  void SavePageMetaFile(const char* path);
-  void SavePageEnhMetaFile(const char* path);
+  // The page as a standard or enhanced metafile file, written whole or not at all; false when
+  // the file was not written.
+  bool SavePageMetaFile(const char* path);
+  bool SavePageEnhMetaFile(const char* path);
 
   // --- export and printing -----------------------------------------------------------------
   // The save dialog: 1 WMF, 2 EMF, 3 DIB, anything else all three.

@@ -91,13 +91,10 @@ bool k_VisGraph2D::SaveGraphFile(const char* path, uint16_t code) {
   BuildForExport(*this, temp, sizes);
   temp->m_bLowVersionLine = false;
   k_GraphWin2D* frame = temp.Frame();
-  if (path && frame) {
-    if (code == 1453)
-      frame->SavePageEnhMetaFile(path);
-    else if (code == 1454)
-      frame->SavePageMetaFile(path);
-  }
-  return true;
+  if (!path || (code != 1453 && code != 1454)) return true;  // nothing to write
+  // The host must learn when its file was not written.
+  if (!frame) return false;
+  return code == 1453 ? frame->SavePageEnhMetaFile(path) : frame->SavePageMetaFile(path);
 }
 
 TMetaFilePict* k_VisGraph2D::GetCurrentMetaFilePtr() {

@@ -4,6 +4,7 @@
 #include "PictureDataBlock.h"
 
 #include <imaging/CWinBmp.h>
+#include <rw/wholefile.h>
 
 #include <cstdio>
 #include <vector>
@@ -18,10 +19,24 @@ CAVIFile::CAVIFile(const char* path, int width, int height) : m_nWidth(width), m
   }
 }
 
+namespace {
+// The system's AVI file handler, named: the temporary file's extension does not name it.
+const CLSID kAVIFileHandler = {0x00020000, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+}  // namespace
+
 CAVIFile::~CAVIFile() {
-  if (m_pStream) AVIStreamRelease(m_pStream);
-  if (m_pFile) AVIFileRelease(m_pFile);
+  Close();
   if (m_bLibrary) AVIFileExit();
+}
+
+bool CAVIFile::Close() {
+  if (m_pStream) AVIStreamRelease(m_pStream);
+  if (m_pFile) AVIFileRelease(m_pFile);  // writes the index and closes the file
+  m_pStream = nullptr;
+  m_pFile = nullptr;
+  if (!m_pOut) return true;
+  std::unique_ptr<rw::WholeFile> out = std::move(m_pOut);
+  return m_bOk && out->Commit();
 }
 
 bool CAVIFile::AddFrame(const BITMAPINFOHEADER* frame) {
@@ -40,7 +55,10 @@ bool CAVIFile::AddFrame(const BITMAPINFOHEADER* frame) {
       frame->biCompression == BI_BITFIELDS && frame->biSize == sizeof(BITMAPINFOHEADER) ? 12 : 0;
   const LONG formatSize = LONG(frame->biSize + masks + 4 * frame->biClrUsed);
   if (!m_pFile) {
-    if (AVIFileOpenA(&m_pFile, m_szPath, OF_WRITE | OF_CREATE, nullptr) != AVIERR_OK) {
+    m_pOut = std::make_unique<rw::WholeFile>(m_szPath);
+    const char* temporary = m_pOut->TemporaryPathForOtherWriter();
+    if (!*temporary || AVIFileOpenA(&m_pFile, temporary, OF_WRITE | OF_CREATE,
+                                    const_cast<CLSID*>(&kAVIFileHandler)) != AVIERR_OK) {
       m_pFile = nullptr;
       m_bOk = false;
       return false;

@@ -5,6 +5,10 @@
 // sits at every third sample of a 15-per-second stream, so the video shows
 // five pictures per second.
 //
+// The video is written beside the target and put in its place by Close() (or
+// the destructor) only when every step worked: a failed save keeps a file
+// already there.
+//
 // CPictureToAVI: decodes stored pictures and hands them to a CAVIFile.
 #pragma once
 
@@ -14,6 +18,12 @@
 #include <windows.h>
 
 #include <vfw.h>
+
+#include <memory>
+
+namespace rw {
+class WholeFile;
+}
 
 class PLOTRA_API CAVIFile {
  public:
@@ -28,8 +38,13 @@ class PLOTRA_API CAVIFile {
   virtual bool AddFrame(const BITMAPINFOHEADER* frame);
   virtual bool IsOK() const { return m_bOk; }
   long FramesWritten() const { return m_nFrames; }
+  // Closes the video and puts it in the target's place; false when a step
+  // failed, and then the target is as it was. True when no frame was taken
+  // (no file is made).
+  bool Close();
 
  private:
+  std::unique_ptr<rw::WholeFile> m_pOut;
   char m_szPath[MAX_PATH] = {};
   int m_nWidth;
   int m_nHeight;
@@ -53,6 +68,8 @@ class PLOTRA_API CPictureToAVI {
   bool AddPicture(const t_picture& record);
   bool LastAdded() const { return m_bLastAdded; }
   bool IsOK() const { return m_pAVI && m_pAVI->IsOK(); }
+  // CAVIFile::Close of the writer.
+  bool Close() { return m_pAVI && m_pAVI->Close(); }
 
  private:
   CAVIFile* m_pAVI;

@@ -4,6 +4,7 @@
 #include "PictureDecompressor.h"
 
 #include <imaging/Decoders.h>
+#include <rw/wholefile.h>
 
 #include <cstdio>
 #include <cstring>
@@ -34,14 +35,11 @@ std::string Extension(const char* path) {
   return e;
 }
 
+// Beside the target and then in its place, whole: a failed save keeps a picture already there.
 bool WriteBytes(const char* path, const uint8_t* data, uint32_t size) {
   if (!data || !size) return false;
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(data, 1, size, f) == size;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) std::remove(path);
-  return ok;
+  rw::WholeFile out(path);
+  return out.Write(data, size) && out.Commit();
 }
 
 }  // namespace

@@ -128,13 +128,16 @@ int TPictureDlgClient::SaveAsAVITo(const char* path) {
   PumpMessages();
   {
     CPictureToAVI avi(path, -1, -1);
+    int added = 0;
     for (long i = 0; i < EntryCount(); ++i) {
       if (m_pPictures && m_pPictures->IsValid(i)) {
         avi.AddPicture(m_pPictures->GetPicture(i));
-        if (!avi.LastAdded()) ++failed;
+        avi.LastAdded() ? ++added : ++failed;
       }
       PumpMessages();
     }
+    // A video that could not be put in place holds none of its pictures.
+    if (!avi.Close()) failed += added;
   }
   SetCursor(old ? old : LoadCursor(nullptr, IDC_ARROW));
   return failed;

@@ -12,6 +12,7 @@
 #include <language/Language.h>
 #include <norax/ZoNoraxMan.h>
 #include <rw/cstring.h>
+#include <rw/wholefile.h>
 
 #include <commdlg.h>
 
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,8 +161,11 @@ void k_VisTab::fileInfoLines(std::vector<std::string>& lines, bool) {
 bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
   std::string separator = exportSeparator();
   // Written as binary with the system's line end put in here: the same bytes
-  // as a text stream, without its translation of every character.
-  FILE* out = fileName && *fileName ? fopen(fileName, "w+b") : nullptr;
+  // as a text stream, without its translation of every character. The text
+  // goes beside the file and replaces it whole: an export that fails part way
+  // leaves the user's file as it was.
+  std::unique_ptr<rw::WholeFile> out;
+  if (fileName && *fileName) out.reset(new (std::nothrow) rw::WholeFile(fileName));
   auto cannotWrite = [fileName] {
     std::string message =
         translated("The file cannot be written:") + "\n" + (fileName ? fileName : "");
@@ -168,15 +173,14 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
                           MB_ICONEXCLAMATION | MB_SETFOREGROUND);
     return false;
   };
-  if (!out) return cannotWrite();
-  bool ok = true;
+  if (!out || !out->ok()) return cannotWrite();
   if (!dataOnly) {
-    fprintf(out, "%s  %s%s%s", oneLine(ProductName).c_str(), LocalDateAndTime().c_str(), kLineEnd,
-            kLineEnd);
+    std::string head = oneLine(ProductName) + "  " + LocalDateAndTime() + kLineEnd + kLineEnd;
     std::vector<std::string> info;
     fileInfoLines(info, false);
-    for (const std::string& line : info) fprintf(out, "%s%s", line.c_str(), kLineEnd);
-    fprintf(out, "%s", kLineEnd);
+    for (const std::string& line : info) head += line + kLineEnd;
+    head += kLineEnd;
+    out->Write(head);
   }
   resetLoadPosition();
   ReadChannels(currentFileHandle());
@@ -190,7 +194,7 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
     header += field(headerText(*s.column, true), separator) + separator;
     rows = std::max(rows, m_ColumnBuffers[s.index].GetCount());
   }
-  if (!dataOnly) fprintf(out, "%s%s", header.c_str(), kLineEnd);
+  if (!dataOnly) out->Write(header + kLineEnd);
   // A cell without a value holds a blank, unless a blank is part of the
   // separator: it would count as one more field there.
   const std::string noValue = separator.find(' ') == std::string::npos ? " " : "";
@@ -250,7 +254,6 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
   try {
     for (Slot& slot : slots) slot.text.reset(new char[slotSize]);
   } catch (const std::bad_alloc&) {
-    fclose(out);
     return cannotWrite();
   }
   const int32_t ring = int32_t(slots.size());
@@ -295,15 +298,15 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
       while (slot.block != b) SleepConditionVariableSRW(&made, &lock, INFINITE, 0);
       ReleaseSRWLockExclusive(&lock);
     }
-    if (slot.used && fwrite(slot.text.get(), 1, slot.used, out) != slot.used) ok = false;
+    // A failed write fails every later one; the lines are still made, so the helpers end.
+    out->Write(slot.text.get(), slot.used);
     AcquireSRWLockExclusive(&lock);
     written = b + 1;
     ReleaseSRWLockExclusive(&lock);
     WakeAllConditionVariable(&freed);
   }
   for (std::thread& helper : helpers) helper.join();
-  if (fclose(out) != 0) ok = false;
-  return ok || cannotWrite();
+  return out->Commit() || cannotWrite();
 }
 
 void k_VisTab::WriteToFile(const char* fileName, bool dataOnly) { ExportTable(fileName, dataOnly); }

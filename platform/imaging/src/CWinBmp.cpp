@@ -1,6 +1,7 @@
 #include <imaging/CWinBmp.h>
 
 #include <rw/pages.h>
+#include <rw/wholefile.h>
 
 #include <cstdio>
 #include <cstring>
@@ -109,34 +110,14 @@ COLORREF CWinBmp::GetPixel(int x, int y) const {
   return RGB(table[index].rgbRed, table[index].rgbGreen, table[index].rgbBlue);
 }
 
-// The pixels go to the file through a small buffer: the system then reads
-// the same few pages for every chunk instead of every page of a large
-// bitmap, each of which costs it a fault of its own on some systems (Wine
-// in a virtual machine: 25-35 ms for 12 MB, against 3 ms for the copies).
-static bool WriteThroughBuffer(FILE* f, const uint8_t* bytes, size_t size) {
-  constexpr size_t kChunk = 64 * 1024;
-  if (size <= kChunk) return std::fwrite(bytes, 1, size, f) == size;
-  std::unique_ptr<uint8_t[]> chunk(new uint8_t[kChunk]);
-  for (size_t done = 0; done < size;) {
-    const size_t n = size - done < kChunk ? size - done : kChunk;
-    std::memcpy(chunk.get(), bytes + done, n);
-    if (std::fwrite(chunk.get(), 1, n, f) != n) return false;
-    done += n;
-  }
-  return true;
-}
-
 bool CWinBmp::SaveAsBmp(const char* path) const {
   if (m_Packed.empty() || !path) return false;
   BITMAPFILEHEADER file = {};
   file.bfType = 0x4D42;  // "BM"
   file.bfSize = DWORD(sizeof file + m_Packed.size());
   file.bfOffBits = DWORD(sizeof file + BitsOffset(GetBMI()));
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(&file, sizeof file, 1, f) == 1 &&
-            WriteThroughBuffer(f, m_Packed.data(), m_Packed.size());
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) std::remove(path);
-  return ok;
+  // Beside the target and then in its place, whole: a failed save keeps a file already there.
+  rw::WholeFile out(path);
+  return out.Write(&file, sizeof file) && out.Write(m_Packed.data(), m_Packed.size()) &&
+         out.Commit();
 }

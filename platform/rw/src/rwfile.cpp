@@ -1,5 +1,6 @@
 #include <io.h>
 #include <rw/rwfile.h>
+#include <rw/wholefile.h>
 #include <windows.h>
 
 #include <climits>
@@ -75,6 +76,11 @@ RWFile::RWFile(const char* name, const char* mode) {
   }
 }
 
+RWFile::RWFile(rw::WholeFile& out) : sink_(&out) {
+  name_ = copyName(out.Target());
+  writable_ = true;
+}
+
 RWFile::~RWFile() {
   if (fp_) std::fclose(fp_);
   delete[] name_;
@@ -90,27 +96,34 @@ bool RWFile::Exists(const char* name) {
 
 bool RWFile::Exists() const { return Exists(name_); }
 
+bool RWFile::Error() const noexcept {
+  if (sink_) return error_ || !sink_->ok();
+  return fp_ == nullptr || error_;
+}
+
 void RWFile::ClearErr() noexcept {
   error_ = false;
   if (fp_) std::clearerr(fp_);
 }
 
-long long RWFile::tell() { return fp_ ? static_cast<long long>(pos_) : -1; }
+long long RWFile::tell() { return isValid() ? static_cast<long long>(pos_) : -1; }
 
 bool RWFile::prepare(bool forWrite) {
-  if (!fp_ || (forWrite ? !writable_ : !readable_)) {
+  if (!isValid() || (forWrite ? !writable_ : !readable_)) {
     error_ = true;
     return false;
   }
+  if (sink_) return true;
   int op = forWrite ? 2 : 1;
   if (lastOp_ != 0 && lastOp_ != op) _fseeki64(fp_, 0, SEEK_CUR);
   lastOp_ = op;
   return true;
 }
 
-bool RWFile::IsEmpty() { return !fp_ || size_ == 0; }
+bool RWFile::IsEmpty() { return !isValid() || size_ == 0; }
 
 bool RWFile::Erase() {
+  if (sink_ && size_ == 0) return true;  // nothing written yet: already empty
   if (!fp_ || !writable_) {
     error_ = true;
     return false;
@@ -126,6 +139,11 @@ bool RWFile::Erase() {
 }
 
 bool RWFile::Flush() {
+  if (sink_) {
+    // The bytes reach the disk with the object's Commit().
+    if (!sink_->ok()) error_ = true;
+    return !error_;
+  }
   if (!fp_ || std::fflush(fp_) != 0) {
     error_ = true;
     return false;
@@ -188,6 +206,15 @@ bool RWFile::readBytes(void* p, std::size_t n) {
 bool RWFile::writeBytes(const void* p, std::size_t n) {
   if (!prepare(true)) return false;
   if (n == 0) return true;
+  if (sink_) {
+    if (!sink_->Write(p, n)) {
+      error_ = true;
+      return false;
+    }
+    pos_ += n;
+    size_ = pos_;
+    return true;
+  }
   if (append_) pos_ = size_;  // append mode writes at the end whatever the position
   std::size_t put = std::fwrite(p, 1, n, fp_);
   pos_ += put;

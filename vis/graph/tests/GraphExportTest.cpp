@@ -12,6 +12,7 @@
 #include <testing/Paths.h>
 #include <testing/PdfPrinter.h>
 #include <testing/UiDriver.h>
+#include <rw/wholefile.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -216,6 +217,51 @@ TEST_F(ExportFrame, FileTypeFollowsTheExtensionTyped) {
     EXPECT_EQ(temporaryFiles(), before) << c.what << ": a temporary file stayed behind";
   }
   EXPECT_EQ(boxes.seen().size(), messages);
+}
+
+// A file the disk cannot take, or a folder that is not there: the file the user chose stays as it
+// was, nothing partial is left beside it or in the temporary folder, and the user is told.
+TEST_F(ExportFrame, FailedSaveKeepsTheChosenFileAndSaysSo) {
+  testing_ui::MessageBoxWatcher boxes;
+  const std::vector<std::string> before = temporaryFiles();
+  const std::string old(2800, 'o');
+  struct {
+    const char* what;
+    UINT command;
+    const char* typed;
+    long long diskTakes;  // bytes; -1: room enough
+  } cases[] = {
+      {"WMF, disk fills", CM_SAVE_WMF, "old.wmf", 100},
+      {"EMF, disk fills", CM_SAVE_EMF, "old.emf", 100},
+      {"DIB, disk fills", CM_SAVE_DIB, "old.dib", 100},
+      {"EMF, disk full", CM_SAVE_EMF, "old.emf", 0},
+      {"WMF, no such folder", CM_SAVE_WMF, "none\\a.wmf", -1},
+      {"EMF, no such folder", CM_SAVE_EMF, "none\\a.emf", -1},
+      {"DIB, no such folder", CM_SAVE_DIB, "none\\a.dib", -1},
+  };
+  size_t messages = 0;
+  for (auto& c : cases) {
+    const std::string target = folder + c.typed;
+    if (c.diskTakes >= 0) std::ofstream(target, std::ios::binary) << old;
+    g_dialog.typed = target;
+    rw::WholeFile::FailWritesAfter(c.diskTakes);
+    frame->EvCommand(c.command, nullptr, 0);
+    rw::WholeFile::FailWritesAfter(-1);
+    ASSERT_TRUE(boxes.waitFor(++messages)) << c.what << ": no message";
+    const testing_ui::MessageBoxRecord said = boxes.seen().back();
+    EXPECT_EQ("Save", said.caption) << c.what;
+    EXPECT_EQ("The file cannot be written:\n" + target, said.text) << c.what;
+    if (c.diskTakes >= 0)
+      EXPECT_EQ(old, firstBytes(target, 100000)) << c.what;
+    else
+      EXPECT_FALSE(exists(target)) << c.what;
+    EXPECT_EQ(temporaryFiles(), before) << c.what << ": a temporary file stayed behind";
+  }
+  // Beside the files nothing but the user's own.
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((folder + "~wf*").c_str(), &found);
+  EXPECT_EQ(INVALID_HANDLE_VALUE, h) << found.cFileName;
+  if (h != INVALID_HANDLE_VALUE) FindClose(h);
 }
 
 TEST_F(ExportFrame, DialogSettingsByFormat) {

@@ -6,10 +6,13 @@
 
 #include <testing/MessageBoxWatcher.h>
 #include <testing/Paths.h>
+#include <rw/wholefile.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -266,6 +269,72 @@ TEST_P(GraphTemplates, SavedFromTheMenuListedOnThePageAndSavedThereLoadedThrough
   EXPECT_TRUE(chooseFile(open, "fromPage.gds")) << "the open dialog did not find it";
   EXPECT_TRUE(testing_ui::waitUntil([&] { return titleOf(graph) == "Template source"; }, kWait));
 }
+
+// A template saved over an older one, from the menu and from the page, on a disk that fills part
+// way: the older template stays as it was and the user is told.
+class TemplateSaveFailures : public GraphTemplates {};
+
+TEST_P(TemplateSaveFailures, OlderTemplateStaysAndTheUserIsTold) {
+  k_ZoGraphBeschFlop d = whiteLayout("Template source", kTime, {0, 10, false}, kStress,
+                                     {0, 100, false}, RGB(255, 0, 0));
+  ASSERT_TRUE(graph.open("template failures", {{kTime, {1, 2, 3}}, {kStress, {2, 4, 3}}}, d));
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string old(2800, 'o');
+  for (const char* name : {"fromMenu.gds", "fromPage.gds"})
+    std::ofstream(folder + name, std::ios::binary) << old;
+  auto oldKept = [&](const char* name) {
+    std::ifstream in(folder + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {}) == old;
+  };
+  auto toldAbout = [](const testing_ui::MessageBoxRecord& box, const std::string& path) {
+    return box.caption == "Save as template" && box.text == "The file cannot be written:\n" + path;
+  };
+  // Yes to the dialog's question whether to replace the file.
+  testing_ui::MessageBoxWatcher boxes(IDYES);
+  rw::WholeFile::FailWritesAfter(100);
+
+  HWND save = fileDialogFromGraphMenu(graph, kSaveTemplate);
+  ASSERT_NE(save, nullptr);
+  ASSERT_TRUE(chooseFile(save, "fromMenu.gds"));
+  ASSERT_TRUE(testing_ui::waitUntil(
+      [&] {
+        for (const auto& box : boxes.seen())
+          if (toldAbout(box, folder + "fromMenu.gds")) return true;
+        return false;
+      },
+      kWait));
+  EXPECT_TRUE(oldKept("fromMenu.gds"));
+
+  HWND sheet = sheetFromGraphMenu(graph);
+  ASSERT_NE(sheet, nullptr);
+  HWND page = GetParent(testing_ui::control(sheet, kSaveAsTemplate));
+  testing_ui::pressButton(page, kSaveAsTemplate);
+  HWND pageSave = fileDialog();
+  ASSERT_NE(pageSave, nullptr);
+  ASSERT_TRUE(chooseFile(pageSave, "fromPage.gds"));
+  ASSERT_TRUE(testing_ui::waitUntil(
+      [&] {
+        for (const auto& box : boxes.seen())
+          if (toldAbout(box, folder + "fromPage.gds")) return true;
+        return false;
+      },
+      kWait));
+  rw::WholeFile::FailWritesAfter(-1);
+  EXPECT_TRUE(oldKept("fromPage.gds"));
+  testing_ui::pressButton(sheet, IDOK);
+  ASSERT_TRUE(testing_ui::waitUntil([&] { return layoutSheet() == nullptr; }, kWait));
+  // Nothing partial beside them.
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((folder + "~wf*").c_str(), &found);
+  EXPECT_EQ(INVALID_HANDLE_VALUE, h);
+  if (h != INVALID_HANDLE_VALUE) FindClose(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, TemplateSaveFailures,
+                         ::testing::Values(FolderCase{"LibraryFolder", false, true}),
+                         [](const ::testing::TestParamInfo<FolderCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Folders, GraphTemplates,
                          ::testing::Values(FolderCase{"LibraryFolder", false, true},

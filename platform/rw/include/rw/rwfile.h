@@ -15,6 +15,9 @@
 // the whole elements that were still in the file and leaves the rest unchanged. Reads never go
 // past the end of the file, so a short file makes the read fail instead of returning garbage.
 //
+// Writing a user's file whole: RWFile(rw::WholeFile&) writes into that object, which puts the file
+// in place on its Commit(); such an object only writes (no reads, no seeks).
+//
 // Reading defensively: a count or length read from the file can be checked against
 // RemainingBytes() before anything is allocated.
 #pragma once
@@ -24,15 +27,21 @@
 #include <cstddef>
 #include <cstdio>
 
+namespace rw {
+class WholeFile;
+}
+
 class RW_API RWFile {
  public:
   explicit RWFile(const char* name, const char* mode = nullptr);
+  // Writes into `out`, which stays the caller's and must outlive this object.
+  explicit RWFile(rw::WholeFile& out);
   ~RWFile();
   RWFile(const RWFile&) = delete;
   RWFile& operator=(const RWFile&) = delete;
 
   const char* GetName() const noexcept;
-  bool isValid() const noexcept { return fp_ != nullptr; }
+  bool isValid() const noexcept { return fp_ != nullptr || sink_ != nullptr; }
 
   // True when a file of that name exists (a folder does not count).
   static bool Exists(const char* name);
@@ -45,7 +54,7 @@ class RW_API RWFile {
   bool Erase();
   bool Flush();
 
-  bool Error() const noexcept { return fp_ == nullptr || error_; }
+  bool Error() const noexcept;
   void ClearErr() noexcept;
   // Sets the error state; for readers that find a value the file cannot hold (a bad count).
   void SetError() noexcept { error_ = true; }
@@ -59,7 +68,7 @@ class RW_API RWFile {
   bool SeekToEnd();
   // Bytes between the position and the end of the file; 0 when not open.
   unsigned long long RemainingBytes();
-  unsigned long long Size() noexcept { return fp_ ? size_ : 0; }
+  unsigned long long Size() noexcept { return isValid() ? size_ : 0; }
 
   bool Read(char& v);
   bool Read(signed char& v);
@@ -125,6 +134,7 @@ class RW_API RWFile {
   long long tell();
 
   std::FILE* fp_ = nullptr;
+  rw::WholeFile* sink_ = nullptr;  // not owned
   char* name_ = nullptr;
   // Size and position are tracked here: asking stdio for them costs a system call per field.
   unsigned long long size_ = 0;

@@ -1,6 +1,7 @@
 // Exports that read and write descriptor files (".gds", ".tds", ".sds") and the
 // layout save of an open view.
 #include <rw/rwfile.h>
+#include <rw/wholefile.h>
 
 #include <cstdio>
 #include <memory>
@@ -58,6 +59,14 @@ void showReadOnly(const char* path, const char* caption) {
   showBox(text.c_str(), caption, true);
 }
 
+// The record goes beside the file and replaces it whole: a write that fails part way leaves the
+// user's file as it was.
+bool writeRecord(const k_ZoVisDataFlop& descriptor, rw::WholeFile& out) {
+  RWFile file(out);
+  descriptor.saveGuts(file);
+  return !file.Error() && out.Commit();
+}
+
 k_ZoVisDataFlop* newDescriptor(const FileKind& kind) {
   if (kind.kind == descriptor_kind::Graph) return new k_ZoGraphBeschFlop(nullptr);
   if (kind.kind == descriptor_kind::Table) return new k_ZoTabBeschFlop(nullptr);
@@ -111,16 +120,15 @@ bool writeFile(const FileKind& kind, const char* path, k_ZoVisDataFlop* descript
     showBox(kind.wrongText, kind.setName, true);
     return false;
   }
-  std::unique_ptr<RWFile> file(new (std::nothrow) RWFile(path, "wb"));
-  if (!file) {
+  std::unique_ptr<rw::WholeFile> out(new (std::nothrow) rw::WholeFile(path));
+  if (!out) {
     showBox(kind.cannotOpen, "PLOTRA", false);
     return false;
   }
-  if (!file->isValid()) return false;
+  if (!out->ok()) return false;
   std::unique_ptr<k_ZoVisDataFlop> copy(newDescriptor(kind));
   copy->Copy(descriptor);
-  copy->saveGuts(*file);
-  return file->Flush() && !file->Error();
+  return writeRecord(*copy, *out);
 }
 
 template <class F>
@@ -178,14 +186,13 @@ bool SaveViewLayoutToFile(std::uint16_t handle, const char* path) {
     if (kind == nullptr) return true;  // other views have no layout file
     std::unique_ptr<k_ZoVisDataFlop> descriptor(newDescriptor(*kind));
     if (!access.getDefinition || !access.getDefinition(handle, descriptor.get())) return false;
-    std::unique_ptr<RWFile> file(new (std::nothrow) RWFile(path, "wb"));
-    if (!file) {
+    std::unique_ptr<rw::WholeFile> out(new (std::nothrow) rw::WholeFile(path));
+    if (!out) {
       const std::string text = std::string(path) + "\n\nLayout file can not be opened!";
       showBox(text.c_str(), "PLOTRA", true);
       return false;
     }
-    if (!file->isValid()) return false;
-    descriptor->saveGuts(*file);
-    return file->Flush() && !file->Error();
+    if (!out->ok()) return false;
+    return writeRecord(*descriptor, *out);
   });
 }

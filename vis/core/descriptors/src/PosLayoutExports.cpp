@@ -3,6 +3,8 @@
 // Layout (little-endian, no padding):
 //   u16 version (1, ignored when read), i32 count, count x 19-byte t_linedef.
 // A reader takes the file defaults for bytes the file lacks.
+#include <rw/wholefile.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -29,17 +31,17 @@ std::int32_t WINAPI VISSavePosLayout(std::int32_t fileIndex, std::uint16_t visHa
     const ViewDefinitionAccess& access = CurrentViewDefinitionAccess();
     k_ZoGraphBeschFlop copy(nullptr);
     if (!access.getDefinition || !access.getDefinition(visHandle, &copy)) return 0;
-    FilePtr file(std::fopen(path, "wb"));
-    if (!file) return 0;
+    // Written beside the file and put in its place whole, or not at all.
+    rw::WholeFile out(path);
+    if (!out.ok()) return 0;
     const std::uint16_t version = 1;
     const std::int32_t count = static_cast<std::int32_t>(copy.m_Curves.entries());
-    bool ok =
-        std::fwrite(&version, 2, 1, file.get()) == 1 && std::fwrite(&count, 4, 1, file.get()) == 1;
+    bool ok = out.Write(&version, 2) && out.Write(&count, 4);
     for (std::int32_t i = 0; ok && i < count; ++i) {
       const t_linedef& style = copy.m_Curves(i).m_FileDefs[fileIndex].m_Style;
-      ok = std::fwrite(&style, sizeof style, 1, file.get()) == 1;
+      ok = out.Write(&style, sizeof style);
     }
-    return ok ? 1 : 0;
+    return ok && out.Commit() ? 1 : 0;
   } catch (...) {
     return 0;
   }

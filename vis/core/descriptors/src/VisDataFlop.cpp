@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <rw/wholefile.h>
+
 #include "RecordIO.h"
 
 using namespace record_io;
@@ -94,11 +96,13 @@ bool k_ZoVisDataFlop::Load(const char* path) {
 bool k_ZoVisDataFlop::Save(const char* path) {
   try {
     if (path) m_FileName = path;
-    RWFile file(m_FileName.data(), nullptr);
-    if (!file.isValid() || file.Error()) return false;
-    if (!file.Erase()) return false;
+    // Written beside the file and put in its place whole: a save that fails part way leaves
+    // the file as it was.
+    rw::WholeFile out(m_FileName.data());
+    if (!out.ok()) return false;
+    RWFile file(out);
     saveGuts(file);
-    return file.Flush() && !file.Error();
+    return !file.Error() && out.Commit();
   } catch (const std::exception&) {
     return false;
   }

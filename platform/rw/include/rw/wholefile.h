@@ -1,0 +1,74 @@
+// rw::WholeFile: writes a user's file whole or not at all.
+//
+// The bytes go to a new temporary file in the target's own folder ("~wf<process>-<n>.tmp"), so
+// the target is not touched while they are written. Commit() writes out what is buffered, flushes
+// the file to the disk, closes it and moves it into the target's place in one step, replacing an
+// existing file. Every write, the flush, the close and the move are checked; on any failure, and
+// when the object goes without a Commit(), the temporary file is removed and the target stays
+// byte for byte as it was. A Commit() that returns true has put the whole file in place.
+//
+// A target that is a folder or a read-only file is refused at once (ok() false), as opening it
+// for writing would be. After a failure GetLastError() tells the system's reason.
+//
+// RWFile writes into one through RWFile(WholeFile&). A system library that writes a file by name
+// itself (the video file library) writes into TemporaryPathForOtherWriter() and leaves the file
+// closed; Commit() then flushes and moves that file.
+#pragma once
+
+#include <rw/defs.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace rw {
+
+class RW_API WholeFile {
+ public:
+  explicit WholeFile(const char* target);
+  ~WholeFile();
+  WholeFile(const WholeFile&) = delete;
+  WholeFile& operator=(const WholeFile&) = delete;
+
+  // True while every step so far has worked.
+  bool ok() const noexcept { return !failed_; }
+  const char* Target() const noexcept { return target_.c_str(); }
+
+  // Buffered; false (and every later call false) once a write failed.
+  bool Write(const void* data, std::size_t size);
+  bool Write(const std::string& text) { return Write(text.data(), text.size()); }
+
+  // Puts the file in the target's place; false when any step failed, and then the temporary file
+  // is gone and the target unchanged. A second call returns the first one's result.
+  bool Commit();
+
+  // Closes the temporary file and hands its path to a writer of its own; Write() is no longer
+  // used. Empty when the temporary file could not be made.
+  const char* TemporaryPathForOtherWriter();
+
+  // Copies the file `from` whole into `to`; false when `from` cannot be read whole or `to`
+  // cannot be written (and then `to` is unchanged).
+  static bool CopyWhole(const char* from, const char* to);
+
+  // For tests: from now on every WholeFile in the process fails, as on a disk that is full,
+  // once its file would hold more than `bytes` bytes; a negative value ends this.
+  static void FailWritesAfter(long long bytes);
+
+ private:
+  bool put(const char* data, std::size_t size);
+  bool flushBuffer();
+  bool fail();  // removes the temporary file; keeps the system's error code
+  void closeHandle();
+
+  std::string target_;
+  std::string temp_;
+  void* handle_ = nullptr;  // the temporary file, while this object writes it
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+  unsigned long long onDisk_ = 0;
+  bool failed_ = false;
+  bool committed_ = false;
+  bool handedOver_ = false;
+};
+
+}  // namespace rw
