@@ -5,6 +5,7 @@
 // limits and the oscillation evaluation.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,23 @@ class DevMv : public DevMeas {
   // leaves its table marked incomplete (see m_tableIncomplete).
   bool SendOscSettings(float frequency, float torque, uint32_t mode,
                        const uint32_t* stopMark = nullptr);
+  // The upload of a set-up's table: "W OT 000000" (the instrument's table
+  // emptied), then `values` values of `sent`, each appended by the
+  // instrument; `goOn` is asked before each command (see SendOscSettings).
+  // Caller holds TvlCommunic.
+  bool UploadTable(const std::vector<float>& sent, int values, const std::function<bool()>& goOn);
+  // What one attempt of a command came to (see SendOnce).
+  enum class Attempt { Taken, Repeat, Failed };
+  // One attempt of a command that the instrument carries out anew each time
+  // it is sent (a table value is appended again), made as each attempt of the
+  // transaction engine is, but never sent again: Repeat where the engine
+  // would have sent it again and `last` is not set (nothing reported);
+  // Failed where the engine would have ended the transaction, ended as it
+  // does (reported, the communication marked failed for a fatal code).
+  // `previous`: the code of the attempt before (for the codes retried only
+  // when they change). Caller holds TvlCommunic; `reply` is required.
+  Attempt SendOnce(const char* command, char* reply, uint16_t length, const char* operation,
+                   uint32_t previous, bool last, uint32_t* code);
   virtual bool EndOscillation(uint8_t motorStopOnly);
   // The angle wave handed over is relative to its block's mean (in double
   // precision before it became floats); angleMean is that mean.

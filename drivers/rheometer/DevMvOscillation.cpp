@@ -188,14 +188,7 @@ bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode,
       ok = Command(command, reply, sizeof reply, "SetOscFrequency");
       SetComTimeouts(-1, static_cast<int32_t>(m_readTimeout));
     }
-    if (ok) {
-      ok = goOn() && Command("W OT 000000", reply, sizeof reply, "SetOscFrequency");
-      for (int j = 0; ok && j < points / 4; ++j) {
-        char upload[32];
-        snprintf(upload, sizeof upload, "W OT %06i", TorqueToCurrent(sent[j]));
-        ok = goOn() && Command(upload, reply, sizeof reply, "SetOscFrequency");
-      }
-    }
+    if (ok) ok = UploadTable(sent, points / 4, goOn);
     SetAcquisition(false);
     // Only a table the instrument took whole is the one its blocks are
     // evaluated against.
@@ -209,6 +202,36 @@ bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode,
     }
   }
   return ok;
+}
+
+// The instrument appends every table value it takes. A value whose reply was
+// lost, cut or garbled may stand in the table already: sent again on its own
+// it could stand there twice, and the instrument would play another frequency
+// than the blocks are evaluated at. So the whole upload is what the
+// transaction engine repeats: each command goes out once an attempt, and an
+// attempt that ends where the engine would have sent its command again starts
+// the next from the table's start. The engine's number of attempts holds for
+// the whole upload, and the last attempt's failure ends it as the engine ends
+// a transaction (reported; lost replies fail the communication).
+bool DevMv::UploadTable(const std::vector<float>& sent, int values,
+                        const std::function<bool()>& goOn) {
+  char reply[kReply];
+  uint32_t previous = 0;
+  for (unsigned attempt = 0;; ++attempt) {
+    const bool last = attempt >= m_retries;
+    uint32_t failure = 0;
+    Attempt outcome = Attempt::Taken;
+    for (int j = -1; j < values && outcome == Attempt::Taken; ++j) {
+      if (!goOn()) return false;
+      char command[32];
+      snprintf(command, sizeof command, "W OT %06i",
+               j < 0 ? 0 : TorqueToCurrent(sent[static_cast<size_t>(j)]));
+      outcome = SendOnce(command, reply, sizeof reply, "SetOscFrequency", previous, last, &failure);
+    }
+    if (outcome != Attempt::Repeat) return outcome == Attempt::Taken;
+    previous = failure;
+    if ((failure & code::kNumberMask) == code::kNumberOverrun) Sleep(250);
+  }
 }
 
 // The host's start begins an oscillation of its own: a data set averages only

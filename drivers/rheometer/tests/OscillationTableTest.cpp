@@ -1,0 +1,180 @@
+// The oscillation table the instrument holds against the set-up the driver
+// evaluates its blocks against, where the line fails part way: a table value
+// whose reply was lost, a set-up refused part way and a device opened anew, a
+// set-up cleared while its oscillation runs, a halt whose stop is refused. A
+// start goes only to a table the driver can evaluate, and the state says what
+// the instrument does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "OscillationHost.h"
+
+using namespace rheotest;
+
+namespace {
+
+constexpr uint32_t kOscillating = 0x40, kCommFailed = 0x01000000;
+constexpr uint32_t kTorqueBit = 0x4;
+// Word 1: G', G'', frequency.
+constexpr uint32_t kStorageBit = 0x10, kLossBit = 0x20, kFrequencyBit = 0x40;
+constexpr uint32_t kStateRefusal = 0xA0010025, kDeviceError1 = 0x20210001;
+
+// The default sample (G' 1000 Pa, G'' 500 Pa) under the fixture's sensor
+// (stress factor 1e4, strain factor 1): the strain a torque amplitude of
+// 1e-3 N m gives.
+constexpr double kStorage = 1000.0, kLoss = 500.0;
+const double kMagnitude = std::hypot(kStorage, kLoss);
+const float kStrainAtMilliNm = static_cast<float>(1e-3 * 1e4 / kMagnitude);
+
+std::vector<uint32_t> DrainErrors(DriverLibrary& lib, DevHandle device) {
+  std::vector<uint32_t> codes;
+  for (uint32_t c = lib.GetError(device); c != 0; c = lib.GetError(device)) codes.push_back(c);
+  return codes;
+}
+
+bool Holds(const std::vector<uint32_t>& codes, uint32_t code) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+class OscillationTable : public SimulatedOscillation {
+ protected:
+  // The points of the wave the driver evaluates its blocks against (0: none).
+  int DriverPoints() {
+    float* values = nullptr;
+    int32_t count = 0;
+    if (!lib->GetCurrentWave(device, &values, &count)) return 0;
+    lib->DelArray(device, values);
+    return count;
+  }
+  // The next oscillation data set with its moduli and frequency.
+  bool NextModuli(DevGetDataRecord* r) {
+    return NextData(r, kTorqueBit, kStorageBit | kLossBit | kFrequencyBit) &&
+           (r->answer[1] & (kStorageBit | kLossBit)) == (kStorageBit | kLossBit);
+  }
+  // `sets` data sets at `frequency`, each within 1 % of the sample's |G*|.
+  void ExpectDataAtTruth(float frequency, int sets) {
+    for (int set = 1; set <= sets; ++set) {
+      DevGetDataRecord r;
+      ASSERT_TRUE(NextModuli(&r)) << "no data set " << set;
+      EXPECT_EQ(r.frequency, frequency) << "data set " << set;
+      EXPECT_NEAR(r.storageModulus, kStorage, 0.01 * kMagnitude) << "G' of data set " << set;
+      EXPECT_NEAR(r.lossModulus, kLoss, 0.01 * kMagnitude) << "G'' of data set " << set;
+      RecordProperty("data set " + std::to_string(++m_dataSets),
+                     std::to_string(r.storageModulus) + " " + std::to_string(r.lossModulus) +
+                         " at " + std::to_string(r.frequency) + " Hz");
+    }
+  }
+  int m_dataSets = 0;
+  // The instrument's table has the driver's points.
+  void ExpectTheDriversTable() {
+    EXPECT_EQ(sim->OscTablePoints(), DriverPoints())
+        << "points in the instrument's table (left) and the driver's (right); the instrument "
+           "runs at "
+        << sim->OscFrequency() << " Hz";
+  }
+};
+
+enum class Upload { Stress, Deformation, Restart };
+
+}  // namespace
+
+// The instrument carries out a table value and its reply is lost. Sent again
+// on its own, the value would stand twice in the table: the instrument would
+// run another frequency than the driver evaluates at. The upload starts over
+// from the table's start, and the set-up (the host's, or the poll's amplitude
+// restart) ends with the instrument holding exactly the driver's table.
+TEST_F(OscillationTable, ATableValueWhoseReplyWasLostStandsOnceInTheTable) {
+  struct Case {
+    const char* name;
+    sim::RheometerModel model;
+    Upload upload;
+    int lost;  // the "W OT" whose reply is lost: 0 empties the table, 1 is the first value
+  };
+  // 5 Hz: 200 points a period on Mv61, 50 values uploaded.
+  const Case cases[] = {
+      {"a stress set-up, its 16th value", sim::RheometerModel::Mv61, Upload::Stress, 16},
+      {"a deformation set-up, its last value", sim::RheometerModel::Mv61, Upload::Deformation, 50},
+      {"the amplitude restart's upload, its 20th value", sim::RheometerModel::Mv61, Upload::Restart,
+       20},
+      {"a stress set-up on Mv65, its first value", sim::RheometerModel::Mv65, Upload::Stress, 1},
+  };
+  const float frequency = 5.0f, torque = 1e-3f;
+  bool started = false;
+  sim::RheometerModel model = sim::RheometerModel::Mv61;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!started || c.model != model) {
+      if (started) TearDown();
+      ASSERT_NO_FATAL_FAILURE(StartInstrument(0, c.model));
+      StartPolling();
+      started = true;
+      model = c.model;
+    }
+    DrainErrors(*lib, device);
+    const int lostBefore = sim->LostReplies();
+    bool whole = false;
+    switch (c.upload) {
+      case Upload::Stress:
+        sim->LoseReplies("W OT", c.lost);
+        whole = lib->SetOscCSFrequency(device, frequency, 1, 0, torque) != 0;
+        break;
+      case Upload::Deformation:
+        sim->LoseReplies("W OT", c.lost);
+        whole = lib->SetOscCDFrequency(device, frequency, 1, 0, kStrainAtMilliNm,
+                                       0.2f * kStrainAtMilliNm, torque) != 0;
+        break;
+      case Upload::Restart:
+        // Twice the strain the torque gives: the first block restarts it. The
+        // restart's start is held until the tables are compared.
+        ASSERT_TRUE(lib->SetOscCDFrequency(device, frequency, 1, 0, 2 * kStrainAtMilliNm,
+                                           0.4f * kStrainAtMilliNm, torque));
+        sim->LoseReplies("W OT", c.lost, "W OH");
+        sim->GateNext("W OS", 0, "W OH");
+        ASSERT_TRUE(lib->StartOscillation(device));
+        whole = sim->WaitAtGate(20000);
+        break;
+    }
+    if (whole) {
+      ExpectTheDriversTable();
+      if (c.upload == Upload::Restart)
+        sim->OpenGate();
+      else
+        ASSERT_TRUE(lib->StartOscillation(device));
+      ExpectDataAtTruth(frequency, 2);
+      EXPECT_EQ(sim->LostReplies() - lostBefore, 1) << "replies lost";
+      ExpectTheDriversTable();
+      ASSERT_TRUE(lib->StopOscillation(device, 0));
+    } else {
+      EXPECT_FALSE(lib->StartOscillation(device)) << "a start after the set-up failed";
+      EXPECT_FALSE(sim->Oscillating());
+      lib->StopOscillation(device, 0);
+    }
+  }
+  StopPolling();
+}
+
+// Three replies lost in a row end the upload as they end any transaction: the
+// set-up fails, the communication is marked failed, and DevInit brings the
+// device back; the start is refused until a new set-up goes through whole.
+TEST_F(OscillationTable, ThreeLostRepliesEndTheUploadInTheCommunicationFailure) {
+  ASSERT_NO_FATAL_FAILURE(StartInstrument(0));
+  sim->LoseReplies("W OT", 16, "", 3);
+  EXPECT_FALSE(lib->SetOscCSFrequency(device, 5.0f, 1, 0, 1e-3f));
+  EXPECT_EQ(sim->LostReplies(), 3);
+  EXPECT_TRUE(lib->GetState(device) & kCommFailed);
+  EXPECT_TRUE(Holds(DrainErrors(*lib, device), 0x48010021)) << "the time-out reported";
+  ASSERT_TRUE(lib->Init(device, 0));
+  EXPECT_FALSE(lib->GetState(device) & kCommFailed);
+  EXPECT_FALSE(lib->StartOscillation(device));
+  EXPECT_EQ(lib->GetError(device), kStateRefusal);
+  ASSERT_TRUE(lib->SetOscCSFrequency(device, 5.0f, 1, 0, 1e-3f));
+  ExpectTheDriversTable();
+  StartPolling();
+  ASSERT_TRUE(lib->StartOscillation(device));
+  ExpectDataAtTruth(5.0f, 1);
+  StopPolling();
+}
