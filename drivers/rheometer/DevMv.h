@@ -108,7 +108,7 @@ class DevMv : public DevMeas {
   // asked for since the mark (see StopAskedSince) and returns false. The
   // torque, wave, points and frequency are recorded only once the instrument
   // has taken the whole table; an upload given up or failed after "W OI"
-  // leaves its table marked incomplete (see m_tableIncomplete).
+  // leaves the driver with no whole table (see m_tableWhole).
   bool SendOscSettings(float frequency, float torque, uint32_t mode,
                        const uint32_t* stopMark = nullptr);
   // The upload of a set-up's table: "W OT 000000" (the instrument's table
@@ -201,8 +201,8 @@ class DevMv : public DevMeas {
   // "W OS" and its record; `newOscillation` for the host's start, which
   // begins an oscillation of its own (see StartOscillation), not for the
   // poll's amplitude restart, which goes on with the same one. Refused (error
-  // 37) while the instrument's table is incomplete: its blocks would be
-  // evaluated against a table it does not hold.
+  // 37, nothing sent) while the driver holds no whole set-up: the blocks
+  // would be evaluated against a table the instrument does not hold.
   bool SendOscStart(bool newOscillation);
   // Leaves nothing of an earlier oscillation to the next: its blocks, the
   // block under way, its amplitude tries and the pause after its last
@@ -270,9 +270,11 @@ class DevMv : public DevMeas {
   std::atomic<uint32_t> m_stopCalls{0};
   std::atomic<uint32_t> m_stopsEnded{0};
   std::atomic<uint32_t> m_restartYieldedTo{0};
-  // The instrument's wave table is not the whole table of a set-up: an upload
-  // was given up or failed after its "W OI" (guarded by TvlCommunic).
-  bool m_tableIncomplete = false;
+  // The instrument holds the whole table of the set-up the driver records:
+  // not before a set-up's upload has gone through on this device (a device
+  // opened anew knows nothing of what the instrument holds), and not from a
+  // set-up's "W OI" until its upload has (guarded by TvlCommunic).
+  bool m_tableWhole = false;
   rheo::HeldCopy<rheo::HeldMode> m_heldMode;
   char m_analogChannel[80] = {};
   float m_lastSpeed = 0.0f;

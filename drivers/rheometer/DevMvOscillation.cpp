@@ -183,7 +183,7 @@ bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode,
     if (ok) {
       // From "W OI" on, the instrument holds no whole table until the
       // upload has gone through.
-      m_tableIncomplete = true;
+      m_tableWhole = false;
       SetComTimeouts(-1, 7500);
       ok = Command(command, reply, sizeof reply, "SetOscFrequency");
       SetComTimeouts(-1, static_cast<int32_t>(m_readTimeout));
@@ -193,7 +193,7 @@ bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode,
     // Only a table the instrument took whole is the one its blocks are
     // evaluated against.
     if (ok) {
-      m_tableIncomplete = false;
+      m_tableWhole = true;
       ReplaceStateBits(rstate::kTorqueAtLower | rstate::kTorqueAtUpper, limitBit);
       m_torqueAmplitudes[1] = amplitude;
       m_currentWave.Replace(std::move(wave));
@@ -241,19 +241,19 @@ bool DevMv::StartOscillation() { return SendOscStart(true); }
 bool DevMv::SendOscStart(bool newOscillation) {
   if (!IsInitialised()) return false;
   MutexHold local(m_localMutex);
-  bool incomplete;
+  bool whole;
   {
     CommLock comm(m_commMutex);
-    incomplete = m_tableIncomplete;
+    whole = m_tableWhole;
     char reply[kReply];
-    if (!incomplete) {
+    if (whole) {
       if (!Command("W OS", reply, sizeof reply, "StartOscillation")) return false;
       m_state |= rstate::kOscillating;
       m_current.newData = false;
       SetAcquisition(true);
     }
   }
-  if (incomplete) return RefuseByState("StartOscillation");
+  if (!whole) return RefuseByState("StartOscillation");
   if (newOscillation) ForgetOscillationBlocks();
   return true;
 }

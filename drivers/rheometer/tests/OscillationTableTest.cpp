@@ -178,3 +178,47 @@ TEST_F(OscillationTable, ThreeLostRepliesEndTheUploadInTheCommunicationFailure) 
   ExpectDataAtTruth(5.0f, 1);
   StopPolling();
 }
+
+// A start with no whole set-up the driver holds is refused with error 37 and
+// sends nothing: after a set-up refused part way, also once the device has
+// been initialised again; and on a device opened anew, which holds no set-up
+// whatever the instrument still holds.
+TEST_F(OscillationTable, AStartWithoutAWholeSetUpOfTheDriversIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(StartInstrument(0));
+  struct Case {
+    const char* name;
+    bool refusedPartWay;  // else the set-up goes through whole
+    bool reopen;          // DevClose and DevOpen between DevExit and DevInit
+  };
+  const Case cases[] = {
+      {"a set-up refused at its 20th value, DevExit, DevInit", true, false},
+      {"a set-up refused at its 20th value, DevExit, DevClose, DevOpen, DevInit", true, true},
+      {"a whole set-up, DevExit, DevClose, DevOpen, DevInit", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.refusedPartWay) {
+      sim->InjectDeviceError("W OT", 1, 1, 20);
+      EXPECT_FALSE(lib->SetOscCSFrequency(device, 5.0f, 1, 0, 1e-3f));
+    } else {
+      ASSERT_TRUE(lib->SetOscCSFrequency(device, 5.0f, 1, 0, 1e-3f));
+    }
+    ASSERT_TRUE(lib->Exit(device));
+    if (c.reopen) {
+      ASSERT_TRUE(lib->Close(device));
+      device = nullptr;
+      ASSERT_TRUE(OpenDevice());
+    }
+    ASSERT_TRUE(lib->Init(device, 0));
+    SendSensor(1e4f, 1.0f);
+    DrainErrors(*lib, device);
+    sim->ClearLog();
+    EXPECT_FALSE(lib->StartOscillation(device))
+        << "the instrument holds " << sim->OscTablePoints() << " points";
+    EXPECT_EQ(lib->GetError(device), kStateRefusal);
+    EXPECT_EQ(sim->Commands(), std::vector<std::string>()) << "sent for the start";
+    EXPECT_FALSE(sim->Oscillating());
+    lib->StopOscillation(device, 0);
+    lib->MotorStop(device);
+  }
+}
