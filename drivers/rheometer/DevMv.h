@@ -204,6 +204,10 @@ class DevMv : public DevMeas {
   // 37, nothing sent) while the driver holds no whole set-up: the blocks
   // would be evaluated against a table the instrument does not hold.
   bool SendOscStart(bool newOscillation);
+  // The driver holds a whole set-up to evaluate blocks against: the
+  // instrument took its whole table, and its frequency has not been cleared
+  // since (InitOscillation). Caller holds TvlCommunicLocal.
+  bool HoldsWholeSetUp() const { return m_tableWhole && m_frequencies[1] > 0.0f; }
   // Leaves nothing of an earlier oscillation to the next: its blocks, the
   // block under way, its amplitude tries and the pause after its last
   // amplitude change (caller holds TvlCommunicLocal).

@@ -57,8 +57,14 @@ uint16_t BoundBlocks(int16_t blocks) {
 
 }  // namespace
 
+// The set-up is cleared in one hold of TvlCommunicLocal: a block is evaluated,
+// and a set-up or a start decided, against the whole of it or none of it.
 bool DevMv::InitOscillation() {
-  bool result = DevMeas::InitOscillation();
+  bool result;
+  {
+    MutexHold local(m_localMutex);
+    result = DevMeas::InitOscillation();
+  }
   StopMeasure();
   return result;
 }
@@ -109,7 +115,10 @@ bool DevMv::SetOscFrequency(float frequency, float torque) {
 bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode,
                             const uint32_t* stopMark) {
   float fLow = 0, fHigh = 0, iMin = 0, iMax = 0, pMin = 0, pMax = 0, tLow = 0, tHigh = 0;
-  if (!GetLimit(21, &fLow, &fHigh) || frequency < fLow || frequency > fHigh) return false;
+  // A frequency outside the range: the host's set-up gets false; the poll's
+  // restart, whose false no host sees, says why it cannot go on.
+  if (!GetLimit(21, &fLow, &fHigh) || frequency < fLow || frequency > fHigh)
+    return stopMark ? Refuse("SetOscFrequency", 34) : false;
   GetLimit(16, &iMin, &iMax);
   GetLimit(18, &pMin, &pMax);
   GetLimit(6, &tLow, &tHigh);
@@ -244,7 +253,7 @@ bool DevMv::SendOscStart(bool newOscillation) {
   bool whole;
   {
     CommLock comm(m_commMutex);
-    whole = m_tableWhole;
+    whole = HoldsWholeSetUp();
     char reply[kReply];
     if (whole) {
       if (!Command("W OS", reply, sizeof reply, "StartOscillation")) return false;

@@ -222,3 +222,48 @@ TEST_F(OscillationTable, AStartWithoutAWholeSetUpOfTheDriversIsRefused) {
     lib->MotorStop(device);
   }
 }
+
+// DevInitOscillation clears the set-up of a controlled-deformation
+// oscillation while it runs (its frequency among it), and the sample then
+// asks for an amplitude restart. No data set is made at 0 Hz: the oscillation
+// ends, the host can fetch why, and a start without a new set-up is refused.
+TEST_F(OscillationTable, AnOscillationWhoseSetUpWasClearedEndsAndSaysWhy) {
+  ASSERT_NO_FATAL_FAILURE(StartInstrument(0));
+  auto initOscillation = lib->Get<BOOL(WINAPI*)(DevHandle)>("DevInitOscillation");
+  ASSERT_TRUE(initOscillation);
+  const float frequency = 2.0f;
+  StartPolling();
+  ASSERT_TRUE(lib->SetOscCDFrequency(device, frequency, 1, 0, kStrainAtMilliNm,
+                                     0.2f * kStrainAtMilliNm, 1e-3f));
+  ASSERT_TRUE(lib->StartOscillation(device));
+  DevGetDataRecord r;
+  ASSERT_TRUE(NextModuli(&r));
+  DrainErrors(*lib, device);
+  ASSERT_TRUE(initOscillation(device));
+  sim->SetModuli(2 * kStorage, 2 * kLoss);  // half the strain: the next block restarts
+  const DWORD start = GetTickCount();
+  std::vector<float> frequencies;
+  while ((lib->GetState(device) & kOscillating) && GetTickCount() - start < 10000) {
+    DevGetDataRecord d{};
+    d.request[0] = kTorqueBit;
+    d.request[1] = kStorageBit | kLossBit | kFrequencyBit;
+    lib->GetData(device, &d);
+    if (d.answer[1] & kFrequencyBit) frequencies.push_back(d.frequency);
+  }
+  EXPECT_EQ(std::count(frequencies.begin(), frequencies.end(), 0.0f), 0)
+      << "data sets at 0 Hz, of " << frequencies.size();
+  EXPECT_EQ(lib->GetState(device) & kOscillating, 0u) << "the driver records an oscillation";
+  EXPECT_FALSE(sim->Oscillating());
+  EXPECT_TRUE(Holds(DrainErrors(*lib, device), kStateRefusal)) << "why the oscillation ended";
+
+  const int64_t before = Now100ns();
+  const bool startedAgain = lib->StartOscillation(device) != 0;
+  EXPECT_FALSE(startedAgain) << "a start with no frequency";
+  EXPECT_EQ(lib->GetError(device), kStateRefusal);
+  EXPECT_EQ(SentAfter(before, {"W OS"}), "");
+  if (startedAgain && NextModuli(&r)) {
+    ADD_FAILURE() << "a data set at " << r.frequency << " Hz: G' " << r.storageModulus << ", G'' "
+                  << r.lossModulus << " (truth " << 2 * kStorage << ", " << 2 * kLoss << ")";
+  }
+  StopPolling();
+}
