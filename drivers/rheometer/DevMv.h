@@ -169,11 +169,12 @@ class DevMv : public DevMeas {
   // "W MS" and its bookkeeping under TvlCommunic, without TvlCommunicLocal
   // (see Locks.h). `onlyWith`: state bits of which one must be set, looked at
   // in the same hold; without them nothing is sent and the stop succeeds (0:
-  // always sent).
-  bool MotorStopCore(uint32_t onlyWith = 0);
+  // always sent). `noStepSince`: likewise when a step has changed the mode
+  // or the torque since that reading of m_modeSteps.
+  bool MotorStopCore(uint32_t onlyWith = 0, const uint32_t* noStepSince = nullptr);
   // MotorStopCore without the run-out pause, for a caller that already holds
   // TvlCommunic and whose motor is not running.
-  bool MotorStopStep(uint32_t onlyWith = 0);
+  bool MotorStopStep(uint32_t onlyWith = 0, const uint32_t* noStepSince = nullptr);
   void RecordMotorStop();
   // A stop of the host's began since `mark` (a reading of m_stopCalls) or is
   // still under way.
@@ -280,6 +281,9 @@ class DevMv : public DevMeas {
   // set-up's "W OI" until its upload has (guarded by TvlCommunic).
   bool m_tableWhole = false;
   rheo::HeldCopy<rheo::HeldMode> m_heldMode;
+  // The steps that may have changed the mode or the torque (ModeStep), under
+  // TvlCommunic.
+  uint32_t m_modeSteps = 0;
   char m_analogChannel[80] = {};
   float m_lastSpeed = 0.0f;
   float m_lastTorque = 0.0f;

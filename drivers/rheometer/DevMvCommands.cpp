@@ -440,6 +440,7 @@ DevMv::ModeStep::ModeStep(DevMv& device) : m_device(device), m_comm(device.m_com
 
 // Published before TvlCommunic is let go: the steps publish in their order.
 DevMv::ModeStep::~ModeStep() {
+  ++m_device.m_modeSteps;
   m_device.m_heldMode.Replace({m_device.m_state & rstate::kControlMask, m_device.m_torqueSetPoint});
 }
 
@@ -451,15 +452,16 @@ rheo::HeldMode DevMv::ModeInForce() const {
 // The stop and its record are one step under TvlCommunic; the motor's run-out
 // is waited for after it, so that a set call racing the stop waits no longer
 // than for one transaction.
-bool DevMv::MotorStopCore(uint32_t onlyWith) {
-  if (!MotorStopStep(onlyWith)) return false;
+bool DevMv::MotorStopCore(uint32_t onlyWith, const uint32_t* noStepSince) {
+  if (!MotorStopStep(onlyWith, noStepSince)) return false;
   Sleep(250);
   return true;
 }
 
-bool DevMv::MotorStopStep(uint32_t onlyWith) {
+bool DevMv::MotorStopStep(uint32_t onlyWith, const uint32_t* noStepSince) {
   ModeStep step(*this);
   if (onlyWith && !(m_state & onlyWith)) return true;
+  if (noStepSince && m_modeSteps != *noStepSince) return true;
   char reply[kReply];
   if (!Command("W MS", reply, sizeof reply, "MotorStop")) return false;
   RecordMotorStop();

@@ -280,17 +280,25 @@ void DevMv::ForgetOscillationBlocks() {
 // The halt and the stop go only to an oscillation the driver still records,
 // each decided in the hold that sends it: a speed or a torque set meanwhile on
 // another thread (one step under TvlCommunic, which records no oscillation)
-// has ended it and is the host's last word.
+// has ended it and is the host's last word. A halt the instrument has carried
+// out has ended the oscillation: the record says so at once, whatever the
+// commands after it come to; its stop then goes unless a step has set the
+// mode or the torque since.
 bool DevMv::EndOscillation(uint8_t motorStopOnly) {
   MutexHold local(m_localMutex);
   if (!(m_state & rstate::kOscillating)) return false;
+  bool halted = false;
+  uint32_t stepsAtHalt = 0;
   if (!motorStopOnly) {
-    bool halted;
     {
       CommLock comm(m_commMutex);
       char reply[kReply];
       halted = (m_state & rstate::kOscillating) &&
                Command("W OH", reply, sizeof reply, "StopOscillation");
+      if (halted) {
+        m_state &= ~(rstate::kOscillating | rstate::kBlockRunning);
+        stepsAtHalt = m_modeSteps;
+      }
     }
     if (halted) {
       // Bounded: an instrument that keeps reporting oscillation
@@ -304,7 +312,7 @@ bool DevMv::EndOscillation(uint8_t motorStopOnly) {
       }
     }
   }
-  const bool result = MotorStopCore(rstate::kOscillating);
+  const bool result = halted ? MotorStopCore(0, &stepsAtHalt) : MotorStopCore(rstate::kOscillating);
   if (result) {
     m_state &= ~rstate::kBlockRunning;
     MutexHold data(m_dataMutex);

@@ -267,3 +267,39 @@ TEST_F(OscillationTable, AnOscillationWhoseSetUpWasClearedEndsAndSaysWhy) {
   }
   StopPolling();
 }
+
+// "W OH" is carried out and the "W MS" after it refused, in the poll's
+// amplitude restart and in the host's stop: the instrument no longer
+// oscillates, and neither does the driver's state.
+TEST_F(OscillationTable, ACarriedOutHaltEndsTheOscillationInTheState) {
+  ASSERT_NO_FATAL_FAILURE(StartInstrument(0));
+  StartPolling();
+  for (bool restart : {true, false}) {
+    SCOPED_TRACE(restart ? "the amplitude restart" : "the host's stop");
+    DrainErrors(*lib, device);
+    if (restart) {
+      // Twice the strain the torque gives: the first block restarts it.
+      ASSERT_TRUE(lib->SetOscCDFrequency(device, 5.0f, 1, 0, 2 * kStrainAtMilliNm,
+                                         0.4f * kStrainAtMilliNm, 1e-3f));
+      sim->GateNext("W OH");
+      ASSERT_TRUE(lib->StartOscillation(device));
+      ASSERT_TRUE(sim->WaitAtGate(10000)) << "no amplitude restart";
+      sim->InjectDeviceError("W MS", 1);
+      sim->OpenGate();
+      const DWORD start = GetTickCount();
+      while ((lib->GetState(device) & kOscillating) && GetTickCount() - start < 5000) Sleep(1);
+      WaitForPolls(2);  // the restart's poll has ended
+    } else {
+      ASSERT_TRUE(lib->SetOscCSFrequency(device, 5.0f, 1, 0, 1e-3f));
+      ASSERT_TRUE(lib->StartOscillation(device));
+      sim->InjectDeviceError("W MS", 1);
+      EXPECT_FALSE(lib->StopOscillation(device, 0)) << "the stop refused";
+    }
+    EXPECT_FALSE(sim->Oscillating());
+    EXPECT_EQ(lib->GetState(device) & kOscillating, 0u)
+        << "state 0x" << std::hex << lib->GetState(device);
+    EXPECT_TRUE(Holds(DrainErrors(*lib, device), kDeviceError1)) << "the refused stop";
+    ASSERT_TRUE(lib->MotorStop(device));
+  }
+  StopPolling();
+}
