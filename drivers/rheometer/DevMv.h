@@ -221,6 +221,9 @@ class DevMv : public DevMeas {
    public:
     explicit ModeStep(DevMv& device);
     ~ModeStep();
+    // Publishes what the step has left so far, for a step that goes on long
+    // after it has set the mode.
+    void Publish();
     ModeStep(const ModeStep&) = delete;
     ModeStep& operator=(const ModeStep&) = delete;
 

@@ -132,13 +132,19 @@ bool DevMv::SetOmega(float speed, uint8_t resetFlag) {
 // the torque is never a set value of a mode the driver has just left; outside
 // controlled stress the mode is looked at again in the hold that reads.
 bool DevMv::GetTorque(float* torque, uint8_t filter) {
-  const rheo::HeldMode held = ModeInForce();
-  if (held.mode & rstate::kControlledStress) {
+  auto heldStress = [&] {
+    const rheo::HeldMode held = ModeInForce();
+    if (!(held.mode & rstate::kControlledStress)) return false;
     if (torque) *torque = held.torqueSetPoint;
     return true;
-  }
-  // Channel selection and reading stay together under TvlCommunicLocal.
-  MutexHold local(m_localMutex);
+  };
+  if (heldStress()) return true;
+  // Channel selection and reading stay together under TvlCommunicLocal. A
+  // step that holds it long (an oscillation set-up's upload) may take the
+  // instrument into controlled stress early on: the wait for it ends there,
+  // with the set value.
+  MutexHold local(m_localMutex, heldStress);
+  if (local.GaveUp()) return true;
   CommLock comm(m_commMutex);
   if (m_state & rstate::kControlledStress) {
     if (torque) *torque = m_torqueSetPoint;
@@ -441,6 +447,10 @@ DevMv::ModeStep::ModeStep(DevMv& device) : m_device(device), m_comm(device.m_com
 // Published before TvlCommunic is let go: the steps publish in their order.
 DevMv::ModeStep::~ModeStep() {
   ++m_device.m_modeSteps;
+  Publish();
+}
+
+void DevMv::ModeStep::Publish() {
   m_device.m_heldMode.Replace({m_device.m_state & rstate::kControlMask, m_device.m_torqueSetPoint});
 }
 

@@ -186,8 +186,12 @@ bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode,
     MutexHold local(m_localMutex);
     ModeStep step(*this);
     char reply[kReply];
-    if (Command("W CS", reply, sizeof reply, "SetOscFreq->SetModeCS"))
+    if (Command("W CS", reply, sizeof reply, "SetOscFreq->SetModeCS")) {
       ReplaceStateBits(rstate::kControlMask, mode);
+      // Published at once: what is answered from the mode in force does not
+      // wait for the upload.
+      step.Publish();
+    }
     ok = goOn();
     if (ok) {
       // From "W OI" on, the instrument holds no whole table until the
