@@ -94,6 +94,43 @@ bool DevMv::Communicate(const char* command, char* reply, uint16_t length, const
   return DevMeas::Communicate(command, reply, length, operation, relay);
 }
 
+DevMv::Attempt DevMv::SendOnce(const char* command, char* reply, uint16_t length,
+                               const char* operation, uint32_t previous, bool last,
+                               uint32_t* result) {
+  *result = 0;
+  // As Communicate: once the communication has failed nothing is sent.
+  if (m_state & state::kCommFailed) return Attempt::Failed;
+  CommLock comm(m_commMutex);
+  ReplyCapacityScope capacity(length);
+  const uint16_t retries = m_retries;
+  m_retries = 0;  // the transaction's own attempts: one
+  uint32_t c = m_descriptor->remote ? TransactRemote(command, reply, length, operation)
+                                    : TransactLocal(command, reply, length, operation, 0);
+  m_retries = retries;
+  bool repeat;
+  if (c != 0) {
+    // No whole reply: a local transaction sends the command again, one
+    // through the host does not.
+    repeat = !m_descriptor->remote && c != code::kLinkNotOpen;
+  } else {
+    if (m_receiveMode != 'B' && static_cast<unsigned char>(reply[0]) != 0xA7)
+      c = CheckDeviceError(command, reply, 0);
+    repeat = ((c & code::kRetry) || ((c & code::kRetryIfChanged) && c != previous)) &&
+             !(c & code::kCommFailed);
+  }
+  const Attempt outcome = c == 0              ? Attempt::Taken
+                          : (repeat && !last) ? Attempt::Repeat
+                                              : Attempt::Failed;
+  if (outcome == Attempt::Failed) {
+    if (c & code::kCommFailed) m_state |= state::kCommFailed;
+    ReportError(c, command, reply, operation);
+  }
+  const int32_t wait = driverlib::ComWait();
+  if (wait > 0) Sleep(static_cast<DWORD>(wait));
+  *result = c;
+  return outcome;
+}
+
 bool DevMv::SendSimple(const char* command, const char* name, const char* defaultName) {
   char reply[80];
   return Command(command, reply, sizeof reply, name ? name : defaultName);

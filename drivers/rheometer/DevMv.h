@@ -5,6 +5,7 @@
 // limits and the oscillation evaluation.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,9 +108,26 @@ class DevMv : public DevMeas {
   // asked for since the mark (see StopAskedSince) and returns false. The
   // torque, wave, points and frequency are recorded only once the instrument
   // has taken the whole table; an upload given up or failed after "W OI"
-  // leaves its table marked incomplete (see m_tableIncomplete).
+  // leaves the driver with no whole table (see m_tableWhole).
   bool SendOscSettings(float frequency, float torque, uint32_t mode,
                        const uint32_t* stopMark = nullptr);
+  // The upload of a set-up's table: "W OT 000000" (the instrument's table
+  // emptied), then `values` values of `sent`, each appended by the
+  // instrument; `goOn` is asked before each command (see SendOscSettings).
+  // Caller holds TvlCommunic.
+  bool UploadTable(const std::vector<float>& sent, int values, const std::function<bool()>& goOn);
+  // What one attempt of a command came to (see SendOnce).
+  enum class Attempt { Taken, Repeat, Failed };
+  // One attempt of a command that the instrument carries out anew each time
+  // it is sent (a table value is appended again), made as each attempt of the
+  // transaction engine is, but never sent again: Repeat where the engine
+  // would have sent it again and `last` is not set (nothing reported);
+  // Failed where the engine would have ended the transaction, ended as it
+  // does (reported, the communication marked failed for a fatal code).
+  // `previous`: the code of the attempt before (for the codes retried only
+  // when they change). Caller holds TvlCommunic; `reply` is required.
+  Attempt SendOnce(const char* command, char* reply, uint16_t length, const char* operation,
+                   uint32_t previous, bool last, uint32_t* code);
   virtual bool EndOscillation(uint8_t motorStopOnly);
   // The angle wave handed over is relative to its block's mean (in double
   // precision before it became floats); angleMean is that mean.
@@ -151,11 +169,12 @@ class DevMv : public DevMeas {
   // "W MS" and its bookkeeping under TvlCommunic, without TvlCommunicLocal
   // (see Locks.h). `onlyWith`: state bits of which one must be set, looked at
   // in the same hold; without them nothing is sent and the stop succeeds (0:
-  // always sent).
-  bool MotorStopCore(uint32_t onlyWith = 0);
+  // always sent). `noStepSince`: likewise when a step has changed the mode
+  // or the torque since that reading of m_modeSteps.
+  bool MotorStopCore(uint32_t onlyWith = 0, const uint32_t* noStepSince = nullptr);
   // MotorStopCore without the run-out pause, for a caller that already holds
   // TvlCommunic and whose motor is not running.
-  bool MotorStopStep(uint32_t onlyWith = 0);
+  bool MotorStopStep(uint32_t onlyWith = 0, const uint32_t* noStepSince = nullptr);
   void RecordMotorStop();
   // A stop of the host's began since `mark` (a reading of m_stopCalls) or is
   // still under way.
@@ -183,9 +202,13 @@ class DevMv : public DevMeas {
   // "W OS" and its record; `newOscillation` for the host's start, which
   // begins an oscillation of its own (see StartOscillation), not for the
   // poll's amplitude restart, which goes on with the same one. Refused (error
-  // 37) while the instrument's table is incomplete: its blocks would be
-  // evaluated against a table it does not hold.
+  // 37, nothing sent) while the driver holds no whole set-up: the blocks
+  // would be evaluated against a table the instrument does not hold.
   bool SendOscStart(bool newOscillation);
+  // The driver holds a whole set-up to evaluate blocks against: the
+  // instrument took its whole table, and its frequency has not been cleared
+  // since (InitOscillation). Caller holds TvlCommunicLocal.
+  bool HoldsWholeSetUp() const { return m_tableWhole && m_frequencies[1] > 0.0f; }
   // Leaves nothing of an earlier oscillation to the next: its blocks, the
   // block under way, its amplitude tries and the pause after its last
   // amplitude change (caller holds TvlCommunicLocal).
@@ -198,6 +221,9 @@ class DevMv : public DevMeas {
    public:
     explicit ModeStep(DevMv& device);
     ~ModeStep();
+    // Publishes what the step has left so far, for a step that goes on long
+    // after it has set the mode.
+    void Publish();
     ModeStep(const ModeStep&) = delete;
     ModeStep& operator=(const ModeStep&) = delete;
 
@@ -252,10 +278,15 @@ class DevMv : public DevMeas {
   std::atomic<uint32_t> m_stopCalls{0};
   std::atomic<uint32_t> m_stopsEnded{0};
   std::atomic<uint32_t> m_restartYieldedTo{0};
-  // The instrument's wave table is not the whole table of a set-up: an upload
-  // was given up or failed after its "W OI" (guarded by TvlCommunic).
-  bool m_tableIncomplete = false;
+  // The instrument holds the whole table of the set-up the driver records:
+  // not before a set-up's upload has gone through on this device (a device
+  // opened anew knows nothing of what the instrument holds), and not from a
+  // set-up's "W OI" until its upload has (guarded by TvlCommunic).
+  bool m_tableWhole = false;
   rheo::HeldCopy<rheo::HeldMode> m_heldMode;
+  // The steps that may have changed the mode or the torque (ModeStep), under
+  // TvlCommunic.
+  uint32_t m_modeSteps = 0;
   char m_analogChannel[80] = {};
   float m_lastSpeed = 0.0f;
   float m_lastTorque = 0.0f;

@@ -132,13 +132,19 @@ bool DevMv::SetOmega(float speed, uint8_t resetFlag) {
 // the torque is never a set value of a mode the driver has just left; outside
 // controlled stress the mode is looked at again in the hold that reads.
 bool DevMv::GetTorque(float* torque, uint8_t filter) {
-  const rheo::HeldMode held = ModeInForce();
-  if (held.mode & rstate::kControlledStress) {
+  auto heldStress = [&] {
+    const rheo::HeldMode held = ModeInForce();
+    if (!(held.mode & rstate::kControlledStress)) return false;
     if (torque) *torque = held.torqueSetPoint;
     return true;
-  }
-  // Channel selection and reading stay together under TvlCommunicLocal.
-  MutexHold local(m_localMutex);
+  };
+  if (heldStress()) return true;
+  // Channel selection and reading stay together under TvlCommunicLocal. A
+  // step that holds it long (an oscillation set-up's upload) may take the
+  // instrument into controlled stress early on: the wait for it ends there,
+  // with the set value.
+  MutexHold local(m_localMutex, heldStress);
+  if (local.GaveUp()) return true;
   CommLock comm(m_commMutex);
   if (m_state & rstate::kControlledStress) {
     if (torque) *torque = m_torqueSetPoint;
@@ -440,6 +446,11 @@ DevMv::ModeStep::ModeStep(DevMv& device) : m_device(device), m_comm(device.m_com
 
 // Published before TvlCommunic is let go: the steps publish in their order.
 DevMv::ModeStep::~ModeStep() {
+  ++m_device.m_modeSteps;
+  Publish();
+}
+
+void DevMv::ModeStep::Publish() {
   m_device.m_heldMode.Replace({m_device.m_state & rstate::kControlMask, m_device.m_torqueSetPoint});
 }
 
@@ -451,15 +462,16 @@ rheo::HeldMode DevMv::ModeInForce() const {
 // The stop and its record are one step under TvlCommunic; the motor's run-out
 // is waited for after it, so that a set call racing the stop waits no longer
 // than for one transaction.
-bool DevMv::MotorStopCore(uint32_t onlyWith) {
-  if (!MotorStopStep(onlyWith)) return false;
+bool DevMv::MotorStopCore(uint32_t onlyWith, const uint32_t* noStepSince) {
+  if (!MotorStopStep(onlyWith, noStepSince)) return false;
   Sleep(250);
   return true;
 }
 
-bool DevMv::MotorStopStep(uint32_t onlyWith) {
+bool DevMv::MotorStopStep(uint32_t onlyWith, const uint32_t* noStepSince) {
   ModeStep step(*this);
   if (onlyWith && !(m_state & onlyWith)) return true;
+  if (noStepSince && m_modeSteps != *noStepSince) return true;
   char reply[kReply];
   if (!Command("W MS", reply, sizeof reply, "MotorStop")) return false;
   RecordMotorStop();

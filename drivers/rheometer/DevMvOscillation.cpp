@@ -57,8 +57,14 @@ uint16_t BoundBlocks(int16_t blocks) {
 
 }  // namespace
 
+// The set-up is cleared in one hold of TvlCommunicLocal: a block is evaluated,
+// and a set-up or a start decided, against the whole of it or none of it.
 bool DevMv::InitOscillation() {
-  bool result = DevMeas::InitOscillation();
+  bool result;
+  {
+    MutexHold local(m_localMutex);
+    result = DevMeas::InitOscillation();
+  }
   StopMeasure();
   return result;
 }
@@ -109,7 +115,10 @@ bool DevMv::SetOscFrequency(float frequency, float torque) {
 bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode,
                             const uint32_t* stopMark) {
   float fLow = 0, fHigh = 0, iMin = 0, iMax = 0, pMin = 0, pMax = 0, tLow = 0, tHigh = 0;
-  if (!GetLimit(21, &fLow, &fHigh) || frequency < fLow || frequency > fHigh) return false;
+  // A frequency outside the range: the host's set-up gets false; the poll's
+  // restart, whose false no host sees, says why it cannot go on.
+  if (!GetLimit(21, &fLow, &fHigh) || frequency < fLow || frequency > fHigh)
+    return stopMark ? Refuse("SetOscFrequency", 34) : false;
   GetLimit(16, &iMin, &iMax);
   GetLimit(18, &pMin, &pMax);
   GetLimit(6, &tLow, &tHigh);
@@ -177,30 +186,27 @@ bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode,
     MutexHold local(m_localMutex);
     ModeStep step(*this);
     char reply[kReply];
-    if (Command("W CS", reply, sizeof reply, "SetOscFreq->SetModeCS"))
+    if (Command("W CS", reply, sizeof reply, "SetOscFreq->SetModeCS")) {
       ReplaceStateBits(rstate::kControlMask, mode);
+      // Published at once: what is answered from the mode in force does not
+      // wait for the upload.
+      step.Publish();
+    }
     ok = goOn();
     if (ok) {
       // From "W OI" on, the instrument holds no whole table until the
       // upload has gone through.
-      m_tableIncomplete = true;
+      m_tableWhole = false;
       SetComTimeouts(-1, 7500);
       ok = Command(command, reply, sizeof reply, "SetOscFrequency");
       SetComTimeouts(-1, static_cast<int32_t>(m_readTimeout));
     }
-    if (ok) {
-      ok = goOn() && Command("W OT 000000", reply, sizeof reply, "SetOscFrequency");
-      for (int j = 0; ok && j < points / 4; ++j) {
-        char upload[32];
-        snprintf(upload, sizeof upload, "W OT %06i", TorqueToCurrent(sent[j]));
-        ok = goOn() && Command(upload, reply, sizeof reply, "SetOscFrequency");
-      }
-    }
+    if (ok) ok = UploadTable(sent, points / 4, goOn);
     SetAcquisition(false);
     // Only a table the instrument took whole is the one its blocks are
     // evaluated against.
     if (ok) {
-      m_tableIncomplete = false;
+      m_tableWhole = true;
       ReplaceStateBits(rstate::kTorqueAtLower | rstate::kTorqueAtUpper, limitBit);
       m_torqueAmplitudes[1] = amplitude;
       m_currentWave.Replace(std::move(wave));
@@ -211,6 +217,36 @@ bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode,
   return ok;
 }
 
+// The instrument appends every table value it takes. A value whose reply was
+// lost, cut or garbled may stand in the table already: sent again on its own
+// it could stand there twice, and the instrument would play another frequency
+// than the blocks are evaluated at. So the whole upload is what the
+// transaction engine repeats: each command goes out once an attempt, and an
+// attempt that ends where the engine would have sent its command again starts
+// the next from the table's start. The engine's number of attempts holds for
+// the whole upload, and the last attempt's failure ends it as the engine ends
+// a transaction (reported; lost replies fail the communication).
+bool DevMv::UploadTable(const std::vector<float>& sent, int values,
+                        const std::function<bool()>& goOn) {
+  char reply[kReply];
+  uint32_t previous = 0;
+  for (unsigned attempt = 0;; ++attempt) {
+    const bool last = attempt >= m_retries;
+    uint32_t failure = 0;
+    Attempt outcome = Attempt::Taken;
+    for (int j = -1; j < values && outcome == Attempt::Taken; ++j) {
+      if (!goOn()) return false;
+      char command[32];
+      snprintf(command, sizeof command, "W OT %06i",
+               j < 0 ? 0 : TorqueToCurrent(sent[static_cast<size_t>(j)]));
+      outcome = SendOnce(command, reply, sizeof reply, "SetOscFrequency", previous, last, &failure);
+    }
+    if (outcome != Attempt::Repeat) return outcome == Attempt::Taken;
+    previous = failure;
+    if ((failure & code::kNumberMask) == code::kNumberOverrun) Sleep(250);
+  }
+}
+
 // The host's start begins an oscillation of its own: a data set averages only
 // its blocks, and its amplitude control counts only its tries.
 bool DevMv::StartOscillation() { return SendOscStart(true); }
@@ -218,19 +254,19 @@ bool DevMv::StartOscillation() { return SendOscStart(true); }
 bool DevMv::SendOscStart(bool newOscillation) {
   if (!IsInitialised()) return false;
   MutexHold local(m_localMutex);
-  bool incomplete;
+  bool whole;
   {
     CommLock comm(m_commMutex);
-    incomplete = m_tableIncomplete;
+    whole = HoldsWholeSetUp();
     char reply[kReply];
-    if (!incomplete) {
+    if (whole) {
       if (!Command("W OS", reply, sizeof reply, "StartOscillation")) return false;
       m_state |= rstate::kOscillating;
       m_current.newData = false;
       SetAcquisition(true);
     }
   }
-  if (incomplete) return RefuseByState("StartOscillation");
+  if (!whole) return RefuseByState("StartOscillation");
   if (newOscillation) ForgetOscillationBlocks();
   return true;
 }
@@ -248,17 +284,25 @@ void DevMv::ForgetOscillationBlocks() {
 // The halt and the stop go only to an oscillation the driver still records,
 // each decided in the hold that sends it: a speed or a torque set meanwhile on
 // another thread (one step under TvlCommunic, which records no oscillation)
-// has ended it and is the host's last word.
+// has ended it and is the host's last word. A halt the instrument has carried
+// out has ended the oscillation: the record says so at once, whatever the
+// commands after it come to; its stop then goes unless a step has set the
+// mode or the torque since.
 bool DevMv::EndOscillation(uint8_t motorStopOnly) {
   MutexHold local(m_localMutex);
   if (!(m_state & rstate::kOscillating)) return false;
+  bool halted = false;
+  uint32_t stepsAtHalt = 0;
   if (!motorStopOnly) {
-    bool halted;
     {
       CommLock comm(m_commMutex);
       char reply[kReply];
       halted = (m_state & rstate::kOscillating) &&
                Command("W OH", reply, sizeof reply, "StopOscillation");
+      if (halted) {
+        m_state &= ~(rstate::kOscillating | rstate::kBlockRunning);
+        stepsAtHalt = m_modeSteps;
+      }
     }
     if (halted) {
       // Bounded: an instrument that keeps reporting oscillation
@@ -272,7 +316,7 @@ bool DevMv::EndOscillation(uint8_t motorStopOnly) {
       }
     }
   }
-  const bool result = MotorStopCore(rstate::kOscillating);
+  const bool result = halted ? MotorStopCore(0, &stepsAtHalt) : MotorStopCore(rstate::kOscillating);
   if (result) {
     m_state &= ~rstate::kBlockRunning;
     MutexHold data(m_dataMutex);

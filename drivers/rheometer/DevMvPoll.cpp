@@ -255,6 +255,28 @@ void DevMv::Poll() {
   // set up and started another while the poll waited for the hold.
   const uint32_t S = m_state;
   if (!(S & rstate::kOscillating) || !Acquiring()) return;
+  if (m_frequencies[1] <= 0.0f) {
+    // The set-up was cleared while its oscillation runs (InitOscillation):
+    // there is nothing to evaluate its blocks against, and no data set is
+    // made of them. The oscillation ends as the host's stop ends it, and the
+    // host can fetch why (a stop the host asked for meanwhile is done by
+    // it); an end that fails is tried again after the pause an amplitude
+    // change gets.
+    if (m_amplitudeSettling && GetTickCount() - m_lastAmplitudeChange <= 2000) return;
+    bool stopDone = false;
+    if (EndOscillation(0)) {
+      ClearRegression();
+      m_state &= ~rstate::kOscillating;
+      stopDone = StopAskedSince(stopMark);
+    }
+    if (stopDone)
+      m_restartYieldedTo = m_stopCalls.load();
+    else
+      RefuseByState("GetOscData");
+    m_lastAmplitudeChange = GetTickCount();
+    m_amplitudeSettling = true;
+    return;
+  }
   uint32_t status = 0;
   if (!GetOscStatus(&status) || (status & 0x4) || !(status & 0x8)) return;
   if (m_amplitudeSettling && GetTickCount() - m_lastAmplitudeChange <= 2000) return;

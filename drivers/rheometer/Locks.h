@@ -22,7 +22,23 @@ class MutexHold {
       m_owned = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
     }
   }
+  // Waits for `mutex` as long as `giveUp` says no, asking it again every
+  // `sliceMs` (see GaveUp).
+  template <class GiveUp>
+  MutexHold(HANDLE mutex, GiveUp giveUp, DWORD sliceMs = 10) : m_mutex(mutex) {
+    while (m_mutex) {
+      const DWORD r = WaitForSingleObject(m_mutex, sliceMs);
+      m_owned = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+      if (m_owned || r != WAIT_TIMEOUT) return;
+      if (giveUp()) {
+        m_gaveUp = true;
+        return;
+      }
+    }
+  }
   ~MutexHold() { Release(); }
+  // The wait was given up: the mutex is not held.
+  bool GaveUp() const { return m_gaveUp; }
   void Release() {
     if (m_owned) ReleaseMutex(m_mutex);
     m_owned = false;
@@ -33,4 +49,5 @@ class MutexHold {
  private:
   HANDLE m_mutex;
   bool m_owned = false;
+  bool m_gaveUp = false;
 };

@@ -679,16 +679,21 @@ TEST_F(ModelTest, AngleFromAResetFollowsTheRotor) {
 
 namespace {
 
-// An instrument that takes every command while linked: a set-up's upload
-// goes through whole.
+// An instrument that takes every command while linked, and refuses every
+// command ("F001") while not: a set-up's upload goes through whole or fails.
+// It needs no pause after its replies.
 class AcceptingMv61 : public Exposed<Mv61> {
  public:
-  explicit AcceptingMv61(DeviceDescriptor* d) : Exposed<Mv61>(d) {}
+  explicit AcceptingMv61(DeviceDescriptor* d) : Exposed<Mv61>(d) { driverlib::SetComWait(0); }
+  ~AcceptingMv61() override { driverlib::SetComWait(m_wait); }
   bool linked = true;
-  bool Communicate(const char*, char* reply, uint16_t length, const char*, uint8_t) override {
-    snprintf(reply, length, "OK");
-    return linked;
+  uint32_t TransactLocal(const char*, char* reply, uint16_t length, const char*, uint8_t) override {
+    snprintf(reply, length, linked ? "OK" : "F001");
+    return 0;
   }
+
+ private:
+  const int32_t m_wait = driverlib::ComWait();
 };
 
 }  // namespace

@@ -219,6 +219,60 @@ TEST_F(OscillationSequence, TheTorqueInControlledStressIsAnsweredAtOnce) {
 
 namespace {
 
+// A torque read on a host thread: when it began and ended.
+struct TimedRead {
+  int64_t began, ended;
+  bool ok;
+};
+
+}  // namespace
+
+// A controlled-stress set-up from rest at 4800 baud: its upload holds the line
+// for seconds after "W CS". A host thread reading the torque every 40 ms is
+// answered within 0.1 s once the instrument has taken the stress mode, the
+// reads that were waiting for the line by then too.
+TEST_F(OscillationSequence, TheTorqueIsAnsweredOnceTheSetUpsStressModeIsTaken) {
+  StartInstrument(4800);
+  ASSERT_TRUE(lib->MotorStop(device));
+  std::vector<TimedRead> reads;
+  std::atomic<bool> reading{true};
+  std::thread reader([&] {
+    while (reading) {
+      float value = 0.0f;
+      const int64_t began = Now100ns();
+      const bool ok = lib->GetTorque(device, &value) != 0;
+      reads.push_back({began, Now100ns(), ok});
+      Sleep(40);
+    }
+  });
+  // 2 Hz: 200 points a period, 50 values uploaded after "W CS".
+  const bool setUp = lib->SetOscCSFrequency(device, 2.0f, 1, 0, 1e-3f) != 0;
+  reading = false;
+  reader.join();
+  ASSERT_TRUE(setUp);
+  int64_t taken = 0;  // the stress mode's reply handed to the line
+  for (const sim::Exchange& e : sim->Exchanges())
+    if (e.command == "W CS") taken = e.replyEnd;
+  ASSERT_NE(taken, 0);
+  int64_t longest = 0;
+  size_t late = 0, after = 0;
+  for (const TimedRead& read : reads) {
+    EXPECT_TRUE(read.ok);
+    if (read.ended <= taken) continue;
+    ++after;
+    const int64_t wait = read.ended - std::max(read.began, taken);
+    longest = std::max(longest, wait);
+    if (wait > 1000000) ++late;  // 0.1 s
+  }
+  RecordProperty("longest wait once the stress mode was taken (ms)",
+                 std::to_string(longest / 10000) + " of " + std::to_string(after) + " reads");
+  EXPECT_GT(after, 20u) << "reads once the stress mode was taken";
+  EXPECT_EQ(late, 0u) << "reads answered more than 0.1 s after the stress mode was taken, of "
+                      << after << "; the longest " << longest / 10000 << " ms";
+}
+
+namespace {
+
 enum class Mode { Stopped, Stress, Rate };
 enum class SetCall { Torque, Speed };
 

@@ -294,6 +294,7 @@ double RheometerSimulator::TorqueAmplitude() const {
 
 std::optional<std::string> RheometerSimulator::Answer(const std::string& command) {
   DWORD hold = 0;
+  bool lose = false;
   {
     std::unique_lock<std::mutex> lock(m_lock);
     const bool counts = !m_gatePrefix.empty() && m_gateAfter.empty() &&
@@ -306,6 +307,17 @@ std::optional<std::string> RheometerSimulator::Answer(const std::string& command
       m_gateChanged.wait_for(lock, std::chrono::seconds(10), [this] { return !m_atGate; });
       m_atGate = false;
     }
+    if (m_loseLeft > 0) {
+      if (!m_losing && m_loseAfter.empty() && Starts(command, m_losePrefix.c_str()) &&
+          m_loseSkip-- == 0)
+        m_losing = true;
+      if (!m_loseAfter.empty() && Starts(command, m_loseAfter.c_str())) m_loseAfter.clear();
+      if (m_losing) {
+        lose = true;
+        ++m_lost;
+        m_losing = --m_loseLeft > 0;
+      }
+    }
     if (!m_holdDelays.empty() && Starts(command, m_holdPrefix.c_str())) {
       hold = m_holdDelays[m_holdNext++ % m_holdDelays.size()];
       if (hold) ++m_held;
@@ -313,6 +325,7 @@ std::optional<std::string> RheometerSimulator::Answer(const std::string& command
   }
   if (hold) Sleep(hold);
   std::optional<std::string> reply = Reply(command);
+  if (lose) reply.reset();  // carried out, but nothing comes back
   const size_t bytes = command.size() + 1 + (reply ? reply->size() + 2 : 0);
   const int baud = m_lineBaud;
   SetLineTime(baud > 0 ? static_cast<int64_t>(bytes) * 10 * 1000000 / baud : 0);
@@ -329,7 +342,7 @@ long long RheometerSimulator::LineBytes() {
 std::optional<std::string> RheometerSimulator::Reply(const std::string& command) {
   std::lock_guard<std::mutex> lock(m_lock);
   Advance();
-  if (m_errorCount > 0 && Starts(command, m_errorPrefix.c_str())) {
+  if (m_errorCount > 0 && Starts(command, m_errorPrefix.c_str()) && m_errorSkip-- <= 0) {
     --m_errorCount;
     char text[16];
     snprintf(text, sizeof text, "F%03d", m_errorNumber);
@@ -611,11 +624,13 @@ void RheometerSimulator::ParkLift(double gap) {
   m_inPosition = false;
 }
 
-void RheometerSimulator::InjectDeviceError(const std::string& prefix, int number, int count) {
+void RheometerSimulator::InjectDeviceError(const std::string& prefix, int number, int count,
+                                           int skip) {
   std::lock_guard<std::mutex> lock(m_lock);
   m_errorPrefix = prefix;
   m_errorNumber = number;
   m_errorCount = count;
+  m_errorSkip = skip;
 }
 
 void RheometerSimulator::HoldBackReplies(const std::string& prefix, std::vector<DWORD> delays) {
@@ -649,6 +664,26 @@ void RheometerSimulator::OpenGate() {
 void RheometerSimulator::LapseOnAngleReadings(double radians) {
   std::lock_guard<std::mutex> lock(m_lock);
   m_lapse = radians;
+}
+
+void RheometerSimulator::LoseReplies(const std::string& prefix, int skip, const std::string& after,
+                                     int count) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_losePrefix = prefix;
+  m_loseSkip = skip;
+  m_loseAfter = after;
+  m_loseLeft = count;
+  m_losing = false;
+}
+
+int RheometerSimulator::LostReplies() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_lost;
+}
+
+int RheometerSimulator::OscTablePoints() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return static_cast<int>(m_table.size()) * 4;
 }
 
 int RheometerSimulator::HeldReplies() {

@@ -97,8 +97,9 @@ class RheometerSimulator : public SerialSimulator {
   void SetLiftAbort(bool on);
   // Brings the lift to rest at `gap` (mm), out of its measuring position.
   void ParkLift(double gap);
-  // Replies "F<number>" to the next `count` commands starting with `prefix`.
-  void InjectDeviceError(const std::string& prefix, int number, int count = 1);
+  // Replies "F<number>" to the next `count` commands starting with `prefix`
+  // (refused: not carried out), once `skip` such commands have passed.
+  void InjectDeviceError(const std::string& prefix, int number, int count = 1, int skip = 0);
   // Holds back the answer to every command starting with `prefix` by the
   // delays in turn (ms, cycling; empty ends it), as a busy instrument that
   // takes its reading only when it answers: readings of a fast rotor then
@@ -114,6 +115,16 @@ class RheometerSimulator : public SerialSimulator {
   // Waits until that command has arrived at the gate; false on time-out.
   bool WaitAtGate(DWORD timeoutMs);
   void OpenGate();
+  // Carries out the next command starting with `prefix` and the `count` - 1
+  // commands after it, but loses their replies: the driver's wait for each
+  // runs out. `skip` and `after` as for GateNext.
+  void LoseReplies(const std::string& prefix, int skip = 0, const std::string& after = "",
+                   int count = 1);
+  // Replies lost so far.
+  int LostReplies();
+  // The points of the oscillation table the instrument holds (four for each
+  // value uploaded since "W OT 000000").
+  int OscTablePoints();
   // Time lapse of a long run: before each "R WK" answer the rotor turns on
   // by `radians` more than its speed takes it (keep it below five turns, as
   // far as the counter's reply can be followed); 0 ends it.
@@ -186,6 +197,7 @@ class RheometerSimulator : public SerialSimulator {
   std::string m_errorPrefix;
   int m_errorNumber = 0;
   int m_errorCount = 0;
+  int m_errorSkip = 0;
   // Held-back answers.
   std::string m_holdPrefix;
   std::vector<DWORD> m_holdDelays;
@@ -197,6 +209,13 @@ class RheometerSimulator : public SerialSimulator {
   std::string m_gateAfter;  // still to come before the gate counts
   bool m_atGate = false;
   std::condition_variable m_gateChanged;
+  // Lost replies: the prefix the first waits for, and how many are still to go.
+  std::string m_losePrefix;
+  int m_loseSkip = 0;
+  std::string m_loseAfter;
+  int m_loseLeft = 0;
+  bool m_losing = false;
+  int m_lost = 0;
   std::vector<double> m_angleReadings;
   double m_lapse = 0.0;
 };
