@@ -237,8 +237,11 @@ class DevMv : public DevMeas {
   // Evaluation shared by the models: moduli from one block into the working set.
   bool EvaluateBlock(float torqueAmplitude, float angleAmplitude, float phase,
                      float phaseCorrectionDegrees);
-  float StressFactor() const;
-  float StrainFactor() const;
+  float StressFactor() const { return StressFactor(Sensor()); }
+  float StrainFactor() const { return StrainFactor(Sensor()); }
+  // Of one whole copy of the sensor record: a set on another thread replaces it whole.
+  static float StressFactor(const rheo::SensorRecord& s);
+  static float StrainFactor(const rheo::SensorRecord& s);
   void ReleaseCalibration();
   bool SendSimple(const char* command, const char* name, const char* defaultName);
   // The device's state refuses the request: error 37, queued for the host.

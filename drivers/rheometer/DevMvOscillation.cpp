@@ -465,8 +465,7 @@ int DevMv::GetOscData(float* torqueAmplitude, float* torqueMean, float* angleAmp
   return 0;
 }
 
-float DevMv::StressFactor() const {
-  const SensorRecord& s = m_sensor;
+float DevMv::StressFactor(const SensorRecord& s) {
   const float width = s.dimension36, thickness = s.value44;
   if (s.SensorClass() & 0x80) {
     float area = width * thickness;
@@ -479,8 +478,7 @@ float DevMv::StressFactor() const {
   return s.stressFactor;
 }
 
-float DevMv::StrainFactor() const {
-  const SensorRecord& s = m_sensor;
+float DevMv::StrainFactor(const SensorRecord& s) {
   const float length = s.dimension32, width = s.dimension36, thickness = s.value44;
   if (s.SensorClass() & 0xC0) return s.strainFactor;
   if (s.SensorClass() & 0x01) {
@@ -500,14 +498,15 @@ bool DevMv::EvaluateBlock(float M, float phi, float phase, float phaseCorrection
     phiEff = std::fabs(phi - M / K);
     q = phiEff != 0.0f ? phi / phiEff : 1.0f;
   }
-  const double stressF = StressFactor(), strainF = StrainFactor();
+  const SensorRecord sensor = Sensor();
+  const double stressF = StressFactor(sensor), strainF = StrainFactor(sensor);
   const double tau = M * stressF;
   const double gamma = strainF * phiEff;
   const double omega = 2.0 * kPi * m_frequencies[1];
   const double F = strainF != 0.0 ? stressF / strainF : 0.0;
   const double modulus = gamma != 0.0 ? tau / gamma : 0.0;
   const double delta = phase - phaseCorrectionDegrees * kPi / 180.0;
-  const double inertiaTerm = (m_sensor.inertia + m_inertia) * F * omega * omega;
+  const double inertiaTerm = (sensor.inertia + m_inertia) * F * omega * omega;
   double g1 = std::cos(delta) * modulus;
   double g2 = std::sin(delta) * modulus;
   t_corrdataset& w = m_oscSet;

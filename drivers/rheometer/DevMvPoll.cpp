@@ -155,7 +155,7 @@ void DevMv::CorrectRampInertia(uint32_t state, float* torque, float acceleration
     // and fits from its third speed): the torque stays as it was set.
     a = IsMissing(acceleration) ? 0.0f : acceleration;
   }
-  *torque -= (m_sensor.inertia + m_inertia) * a;
+  *torque -= (Sensor().inertia + m_inertia) * a;
 }
 
 void DevMv::Poll() {
