@@ -46,4 +46,17 @@ std::string scratchFolder(const std::string& name) {
   return dir;
 }
 
+std::set<std::string> namesIn(const std::string& dir) {
+  std::set<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string n = found.cFileName;
+    if (n != "." && n != "..") names.insert(n);
+  } while (FindNextFileA(h, &found));
+  FindClose(h);
+  return names;
+}
+
 }  // namespace testing_paths

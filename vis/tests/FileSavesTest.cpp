@@ -35,6 +35,8 @@
 
 namespace {
 
+using testing_paths::namesIn;
+
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint16_t kGraph = 1, kTable = 2;
@@ -45,19 +47,6 @@ ZoChannelId channelId(uint16_t quantity) { return ZoChannelId(quantity, 0, 4); }
 
 std::string fixture(const char* name) {
   return testing_paths::sourcePath(std::string("vis/core/descriptors/tests/fixtures/") + name);
-}
-
-std::set<std::string> namesIn(const std::string& dir) {
-  std::set<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &found);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string n = found.cFileName;
-    if (n != "." && n != "..") names.insert(n);
-  } while (FindNextFileA(h, &found));
-  FindClose(h);
-  return names;
 }
 
 // A fresh, empty folder for one case.

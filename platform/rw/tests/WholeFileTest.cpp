@@ -13,23 +13,12 @@
 
 namespace {
 
+using testing_paths::namesIn;
+
 std::string folder(const std::string& name) {
   const std::string f = testing_paths::scratchFolder("rw_wholefile") + "\\" + name;
   CreateDirectoryA(f.c_str(), nullptr);
   return f;
-}
-
-std::set<std::string> namesIn(const std::string& dir) {
-  std::set<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &found);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string n = found.cFileName;
-    if (n != "." && n != "..") names.insert(n);
-  } while (FindNextFileA(h, &found));
-  FindClose(h);
-  return names;
 }
 
 std::vector<uint8_t> pattern(size_t n, uint8_t seed) {

@@ -1,5 +1,6 @@
 #pragma once
 // Paths of the source tree and the build tree as the test process (under Wine) sees them.
+#include <set>
 #include <string>
 
 namespace testing_paths {
@@ -8,5 +9,7 @@ std::string sourcePath(const std::string& relative);  // e.g. "vis/core/tests/fi
 std::string binaryPath(const std::string& relative);
 // A fresh empty folder under the build tree for this test; removed and recreated on each call.
 std::string scratchFolder(const std::string& name);
+// The names of the files and folders in `dir` (without "." and "..").
+std::set<std::string> namesIn(const std::string& dir);
 
 }  // namespace testing_paths
