@@ -233,10 +233,12 @@ bool Calvex::StartRegulation() {
   if (m_state & state::kRegulation) return true;
   {
     CommLock lock(m_commMutex);  // the attempts looked at are this start's
+    // On a link already failed nothing goes out: the attempts counted are another call's.
+    const bool linkUp = !(m_state & state::kCommFailed);
     if (!Send("StartRegulation", nullptr, 0, "C SR")) {
       // A start whose reply was lost may have switched the regulation on:
       // the next stop is sent all the same.
-      if (UncertainAttempts() > 0) m_regulationMayRun = true;
+      if (linkUp && UncertainAttempts() > 0) m_regulationMayRun = true;
       return false;
     }
   }

@@ -198,14 +198,21 @@ bool Calvex::ExecuteRamp() {
       EndRamp();
       return true;
     }
+    // A ramp that an earlier start may have left running (its stop failed)
+    // is stopped first: this start's end or refusal is not taken for its.
+    if (m_rampMayRun && !Send("BreakRamp", nullptr, 0, "C RP")) {
+      EndRamp();
+      return false;
+    }
     m_activity = 1;
-    m_rampMayRun = true;
+    // On a link already failed nothing goes out: the attempts counted are another call's.
+    const bool linkUp = !(m_state & state::kCommFailed);
     started = Send("ExecuteRamp", nullptr, 0, "C RS");
     // A controller that refused every attempt runs no ramp. One whose reply
     // was lost may run it: it is stopped before the start is reported as
     // failed, or, where even that fails, by the next break.
-    if (!started && (UncertainAttempts() == 0 || Send("BreakRamp", nullptr, 0, "C RP")))
-      m_rampMayRun = false;
+    m_rampMayRun =
+        started || (linkUp && UncertainAttempts() > 0 && !Send("BreakRamp", nullptr, 0, "C RP"));
   }
   if (started) {
     // The controller runs the ramp; wait for its duration or a break.
