@@ -501,6 +501,44 @@ TEST_F(SimulatedOven, ARampStartWhoseReplyIsLostRunsOrIsStopped) {
   }
 }
 
+// A ramp the controller may still run because the break's stop was refused:
+// the next start stops it first, so the controller's "a ramp runs" is not
+// this start's refusal, and the new ramp runs whole under the driver's watch.
+TEST_F(SimulatedOven, ARampLeftRunningByARefusedBreakIsStoppedBeforeTheNextStart) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Oven().Init(device, 0));
+  ASSERT_TRUE(Oven().SetTemp(device, 300.15f));
+  RampSegment up{};
+  up.start = 300.15f;
+  up.end = 306.15f;
+  up.duration = 2.0f;
+  up.flags = kLinear | kTemperature;
+  ASSERT_TRUE(Oven().SetRampParms(device, &up, 1));
+  ASSERT_TRUE(Oven().InitRamp(device, 1));
+  oven->LoseReplies("C RS", 1);
+  std::thread first([this] { Oven().ExecuteRamp(device); });
+  for (DWORD s = GetTickCount(); !oven->RampRunning() && GetTickCount() - s < 5000;) Sleep(10);
+  oven->InjectDeviceError("C RP", 101, 3);
+  EXPECT_FALSE(Oven().BreakExecute(device)) << "the stop was refused";
+  oven->InjectDeviceError("C RP", 101, 0);
+  first.join();
+  ASSERT_TRUE(oven->RampRunning()) << "the first ramp runs on";
+
+  oven->ClearLog();
+  // The controller refuses the selection while its ramp runs; the driver keeps the segment.
+  Oven().InitRamp(device, 1);
+  const DWORD start = GetTickCount();
+  EXPECT_TRUE(Oven().ExecuteRamp(device));
+  EXPECT_GE(GetTickCount() - start, 1950u);
+  const std::vector<std::string> c = oven->Commands();
+  const auto stop = std::find(c.begin(), c.end(), "C RP");
+  EXPECT_TRUE(stop != c.end() && std::find(stop, c.end(), "C RS") != c.end())
+      << "the old ramp stopped before the start";
+  EXPECT_NEAR(oven->SetPointCelsius(), 33.0, 0.05);
+  EXPECT_TRUE(Oven().BreakExecute(device));
+  EXPECT_FALSE(oven->RampRunning());
+}
+
 // A start whose every reply is lost fails the link, while the controller
 // runs what it started; once the host has initialised again, the stop it
 // asks for reaches the controller.
