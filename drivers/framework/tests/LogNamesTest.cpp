@@ -16,6 +16,7 @@
 #include "DriverWindowsHost.h"
 #include "FrameworkFixture.h"
 #include "SharedLogStarts.h"
+#include "testing/MessageBoxWatcher.h"
 
 namespace {
 
@@ -310,6 +311,49 @@ TEST_F(LogNames, AHostEndedWhileItStartsLeavesTheLogToTheNext) {
     ASSERT_NE(opened, std::string::npos);
     EXPECT_NE(log.find("--- DevGetTime", opened), std::string::npos);
   }
+}
+
+// Two hosts starting at once on a log that does not exist yet: one creates it,
+// the other opens what was created, and both headers are in it whole.
+TEST_F(LogNames, TwoHostsCreateTheLogAtOnce) {
+  Starter starter(ShortName(), "");
+  ASSERT_TRUE(starter.Running());
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_TRUE(DeleteFileA(logPath.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND);
+    std::thread here([&] {
+      DevHandle device = DevOpen(descriptor.get(), 0);
+      EXPECT_TRUE(device && DevClose(device));
+    });
+    EXPECT_TRUE(starter.Start());
+    here.join();
+    const std::string log = fwtest::ReadFile(logPath);
+    int headers = 0;
+    for (size_t at = log.find("Log opened at"); at != std::string::npos;
+         at = log.find("Log opened at", at + 1))
+      ++headers;
+    EXPECT_EQ(headers, 2);
+    EXPECT_EQ(log.find('\0'), std::string::npos);
+  }
+}
+
+// A log folder that is missing: the start says so in a box and goes on, and
+// the lines are skipped without creating anything.
+TEST_F(LogNames, AMissingFolderIsReportedAndTheDeviceStillStarts) {
+  const std::string missing = folder + "\\Missing";
+  driverlib::SetFolder(missing);
+  testing_ui::MessageBoxWatcher boxes;
+  DevHandle device = DevOpen(descriptor.get(), 0);
+  ASSERT_TRUE(device);
+  int16_t messages = 0;
+  DevSetValue(device, 15, &messages, 2);
+  float seconds;
+  EXPECT_TRUE(DevGetTime(device, &seconds));
+  EXPECT_TRUE(DevClose(device));
+  ASSERT_EQ(boxes.seen().size(), 1u);
+  EXPECT_EQ(boxes.seen()[0].caption, "Writer");
+  EXPECT_EQ(boxes.seen()[0].text, "Error 3 occurred while trying to open the log file.");
+  EXPECT_FALSE(Exists(missing));
 }
 
 }  // namespace
