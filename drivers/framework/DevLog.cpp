@@ -2,7 +2,6 @@
 
 #include <io.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>

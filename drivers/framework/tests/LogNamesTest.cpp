@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "DriverApi.h"
 #include "DriverLibrary.h"
@@ -76,7 +78,9 @@ class FolderLinks {
     const DWORD used = GetLogicalDrives();
     for (char letter = 'Y'; letter >= 'M' && drive.empty(); --letter) {
       const std::string root = std::string(1, letter) + ":\\";
-      if (used & (1u << (letter - 'A')) || Exists(root)) continue;
+      // A letter that shows this folder was left by a run that did not end: it is taken again.
+      const bool leftOver = Exists(In(root, kMark));
+      if (!leftOver && (used & (1u << (letter - 'A')) || Exists(root))) continue;
       const std::string entry =
           drives.substr(0, drives.size() - 3) + static_cast<char>(letter - 'A' + 'a') + ":";
       if (!Make(target, entry, root)) return;
