@@ -1,12 +1,11 @@
 #include "DevLog.h"
 
-#include <algorithm>
+#include <io.h>
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <string>
 
 #include "DriverLibrary.h"
@@ -15,80 +14,55 @@
 namespace devlog {
 namespace {
 
-// Holds the lock of one log or error file while it is emptied or appended to.
+// Holds the lock of one log or error file, taken on the open file, while it is
+// emptied or appended to.
 //
 // Appending finds the file's end and then writes there, two steps; a line
 // whose end was found before a start emptied the log would land at the old
 // end, behind a hole of NUL bytes as long as the old log, and the log would
 // stay past its limit. Every device of a driver writes the same file, and so
-// would another library or host process built from this framework with the
-// same driver name and folder, so the lock is a named mutex keyed by the
-// file's path rather than a lock of this library.
+// may other libraries and host processes that reach the driver's folder by
+// another name: its short name, a link, another drive letter. A lock keyed by
+// the path would be one lock per name; a byte-range lock belongs to the file
+// itself, whatever name opened it, and the system drops it when its holder's
+// process ends. The locked byte lies far beyond any log, so readers of the
+// text are never kept out.
 class FileLock {
  public:
-  explicit FileLock(const std::string& path) : m_mutex(MutexOf(path)) {
-    if (!m_mutex) return;  // no lock to be had: write as before
-    DWORD result = WaitForSingleObject(m_mutex, INFINITE);
-    // An abandoned mutex is owned all the same; its holder wrote a line at most.
-    m_owned = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+  explicit FileLock(HANDLE file) : m_file(file) {
+    OVERLAPPED at = LockedByte();
+    // Without locks (a file system that has none) the line is written as before.
+    m_owned =
+        file != INVALID_HANDLE_VALUE && LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at);
   }
   ~FileLock() {
-    if (m_owned) ReleaseMutex(m_mutex);
+    OVERLAPPED at = LockedByte();
+    if (m_owned) UnlockFileEx(m_file, 0, 1, 0, &at);
   }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
  private:
-  // One handle per path, kept until the library unloads: the folder changes
-  // only when a host or a test points the library elsewhere.
-  struct Mutexes {
-    std::mutex lock;
-    std::map<std::string, HANDLE> byPath;  // guarded by lock
-    ~Mutexes() {
-      for (auto& entry : byPath) CloseHandle(entry.second);
-    }
-  };
-
-  static HANDLE MutexOf(const std::string& path) {
-    static Mutexes mutexes;
-    std::lock_guard<std::mutex> hold(mutexes.lock);
-    auto found = mutexes.byPath.find(path);
-    if (found != mutexes.byPath.end()) return found->second;
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, MutexName(path).c_str());
-    if (mutex) mutexes.byPath.emplace(path, mutex);
-    return mutex;
+  static OVERLAPPED LockedByte() {
+    OVERLAPPED at{};
+    at.OffsetHigh = 0x40000000;  // byte 2^62
+    return at;
   }
 
-  // One file, one name, however its path is spelt: full, one kind of slash,
-  // one case. A mutex name may not hold a backslash and is limited in length,
-  // so the name carries a hash of the path.
-  static std::string MutexName(const std::string& path) {
-    char full[MAX_PATH * 2];
-    DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    std::string upper = length > 0 && length < sizeof full ? std::string(full, length) : path;
-    std::replace(upper.begin(), upper.end(), '/', '\\');
-    if (!upper.empty()) CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
-    uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (unsigned char c : upper) {
-      hash ^= c;
-      hash *= 1099511628211ull;
-    }
-    char name[64];
-    snprintf(name, sizeof name, "KandorDriverLogFile_%016llX",
-             static_cast<unsigned long long>(hash));
-    return name;
-  }
-
-  HANDLE m_mutex;
+  HANDLE m_file;
   bool m_owned = false;
 };
 
 void Append(const std::string& path, const char* text) {
   if (path.empty()) return;
-  FileLock lock(path);
   FILE* file = fopen(path.c_str(), "at+");
   if (!file) return;  // skipped silently for this line
-  fputs(text, file);
+  {
+    // The end is found when the buffered line is flushed, so the flush is inside the lock.
+    FileLock lock(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
+    fputs(text, file);
+    fflush(file);
+  }
   fclose(file);
 }
 
@@ -244,32 +218,25 @@ void WriteStamped(const char* text) {
 
 void PrepareLog(const DeviceDescriptor& descriptor) {
   const std::string path = driverlib::LogPath();
-  bool openFailed = false;
-  DWORD openError = 0;
-  {
-    // No line of another device falls between the size and the emptying.
-    FileLock lock(path);
-    HANDLE file =
-        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      openFailed = true;
-      openError = GetLastError();
-    } else {
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const int openError = static_cast<int>(GetLastError());
+    std::string text = Format("Error %i occurred while trying to open the log file.", openError);
+    MessageBoxA(nullptr, text.c_str(), descriptor.name.data(),
+                MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+  } else {
+    {
+      // No line of another device falls between the size and the emptying.
+      FileLock lock(file);
       LARGE_INTEGER size{};
       if (GetFileSizeEx(file, &size) && size.QuadPart > kLogLimit) {
         SetFilePointer(file, 0, nullptr, FILE_BEGIN);
         SetEndOfFile(file);
       }
-      CloseHandle(file);
     }
-  }
-  if (openFailed) {
-    // Shown after the lock: the box waits for the user, the other devices' lines do not.
-    std::string text =
-        Format("Error %i occurred while trying to open the log file.", static_cast<int>(openError));
-    MessageBoxA(nullptr, text.c_str(), descriptor.name.data(),
-                MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+    CloseHandle(file);
   }
 
   std::string header = "\n\n" + DateLine("*****   Log opened at");
