@@ -577,6 +577,67 @@ TEST_F(SimulatedOven, AStartWhoseRepliesAreAllLostIsStoppedOnceTheLinkIsBack) {
   }
 }
 
+// A stop of the regulation that the controller carries out while its reply
+// is lost: once; in every attempt, which fails the link; or once, and the
+// attempt after it refused by a controller that no longer regulates. After
+// it, with or without the host's DevExit + DevInit, the next set point makes
+// the controller regulate at it or fails where the link failed, and value 39
+// says what the controller does at every step.
+TEST_F(SimulatedOven, AStopWhoseReplyIsLostLeavesNoRegulationBelievedOn) {
+  const struct {
+    const char* what;
+    int lost;  // "C ER" replies lost; -1: every one
+    bool refuseIdleStop;
+    bool stopped;  // what DevSetValue 27 returns
+  } stops[] = {{"reply lost once", 1, false, true},
+               {"every reply lost", -1, false, false},
+               {"carried out, then refused", 1, true, false}};
+  for (const auto& s : stops) {
+    for (bool recover : {false, true}) {
+      SCOPED_TRACE(std::string(s.what) + (recover ? ", DevExit + DevInit" : ", no recovery"));
+      sim::OvenConfig config;
+      config.refuseIdleStop = s.refuseIdleStop;
+      ASSERT_TRUE(Start(config));
+      ASSERT_TRUE(Oven().Init(device, 0));
+      auto agrees = [&](const char* step) {
+        uint8_t on = 2;
+        EXPECT_TRUE(Oven().GetValue(device, 39, &on, 1)) << step;
+        EXPECT_EQ(on, oven->Regulating() ? 1 : 0) << step;
+      };
+      ASSERT_TRUE(Oven().SetTemp(device, 303.15f));
+      agrees("regulating");
+
+      oven->LoseReplies("C ER", s.lost);
+      int32_t none = 0;
+      EXPECT_EQ(Oven().SetValue(device, 27, &none, 4) != 0, s.stopped);
+      oven->LoseReplies("C ER", 0);
+      EXPECT_FALSE(oven->Regulating()) << "the stop was carried out";
+      agrees("after the stop");
+      if (recover) {
+        ASSERT_TRUE(Oven().Exit(device));
+        ASSERT_TRUE(Oven().Init(device, 0));
+        agrees("after DevExit + DevInit");
+      }
+
+      const bool linkUp = recover || s.lost != -1;
+      EXPECT_EQ(Oven().SetTemp(device, 310.15f) != 0, linkUp);
+      if (linkUp) {
+        EXPECT_TRUE(oven->Regulating());
+        EXPECT_NEAR(oven->SetPointCelsius(), 37.0, 1e-3);
+        for (DWORD t = GetTickCount();
+             std::fabs(oven->SampleCelsius() - 37.0) > 0.5 && GetTickCount() - t < 5000;)
+          Sleep(20);
+        EXPECT_NEAR(oven->SampleCelsius(), 37.0, 0.5) << "the sample heats";
+      }
+      agrees("after the next set point");
+      Oven().Exit(device);
+      Oven().Close(device);
+      device = nullptr;
+      oven->Stop();
+    }
+  }
+}
+
 TEST_F(SimulatedOven, LogarithmicRampRunsInSoftware) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(Oven().Init(device, 0));
