@@ -229,18 +229,16 @@ bool Calvex::SetTemp(float kelvin) {
   return result;
 }
 
-bool Calvex::StartRegulation() {
-  if (m_state & state::kRegulation) return true;
-  return SwitchRegulation(true);
-}
+bool Calvex::StartRegulation() { return SwitchRegulation(true); }
 
-bool Calvex::StopRegulation() {
-  if (!(m_state & state::kRegulation) && !m_regulationUnknown) return true;
-  return SwitchRegulation(false);
-}
+bool Calvex::StopRegulation() { return SwitchRegulation(false); }
 
 bool Calvex::SwitchRegulation(bool on) {
-  CommLock lock(m_commMutex);  // the attempts looked at are this switch's
+  // Decided and sent in one hold: a start and a stop called at once end as
+  // one after the other would, and the attempts looked at are this switch's.
+  CommLock lock(m_commMutex);
+  const bool known = !m_regulationUnknown;
+  if (known && ((m_state & state::kRegulation) != 0) == on) return true;
   // On a link already failed nothing goes out: the attempts counted are another call's.
   const bool linkUp = !(m_state & state::kCommFailed);
   if (Send(on ? "StartRegulation" : "StopRegulation", nullptr, 0, on ? "C SR" : "C ER")) {

@@ -78,9 +78,8 @@ class Calvex : public DevTemp {
   // did not come back as done (its reply lost): its stop is sent until it
   // went through.
   std::atomic<bool> m_rampMayRun{false};
-  // A start or stop of the regulation (or a ramp's start, which switches it
-  // on) that may have been carried out without the driver knowing the
-  // regulation on: the regulation bit is clear (value 39 does not say "on"),
-  // and both the next start and the next stop are sent.
+  // A start or stop of the regulation that may have been carried out without
+  // coming back as done: the regulation bit is clear (value 39 does not say
+  // "on"), and both the next start and the next stop are sent.
   std::atomic<bool> m_regulationUnknown{false};
 };

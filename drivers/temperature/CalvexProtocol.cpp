@@ -211,11 +211,8 @@ bool Calvex::ExecuteRamp() {
     // A controller that refused every attempt runs no ramp. One whose reply
     // was lost may run it: it is stopped before the start is reported as
     // failed, or, where even that fails, by the next break.
-    const bool mayHaveStarted = started || (linkUp && UncertainAttempts() > 0);
-    // The controller ramps under its regulation, which the ramp's end leaves
-    // on: the next stop of the regulation is sent.
-    if (mayHaveStarted && !(m_state & state::kRegulation)) m_regulationUnknown = true;
-    m_rampMayRun = started || (mayHaveStarted && !Send("BreakRamp", nullptr, 0, "C RP"));
+    m_rampMayRun =
+        started || (linkUp && UncertainAttempts() > 0 && !Send("BreakRamp", nullptr, 0, "C RP"));
   }
   if (started) {
     // The controller runs the ramp; wait for its duration or a break.

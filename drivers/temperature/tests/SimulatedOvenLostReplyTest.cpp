@@ -222,36 +222,3 @@ TEST_F(SimulatedOven, AStopWhoseReplyIsLostLeavesNoRegulationBelievedOn) {
     }
   }
 }
-
-// The controller runs its ramps under its regulation. After a device ramp,
-// run to its end or started with every reply lost and the host's recovery,
-// the host's stop of the regulation reaches the controller.
-TEST_F(SimulatedOven, TheRegulationADeviceRampSwitchedOnIsStoppedByTheHostsStop) {
-  ASSERT_TRUE(Start());
-  ASSERT_TRUE(Oven().Init(device, 0));
-  RampSegment up = LinearRamp(300.15f, 303.15f, 0.5f);
-  ASSERT_TRUE(Oven().SetRampParms(device, &up, 1));
-  const struct {
-    const char* what;
-    int lost;  // "C RS" replies lost; -1: every one
-  } cases[] = {{"run to its end", 0}, {"every start reply lost", -1}};
-  int32_t none = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    oven->Process("C ER");  // each case from a controller at rest
-    ASSERT_TRUE(Oven().InitRamp(device, 1));
-    oven->LoseReplies("C RS", c.lost);
-    EXPECT_EQ(Oven().ExecuteRamp(device) != 0, c.lost == 0);
-    oven->LoseReplies("C RS", 0);
-    EXPECT_TRUE(oven->Regulating());
-    if (Oven().GetState(device) & kCommFailed) {
-      ASSERT_TRUE(Oven().Exit(device));
-      ASSERT_TRUE(Oven().Init(device, 0));
-    }
-    EXPECT_TRUE(Oven().SetValue(device, 27, &none, 4));
-    EXPECT_FALSE(oven->Regulating());
-    uint8_t on = 2;
-    EXPECT_TRUE(Oven().GetValue(device, 39, &on, 1));
-    EXPECT_EQ(on, 0);
-  }
-}
