@@ -229,30 +229,34 @@ bool Calvex::SetTemp(float kelvin) {
   return result;
 }
 
-bool Calvex::StartRegulation() {
-  if (m_state & state::kRegulation) return true;
-  {
-    CommLock lock(m_commMutex);  // the attempts looked at are this start's
-    // On a link already failed nothing goes out: the attempts counted are another call's.
-    const bool linkUp = !(m_state & state::kCommFailed);
-    if (!Send("StartRegulation", nullptr, 0, "C SR")) {
-      // A start whose reply was lost may have switched the regulation on:
-      // the next stop is sent all the same.
-      if (linkUp && UncertainAttempts() > 0) m_regulationMayRun = true;
-      return false;
-    }
-  }
-  m_state |= state::kRegulation;
-  m_regulationMayRun = false;
-  return true;
-}
+bool Calvex::StartRegulation() { return SwitchRegulation(true); }
 
-bool Calvex::StopRegulation() {
-  if (!(m_state & state::kRegulation) && !m_regulationMayRun) return true;
-  if (!Send("StopRegulation", nullptr, 0, "C ER")) return false;
-  m_state &= ~state::kRegulation;
-  m_regulationMayRun = false;
-  return true;
+bool Calvex::StopRegulation() { return SwitchRegulation(false); }
+
+bool Calvex::SwitchRegulation(bool on) {
+  // Decided and sent in one hold: a start and a stop called at once end as
+  // one after the other would, and the attempts looked at are this switch's.
+  CommLock lock(m_commMutex);
+  const bool known = !m_regulationUnknown;
+  if (known && ((m_state & state::kRegulation) != 0) == on) return true;
+  // On a link already failed nothing goes out: the attempts counted are another call's.
+  const bool linkUp = !(m_state & state::kCommFailed);
+  if (Send(on ? "StartRegulation" : "StopRegulation", nullptr, 0, on ? "C SR" : "C ER")) {
+    if (on)
+      m_state |= state::kRegulation;
+    else
+      m_state &= ~state::kRegulation;
+    m_regulationUnknown = false;
+    return true;
+  }
+  // A switch whose reply was lost may have been carried out: the regulation
+  // is no longer taken as on or as off, so the next start and the next stop
+  // are both sent.
+  if (linkUp && UncertainAttempts() > 0) {
+    m_regulationUnknown = true;
+    m_state &= ~state::kRegulation;
+  }
+  return false;
 }
 
 bool Calvex::GetLimit(int32_t type, float* lower, float* upper) {

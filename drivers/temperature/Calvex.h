@@ -62,6 +62,8 @@ class Calvex : public DevTemp {
   // One command built with printf arguments; its reply (if wanted) in `reply`.
   bool Send(const char* operation, char* reply, uint16_t length, const char* format, ...);
   int32_t Configuration() const;
+  // Sends "C SR" (on) or "C ER" and records what the controller now does.
+  bool SwitchRegulation(bool on);
 
   void* m_shared = nullptr;
   uint8_t m_ownRecord[ovenrecord::kSize] = {};
@@ -72,9 +74,12 @@ class Calvex : public DevTemp {
   float m_radiation = kNoTemperature;
   float m_convection = kNoTemperature;
   char m_type[40] = {};
-  // A controller ramp or the regulation that a start of this driver may have
-  // begun although it did not come back as done (its reply lost): its stop
-  // is sent until it went through.
+  // A controller ramp that a start of this driver may have begun although it
+  // did not come back as done (its reply lost): its stop is sent until it
+  // went through.
   std::atomic<bool> m_rampMayRun{false};
-  std::atomic<bool> m_regulationMayRun{false};
+  // A start or stop of the regulation that may have been carried out without
+  // coming back as done: the regulation bit is clear (value 39 does not say
+  // "on"), and both the next start and the next stop are sent.
+  std::atomic<bool> m_regulationUnknown{false};
 };

@@ -343,6 +343,40 @@ TEST_F(MasterDeviceTest, OvenStartWhoseTransactionFailsAtTheHostIsStopped) {
   }
 }
 
+// The master carries out the regulation's stop but the host reports the
+// transaction as failed: the driver no longer takes the regulation as on, so
+// value 39 says what the controller does, and the next set point switches
+// the regulation on again.
+TEST_F(MasterDeviceTest, OvenStopWhoseTransactionFailsAtTheHostLeavesNoRegulationBelievedOn) {
+  sim::OvenSimulator oven("", sim::OvenConfig{});
+  bool loseStop = false;
+  master->relay = [&](const std::string& command) -> std::optional<std::string> {
+    std::string reply = oven.Process(command);
+    if (command != "C ER" || !loseStop) return reply;
+    loseStop = false;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(OpenThroughMaster(Oven()));
+  ASSERT_TRUE(lib->Init(device, 0));
+  auto regulation = [&] {
+    uint8_t on = 2;
+    EXPECT_TRUE(lib->GetValue(device, 39, &on, 1));
+    return on;
+  };
+  ASSERT_TRUE(lib->SetTemp(device, 303.15f));
+  EXPECT_EQ(regulation(), 1);
+  loseStop = true;
+  int32_t none = 0;
+  EXPECT_FALSE(lib->SetValue(device, 27, &none, 4));
+  EXPECT_FALSE(loseStop);  // the master carried it out
+  EXPECT_FALSE(oven.Regulating());
+  EXPECT_EQ(regulation(), 0);
+  EXPECT_TRUE(lib->SetTemp(device, 310.15f));
+  EXPECT_TRUE(oven.Regulating());
+  EXPECT_NEAR(oven.SetPointCelsius(), 37.0, 1e-3);
+  EXPECT_EQ(regulation(), 1);
+}
+
 TEST_F(MasterDeviceTest, OvenOnAPlainHostChannelReadsOneTemperature) {
   host.channelFlags = 0;  // a channel to another driver, not a master
   sim::OvenConfig config;

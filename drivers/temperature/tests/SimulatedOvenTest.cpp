@@ -6,131 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <functional>
 #include <future>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "TemperatureHost.h"
-#include "sim/OvenSimulator.h"
-#include "testing/SerialPairs.h"
-#include "testing/devices/DescriptorBuilder.h"
-#include "testing/devices/RecordingRemoteTable.h"
+#include "SimulatedOven.h"
 
+using namespace oventest;
 using temptest::Field;
 using temptest::SetField;
-using temptest::TemperatureDriver;
-
-namespace {
-
-constexpr int kPair = 4;
-constexpr uint32_t kWriteTableL = 0x00020000, kWriteTableU = 0x00040000, kAlarmInUse = 0x00100000;
-constexpr uint32_t kInitialised = 0x200, kRegulation = 0x10000, kCommFailed = 0x01000000;
-constexpr uint32_t kLinear = 0x10000000, kLogarithmic = 0x20000000, kTemperature = 0x40000;
-
-const TemperatureDriver& Oven() {
-  static TemperatureDriver driver("Calvex.dll");
-  return driver;
-}
-
-bool Contains(const std::vector<std::string>& commands, const std::string& c) {
-  for (const std::string& x : commands)
-    if (x == c) return true;
-  return false;
-}
-
-class SimulatedOven : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(Oven().module); }
-  // Starts the simulator and opens the oven; false when the driver refuses it.
-  bool Start(sim::OvenConfig config = {}) {
-    config.timeConstant = 0.3;
-    const testing_serial::SerialPair pair = testing_serial::serialPair(kPair);
-    oven = std::make_unique<sim::OvenSimulator>(pair.deviceB(), config);
-    if (!oven->Start()) return false;
-    Oven().SetRemoteFunctions(&host.table());
-    host.sharedArray = record;
-    if (!descriptor)
-      descriptor = testing_devices::DescriptorBuilder()
-                       .name("Oven 1")
-                       .comPort(pair.portA)
-                       .baud(9600)
-                       .build();
-    device = Oven().OpenQuiet(descriptor.get());
-    return device != nullptr;
-  }
-  void TearDown() override {
-    StopPolling();
-    if (device) {
-      Oven().Exit(device);
-      Oven().Close(device);
-    }
-    if (oven) oven->Stop();
-  }
-  void StartPolling() {
-    polling = true;
-    poller = std::thread([this] {
-      while (polling) {
-        Oven().Supervisor(device);
-        Sleep(5);
-      }
-    });
-  }
-  void StopPolling() {
-    polling = false;
-    if (poller.joinable()) poller.join();
-  }
-  // The temperature DevGetData reports once it is within `tolerance` of `kelvin`.
-  float WaitForTemperature(float kelvin, float tolerance, DWORD limitMs) {
-    DevGetDataRecord r{};
-    for (DWORD start = GetTickCount(); GetTickCount() - start < limitMs; Sleep(20)) {
-      r = DevGetDataRecord{};
-      r.request[0] = 0x18;
-      Oven().GetData(device, &r);
-      if ((r.answer[0] & 0x08) && std::fabs(r.temperature0 - kelvin) <= tolerance) break;
-    }
-    return r.temperature0;
-  }
-  // Polls as the host's supervisor does until DevGetData reports `kelvin`.
-  float PollForTemperature(float kelvin, float tolerance, DWORD limitMs) {
-    StartPolling();
-    const float t = WaitForTemperature(kelvin, tolerance, limitMs);
-    StopPolling();
-    return t;
-  }
-  float Value(int32_t id) {
-    float v = 0;
-    EXPECT_TRUE(Oven().GetValue(device, id, &v, 4)) << id;
-    return v;
-  }
-  float LastSetTemp() {
-    float v = 0;
-    EXPECT_TRUE(Oven().GetLastSetTemp(device, &v));
-    return v;
-  }
-  // The shared record's configuration; set after the device was built, which
-  // marks a record it asked the host for as "none".
-  void SetConfiguration(int32_t configuration, double heating, double cooling) {
-    memcpy(record + 4, &configuration, 4);
-    memcpy(record + 8, &heating, 8);
-    memcpy(record + 16, &cooling, 8);
-  }
-
-  testing_devices::RecordingRemoteTable host;
-  std::unique_ptr<sim::OvenSimulator> oven;
-  std::unique_ptr<testing_devices::TestDescriptor> descriptor;
-  alignas(8) uint8_t record[60] = {};
-  DevHandle device = nullptr;
-  std::thread poller;
-  std::atomic<bool> polling{false};
-};
-
-}  // namespace
 
 TEST_F(SimulatedOven, OpensOnlyAControllerOfItsType) {
   const struct {
@@ -291,10 +178,7 @@ TEST_F(SimulatedOven, ReadsAllFourSensorsWhateverTheCoolant) {
     EXPECT_NEAR(Value(10201), 323.15f - 0.2f, 0.15f) << c.configuration;
     EXPECT_NEAR(Value(10202), 323.15f - 0.1f, 0.15f) << c.configuration;
     EXPECT_NEAR(LastSetTemp(), 323.15f, 0.01f) << c.configuration;
-    Oven().Exit(device);
-    Oven().Close(device);
-    device = nullptr;
-    oven->Stop();
+    CloseAndStop();
   }
 }
 
@@ -304,11 +188,7 @@ TEST_F(SimulatedOven, LastSetTemperatureFollowsADeviceRampOfANitrogenCooledOven)
   ASSERT_TRUE(Start());
   SetConfiguration(1, 293.15, 303.15);
   ASSERT_TRUE(Oven().Init(device, 0));
-  RampSegment up{};
-  up.start = 303.15f;
-  up.end = 323.15f;
-  up.duration = 2.0f;
-  up.flags = kLinear | kTemperature;
+  RampSegment up = LinearRamp(303.15f, 323.15f, 2.0f);
   ASSERT_TRUE(Oven().SetRampParms(device, &up, 1));
   ASSERT_TRUE(Oven().InitRamp(device, 1));
   StartPolling();
@@ -371,11 +251,7 @@ TEST_F(SimulatedOven, ANitrogenCooledOvenRecoversAfterErrorsGarbageAndSilence) {
 TEST_F(SimulatedOven, LinearRampRunsInTheControllerAndCanBeBroken) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(Oven().Init(device, 0));
-  RampSegment up{};
-  up.start = 303.15f;
-  up.end = 313.15f;
-  up.duration = 1.0f;
-  up.flags = kLinear | kTemperature;
+  RampSegment up = LinearRamp(303.15f, 313.15f, 1.0f);
   oven->ClearLog();
   ASSERT_TRUE(Oven().SetRampParms(device, &up, 1));
   ASSERT_TRUE(Oven().InitRamp(device, 1));
@@ -413,167 +289,6 @@ TEST_F(SimulatedOven, LinearRampRunsInTheControllerAndCanBeBroken) {
     const DWORD refused = GetTickCount();
     EXPECT_FALSE(Oven().ExecuteRamp(device)) << error;
     EXPECT_LT(GetTickCount() - refused, 2000u) << error;
-  }
-}
-
-// The controller carries out a ramp start whose reply is lost on the line;
-// the driver's next attempt hears that a ramp runs. The host is never told
-// that the start failed while the controller ramps on it, a break stops
-// what runs, and the next ramp runs whole. With the break after the ramp's
-// return, and from another thread while the controller ramps.
-TEST_F(SimulatedOven, ARampStartWhoseReplyIsLostRunsOrIsStopped) {
-  ASSERT_TRUE(Start());
-  ASSERT_TRUE(Oven().Init(device, 0));
-  ASSERT_TRUE(Oven().SetTemp(device, 300.15f));
-  RampSegment up{};
-  up.start = 300.15f;
-  up.end = 306.15f;
-  up.duration = 2.0f;
-  up.flags = kLinear | kTemperature;
-  ASSERT_TRUE(Oven().SetRampParms(device, &up, 1));
-  constexpr uint32_t kRampRunning = 0x20000000;
-  // One ramp on another thread; whether the controller still ramped the
-  // moment the call returned.
-  struct Run {
-    bool result = false, controllerRamped = true;
-    DWORD took = 0;
-  };
-  auto execute = [&](Run* run) {
-    return std::thread([this, run] {
-      const DWORD start = GetTickCount();
-      run->result = Oven().ExecuteRamp(device) != 0;
-      run->controllerRamped = oven->RampRunning();
-      run->took = GetTickCount() - start;
-    });
-  };
-
-  for (bool breakWhileRamping : {false, true}) {
-    for (int round = 1; round <= 3; ++round) {
-      SCOPED_TRACE(std::string(breakWhileRamping ? "break while ramping" : "break after") +
-                   ", round " + std::to_string(round));
-      oven->ClearLog();
-      ASSERT_TRUE(Oven().InitRamp(device, 1));
-      oven->LoseReplies("C RS", 1);
-      Run lost;
-      std::thread ramp = execute(&lost);
-      if (breakWhileRamping) {
-        // Three quarters through the ramp the start began, well beyond the
-        // wait for its lost reply.
-        auto starts = [&] {
-          const std::vector<std::string> c = oven->Commands();
-          return std::count(c.begin(), c.end(), "C RS");
-        };
-        for (DWORD s = GetTickCount();
-             (starts() < 2 || oven->SetPointCelsius() < 31.5) && GetTickCount() - s < 5000;)
-          Sleep(10);
-        EXPECT_TRUE(Oven().BreakExecute(device));
-        EXPECT_FALSE(oven->RampRunning());
-      }
-      ramp.join();
-      EXPECT_FALSE(lost.controllerRamped) << lost.result << " after " << lost.took << " ms";
-      if (lost.result && !breakWhileRamping) {
-        EXPECT_GE(lost.took, 1950u);
-        EXPECT_NEAR(oven->SetPointCelsius(), 33.0, 0.05);
-      }
-      if (!breakWhileRamping) {
-        EXPECT_TRUE(Oven().BreakExecute(device));
-        EXPECT_FALSE(oven->RampRunning());
-      }
-      EXPECT_FALSE(Oven().GetState(device) & kRampRunning);
-
-      // The next ramp: accepted by the controller and run to its end.
-      oven->ClearLog();
-      EXPECT_TRUE(Oven().InitRamp(device, 1));
-      Run next;
-      execute(&next).join();
-      EXPECT_TRUE(next.result);
-      EXPECT_GE(next.took, 1950u);
-      EXPECT_FALSE(next.controllerRamped);
-      EXPECT_NEAR(oven->SetPointCelsius(), 33.0, 0.05);
-      const std::vector<sim::Exchange> e = oven->Exchanges();
-      EXPECT_TRUE(std::any_of(e.begin(), e.end(), [](const sim::Exchange& x) {
-        return x.command == "C RS" && x.reply == "OK\r";
-      }));
-      EXPECT_FALSE(Contains(oven->Commands(), "C RP"));
-      // A round that failed leaves the next one a controller at rest.
-      for (DWORD s = GetTickCount(); oven->RampRunning() && GetTickCount() - s < 5000;) Sleep(10);
-    }
-  }
-}
-
-// A ramp the controller may still run because the break's stop was refused:
-// the next start stops it first, so the controller's "a ramp runs" is not
-// this start's refusal, and the new ramp runs whole under the driver's watch.
-TEST_F(SimulatedOven, ARampLeftRunningByARefusedBreakIsStoppedBeforeTheNextStart) {
-  ASSERT_TRUE(Start());
-  ASSERT_TRUE(Oven().Init(device, 0));
-  ASSERT_TRUE(Oven().SetTemp(device, 300.15f));
-  RampSegment up{};
-  up.start = 300.15f;
-  up.end = 306.15f;
-  up.duration = 2.0f;
-  up.flags = kLinear | kTemperature;
-  ASSERT_TRUE(Oven().SetRampParms(device, &up, 1));
-  ASSERT_TRUE(Oven().InitRamp(device, 1));
-  oven->LoseReplies("C RS", 1);
-  std::thread first([this] { Oven().ExecuteRamp(device); });
-  for (DWORD s = GetTickCount(); !oven->RampRunning() && GetTickCount() - s < 5000;) Sleep(10);
-  oven->InjectDeviceError("C RP", 101, 3);
-  EXPECT_FALSE(Oven().BreakExecute(device)) << "the stop was refused";
-  oven->InjectDeviceError("C RP", 101, 0);
-  first.join();
-  ASSERT_TRUE(oven->RampRunning()) << "the first ramp runs on";
-
-  oven->ClearLog();
-  // The controller refuses the selection while its ramp runs; the driver keeps the segment.
-  Oven().InitRamp(device, 1);
-  const DWORD start = GetTickCount();
-  EXPECT_TRUE(Oven().ExecuteRamp(device));
-  EXPECT_GE(GetTickCount() - start, 1950u);
-  const std::vector<std::string> c = oven->Commands();
-  const auto stop = std::find(c.begin(), c.end(), "C RP");
-  EXPECT_TRUE(stop != c.end() && std::find(stop, c.end(), "C RS") != c.end())
-      << "the old ramp stopped before the start";
-  EXPECT_NEAR(oven->SetPointCelsius(), 33.0, 0.05);
-  EXPECT_TRUE(Oven().BreakExecute(device));
-  EXPECT_FALSE(oven->RampRunning());
-}
-
-// A start whose every reply is lost fails the link, while the controller
-// runs what it started; once the host has initialised again, the stop it
-// asks for reaches the controller.
-TEST_F(SimulatedOven, AStartWhoseRepliesAreAllLostIsStoppedOnceTheLinkIsBack) {
-  ASSERT_TRUE(Start());
-  ASSERT_TRUE(Oven().Init(device, 0));
-  RampSegment longRamp{};
-  longRamp.start = 300.15f;
-  longRamp.end = 330.15f;
-  longRamp.duration = 60.0f;
-  longRamp.flags = kLinear | kTemperature;
-  ASSERT_TRUE(Oven().SetRampParms(device, &longRamp, 1));
-  int32_t none = 0;
-  const struct {
-    const char* command;
-    std::function<bool()> start, stop, runs;
-  } cases[] = {
-      {"C SR", [&] { return Oven().SetTemp(device, 310.15f) != 0; },
-       [&] { return Oven().SetValue(device, 27, &none, 4) != 0; },
-       [&] { return oven->Regulating(); }},
-      {"C RS", [&] { return Oven().InitRamp(device, 1) && Oven().ExecuteRamp(device); },
-       [&] { return Oven().BreakExecute(device) != 0; }, [&] { return oven->RampRunning(); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.command);
-    ASSERT_FALSE(c.runs());
-    oven->LoseReplies(c.command, -1);
-    EXPECT_FALSE(c.start());
-    EXPECT_TRUE(Oven().GetState(device) & kCommFailed);
-    EXPECT_TRUE(c.runs());  // carried out all the same
-    oven->LoseReplies(c.command, 0);
-    ASSERT_TRUE(Oven().Exit(device));
-    ASSERT_TRUE(Oven().Init(device, 0));
-    EXPECT_TRUE(c.stop());
-    EXPECT_FALSE(c.runs());
   }
 }
 

@@ -149,6 +149,7 @@ std::string OvenSimulator::Reply(const std::string& command) {
     return "OK";
   }
   if (command == "C ER") {
+    if (m_cfg.refuseIdleStop && !m_regulating) return "F112";
     m_regulating = false;
     m_rampRunning = false;
     return "OK";

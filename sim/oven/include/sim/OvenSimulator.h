@@ -13,7 +13,8 @@
 //
 // Commands arrive in degrees Celsius; a '~' prefix (master mode) is dropped.
 // Errors: "F104" a ramp start or selection while a ramp runs, "F105" unknown
-// command, "F112" set point out of range, "F113" a command that needs a
+// command, "F112" set point out of range (or, when so configured, a stop of
+// a regulation that does not run), "F113" a command that needs a
 // selected ramp, "F114" bad table index, "F115" bad number. Device errors can
 // also be injected for commands with a prefix, and replies lost on the line.
 #pragma once
@@ -38,6 +39,8 @@ struct OvenConfig {
   // Rate limits (K/s) by configuration 0 Air, 1 Nitrogene, 2 Mixture.
   double heatLimit[3] = {20.0, 20.0, 20.0};
   double coolLimit[3] = {5.0, 15.0, 10.0};
+  // Controllers that refuse a stop of a regulation that does not run ("F112").
+  bool refuseIdleStop = false;
 };
 
 struct OvenTable {
