@@ -167,10 +167,7 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
   std::unique_ptr<rw::WholeFile> out;
   if (fileName && *fileName) out.reset(new (std::nothrow) rw::WholeFile(fileName));
   auto cannotWrite = [fileName] {
-    std::string message =
-        translated("The file cannot be written:") + "\n" + (fileName ? fileName : "");
-    ShowLibraryMessageBox(message.c_str(), translated("Operating Error").c_str(),
-                          MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+    ShowCannotWriteBox(fileName, "Operating Error");
     return false;
   };
   if (!out || !out->ok()) return cannotWrite();
