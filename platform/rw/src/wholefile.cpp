@@ -53,6 +53,7 @@ std::wstring longFormOf(const std::string& target) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return {};
   }
+  if (full.rfind(L"\\\\.\\", 0) == 0) return full;  // a device
   if (full.rfind(L"\\\\", 0) == 0) return std::wstring(kLongPrefix) + L"UNC" + full.substr(1);
   return kLongPrefix + full;
 }
