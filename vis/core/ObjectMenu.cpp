@@ -1,11 +1,11 @@
 #include "ObjectMenu.h"
 
+#include "CannotWriteBox.h"
 #include "LibrarySettings.h"
 #include "TPlotra.h"
 #include "TemplateFolder.h"
 #include "ViewTable.h"
 #include "VisBaseObject.h"
-#include "WorkerMessageBox.h"
 
 #include <descriptors/GraphDescriptor.h>
 #include <descriptors/StatDescriptor.h>

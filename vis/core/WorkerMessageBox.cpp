@@ -1,7 +1,5 @@
 #include "WorkerMessageBox.h"
 
-#include <language/Language.h>
-
 #include <atomic>
 #include <string>
 
@@ -54,12 +52,4 @@ int ShowLibraryMessageBox(const char* text, const char* caption, UINT flags) {
   }
   CloseHandle(thread);
   return IDOK;
-}
-
-void ShowCannotWriteBox(const char* path, const char* command) {
-  const std::string text =
-      std::string(LangGetText("The file cannot be written:", 1)) + "\n" + (path ? path : "");
-  const std::string caption = LangGetText(command, 1);
-  ShowLibraryMessageBox(text.c_str(), caption.c_str(),
-                        MB_ICONEXCLAMATION | MB_SETFOREGROUND | MB_TOPMOST);
 }

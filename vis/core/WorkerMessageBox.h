@@ -16,7 +16,3 @@ bool IsWorkerThread();
 // Shows a plain box without owner. Returns the button pressed, or IDOK at
 // once when the box was handed to its own thread.
 int ShowLibraryMessageBox(const char* text, const char* caption, UINT flags);
-
-// The box of every save that did not write the user's file (which is as it was): the translated
-// "The file cannot be written:" and the path, captioned with the translated command.
-void ShowCannotWriteBox(const char* path, const char* command);

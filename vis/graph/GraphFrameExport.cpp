@@ -1,7 +1,7 @@
 // The graph frame's page as files and printouts: the "Save" submenu (WMF, EMF, DIB) with its save
 // dialog and temporary files, and "Print graph only".
 #include "../core/LibrarySettings.h"
-#include "../core/WorkerMessageBox.h"
+#include "../core/CannotWriteBox.h"
 #include "GraphWin2D.h"
 
 #include <PumpMessages.h>

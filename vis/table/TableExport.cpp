@@ -3,9 +3,9 @@
 // start and list only rows that hold a value.
 #include "VisTab.h"
 
+#include "CannotWriteBox.h"
 #include "LibrarySettings.h"
 #include "TableNumberText.h"
-#include "WorkerMessageBox.h"
 
 #include <descriptors/TableDescriptor.h>
 #undef GetYValue

@@ -5,7 +5,7 @@
 #include "LayoutSheet.h"
 #include "LibrarySettings.h"
 #include "TemplateFolder.h"
-#include "WorkerMessageBox.h"
+#include "CannotWriteBox.h"
 
 #include <descriptors/VisDataFlop.h>
 #include <language/Language.h>
