@@ -21,6 +21,7 @@
 #undef GetYValue
 #include <norax/ZoNoraxMan.h>
 #include <rw/wholefile.h>
+#include <testing/ChildProcess.h>
 #include <testing/Golden.h>
 #include <testing/MessageBoxWatcher.h>
 #include <testing/Paths.h>
@@ -37,6 +38,8 @@
 namespace {
 
 using testing_paths::namesIn;
+
+constexpr char kTargetVariable[] = "VIS_SAVE_TARGET";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -192,43 +195,12 @@ void expectSameFile(const std::string& expected, const std::string& actual) {
   }
 }
 
-// Runs one disabled test of this program as a process of its own, with `target` in its
-// environment.
-PROCESS_INFORMATION startChild(const char* test, const std::string& target) {
-  char program[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, program, MAX_PATH);
-  std::string line =
-      std::string("\"") + program + "\" --gtest_also_run_disabled_tests --gtest_filter=" + test;
-  SetEnvironmentVariableA("VIS_SAVE_TARGET", target.c_str());
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  EXPECT_TRUE(
-      CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-  SetEnvironmentVariableA("VIS_SAVE_TARGET", nullptr);
-  return pi;
-}
-
-// The size of the largest temporary file of the library's writer in `dir`.
-unsigned long long largestTemporaryFile(const std::string& dir) {
-  unsigned long long largest = 0;
-  WIN32_FIND_DATAA found;
-  HANDLE h = FindFirstFileA((dir + "\\~wf*.tmp").c_str(), &found);
-  if (h == INVALID_HANDLE_VALUE) return 0;
-  do {
-    largest = std::max(
-        largest, (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow);
-  } while (FindNextFileA(h, &found));
-  FindClose(h);
-  return largest;
-}
-
 }  // namespace
 
 // Run by ExportEndedPartWay... as a process of its own: the ASCII export of a table of
 // 3,000,000 rows into the target.
 TEST(FileSavesChild, DISABLED_LargeExport) {
-  const char* target = std::getenv("VIS_SAVE_TARGET");
+  const char* target = std::getenv(kTargetVariable);
   ASSERT_NE(target, nullptr);
   uint16_t app = norax().CreateMeasApp("large.mes");
   const uint16_t t = norax().AddChannel(app, channelId(kTime));
@@ -261,17 +233,15 @@ TEST_F(FileSaves, ExportEndedPartWayKeepsTheOldFileAndLeavesNothing) {
   const std::string target = dir + "\\export.txt";
   const Bytes old = oldFile();
   ASSERT_TRUE(testing_golden::writeFile(target, old));
-  PROCESS_INFORMATION child = startChild("FileSavesChild.DISABLED_LargeExport", target);
+  PROCESS_INFORMATION child = testing_paths::startThisProgram("FileSavesChild.DISABLED_LargeExport",
+                                                              kTargetVariable, target);
   ASSERT_NE(child.hProcess, nullptr);
-  const bool partWay =
-      testing_ui::waitUntil([&] { return largestTemporaryFile(dir) >= (4u << 20); }, 60000);
-  TerminateProcess(child.hProcess, 1);
-  WaitForSingleObject(child.hProcess, 10000);
-  CloseHandle(child.hProcess);
-  CloseHandle(child.hThread);
+  const bool partWay = testing_ui::waitUntil(
+      [&] { return testing_paths::largestFile(dir, "~wf*.tmp") >= (4u << 20); }, 60000);
+  testing_paths::endProcess(child);
   ASSERT_TRUE(partWay);
   EXPECT_TRUE(testing_golden::sameBytes(old, testing_golden::readFile(target)));
-  const unsigned long long left = largestTemporaryFile(dir);
+  const unsigned long long left = testing_paths::largestFile(dir, "~wf*.tmp");
   const std::string saved = dir + "\\layout.gds";
   EXPECT_TRUE(VisSetGraficDefinitionToFile(saved.c_str(), &graphLayout));
   EXPECT_EQ((std::set<std::string>{"export.txt", "layout.gds"}), namesIn(dir))

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <rw/rwfile.h>
 #include <rw/wholefile.h>
+#include <testing/ChildProcess.h>
 #include <testing/Golden.h>
 #include <testing/Paths.h>
 #include <testing/UiDriver.h>
@@ -16,7 +17,11 @@
 
 namespace {
 
+using testing_paths::endProcess;
+using testing_paths::largestFile;
 using testing_paths::namesIn;
+
+constexpr char kTargetVariable[] = "RW_WHOLEFILE_TARGET";
 
 std::string folder(const std::string& name) {
   const std::string f = testing_paths::scratchFolder("rw_wholefile") + "\\" + name;
@@ -43,52 +48,12 @@ bool writeWhole(const std::string& path, const std::vector<uint8_t>& bytes, size
   return out.Commit();
 }
 
-// Another run of this program, with only `test` (a disabled one) and `target` in its environment.
-PROCESS_INFORMATION startChild(const char* test, const std::string& target, DWORD flags = 0) {
-  char program[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, program, MAX_PATH);
-  std::string line =
-      std::string("\"") + program + "\" --gtest_also_run_disabled_tests --gtest_filter=" + test;
-  SetEnvironmentVariableA("RW_WHOLEFILE_TARGET", target.c_str());
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
-                             &si, &pi));
-  SetEnvironmentVariableA("RW_WHOLEFILE_TARGET", nullptr);
-  return pi;
-}
-
-void endChild(PROCESS_INFORMATION& pi) {
-  if (!pi.hProcess) return;
-  TerminateProcess(pi.hProcess, 1);
-  WaitForSingleObject(pi.hProcess, 10000);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  pi = {};
-}
-
-// The size of the largest file in `dir` whose name begins with `prefix`.
-unsigned long long largestFile(const std::string& dir, const std::string& prefix) {
-  unsigned long long largest = 0;
-  WIN32_FIND_DATAA found;
-  HANDLE h = FindFirstFileA((dir + "\\" + prefix + "*").c_str(), &found);
-  if (h == INVALID_HANDLE_VALUE) return 0;
-  do {
-    const unsigned long long size =
-        (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-    if (size > largest) largest = size;
-  } while (FindNextFileA(h, &found));
-  FindClose(h);
-  return largest;
-}
-
 }  // namespace
 
 // Run by the test below as a process of its own: a save that has written 3 MB (all but its last
 // buffer on the disk) and waits to be ended before its commit.
 TEST(WholeFileChild, DISABLED_WritesAndWaits) {
-  const char* target = std::getenv("RW_WHOLEFILE_TARGET");
+  const char* target = std::getenv(kTargetVariable);
   ASSERT_NE(target, nullptr);
   rw::WholeFile out(target);
   const auto bytes = pattern(3 << 20, 1);
@@ -101,27 +66,30 @@ TEST(WholeFile, AProcessEndedPartWayKeepsTheOldFileAndLeavesNothingBesideIt) {
   const std::string path = dir + "\\t.bin";
   const auto old = pattern(2800, 4);
   ASSERT_TRUE(testing_golden::writeFile(path, old));
-  PROCESS_INFORMATION child = startChild("WholeFileChild.DISABLED_WritesAndWaits", path);
+  PROCESS_INFORMATION child = testing_paths::startThisProgram(
+      "WholeFileChild.DISABLED_WritesAndWaits", kTargetVariable, path);
   ASSERT_NE(child.hProcess, nullptr);
-  const bool written = testing_ui::waitUntil([&] { return largestFile(dir, "~wf") >= 2u << 20; });
-  const unsigned long long partial = largestFile(dir, "~wf");
-  endChild(child);
+  const bool written =
+      testing_ui::waitUntil([&] { return largestFile(dir, "~wf*.tmp") >= 2u << 20; });
+  const unsigned long long partial = largestFile(dir, "~wf*.tmp");
+  endProcess(child);
   ASSERT_TRUE(written) << partial;
   EXPECT_TRUE(testing_golden::sameBytes(old, testing_golden::readFile(path)));
   EXPECT_EQ(std::set<std::string>{"t.bin"}, namesIn(dir))
-      << "a file of " << largestFile(dir, "~wf");
+      << "a file of " << largestFile(dir, "~wf*.tmp");
 }
 
 // The leftovers a save removes: its own pattern's files of a process that has ended, unless
 // someone holds them open; never a file of a running process or of another name.
 TEST(WholeFile, ASaveRemovesOnlyTheLeftoversOfEndedProcesses) {
   const std::string dir = folder("leftovers");
-  PROCESS_INFORMATION ended = startChild("None", "");
+  PROCESS_INFORMATION ended = testing_paths::startThisProgram("None", kTargetVariable, "");
   ASSERT_NE(ended.hProcess, nullptr);
   WaitForSingleObject(ended.hProcess, 30000);
   const DWORD endedId = ended.dwProcessId;
-  endChild(ended);
-  PROCESS_INFORMATION running = startChild("None", "", CREATE_SUSPENDED);
+  endProcess(ended);
+  PROCESS_INFORMATION running =
+      testing_paths::startThisProgram("None", kTargetVariable, "", CREATE_SUSPENDED);
   ASSERT_NE(running.hProcess, nullptr);
   auto name = [](DWORD process, const char* n) {
     char text[64];
@@ -137,7 +105,7 @@ TEST(WholeFile, ASaveRemovesOnlyTheLeftoversOfEndedProcesses) {
   ASSERT_NE(open, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(writeWhole(dir + "\\a.bin", pattern(100, 2), 100));
   CloseHandle(open);
-  endChild(running);
+  endProcess(running);
   EXPECT_EQ((std::set<std::string>{"a.bin", held, notOurs, live, "~wfnotes.tmp"}), namesIn(dir));
 }
 
