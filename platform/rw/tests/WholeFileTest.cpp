@@ -170,6 +170,7 @@ TEST(WholeFile, FailedSaveKeepsTheFileAsItWasAndLeavesNoPartialFile) {
     EXPECT_TRUE(testing_golden::writeFile(p, old));
     return p;
   };
+  HANDLE holder = nullptr;  // the other program's handle on the target
   const Case cases[] = {
       {"missing folder", [](const std::string& d) { return d + "\\none\\a.bin"; }, -1},
       {"path is a folder",
@@ -182,6 +183,15 @@ TEST(WholeFile, FailedSaveKeepsTheFileAsItWasAndLeavesNoPartialFile) {
        [&](const std::string& d) {
          const std::string p = existing(d);
          SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_READONLY);
+         return p;
+       },
+       -1},
+      {"file another program holds open",
+       [&](const std::string& d) {
+         const std::string p = existing(d);
+         holder = CreateFileA(p.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+         EXPECT_NE(holder, INVALID_HANDLE_VALUE);
          return p;
        },
        -1},
@@ -211,6 +221,8 @@ TEST(WholeFile, FailedSaveKeepsTheFileAsItWasAndLeavesNoPartialFile) {
       EXPECT_TRUE(testing_golden::sameBytes(old, testing_golden::readFile(path)));
       SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
+    if (holder) CloseHandle(holder);
+    holder = nullptr;
   }
 }
 
