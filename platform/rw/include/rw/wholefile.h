@@ -49,7 +49,9 @@ class RW_API WholeFile {
   bool Commit();
 
   // Closes the temporary file and hands its path to a writer of its own; Write() is no longer
-  // used. Empty when the temporary file could not be made.
+  // used. Empty when the temporary file could not be made. The path is the plain form the
+  // other writer's calls take, so beside a target close to the longest path it may be too long
+  // for them.
   const char* TemporaryPathForOtherWriter();
 
   // Copies the file `from` whole into `to`; false when `from` cannot be read whole or `to`
