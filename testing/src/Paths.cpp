@@ -59,4 +59,22 @@ std::set<std::string> namesIn(const std::string& dir) {
   return names;
 }
 
+std::string pathOfLength(const std::string& dir, size_t length, const std::string& name) {
+  char full[MAX_PATH] = {};
+  const DWORD n = GetFullPathNameA(dir.c_str(), MAX_PATH, full, nullptr);
+  if (n == 0 || n >= MAX_PATH || n + 1 + name.size() > length) return {};
+  std::string path = full;
+  size_t left = length - path.size() - 1 - name.size();  // for "\folder" parts
+  while (left > 0) {
+    // Folders of up to 100 characters; the last takes what is left, at least one.
+    const size_t folder = left - 1 <= 100 ? left - 1 : left - 101 >= 2 ? 100 : 98;
+    if (folder == 0) return {};
+    path += "\\" + std::string(folder, 'd');
+    if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+      return {};
+    left -= folder + 1;
+  }
+  return path + "\\" + name;
+}
+
 }  // namespace testing_paths

@@ -1,11 +1,11 @@
 #include "ObjectMenu.h"
 
+#include "CannotWriteBox.h"
 #include "LibrarySettings.h"
 #include "TPlotra.h"
 #include "TemplateFolder.h"
 #include "ViewTable.h"
 #include "VisBaseObject.h"
-#include "WorkerMessageBox.h"
 
 #include <descriptors/GraphDescriptor.h>
 #include <descriptors/StatDescriptor.h>
@@ -105,12 +105,7 @@ int saveTemplate(TPlotra* manager, uint16_t handle) {
     if (!layout) return 1;
     descriptor->Copy(layout);
   }
-  if (!descriptor->Save(path.c_str())) {
-    // The file the user chose is as it was; say so rather than let the save look done.
-    std::string text = std::string(LangGetText("The file cannot be written:", 1)) + "\n" + path;
-    ShowLibraryMessageBox(text.c_str(), LangGetText("Save as template", 1),
-                          MB_ICONEXCLAMATION | MB_SETFOREGROUND);
-  }
+  if (!descriptor->Save(path.c_str())) ShowCannotWriteBox(path.c_str(), "Save as template");
   return 1;
 }
 

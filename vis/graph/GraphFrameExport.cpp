@@ -1,6 +1,7 @@
 // The graph frame's page as files and printouts: the "Save" submenu (WMF, EMF, DIB) with its save
 // dialog and temporary files, and "Print graph only".
 #include "../core/LibrarySettings.h"
+#include "../core/CannotWriteBox.h"
 #include "GraphWin2D.h"
 
 #include <PumpMessages.h>
@@ -62,12 +63,6 @@ void notSaved() {
                           "chosen file type.",
                           1),
               LangGetText("Save", 1), MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
-}
-
-void cannotWrite(const char* path) {
-  std::string text = std::string(LangGetText("The file cannot be written:", 1)) + "\n" + path;
-  MessageBoxA(nullptr, text.c_str(), LangGetText("Save", 1),
-              MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
 }
 
 bool runSaveDialog(TOpenSaveDialog::TData& data) {
@@ -138,19 +133,18 @@ void k_GraphWin2D::SavePageAs(int32_t format) {
   // that was there, and the user is told.
   bool saved;
   if (lstrcmpiA(ext.c_str(), ".wmf") == 0) {
-    TempFile meta{uniqueTempFile()};
-    saved = !meta.path.empty() && WGSavePageMeta(page, 0, meta.path.c_str()) &&
-            rw::WholeFile::CopyWhole(meta.path.c_str(), chosen);
+    saved = SavePageMetaFile(chosen);
   } else if (lstrcmpiA(ext.c_str(), ".emf") == 0) {
     saved = SavePageEnhMetaFile(chosen);
-  } else if (lstrcmpiA(ext.c_str(), ".dib") == 0 && !bitmap.path.empty()) {
-    saved = rw::WholeFile::CopyWhole(bitmap.path.c_str(), chosen);
+  } else if (lstrcmpiA(ext.c_str(), ".dib") == 0 && format == 3) {
+    // A page that could not be captured cannot be written either.
+    saved = !bitmap.path.empty() && rw::WholeFile::CopyWhole(bitmap.path.c_str(), chosen);
   } else {
     // A bitmap asked for outside the bitmap dialog, or an unknown type: nothing fits.
     notSaved();
     return;
   }
-  if (!saved) cannotWrite(chosen);
+  if (!saved) ShowCannotWriteBox(chosen, "Save");
 }
 
 void k_GraphWin2D::PrintGraph(bool setup, bool options, bool direct) {

@@ -32,7 +32,9 @@ struct AxisRangeBlock {
 static_assert(sizeof(AxisRangeBlock) == 48);
 
 constexpr size_t kLayoutFileChars = 259;
-constexpr size_t kGraphFileChars = 255;
+// Every path that a file can be written at in place; a longer one is refused, never cut, which
+// would write a file the host did not name.
+constexpr size_t kGraphFileChars = MAX_PATH - 1;
 
 using EmfToBitmapToNoraxFn = BOOL (*)(uint16_t app, HENHMETAFILE emf, int32_t width,
                                       int32_t height);
@@ -156,9 +158,9 @@ bool k_VisGraph2D::SetValue(uint16_t code, void* data, uint32_t size) {
     case 1453:
     case 1454:
       if (bytes) {
-        char path[kGraphFileChars + 1];
-        CopyText(path, kGraphFileChars, bytes, size);
-        result = SaveGraphFile(path, code);
+        char path[kGraphFileChars + 2];
+        CopyText(path, kGraphFileChars + 1, bytes, size);
+        result = std::strlen(path) <= kGraphFileChars && SaveGraphFile(path, code);
       }
       break;
     default:

@@ -3,9 +3,9 @@
 // start and list only rows that hold a value.
 #include "VisTab.h"
 
+#include "CannotWriteBox.h"
 #include "LibrarySettings.h"
 #include "TableNumberText.h"
-#include "WorkerMessageBox.h"
 
 #include <descriptors/TableDescriptor.h>
 #undef GetYValue
@@ -164,23 +164,19 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
   // as a text stream, without its translation of every character. The text
   // goes beside the file and replaces it whole: an export that fails part way
   // leaves the user's file as it was.
-  std::unique_ptr<rw::WholeFile> out;
-  if (fileName && *fileName) out.reset(new (std::nothrow) rw::WholeFile(fileName));
+  rw::WholeFile out(fileName);  // refuses a null or empty name
   auto cannotWrite = [fileName] {
-    std::string message =
-        translated("The file cannot be written:") + "\n" + (fileName ? fileName : "");
-    ShowLibraryMessageBox(message.c_str(), translated("Operating Error").c_str(),
-                          MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+    ShowCannotWriteBox(fileName, "Operating Error");
     return false;
   };
-  if (!out || !out->ok()) return cannotWrite();
+  if (!out.ok()) return cannotWrite();
   if (!dataOnly) {
     std::string head = oneLine(ProductName) + "  " + LocalDateAndTime() + kLineEnd + kLineEnd;
     std::vector<std::string> info;
     fileInfoLines(info, false);
     for (const std::string& line : info) head += line + kLineEnd;
     head += kLineEnd;
-    out->Write(head);
+    out.Write(head);
   }
   resetLoadPosition();
   ReadChannels(currentFileHandle());
@@ -194,7 +190,7 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
     header += field(headerText(*s.column, true), separator) + separator;
     rows = std::max(rows, m_ColumnBuffers[s.index].GetCount());
   }
-  if (!dataOnly) out->Write(header + kLineEnd);
+  if (!dataOnly) out.Write(header + kLineEnd);
   // A cell without a value holds a blank, unless a blank is part of the
   // separator: it would count as one more field there.
   const std::string noValue = separator.find(' ') == std::string::npos ? " " : "";
@@ -299,14 +295,14 @@ bool k_VisTab::ExportTable(const char* fileName, bool dataOnly) {
       ReleaseSRWLockExclusive(&lock);
     }
     // A failed write fails every later one; the lines are still made, so the helpers end.
-    out->Write(slot.text.get(), slot.used);
+    out.Write(slot.text.get(), slot.used);
     AcquireSRWLockExclusive(&lock);
     written = b + 1;
     ReleaseSRWLockExclusive(&lock);
     WakeAllConditionVariable(&freed);
   }
   for (std::thread& helper : helpers) helper.join();
-  return out->Commit() || cannotWrite();
+  return out.Commit() || cannotWrite();
 }
 
 void k_VisTab::WriteToFile(const char* fileName, bool dataOnly) { ExportTable(fileName, dataOnly); }

@@ -21,6 +21,7 @@
 #undef GetYValue
 #include <norax/ZoNoraxMan.h>
 #include <rw/wholefile.h>
+#include <testing/ChildProcess.h>
 #include <testing/Golden.h>
 #include <testing/MessageBoxWatcher.h>
 #include <testing/Paths.h>
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -36,6 +38,8 @@
 namespace {
 
 using testing_paths::namesIn;
+
+constexpr char kTargetVariable[] = "VIS_SAVE_TARGET";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -178,7 +182,117 @@ std::vector<std::pair<DWORD, DWORD>> emfRecords(const std::string& path) {
   return records;
 }
 
+// What each save product writes equals: the bytes, or for an enhanced metafile its records (the
+// charting library's files of one page differ in unused bytes).
+void expectSameFile(const std::string& expected, const std::string& actual) {
+  const Bytes a = testing_golden::readFile(expected), b = testing_golden::readFile(actual);
+  ASSERT_GT(a.size(), 1u);
+  if (expected.size() > 4 && expected.substr(expected.size() - 4) == ".emf") {
+    EXPECT_EQ(a.size(), b.size());
+    EXPECT_EQ(emfRecords(expected), emfRecords(actual));
+  } else {
+    EXPECT_TRUE(testing_golden::sameBytes(a, b));
+  }
+}
+
 }  // namespace
+
+// Run by ExportEndedPartWay... as a process of its own: the ASCII export of a table of
+// 3,000,000 rows into the target.
+TEST(FileSavesChild, DISABLED_LargeExport) {
+  const char* target = std::getenv(kTargetVariable);
+  ASSERT_NE(target, nullptr);
+  uint16_t app = norax().CreateMeasApp("large.mes");
+  const uint16_t t = norax().AddChannel(app, channelId(kTime));
+  const uint16_t temp = norax().AddChannel(app, channelId(kTemperature));
+  const long segment = norax().AddSegment(app, 0);
+  std::vector<float> times(3000000), temps(times.size());
+  for (size_t i = 0; i < times.size(); ++i) {
+    times[i] = float(i) * 0.125f;
+    temps[i] = 300.0f + float(i % 1000) * 0.01f;
+  }
+  norax().AppendValues(app, t, segment, times.data(), long(times.size()));
+  norax().AppendValues(app, temp, segment, temps.data(), long(temps.size()));
+  k_ZoTabBeschFlop columns;
+  k_Column time, temperature;
+  time.m_Channel = channelId(kTime);
+  temperature.m_Channel = channelId(kTemperature);
+  columns.InsertColumn(time);
+  columns.InsertColumn(temperature);
+  const uint16_t table = VisCreate(kTable, &app, 1, 0, "large table", false);
+  ASSERT_NE(table, 0);
+  ASSERT_TRUE(VisSetDefinition(table, &columns, true, false));
+  ASSERT_TRUE(VisRun(table, false, false));
+  VisWriteToFile(table, target, true);
+}
+
+// A host that ends part way through a large export over the user's file keeps that file byte for
+// byte, and the next save in the folder leaves nothing beside the files saved.
+TEST_F(FileSaves, ExportEndedPartWayKeepsTheOldFileAndLeavesNothing) {
+  const std::string dir = freshFolder("ended");
+  const std::string target = dir + "\\export.txt";
+  const Bytes old = oldFile();
+  ASSERT_TRUE(testing_golden::writeFile(target, old));
+  PROCESS_INFORMATION child = testing_paths::startThisProgram("FileSavesChild.DISABLED_LargeExport",
+                                                              kTargetVariable, target);
+  ASSERT_NE(child.hProcess, nullptr);
+  const bool partWay = testing_ui::waitUntil(
+      [&] { return testing_paths::largestFile(dir, "~wf*.tmp") >= (4u << 20); }, 60000);
+  testing_paths::endProcess(child);
+  ASSERT_TRUE(partWay);
+  EXPECT_TRUE(testing_golden::sameBytes(old, testing_golden::readFile(target)));
+  const unsigned long long left = testing_paths::largestFile(dir, "~wf*.tmp");
+  const std::string saved = dir + "\\layout.gds";
+  EXPECT_TRUE(VisSetGraficDefinitionToFile(saved.c_str(), &graphLayout));
+  EXPECT_EQ((std::set<std::string>{"export.txt", "layout.gds"}), namesIn(dir))
+      << "the largest file left at the end: " << left << " bytes";
+  EXPECT_TRUE(testing_golden::sameBytes(old, testing_golden::readFile(target)));
+}
+
+// Targets close to the longest path, with a short name in a deep folder: the temporary file beside
+// one has a longer name than the target, yet each save writes the whole file at the target, as at
+// a short path, and nothing beside it. A longer path is refused whole, never cut to another file.
+TEST_F(FileSaves, SavesToTargetsCloseToTheLongestPath) {
+  const Product products[] = {
+      {"graph descriptor file", ".gds",
+       [&](const std::string& p) { return VisSetGraficDefinitionToFile(p.c_str(), &graphLayout); },
+       nullptr, false},
+      {"ASCII export", ".txt",
+       [&](const std::string& p) { return VisWriteToFile(table, p.c_str(), true); }, nullptr, true},
+      {"enhanced metafile", ".emf", [&](const std::string& p) { return setValue(graph, 1453, p); },
+       nullptr, false},
+      {"position layout", ".lay",
+       [&](const std::string& p) { return VISSavePosLayout(2, graph, p.c_str()) == 1; }, nullptr,
+       false},
+  };
+  testing_ui::MessageBoxWatcher boxes;
+  size_t boxesSeen = 0;
+  for (const Product& product : products) {
+    SCOPED_TRACE(product.name);
+    const std::string dir = freshFolder(std::string("long") + std::to_string(&product - products));
+    const std::string shortPath = dir + "\\short" + product.extension;
+    ASSERT_TRUE(product.save(shortPath));
+    for (size_t length : {252, 256, 259, 260}) {
+      SCOPED_TRACE(length);
+      const bool fits = length < MAX_PATH;
+      const std::string deep = dir + "\\" + std::to_string(length);
+      CreateDirectoryA(deep.c_str(), nullptr);
+      const std::string name = "a" + std::string(product.extension).substr(0, 2);
+      const std::string target = testing_paths::pathOfLength(deep, length, name);
+      ASSERT_EQ(length, target.size());
+      const std::string folder = target.substr(0, target.size() - name.size() - 1);
+      EXPECT_EQ(fits, product.save(target));
+      if (fits) {
+        expectSameFile(shortPath, target);
+        EXPECT_EQ(std::set<std::string>{name}, namesIn(folder));
+      } else {
+        if (product.failureBox) EXPECT_TRUE(boxes.waitFor(++boxesSeen));
+        EXPECT_TRUE(namesIn(folder).empty());
+      }
+    }
+  }
+  EXPECT_EQ(boxesSeen, boxes.seen().size());
+}
 
 TEST_F(FileSaves, EveryProductFailsWholeWhereAUsersSaveFails) {
   k_ZoGraphBeschFlop tmpl(nullptr);

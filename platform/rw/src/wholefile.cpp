@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <vector>
 
 namespace rw {
 
@@ -12,6 +14,7 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 // WriteFile takes at most 4 GiB - 1 a call; large pieces go in steps of this.
 constexpr std::size_t kLargestWrite = 1u << 30;
+constexpr wchar_t kLongPrefix[] = L"\\\\?\\";
 
 std::atomic<long long> g_failAfter{-1};
 std::atomic<unsigned> g_counter{0};
@@ -22,11 +25,99 @@ std::string folderOf(const std::string& path) {
   return at == std::string::npos ? std::string() : path.substr(0, at + 1);
 }
 
+std::wstring folderOf(const std::wstring& path) {
+  const std::size_t at = path.find_last_of(L"\\/:");
+  return at == std::wstring::npos ? std::wstring() : path.substr(0, at + 1);
+}
+
+std::wstring wide(const std::string& text) {
+  const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), int(text.size()), nullptr, 0);
+  std::wstring out(std::size_t(n > 0 ? n : 0), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.c_str(), int(text.size()), out.data(), n);
+  return out;
+}
+
+// The target as the wide calls take it: the full path in its long form ("\\?\C:\..." or
+// "\\?\UNC\server\share\..."), so that the temporary name beside a target close to the longest
+// path is not refused for its length. Empty, with the error set, for a target that the plain
+// calls could not write in place either.
+std::wstring longFormOf(const std::string& target) {
+  const std::wstring given = wide(target);
+  if (given.rfind(kLongPrefix, 0) == 0) return given;
+  const DWORD n = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  std::wstring full(n, L'\0');
+  const DWORD got = n ? GetFullPathNameW(given.c_str(), n, full.data(), nullptr) : 0;
+  if (got == 0 || got >= n) return {};
+  full.resize(got);
+  if (full.size() >= MAX_PATH) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return {};
+  }
+  if (full.rfind(L"\\\\.\\", 0) == 0) return full;  // a device
+  if (full.rfind(L"\\\\", 0) == 0) return std::wstring(kLongPrefix) + L"UNC" + full.substr(1);
+  return kLongPrefix + full;
+}
+
 // Opening a folder or a read-only file for writing is refused; so is replacing one.
-bool refusedTarget(const char* target) {
-  const DWORD attributes = GetFileAttributesA(target);
+bool refusedTarget(const std::wstring& target) {
+  const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0;
+}
+
+// While marked, the system removes the file when its last handle closes, also when the process
+// ends part way through a save.
+bool markForDeletion(HANDLE file, bool on) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = on ? TRUE : FALSE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+bool renameOpenFile(HANDLE file, const std::wstring& to) {
+  std::vector<char> block(sizeof(FILE_RENAME_INFO) + (to.size() + 1) * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(block.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = DWORD(to.size() * sizeof(wchar_t));
+  std::memcpy(rename->FileName, to.c_str(), (to.size() + 1) * sizeof(wchar_t));
+  return SetFileInformationByHandle(file, FileRenameInfo, rename, DWORD(block.size()));
+}
+
+// "~wf<process>-<n>.tmp": short, and plainly not one of the user's files.
+std::wstring temporaryName(DWORD process, unsigned n) {
+  wchar_t name[48];
+  std::swprintf(name, 48, L"~wf%lx-%x.tmp", process, n);
+  return name;
+}
+
+bool processRunning(DWORD id) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  CloseHandle(process);
+  return running;
+}
+
+// Temporary files that a process which ended part way through a save left in `folder` (one
+// handed to another writer, or one between the end of its mark and its move). Only names of
+// our pattern whose process has ended go, and only when nobody holds them open.
+void removeLeftovers(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW((folder + L"~wf*.tmp").c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    unsigned long process = 0;
+    unsigned n = 0;
+    if (std::swscanf(found.cFileName, L"~wf%lx-%x.tmp", &process, &n) != 2 ||
+        temporaryName(process, n) != found.cFileName ||
+        (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || process == GetCurrentProcessId() ||
+        processRunning(process))
+      continue;
+    DeleteFileW((folder + found.cFileName).c_str());  // refused while a handle is open on it
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
 }
 
 }  // namespace
@@ -39,27 +130,33 @@ WholeFile::WholeFile(const char* target) : target_(target ? target : "") {
     failed_ = true;
     return;
   }
-  if (refusedTarget(target_.c_str())) {
+  targetLong_ = longFormOf(target_);
+  if (targetLong_.empty()) {
+    failed_ = true;
+    return;
+  }
+  if (refusedTarget(targetLong_)) {
     SetLastError(ERROR_ACCESS_DENIED);
     failed_ = true;
     return;
   }
-  const std::string folder = folderOf(target_);
-  // A short name beside the target: a target close to the longest path still gets one, and a
-  // name left behind by a process that died is plainly not the user's file.
+  const std::wstring folder = folderOf(targetLong_);
+  removeLeftovers(folder);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char name[48];
-    std::snprintf(name, sizeof name, "~wf%lx-%x.tmp", GetCurrentProcessId(), ++g_counter);
-    temp_ = folder + name;
-    HANDLE h = CreateFileA(temp_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    const std::wstring name = temporaryName(GetCurrentProcessId(), ++g_counter);
+    tempLong_ = folder + name;
+    HANDLE h = CreateFileW(tempLong_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
       handle_ = h;
+      marked_ = markForDeletion(h, true);
+      std::string narrow(name.begin(), name.end());  // the pattern's characters only
+      temp_ = folderOf(target_) + narrow;
       return;
     }
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
-  temp_.clear();
+  tempLong_.clear();
   failed_ = true;
 }
 
@@ -75,8 +172,10 @@ void WholeFile::closeHandle() {
 bool WholeFile::fail() {
   const DWORD error = GetLastError();
   failed_ = true;
+  if (handle_ && !marked_) markForDeletion(static_cast<HANDLE>(handle_), true);
   closeHandle();
-  if (!temp_.empty()) DeleteFileA(temp_.c_str());
+  if (!tempLong_.empty()) DeleteFileW(tempLong_.c_str());
+  tempLong_.clear();
   temp_.clear();
   SetLastError(error);
   return false;
@@ -148,6 +247,13 @@ const char* WholeFile::TemporaryPathForOtherWriter() {
   if (failed_ || committed_) return "";
   if (!handedOver_) {
     if (!flushBuffer()) return "";
+    // The other writer opens the file by its name: it must outlive this handle. A process that
+    // ends while the other writer has it leaves it to the next save in the folder.
+    if (marked_ && !markForDeletion(static_cast<HANDLE>(handle_), false)) {
+      fail();
+      return "";
+    }
+    marked_ = false;
     handedOver_ = true;
     if (!CloseHandle(static_cast<HANDLE>(handle_))) {
       handle_ = nullptr;
@@ -165,27 +271,29 @@ bool WholeFile::Commit() {
   if (failed_) return fail();
   if (handedOver_) {
     // The other writer has closed the file; it still has to reach the disk.
-    handle_ = CreateFileA(temp_.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE) {
-      handle_ = nullptr;
-      return fail();
-    }
+    HANDLE h = CreateFileW(tempLong_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return fail();
+    handle_ = h;
+    marked_ = markForDeletion(h, true);
   }
   if (!flushBuffer()) return false;
-  if (!FlushFileBuffers(static_cast<HANDLE>(handle_))) return fail();
   HANDLE h = static_cast<HANDLE>(handle_);
-  handle_ = nullptr;
-  if (!CloseHandle(h)) return fail();
+  if (!FlushFileBuffers(h)) return fail();
   // The target may have become a folder or read-only while the file was written.
-  if (refusedTarget(target_.c_str())) {
+  if (refusedTarget(targetLong_)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return fail();
   }
-  if (!MoveFileExA(temp_.c_str(), target_.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return fail();
+  // The mark goes just before the move, which is made through the open file: only a process
+  // ending between these two calls leaves the file, and the next save in the folder removes it.
+  if (marked_ && !markForDeletion(h, false)) return fail();
+  marked_ = false;
+  if (!renameOpenFile(h, targetLong_)) return fail();
+  tempLong_.clear();
   temp_.clear();
+  // The whole file, flushed, is in the target's place: a failing close no longer changes that.
+  closeHandle();
   return true;
 }
 

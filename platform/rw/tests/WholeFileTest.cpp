@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 #include <rw/rwfile.h>
 #include <rw/wholefile.h>
+#include <testing/ChildProcess.h>
 #include <testing/Golden.h>
 #include <testing/Paths.h>
+#include <testing/UiDriver.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -13,7 +17,11 @@
 
 namespace {
 
+using testing_paths::endProcess;
+using testing_paths::largestFile;
 using testing_paths::namesIn;
+
+constexpr char kTargetVariable[] = "RW_WHOLEFILE_TARGET";
 
 std::string folder(const std::string& name) {
   const std::string f = testing_paths::scratchFolder("rw_wholefile") + "\\" + name;
@@ -41,6 +49,97 @@ bool writeWhole(const std::string& path, const std::vector<uint8_t>& bytes, size
 }
 
 }  // namespace
+
+// Run by the test below as a process of its own: a save that has written 3 MB (all but its last
+// buffer on the disk) and waits to be ended before its commit.
+TEST(WholeFileChild, DISABLED_WritesAndWaits) {
+  const char* target = std::getenv(kTargetVariable);
+  ASSERT_NE(target, nullptr);
+  rw::WholeFile out(target);
+  const auto bytes = pattern(3 << 20, 1);
+  ASSERT_TRUE(out.Write(bytes.data(), bytes.size()));
+  Sleep(60000);
+}
+
+TEST(WholeFile, AProcessEndedPartWayKeepsTheOldFileAndLeavesNothingBesideIt) {
+  const std::string dir = folder("ended");
+  const std::string path = dir + "\\t.bin";
+  const auto old = pattern(2800, 4);
+  ASSERT_TRUE(testing_golden::writeFile(path, old));
+  PROCESS_INFORMATION child = testing_paths::startThisProgram(
+      "WholeFileChild.DISABLED_WritesAndWaits", kTargetVariable, path);
+  ASSERT_NE(child.hProcess, nullptr);
+  const bool written =
+      testing_ui::waitUntil([&] { return largestFile(dir, "~wf*.tmp") >= 2u << 20; });
+  const unsigned long long partial = largestFile(dir, "~wf*.tmp");
+  endProcess(child);
+  ASSERT_TRUE(written) << partial;
+  EXPECT_TRUE(testing_golden::sameBytes(old, testing_golden::readFile(path)));
+  EXPECT_EQ(std::set<std::string>{"t.bin"}, namesIn(dir))
+      << "a file of " << largestFile(dir, "~wf*.tmp");
+}
+
+// The leftovers a save removes: its own pattern's files of a process that has ended, unless
+// someone holds them open; never a file of a running process or of another name.
+TEST(WholeFile, ASaveRemovesOnlyTheLeftoversOfEndedProcesses) {
+  const std::string dir = folder("leftovers");
+  PROCESS_INFORMATION ended = testing_paths::startThisProgram("None", kTargetVariable, "");
+  ASSERT_NE(ended.hProcess, nullptr);
+  WaitForSingleObject(ended.hProcess, 30000);
+  const DWORD endedId = ended.dwProcessId;
+  endProcess(ended);
+  PROCESS_INFORMATION running =
+      testing_paths::startThisProgram("None", kTargetVariable, "", CREATE_SUSPENDED);
+  ASSERT_NE(running.hProcess, nullptr);
+  auto name = [](DWORD process, const char* n) {
+    char text[64];
+    std::snprintf(text, sizeof text, "~wf%lx-%s.tmp", process, n);
+    return std::string(text);
+  };
+  const std::string gone = name(endedId, "1"), held = name(endedId, "2"),
+                    notOurs = name(endedId, "01"), live = name(running.dwProcessId, "1");
+  for (const std::string& n : {gone, held, notOurs, live, std::string("~wfnotes.tmp")})
+    ASSERT_TRUE(testing_golden::writeFile(dir + "\\" + n, pattern(10, 1)));
+  HANDLE open = CreateFileA((dir + "\\" + held).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(open, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(writeWhole(dir + "\\a.bin", pattern(100, 2), 100));
+  CloseHandle(open);
+  endProcess(running);
+  EXPECT_EQ((std::set<std::string>{"a.bin", held, notOurs, live, "~wfnotes.tmp"}), namesIn(dir));
+}
+
+// A target close to the longest path gets a temporary name longer than its own beside it: every
+// target the plain calls can write in place is saved whole, a longer one is refused.
+TEST(WholeFile, TargetsUpToTheLongestPathAreSavedWhole) {
+  struct Case {
+    size_t length;
+    bool saved;
+  };
+  const Case cases[] = {{250, true}, {252, true}, {256, true}, {259, true}, {260, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string path =
+        testing_paths::pathOfLength(folder("long" + std::to_string(c.length)), c.length, "a.x");
+    ASSERT_EQ(c.length, path.size());
+    const std::string dir = path.substr(0, path.rfind('\\'));
+    for (uint8_t seed : {1, 2}) {  // new, then over the file
+      const auto bytes = pattern(100000, seed);
+      rw::WholeFile out(path.c_str());
+      out.Write(bytes.data(), bytes.size());
+      const bool saved = out.Commit();
+      const DWORD error = GetLastError();
+      EXPECT_EQ(c.saved, saved) << error;
+      if (!c.saved) {
+        EXPECT_EQ(DWORD(ERROR_FILENAME_EXCED_RANGE), error);
+        EXPECT_TRUE(namesIn(dir).empty());
+        break;
+      }
+      EXPECT_TRUE(testing_golden::sameBytes(bytes, testing_golden::readFile(path)));
+      EXPECT_EQ(std::set<std::string>{"a.x"}, namesIn(dir));
+    }
+  }
+}
 
 TEST(WholeFile, GoodSaveWritesTheBytesNewOrOverAnExistingFileAndLeavesNothingElse) {
   const std::string dir = folder("good");
@@ -71,6 +170,7 @@ TEST(WholeFile, FailedSaveKeepsTheFileAsItWasAndLeavesNoPartialFile) {
     EXPECT_TRUE(testing_golden::writeFile(p, old));
     return p;
   };
+  HANDLE holder = nullptr;  // the other program's handle on the target
   const Case cases[] = {
       {"missing folder", [](const std::string& d) { return d + "\\none\\a.bin"; }, -1},
       {"path is a folder",
@@ -83,6 +183,15 @@ TEST(WholeFile, FailedSaveKeepsTheFileAsItWasAndLeavesNoPartialFile) {
        [&](const std::string& d) {
          const std::string p = existing(d);
          SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_READONLY);
+         return p;
+       },
+       -1},
+      {"file another program holds open",
+       [&](const std::string& d) {
+         const std::string p = existing(d);
+         holder = CreateFileA(p.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+         EXPECT_NE(holder, INVALID_HANDLE_VALUE);
          return p;
        },
        -1},
@@ -112,6 +221,8 @@ TEST(WholeFile, FailedSaveKeepsTheFileAsItWasAndLeavesNoPartialFile) {
       EXPECT_TRUE(testing_golden::sameBytes(old, testing_golden::readFile(path)));
       SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
+    if (holder) CloseHandle(holder);
+    holder = nullptr;
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Paths of the source tree and the build tree as the test process (under Wine) sees them.
+#include <cstddef>
 #include <set>
 #include <string>
 
@@ -11,5 +12,8 @@ std::string binaryPath(const std::string& relative);
 std::string scratchFolder(const std::string& name);
 // The names of the files and folders in `dir` (without "." and "..").
 std::set<std::string> namesIn(const std::string& dir);
+// The full path of `name` in folders made under `dir` so deep that the path is `length`
+// characters long; empty when that cannot be made.
+std::string pathOfLength(const std::string& dir, size_t length, const std::string& name);
 
 }  // namespace testing_paths

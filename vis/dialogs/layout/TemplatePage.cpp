@@ -5,6 +5,7 @@
 #include "LayoutSheet.h"
 #include "LibrarySettings.h"
 #include "TemplateFolder.h"
+#include "CannotWriteBox.h"
 
 #include <descriptors/VisDataFlop.h>
 #include <language/Language.h>
@@ -139,12 +140,7 @@ void k_DlgTemplate::CmSaveAsTemplate() {
   // A template is a new file: the dialog must not demand an existing one.
   ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT;
   if (!::GetSaveFileNameA(&ofn)) return;
-  if (!m_pWorking->Save(file)) {
-    // The chosen file is as it was; the user must not take the template for saved.
-    std::string text = std::string(LangGetText("The file cannot be written:", 1)) + "\n" + file;
-    std::string caption = LangGetText("Save as template", 1);
-    ::MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_SETFOREGROUND);
-  }
+  if (!m_pWorking->Save(file)) ShowCannotWriteBox(file, "Save as template");
   FillList();
 }
 

@@ -967,8 +967,13 @@ TEST_F(GraphValueCodes, EachCodeTakesItsBlockAndRefusesAShortOne) {
   EXPECT_EQ(std::strlen(view->m_szLayoutFile), 259u);
   EXPECT_TRUE(set(1449, {'a', 'b', 'c'}));
   EXPECT_STREQ(view->m_szLayoutFile, "abc");
-  EXPECT_TRUE(set(1454, std::vector<uint8_t>(300, 'P')));
-  EXPECT_EQ(view->savedPath, std::string(255, 'P'));
+  // A graph file's path is taken whole up to the longest path; a longer one is refused, never cut
+  // to the name of a file the host did not ask for.
+  EXPECT_TRUE(set(1454, std::vector<uint8_t>(259, 'P')));
+  EXPECT_EQ(view->savedPath, std::string(259, 'P'));
+  EXPECT_EQ(view->savedCode, 1454);
+  EXPECT_FALSE(set(1453, std::vector<uint8_t>(300, 'Q')));
+  EXPECT_EQ(view->savedPath, std::string(259, 'P'));
   EXPECT_EQ(view->savedCode, 1454);
 
   // No metafile: the bitmap codes fail.

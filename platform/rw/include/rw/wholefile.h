@@ -2,10 +2,16 @@
 //
 // The bytes go to a new temporary file in the target's own folder ("~wf<process>-<n>.tmp"), so
 // the target is not touched while they are written. Commit() writes out what is buffered, flushes
-// the file to the disk, closes it and moves it into the target's place in one step, replacing an
-// existing file. Every write, the flush, the close and the move are checked; on any failure, and
-// when the object goes without a Commit(), the temporary file is removed and the target stays
-// byte for byte as it was. A Commit() that returns true has put the whole file in place.
+// the file to the disk and moves it into the target's place in one step, replacing an existing
+// file. Every write, the flush and the move are checked; on any failure, and when the object goes
+// without a Commit(), the temporary file is removed and the target stays byte for byte as it was.
+// A Commit() that returns true has put the whole file in place.
+//
+// The temporary file is reached by its long path form, so every target that the plain calls can
+// write in place (a full path of up to MAX_PATH - 1 characters) gets one; a longer target is
+// refused with ERROR_FILENAME_EXCED_RANGE. Until the move the system is told to remove the file
+// when it is closed, so a process that ends part way through a save leaves nothing; what a process
+// that ended left otherwise (a file handed to another writer) the next save in that folder removes.
 //
 // A target that is a folder or a read-only file is refused at once (ok() false), as opening it
 // for writing would be. After a failure GetLastError() tells the system's reason.
@@ -43,7 +49,9 @@ class RW_API WholeFile {
   bool Commit();
 
   // Closes the temporary file and hands its path to a writer of its own; Write() is no longer
-  // used. Empty when the temporary file could not be made.
+  // used. Empty when the temporary file could not be made. The path is the plain form the
+  // other writer's calls take, so beside a target close to the longest path it may be too long
+  // for them.
   const char* TemporaryPathForOtherWriter();
 
   // Copies the file `from` whole into `to`; false when `from` cannot be read whole or `to`
@@ -61,8 +69,11 @@ class RW_API WholeFile {
   void closeHandle();
 
   std::string target_;
-  std::string temp_;
+  std::wstring targetLong_;  // the target's full path in the long form
+  std::string temp_;         // the temporary file as the plain calls name it
+  std::wstring tempLong_;
   void* handle_ = nullptr;  // the temporary file, while this object writes it
+  bool marked_ = false;     // the system removes it when the handle closes
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   unsigned long long onDisk_ = 0;

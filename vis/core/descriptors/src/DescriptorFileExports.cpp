@@ -1,7 +1,6 @@
 // Exports that read and write descriptor files (".gds", ".tds", ".sds") and the
 // layout save of an open view.
 #include <rw/rwfile.h>
-#include <rw/wholefile.h>
 
 #include <cstdio>
 #include <memory>
@@ -59,12 +58,16 @@ void showReadOnly(const char* path, const char* caption) {
   showBox(text.c_str(), caption, true);
 }
 
-// The record goes beside the file and replaces it whole: a write that fails part way leaves the
-// user's file as it was.
-bool writeRecord(const k_ZoVisDataFlop& descriptor, rw::WholeFile& out) {
-  RWFile file(out);
-  descriptor.saveGuts(file);
-  return !file.Error() && out.Commit();
+// The record goes beside the file and replaces it whole, or the file stays as it was; without the
+// memory for the file object the caller's box says so.
+template <class F>
+bool writeRecord(const k_ZoVisDataFlop& descriptor, const char* path, F showNoMemory) {
+  try {
+    return descriptor.SaveRecordTo(path);
+  } catch (const std::bad_alloc&) {
+    showNoMemory();
+    return false;
+  }
 }
 
 k_ZoVisDataFlop* newDescriptor(const FileKind& kind) {
@@ -120,15 +123,9 @@ bool writeFile(const FileKind& kind, const char* path, k_ZoVisDataFlop* descript
     showBox(kind.wrongText, kind.setName, true);
     return false;
   }
-  std::unique_ptr<rw::WholeFile> out(new (std::nothrow) rw::WholeFile(path));
-  if (!out) {
-    showBox(kind.cannotOpen, "PLOTRA", false);
-    return false;
-  }
-  if (!out->ok()) return false;
   std::unique_ptr<k_ZoVisDataFlop> copy(newDescriptor(kind));
   copy->Copy(descriptor);
-  return writeRecord(*copy, *out);
+  return writeRecord(*copy, path, [&] { showBox(kind.cannotOpen, "PLOTRA", false); });
 }
 
 template <class F>
@@ -186,13 +183,9 @@ bool SaveViewLayoutToFile(std::uint16_t handle, const char* path) {
     if (kind == nullptr) return true;  // other views have no layout file
     std::unique_ptr<k_ZoVisDataFlop> descriptor(newDescriptor(*kind));
     if (!access.getDefinition || !access.getDefinition(handle, descriptor.get())) return false;
-    std::unique_ptr<rw::WholeFile> out(new (std::nothrow) rw::WholeFile(path));
-    if (!out) {
+    return writeRecord(*descriptor, path, [&] {
       const std::string text = std::string(path) + "\n\nLayout file can not be opened!";
       showBox(text.c_str(), "PLOTRA", true);
-      return false;
-    }
-    if (!out->ok()) return false;
-    return writeRecord(*descriptor, *out);
+    });
   });
 }

@@ -93,16 +93,18 @@ bool k_ZoVisDataFlop::Load(const char* path) {
   }
 }
 
+bool k_ZoVisDataFlop::SaveRecordTo(const char* path) const {
+  rw::WholeFile out(path);
+  if (!out.ok()) return false;
+  RWFile file(out);
+  saveGuts(file);
+  return !file.Error() && out.Commit();
+}
+
 bool k_ZoVisDataFlop::Save(const char* path) {
   try {
     if (path) m_FileName = path;
-    // Written beside the file and put in its place whole: a save that fails part way leaves
-    // the file as it was.
-    rw::WholeFile out(m_FileName.data());
-    if (!out.ok()) return false;
-    RWFile file(out);
-    saveGuts(file);
-    return !file.Error() && out.Commit();
+    return SaveRecordTo(m_FileName.data());
   } catch (const std::exception&) {
     return false;
   }

@@ -38,6 +38,10 @@ class PLOTRA_API k_ZoVisDataFlop : public ZoFlop {
   // Whole-file reading and writing; false on every failure, nothing shown.
   bool Load(const char* path);
   bool Save(const char* path);
+  // Save's writing, without taking the path as the file name: the record goes beside the file
+  // and replaces it whole, or the file stays as it was. Throws std::bad_alloc when the memory
+  // for it is lacking (the file exports say so); false on every other failure.
+  bool SaveRecordTo(const char* path) const;
 
   std::uint8_t m_Kind;
   std::int32_t m_nVersion;
