@@ -44,6 +44,8 @@ bool DevMv::SetTorque(float torque, uint8_t resetFlag) {
   const char direction = corrected >= 0.0f ? 'R' : 'L';
   bool result = false;
   {
+    // Not inside an oscillation set-up of another thread (see m_stepMutex).
+    MutexHold steps(m_stepMutex);
     ModeStep step(*this);
     char reply[kReply];
     if (!(m_state & rstate::kControlledStress)) {
@@ -106,7 +108,9 @@ bool DevMv::SetOmega(float speed, uint8_t resetFlag) {
   // The mode switch, the speed and what the driver records of them are one
   // step under TvlCommunic: a torque or a stop set on another thread comes
   // before or after all of it, never between the switch and the speed (the
-  // instrument in controlled stress would take the speed as nothing).
+  // instrument in controlled stress would take the speed as nothing). Not
+  // inside an oscillation set-up of another thread (see m_stepMutex).
+  MutexHold steps(m_stepMutex);
   ModeStep step(*this);
   char reply[kReply];
   if (!(m_state & rstate::kControlledRate)) {
