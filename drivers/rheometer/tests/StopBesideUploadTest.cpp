@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "InstrumentLog.h"
 #include "OscillationHost.h"
 #include "sim/OvenSimulator.h"
 
