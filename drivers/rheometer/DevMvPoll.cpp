@@ -307,6 +307,14 @@ void DevMv::Poll() {
   float* angleWave = nullptr;
   int r = GetOscData(&torqueAmp, &torqueMean, &angleAmp, &angleMean, &phase, &points, &torqueWave,
                      &angleWave);
+  // A stop of the host's asked for meanwhile waited for the read-back, the
+  // exchange in flight: it comes next, before the block's temperatures and
+  // the next block's start. The block goes with the oscillation it ends.
+  if (StopAskedSince(stopMark)) {
+    delete[] torqueWave;
+    delete[] angleWave;
+    return;
+  }
 
   MutexHold data(m_dataMutex);
   t_corrdataset& w = m_oscSet;
