@@ -155,9 +155,9 @@ TEST_F(StopBesideUpload, AStopReachesTheInstrumentAfterTheCommandInFlight) {
 }
 
 // The oven driver in the same host, on a port of its own, beside a set-up
-// whose table reply is lost: DevSetTemp and DevSupervisor wait for at most
-// the rheometer command in flight (the lost reply's wait), not for the rest
-// of the upload.
+// whose table reply is lost: DevSetTemp and DevSupervisor wait for the line
+// for at most the rheometer command in flight (the lost reply's wait), not
+// for the rest of the upload; between their own exchanges the upload goes on.
 TEST_F(StopBesideUpload, TheOvenBesideAnUploadWaitsForOneCommand) {
   ASSERT_NO_FATAL_FAILURE(StartSlowLift(10.0));
   DriverLibrary oven("Calvex.dll");
@@ -192,10 +192,19 @@ TEST_F(StopBesideUpload, TheOvenBesideAnUploadWaitsForOneCommand) {
     call.run();
     const int64_t ended = Now100ns();
     EXPECT_EQ(EndUpload(), 1) << "the set-up";
-    const int further = UploadCommandsBetween(sim->Exchanges(), began, ended);
-    EXPECT_LE(further, 1) << "upload commands that reached the instrument while the call waited";
-    RecordProperty(call.name, std::to_string(Ms(ended - began)) + " ms, " +
-                                  std::to_string(further) + " upload commands meanwhile");
+    // The oven's first command: what the call waited for the line.
+    int64_t first = ended;
+    for (const sim::Exchange& e : controller.Exchanges())
+      if (e.commandStart > began) {
+        first = e.commandStart;
+        break;
+      }
+    const int further = UploadCommandsBetween(sim->Exchanges(), began, first);
+    EXPECT_LE(further, 1) << "upload commands that reached the instrument before the oven's first";
+    RecordProperty(call.name, std::to_string(Ms(first - began)) +
+                                  " ms to the oven's first command, " + std::to_string(further) +
+                                  " upload commands before it, " +
+                                  std::to_string(Ms(ended - began)) + " ms in all");
   }
   oven.Exit(ovenDevice);
   oven.Close(ovenDevice);
@@ -232,4 +241,40 @@ TEST_F(StopBesideUpload, AProcedureStartedAfterAStopRunsAfterItsHalt) {
                        std::to_string(Ms(ended - began)) + " ms");
     lib->MotorStop(device);
   }
+}
+
+// At 4800 baud the poll reads a block of 200 angle lines back for some five
+// seconds. A stop of the oscillation or of the motor called meanwhile comes
+// right after the read-back: no other command goes out between.
+TEST_F(StopBesideUpload, AStopDuringABlockReadBackComesRightAfterIt) {
+  ASSERT_NO_FATAL_FAILURE(StartSlowLift(10.0));
+  StartPolling();
+  for (bool motor : {false, true}) {
+    SCOPED_TRACE(motor ? "motor stop" : "oscillation stop");
+    // 2 Hz: 200 points a period.
+    ASSERT_TRUE(lib->SetOscCSFrequency(device, 2.0f, 1, 0, 1e-3f));
+    ASSERT_TRUE(lib->StartOscillation(device));
+    const DWORD start = GetTickCount();
+    while (sim->Answering() != "R WB") {
+      ASSERT_LT(GetTickCount() - start, 10000u) << "no block read back";
+      Sleep(1);
+    }
+    Sleep(200);  // into the stream
+    const int64_t called = Now100ns();
+    EXPECT_TRUE(motor ? lib->MotorStop(device) : lib->StopOscillation(device, 0));
+    const std::vector<sim::Exchange> log = sim->Exchanges();
+    const sim::Exchange* halt = FirstAfter(log, motor ? "W MS" : "W OH", called);
+    ASSERT_NE(halt, nullptr) << "no stop reached the instrument";
+    std::string between;
+    for (const sim::Exchange& e : log)
+      if (e.commandStart > called && e.commandStart < halt->commandStart)
+        between += " \"" + e.command + "\"";
+    EXPECT_EQ(between, "") << "sent between the call and the stop";
+    RecordProperty(motor ? "motor stop" : "oscillation stop",
+                   std::to_string(Ms(halt->commandStart - called)) +
+                       " ms to the stop, sent between:" + between);
+    EXPECT_FALSE(sim->Oscillating());
+    lib->MotorStop(device);
+  }
+  StopPolling();
 }
