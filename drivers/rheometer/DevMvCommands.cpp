@@ -487,10 +487,12 @@ bool DevMv::MotorStopStep(uint32_t onlyWith, const uint32_t* noStepSince) {
 // TvlCommunicLocal, and a set call between its mode switch and its set value
 // holds TvlCommunic. No mode then means stopped, with nothing under way. The
 // stop is counted as the host's before it waits: a poll restarting the
-// oscillation meanwhile gives way to it (see Poll), so that once the stop has
-// returned true nothing of the poll's starts the motor again. A restart that
-// gave way to it has stopped the motor for it: a speed, a torque or a set-up
-// made since is the host's later word and stays.
+// oscillation meanwhile, or an oscillation set-up uploading its table, gives
+// way to it between two exchanges (see GoOnBesideStops), so the stop waits
+// for no more than the exchange in flight, and once it has returned true
+// nothing of the poll's starts the motor again. A restart or set-up that gave
+// way to it has stopped the motor for it: a speed, a torque or a set-up made
+// since is the host's later word and stays.
 bool DevMv::MotorStop() {
   HostStopCall call(*this);
   MutexHold local(m_localMutex);

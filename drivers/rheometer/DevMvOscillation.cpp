@@ -365,11 +365,12 @@ bool DevMv::EndOscillation(uint8_t motorStopOnly) {
   return result;
 }
 
-// A stop of the host's: the poll's amplitude restart gives way to it as to
-// MotorStop (see Poll). A restart that gave way to it, before this call took
-// TvlCommunicLocal, has ended the oscillation and stopped the motor for it in
-// the same hold: the stop is done, and a speed, a torque or a set-up that a
-// host call made since is not its to stop.
+// A stop of the host's: the poll's amplitude restart, a set-up and a block
+// read-back give way to it as to MotorStop (see Poll). A restart or set-up
+// that gave way to it, before this call took TvlCommunicLocal, has stopped
+// the motor for it (and ended the oscillation) in the same step: the stop is
+// done, and a speed, a torque or a set-up that a host call made since is not
+// its to stop.
 bool DevMv::StopOscillation(uint8_t motorStopOnly) {
   HostStopCall call(*this);
   MutexHold local(m_localMutex);
