@@ -130,6 +130,9 @@ class DevBase : public ZoErrorHandler {
   virtual uint32_t GetFlags9() { return m_flags9; }
   virtual float InterpolateOffset(float kelvin, char table);
   virtual bool SetRampStepValue(float value) { return false; }
+  // The device's own lock of its set calls, which a ramp step takes before
+  // TvlCommunic (none: the step takes only TvlCommunic).
+  virtual HANDLE StepMutex() const { return nullptr; }
   virtual uint32_t MapDeviceError(uint16_t number, uint32_t flags) { return 0; }
   virtual bool GetInfoLine(char* buffer, int32_t capacity, int32_t type);
 

@@ -15,6 +15,7 @@
 #include "HeldCopy.h"
 #include "JobLayer.h"
 #include "SensorRecord.h"
+#include "StopCount.h"
 
 class TNote;
 
@@ -375,12 +376,14 @@ class DevMeas : public DevBase, public JobDevice {
   void ChangeOptionFlags(uint32_t bits, bool on);
   // The status word after a status read (as it was when the read failed).
   uint32_t LiftStatusAfterRead();
-  // A procedure notes the stop count at its start; a stop since then ends it.
-  bool LiftStoppedSince(uint32_t stops) const { return m_liftStops != stops; }
-  // Sends a procedure's move unless a stop came since `stops` was noted; the
-  // check and the command in one hold of TvlCommunic, in which a stop also
-  // counts itself and sends its command, so the stop either is seen here or
-  // reaches the lift after the move. False when stopped or the command failed.
+  // A procedure notes the stop count at its start; a stop called since then
+  // ends it.
+  bool LiftStoppedSince(uint32_t stops) const { return m_liftStops.CalledSince(stops); }
+  // Sends a procedure's move unless a stop was called since `stops` was
+  // noted; the check and the command in one hold of TvlCommunic. A stop
+  // called before that is still on its way to the lift goes first: the move
+  // waits for it, so the lift never takes a move and then an older halt.
+  // False when stopped or the command failed.
   template <class Move>
   bool MoveUnlessStopped(uint32_t stops, Move move);
   // Changes fields of the sensor record in one hold.
@@ -415,9 +418,9 @@ class DevMeas : public DevBase, public JobDevice {
   float m_inertiaResults[4] = {};
   uint32_t m_inertiaWord = 0;
   uint16_t m_liftSpeedLevel = 0;
-  // Stops asked for so far (DevLiftStop, a procedure's own time-out): each
-  // ends every procedure that noted a smaller count at its start.
-  std::atomic<uint32_t> m_liftStops{0};
+  // Stops asked for (DevLiftStop, a procedure's own time-out), counted when
+  // called: each ends every procedure that noted a smaller count at its start.
+  rheo::StopCount m_liftStops;
   std::atomic<float> m_gapSetPoint{1.0f};
   std::atomic<float> m_rawGap{0.0f};
   float m_spareSetValue = 10000.0f;

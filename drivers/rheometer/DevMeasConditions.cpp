@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CommLock.h"
+#include "Locks.h"
 #include "DevMeas.h"
 
 using namespace rheo;
@@ -39,14 +40,17 @@ bool DevMeas::ArmCondition(int index, int32_t mode, float tolerance) {
 }
 
 // The set value and its condition are armed in one hold of TvlCommunic: a set
-// call on another thread comes before both or after both.
+// call on another thread comes before both or after both. The set call's step
+// lock is taken first, as the lock order asks.
 bool DevMeas::SetTorqueCond(float torque, int32_t mode, float tolerance) {
+  MutexHold step(StepMutex());
   CommLock comm(m_commMutex);
   if (!SetTorque(torque, 1)) return false;
   return ArmCondition(kTorque, mode, tolerance);
 }
 
 bool DevMeas::SetOmegaCond(float speed, int32_t mode, float tolerance) {
+  MutexHold step(StepMutex());
   CommLock comm(m_commMutex);
   if (!SetOmega(speed, 1)) return false;
   return ArmCondition(kSpeed, mode, tolerance);

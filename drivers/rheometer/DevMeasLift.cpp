@@ -70,20 +70,27 @@ bool DevMeas::LiftToMeasurePos(int16_t mode) {
   return false;
 }
 
-// Counted before it is sent, in the hold that sends it: a procedure's move
-// either went out before this stop or is not sent at all, and a procedure
-// that begins once the count has grown is not ended by it.
+// Counted when called, before it waits for the line: a procedure that began
+// before the call is ended by it, one that begins after it is not, and its
+// halt reaches the lift before that procedure's first move (see
+// MoveUnlessStopped). The stop waits only for the line, which a long
+// sequence (an oscillation upload) lets go after each of its exchanges.
 bool DevMeas::LiftStop() {
-  CommLock comm(m_commMutex);
-  ++m_liftStops;
+  StopCount::Call call(m_liftStops);
   char reply[kReply];
   return Command("L=W LH", reply, sizeof reply, "LiftStop");
 }
 
 template <class Move>
 bool DevMeas::MoveUnlessStopped(uint32_t stops, Move move) {
-  CommLock comm(m_commMutex);
-  return !LiftStoppedSince(stops) && move();
+  for (;;) {
+    {
+      CommLock comm(m_commMutex);
+      if (LiftStoppedSince(stops)) return false;
+      if (!m_liftStops.UnderWay()) return move();
+    }
+    Sleep(1);
+  }
 }
 
 bool DevMeas::LiftSetZero() {
@@ -399,7 +406,7 @@ bool DevMeas::LiftToZeroPointCtrl(int32_t timeoutSeconds) {
 // asked for from the start on ends it; one asked for before does not.
 bool DevMeas::RunLiftProcedure(const LiftProcedure& p, bool (DevMeas::*command)(),
                                int32_t timeoutSeconds) {
-  const uint32_t stops = m_liftStops;
+  const uint32_t stops = m_liftStops.Mark();
   if (!ClaimLiftProcedure(p.ownBit)) return false;
   const uint32_t flags4 = GetFlags(4);
   bool result = true;
@@ -459,7 +466,7 @@ bool DevMeas::LiftToContactCtrl(int32_t timeoutSeconds) {
 
 bool DevMeas::LiftToMeasurePosCtrl(int16_t mode, float value, int32_t timeoutSeconds,
                                    uint32_t options, float) {
-  const uint32_t stops = m_liftStops;
+  const uint32_t stops = m_liftStops.Mark();
   if (!ClaimLiftProcedure(0x800)) return false;
   bool result = true;
   bool tensionReached = false;
@@ -558,7 +565,7 @@ bool DevMeas::LiftToMeasurePosCtrl(int16_t mode, float value, int32_t timeoutSec
   float gap = Sensor().currentGap;
   if (LiftGetCurrentGap(&gap)) ChangeSensor([&](SensorRecord& r) { r.currentGap = gap; });
   // A stop from outside is the user's word: the procedure is not turned into a success.
-  const bool stoppedFromOutside = m_liftStops - stops > ownStops;
+  const bool stoppedFromOutside = m_liftStops.Mark() - stops > ownStops;
   if (!result && !stoppedFromOutside) {
     bool rescued = false;
     if ((options & 0x4) && tensionReached) {

@@ -85,7 +85,17 @@ DevMv::DevMv(DeviceDescriptor* descriptor, uint16_t remoteChannel)
   m_bufferA.Resize(15);
 }
 
-DevMv::~DevMv() = default;
+DevMv::~DevMv() {
+  if (m_stepMutex) CloseHandle(m_stepMutex);
+}
+
+bool DevMv::GoOnBesideStops(uint32_t mark, bool underWayToo) const {
+  // A lift stop waits for the line alone; a thread that holds it cannot wait for the stop.
+  while (m_liftStops.UnderWay() && !CommLock::Held()) Sleep(1);
+  if (underWayToo) return !StopAskedSince(mark);
+  const bool undone = m_motorStops.UnderWay() && m_motorStops.Mark() != m_restartYieldedTo;
+  return !m_motorStops.CalledSince(mark) && !undone;
+}
 
 bool DevMv::Communicate(const char* command, char* reply, uint16_t length, const char* operation,
                         uint8_t relay) {

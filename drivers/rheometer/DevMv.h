@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,20 +103,41 @@ class DevMv : public DevMeas {
   virtual bool ReadInputMN(float* value);
   virtual bool GetAnalog2(float* value);
   virtual bool SetOscFrequency(float frequency, float torque);
+  // What a set-up sends: the control mode it takes the instrument into
+  // ("W CS"), the sample interval ("W OI ...") and the table, a quarter
+  // period of current words after "W OT 000000".
+  struct OscUpload {
+    uint32_t mode = 0;
+    std::string interval;
+    std::vector<int32_t> currents;
+  };
   // SetOscFrequency in the given control mode (stress or deformation), which
-  // the driver records once the instrument has taken the stress mode. With
-  // `stopMark` (the poll's restart) the upload gives way to a stop the host
-  // asked for since the mark (see StopAskedSince) and returns false. The
-  // torque, wave, points and frequency are recorded only once the instrument
-  // has taken the whole table; an upload given up or failed after "W OI"
-  // leaves the driver with no whole table (see m_tableWhole).
+  // the driver records once the instrument has taken the stress mode. The
+  // set-up gives way to a stop the host asked for since it began, or with
+  // `stopMark` (the poll's restart) since the mark (see StopAskedSince), and
+  // returns false; the host's set-up then stops the mode it set itself (see
+  // GiveWayToStop), the restart leaves that to the poll. The torque, wave,
+  // points and frequency are recorded only once the instrument has taken the
+  // whole table; an upload given up or failed after "W OI" leaves the
+  // instrument with no whole table (see m_tableWhole).
   bool SendOscSettings(float frequency, float torque, uint32_t mode,
                        const uint32_t* stopMark = nullptr);
+  // The set-up's commands, each exchange in a hold of TvlCommunic of its
+  // own: "W CS" (the mode recorded and published once taken), "W OI" and the
+  // table; `goOn` is asked before each (see GoOnBesideStops). False when it
+  // said no or a command failed; true once the instrument holds the whole
+  // table (m_tableWhole). Caller holds m_stepMutex.
+  // `replacesSetUp`: a host's set-up, from whose "W OI" on the driver holds
+  // no set-up until it has gone through (not so the poll's restart or a
+  // start loading the set-up again).
+  bool LoadTable(const OscUpload& upload, const std::function<bool()>& goOn, bool replacesSetUp);
+  // A set-up or a start gave way to a stop of the host's: the stress mode it
+  // set is stopped in this step, and the stop is done (see RestartGaveWay).
+  void GiveWayToStop();
   // The upload of a set-up's table: "W OT 000000" (the instrument's table
-  // emptied), then `values` values of `sent`, each appended by the
-  // instrument; `goOn` is asked before each command (see SendOscSettings).
-  // Caller holds TvlCommunic.
-  bool UploadTable(const std::vector<float>& sent, int values, const std::function<bool()>& goOn);
+  // emptied), then the current words, each appended by the instrument;
+  // `goOn` is asked before each command.
+  bool UploadTable(const std::vector<int32_t>& currents, const std::function<bool()>& goOn);
   // What one attempt of a command came to (see SendOnce).
   enum class Attempt { Taken, Repeat, Failed };
   // One attempt of a command that the instrument carries out anew each time
@@ -176,39 +198,48 @@ class DevMv : public DevMeas {
   // TvlCommunic and whose motor is not running.
   bool MotorStopStep(uint32_t onlyWith = 0, const uint32_t* noStepSince = nullptr);
   void RecordMotorStop();
-  // A stop of the host's began since `mark` (a reading of m_stopCalls) or is
-  // still under way.
-  bool StopAskedSince(uint32_t mark) const {
-    const uint32_t calls = m_stopCalls;
-    return calls != mark || calls != m_stopsEnded;
-  }
-  // A stop of the host's for its length: counted as begun (its number) and,
-  // at its end, as ended (see StopAskedSince).
+  // A stop of the host's began since `mark` (a reading of m_motorStops) or
+  // is still under way.
+  bool StopAskedSince(uint32_t mark) const { return m_motorStops.AskedSince(mark); }
+  // A stop of the host's for its length, counted in m_motorStops.
   class HostStopCall {
    public:
-    explicit HostStopCall(DevMv& device) : m_device(device), m_number(++device.m_stopCalls) {}
-    ~HostStopCall() { ++m_device.m_stopsEnded; }
-    HostStopCall(const HostStopCall&) = delete;
-    HostStopCall& operator=(const HostStopCall&) = delete;
-    // The poll's amplitude restart gave way to this stop: it ended the
-    // oscillation and stopped the motor it had put in stress mode in the same
-    // hold, so the stop is done; what a host call set since comes after it.
-    bool RestartGaveWay() const { return m_device.m_restartYieldedTo - m_number < 0x80000000u; }
+    explicit HostStopCall(DevMv& device) : m_device(device), m_call(device.m_motorStops) {}
+    // A set-up or the poll's amplitude restart gave way to this stop: it
+    // stopped the motor it had put in stress mode in the same hold (and
+    // ended the oscillation), so the stop is done; what a host call set
+    // since comes after it.
+    bool RestartGaveWay() const {
+      return m_device.m_restartYieldedTo - m_call.Number() < 0x80000000u;
+    }
 
    private:
     DevMv& m_device;
-    const uint32_t m_number;
+    rheo::StopCount::Call m_call;
   };
+  // Between two exchanges of a long sequence that holds TvlCommunicLocal (an
+  // upload, the poll's restart): a lift stop under way takes the line first,
+  // and the sequence goes on unless a stop of the host's was called since
+  // `mark` or is still under way, to which it gives way. With `underWayToo`
+  // (the poll's restart, see StopAskedSince) every stop under way counts;
+  // else (a host's call) only one that no restart or set-up has given way to
+  // yet (see RestartGaveWay): a stop it queued behind that is done already
+  // does not end it.
+  bool GoOnBesideStops(uint32_t mark, bool underWayToo) const;
   // "W OS" and its record; `newOscillation` for the host's start, which
   // begins an oscillation of its own (see StartOscillation), not for the
   // poll's amplitude restart, which goes on with the same one. Refused (error
-  // 37, nothing sent) while the driver holds no whole set-up: the blocks
-  // would be evaluated against a table the instrument does not hold.
+  // 37, nothing sent) while the driver holds no set-up: the blocks would be
+  // evaluated against a table the instrument does not hold. The table of the
+  // set-up it holds goes to the instrument again first where the instrument
+  // no longer holds it whole (an amplitude restart gave way part way).
   bool SendOscStart(bool newOscillation);
-  // The driver holds a whole set-up to evaluate blocks against: the
-  // instrument took its whole table, and its frequency has not been cleared
-  // since (InitOscillation). Caller holds TvlCommunicLocal.
-  bool HoldsWholeSetUp() const { return m_tableWhole && m_frequencies[1] > 0.0f; }
+  // The driver holds a set-up to evaluate blocks against: one whose table
+  // the instrument took whole on this device, its frequency not cleared since
+  // (InitOscillation). Caller holds TvlCommunicLocal.
+  bool HoldsSetUp() const { return m_setUp && m_frequencies[1] > 0.0f; }
+  // The ramp's steps are set calls: they take the step lock before the line.
+  HANDLE StepMutex() const override { return m_stepMutex; }
   // Leaves nothing of an earlier oscillation to the next: its blocks, the
   // block under way, its amplitude tries and the pause after its last
   // amplitude change (caller holds TvlCommunicLocal).
@@ -276,15 +307,23 @@ class DevMv : public DevMeas {
   DWORD m_lastAmplitudeChange = 0;
   // The poll waits for the oscillation restarted at m_lastAmplitudeChange.
   bool m_amplitudeSettling = false;
-  // The host's stops: begun and ended; and how many had begun when the poll's
-  // amplitude restart last gave way to one.
-  std::atomic<uint32_t> m_stopCalls{0};
-  std::atomic<uint32_t> m_stopsEnded{0};
+  // The host's stops (DevMotorStop, DevStopOscillation); and how many had
+  // begun when a set-up or the poll's amplitude restart last gave way to one.
+  rheo::StopCount m_motorStops;
   std::atomic<uint32_t> m_restartYieldedTo{0};
-  // The instrument holds the whole table of the set-up the driver records:
-  // not before a set-up's upload has gone through on this device (a device
-  // opened anew knows nothing of what the instrument holds), and not from a
-  // set-up's "W OI" until its upload has (guarded by TvlCommunic).
+  // The device's own lock of its set-ups and set calls: a set-up's mode and
+  // table are one step against SetTorque, SetOmega and the ramp's steps,
+  // while the line (TvlCommunic) is taken one exchange at a time. Taken after
+  // TvlCommunicLocal and TvlDataAccess, before TvlCommunic (see Locks.h).
+  HANDLE m_stepMutex = CreateMutexA(nullptr, FALSE, nullptr);
+  // The upload of the set-up the driver records: taken whole by the
+  // instrument once on this device (a device opened anew knows nothing of
+  // what the instrument holds), and not given up since by a host's set-up.
+  // The poll's restart leaves it as it was until its own upload has gone
+  // through, so a start after a restart that gave way loads it again.
+  std::shared_ptr<const OscUpload> m_setUp;
+  // The instrument holds m_setUp's whole table: not from a set-up's "W OI"
+  // until its upload has gone through. Both guarded by m_stepMutex.
   bool m_tableWhole = false;
   rheo::HeldCopy<rheo::HeldMode> m_heldMode;
   // The steps that may have changed the mode or the torque (ModeStep), under

@@ -44,6 +44,8 @@ bool DevMv::SetTorque(float torque, uint8_t resetFlag) {
   const char direction = corrected >= 0.0f ? 'R' : 'L';
   bool result = false;
   {
+    // Not inside an oscillation set-up of another thread (see m_stepMutex).
+    MutexHold steps(m_stepMutex);
     ModeStep step(*this);
     char reply[kReply];
     if (!(m_state & rstate::kControlledStress)) {
@@ -106,7 +108,9 @@ bool DevMv::SetOmega(float speed, uint8_t resetFlag) {
   // The mode switch, the speed and what the driver records of them are one
   // step under TvlCommunic: a torque or a stop set on another thread comes
   // before or after all of it, never between the switch and the speed (the
-  // instrument in controlled stress would take the speed as nothing).
+  // instrument in controlled stress would take the speed as nothing). Not
+  // inside an oscillation set-up of another thread (see m_stepMutex).
+  MutexHold steps(m_stepMutex);
   ModeStep step(*this);
   char reply[kReply];
   if (!(m_state & rstate::kControlledRate)) {
@@ -483,10 +487,12 @@ bool DevMv::MotorStopStep(uint32_t onlyWith, const uint32_t* noStepSince) {
 // TvlCommunicLocal, and a set call between its mode switch and its set value
 // holds TvlCommunic. No mode then means stopped, with nothing under way. The
 // stop is counted as the host's before it waits: a poll restarting the
-// oscillation meanwhile gives way to it (see Poll), so that once the stop has
-// returned true nothing of the poll's starts the motor again. A restart that
-// gave way to it has stopped the motor for it: a speed, a torque or a set-up
-// made since is the host's later word and stays.
+// oscillation meanwhile, or an oscillation set-up uploading its table, gives
+// way to it between two exchanges (see GoOnBesideStops), so the stop waits
+// for no more than the exchange in flight, and once it has returned true
+// nothing of the poll's starts the motor again. A restart or set-up that gave
+// way to it has stopped the motor for it: a speed, a torque or a set-up made
+// since is the host's later word and stays.
 bool DevMv::MotorStop() {
   HostStopCall call(*this);
   MutexHold local(m_localMutex);

@@ -172,48 +172,75 @@ bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode,
   // The table sent: the torque as the instrument is set to it.
   std::vector<float> sent(static_cast<size_t>(points));
   MakeSineTable(sent.data(), points, t);
+  OscUpload upload;
+  upload.mode = mode;
+  upload.interval = command;
+  for (int j = 0; j < points / 4; ++j)
+    upload.currents.push_back(TorqueToCurrent(sent[static_cast<size_t>(j)]));
   // The wave on the sample, after the instrument's amplitude droop.
   std::vector<float> wave(static_cast<size_t>(points));
   MakeSineTable(wave.data(), points, amplitude);
-  // The poll's restart gives way to a stop the host asked for since it began.
-  auto goOn = [&] { return !stopMark || !StopAskedSince(*stopMark); };
-  bool ok;
-  {
-    // The stress mode, the waveform and what the driver records of them are
-    // one step under TvlCommunic: a speed or a torque set on another thread
-    // comes before or after the whole of it. TvlCommunicLocal keeps the poll
-    // from reading a block against a wave that is being replaced.
-    MutexHold local(m_localMutex);
-    ModeStep step(*this);
-    char reply[kReply];
-    if (Command("W CS", reply, sizeof reply, "SetOscFreq->SetModeCS")) {
-      ReplaceStateBits(rstate::kControlMask, mode);
-      // Published at once: what is answered from the mode in force does not
-      // wait for the upload.
-      step.Publish();
-    }
-    ok = goOn();
-    if (ok) {
-      // From "W OI" on, the instrument holds no whole table until the
-      // upload has gone through.
-      m_tableWhole = false;
-      SetComTimeouts(-1, 7500);
-      ok = Command(command, reply, sizeof reply, "SetOscFrequency");
-      SetComTimeouts(-1, static_cast<int32_t>(m_readTimeout));
-    }
-    if (ok) ok = UploadTable(sent, points / 4, goOn);
-    SetAcquisition(false);
-    // Only a table the instrument took whole is the one its blocks are
-    // evaluated against.
-    if (ok) {
-      m_tableWhole = true;
-      ReplaceStateBits(rstate::kTorqueAtLower | rstate::kTorqueAtUpper, limitBit);
-      m_torqueAmplitudes[1] = amplitude;
-      m_currentWave.Replace(std::move(wave));
-      m_currentWaveCount = points;
-      m_frequencies[1] = frequency;
-    }
+
+  // The mode, the table and what the driver records of them are one step of
+  // the device (TvlCommunicLocal keeps the poll from reading a block against
+  // a wave that is being replaced; the step lock keeps set calls out), and
+  // the line is taken one exchange at a time. A stop of the host's asked for
+  // since the set-up began (the poll's restart: since the poll began) ends
+  // it between two exchanges.
+  MutexHold local(m_localMutex);
+  MutexHold step(m_stepMutex);
+  const uint32_t mark = stopMark ? *stopMark : m_motorStops.Mark();
+  bool gaveWay = false;
+  auto goOn = [&] {
+    gaveWay = !GoOnBesideStops(mark, stopMark != nullptr);
+    return !gaveWay;
+  };
+  const bool ok = LoadTable(upload, goOn, !stopMark);
+  // Only a table the instrument took whole is the one its blocks are
+  // evaluated against.
+  if (ok) {
+    ReplaceStateBits(rstate::kTorqueAtLower | rstate::kTorqueAtUpper, limitBit);
+    m_torqueAmplitudes[1] = amplitude;
+    m_currentWave.Replace(std::move(wave));
+    m_currentWaveCount = points;
+    m_frequencies[1] = frequency;
+    m_setUp = std::make_shared<const OscUpload>(std::move(upload));
+  } else if (!stopMark && gaveWay) {
+    GiveWayToStop();
   }
+  return ok;
+}
+
+void DevMv::GiveWayToStop() {
+  if (MotorStopStep(rstate::kControlMask)) m_restartYieldedTo = m_motorStops.Mark();
+}
+
+bool DevMv::LoadTable(const OscUpload& upload, const std::function<bool()>& goOn,
+                      bool replacesSetUp) {
+  char reply[kReply];
+  bool ok = goOn();
+  if (ok) {
+    // Published as the step ends: what is answered from the mode in force
+    // does not wait for the upload.
+    ModeStep step(*this);
+    if (Command("W CS", reply, sizeof reply, "SetOscFreq->SetModeCS"))
+      ReplaceStateBits(rstate::kControlMask, upload.mode);
+  }
+  ok = ok && goOn();
+  if (ok) {
+    // The read time-out of "W OI" is this exchange's alone.
+    CommLock comm(m_commMutex);
+    // From "W OI" on, the instrument holds no whole table until the upload
+    // has gone through, and a host's set-up no longer the one recorded.
+    m_tableWhole = false;
+    if (replacesSetUp) m_setUp.reset();
+    SetComTimeouts(-1, 7500);
+    ok = Command(upload.interval.c_str(), reply, sizeof reply, "SetOscFrequency");
+    SetComTimeouts(-1, static_cast<int32_t>(m_readTimeout));
+  }
+  if (ok) ok = UploadTable(upload.currents, goOn);
+  SetAcquisition(false);
+  if (ok) m_tableWhole = true;
   return ok;
 }
 
@@ -225,11 +252,12 @@ bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode,
 // attempt that ends where the engine would have sent its command again starts
 // the next from the table's start. The engine's number of attempts holds for
 // the whole upload, and the last attempt's failure ends it as the engine ends
-// a transaction (reported; lost replies fail the communication).
-bool DevMv::UploadTable(const std::vector<float>& sent, int values,
-                        const std::function<bool()>& goOn) {
+// a transaction (reported; lost replies fail the communication). Each command
+// takes the line for its own exchange.
+bool DevMv::UploadTable(const std::vector<int32_t>& currents, const std::function<bool()>& goOn) {
   char reply[kReply];
   uint32_t previous = 0;
+  const int values = static_cast<int>(currents.size());
   for (unsigned attempt = 0;; ++attempt) {
     const bool last = attempt >= m_retries;
     uint32_t failure = 0;
@@ -237,8 +265,7 @@ bool DevMv::UploadTable(const std::vector<float>& sent, int values,
     for (int j = -1; j < values && outcome == Attempt::Taken; ++j) {
       if (!goOn()) return false;
       char command[32];
-      snprintf(command, sizeof command, "W OT %06i",
-               j < 0 ? 0 : TorqueToCurrent(sent[static_cast<size_t>(j)]));
+      snprintf(command, sizeof command, "W OT %06i", j < 0 ? 0 : currents[static_cast<size_t>(j)]);
       outcome = SendOnce(command, reply, sizeof reply, "SetOscFrequency", previous, last, &failure);
     }
     if (outcome != Attempt::Repeat) return outcome == Attempt::Taken;
@@ -254,19 +281,32 @@ bool DevMv::StartOscillation() { return SendOscStart(true); }
 bool DevMv::SendOscStart(bool newOscillation) {
   if (!IsInitialised()) return false;
   MutexHold local(m_localMutex);
-  bool whole;
-  {
-    CommLock comm(m_commMutex);
-    whole = HoldsWholeSetUp();
-    char reply[kReply];
-    if (whole) {
-      if (!Command("W OS", reply, sizeof reply, "StartOscillation")) return false;
-      m_state |= rstate::kOscillating;
-      m_current.newData = false;
-      SetAcquisition(true);
+  MutexHold step(m_stepMutex);
+  if (!HoldsSetUp()) return RefuseByState("StartOscillation");
+  if (!m_tableWhole) {
+    // An amplitude restart gave way to a stop part way through its upload:
+    // the table of the set-up the driver holds goes to the instrument again,
+    // as a set-up sends it, and gives way to a stop as a set-up does.
+    const uint32_t mark = m_motorStops.Mark();
+    const std::shared_ptr<const OscUpload> setUp = m_setUp;
+    bool gaveWay = false;
+    auto goOn = [&] {
+      gaveWay = !GoOnBesideStops(mark, false);
+      return !gaveWay;
+    };
+    if (!LoadTable(*setUp, goOn, false)) {
+      if (gaveWay) GiveWayToStop();
+      return false;
     }
   }
-  if (!whole) return RefuseByState("StartOscillation");
+  {
+    CommLock comm(m_commMutex);
+    char reply[kReply];
+    if (!Command("W OS", reply, sizeof reply, "StartOscillation")) return false;
+    m_state |= rstate::kOscillating;
+    m_current.newData = false;
+    SetAcquisition(true);
+  }
   if (newOscillation) ForgetOscillationBlocks();
   return true;
 }
@@ -325,11 +365,12 @@ bool DevMv::EndOscillation(uint8_t motorStopOnly) {
   return result;
 }
 
-// A stop of the host's: the poll's amplitude restart gives way to it as to
-// MotorStop (see Poll). A restart that gave way to it, before this call took
-// TvlCommunicLocal, has ended the oscillation and stopped the motor for it in
-// the same hold: the stop is done, and a speed, a torque or a set-up that a
-// host call made since is not its to stop.
+// A stop of the host's: the poll's amplitude restart, a set-up and a block
+// read-back give way to it as to MotorStop (see Poll). A restart or set-up
+// that gave way to it, before this call took TvlCommunicLocal, has stopped
+// the motor for it (and ended the oscillation) in the same step: the stop is
+// done, and a speed, a torque or a set-up that a host call made since is not
+// its to stop.
 bool DevMv::StopOscillation(uint8_t motorStopOnly) {
   HostStopCall call(*this);
   MutexHold local(m_localMutex);

@@ -244,7 +244,7 @@ void DevMv::Poll() {
 
   // ---- oscillation ----
   // A stop of the host's from here on wins over the amplitude restart.
-  const uint32_t stopMark = m_stopCalls;
+  const uint32_t stopMark = m_motorStops.Mark();
   if (m_oscRestart) {
     m_current.newData = false;
     m_blockCount = 0;
@@ -270,7 +270,7 @@ void DevMv::Poll() {
       stopDone = StopAskedSince(stopMark);
     }
     if (stopDone)
-      m_restartYieldedTo = m_stopCalls.load();
+      m_restartYieldedTo = m_motorStops.Mark();
     else
       RefuseByState("GetOscData");
     m_lastAmplitudeChange = GetTickCount();
@@ -307,6 +307,14 @@ void DevMv::Poll() {
   float* angleWave = nullptr;
   int r = GetOscData(&torqueAmp, &torqueMean, &angleAmp, &angleMean, &phase, &points, &torqueWave,
                      &angleWave);
+  // A stop of the host's asked for meanwhile waited for the read-back, the
+  // exchange in flight: it comes next, before the block's temperatures and
+  // the next block's start. The block goes with the oscillation it ends.
+  if (StopAskedSince(stopMark)) {
+    delete[] torqueWave;
+    delete[] angleWave;
+    return;
+  }
 
   MutexHold data(m_dataMutex);
   t_corrdataset& w = m_oscSet;
@@ -378,9 +386,10 @@ void DevMv::Poll() {
           // set on another thread since then is the host's last word, and so
           // is a stop the host asked for since this poll began (it waits for
           // TvlCommunicLocal, which the poll holds): the oscillation is not
-          // started again over them.
+          // started again over them. The step lock keeps set calls out from
+          // here to the start; the line is taken one exchange at a time.
           EndOscillation(0);
-          CommLock comm(m_commMutex);
+          MutexHold step(m_stepMutex);
           bool gaveWay = false, ended = true;
           if ((m_state & 0xFFu) == 0) {
             gaveWay = StopAskedSince(stopMark);
@@ -391,7 +400,7 @@ void DevMv::Poll() {
               if (whole && !gaveWay) {
                 SendOscStart(false);
               } else {
-                // What the restart half made ends in this hold: its stress
+                // What the restart half made ends in this step: its stress
                 // mode is stopped (the set-up, if not whole, is marked so),
                 // and acquisition goes on as before the restart (the set-up
                 // switched it off for the start to switch it on). No later
@@ -407,7 +416,7 @@ void DevMv::Poll() {
           // the stress mode it set could not be stopped.
           if (gaveWay && ended) {
             ClearRegression();
-            m_restartYieldedTo = m_stopCalls.load();
+            m_restartYieldedTo = m_motorStops.Mark();
           }
         }
         m_lastAmplitudeChange = GetTickCount();

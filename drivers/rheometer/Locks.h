@@ -2,8 +2,19 @@
 // "TvlDataAccess"); the mutexes are re-entrant for their owner.
 //
 // Lock order of the rheometer driver, for every thread:
-//     TvlCommunicLocal  ->  TvlDataAccess  ->  TvlCommunic
-// A thread that holds TvlCommunic never waits for either of the other two:
+//     TvlCommunicLocal  ->  TvlDataAccess  ->  step lock  ->  TvlCommunic
+// The step lock is the device's own (DevMv::m_stepMutex): an oscillation
+// set-up holds it with TvlCommunicLocal for its whole length and takes
+// TvlCommunic one exchange at a time, so the line that every driver shares
+// is never held for longer than one transaction; the set calls (SetTorque,
+// SetOmega, the ramp's steps, the conditions) take it before TvlCommunic. A
+// thread that holds the step lock waits for TvlDataAccess only where it holds
+// that already (the poll's amplitude restart). The stops wait for no step: a
+// lift stop takes only TvlCommunic, and the long sequences let it through
+// between two exchanges; a stop of the motor or of the oscillation counts
+// itself before it waits for TvlCommunicLocal, and a sequence holding that
+// gives way to it between two exchanges (see StopCount.h).
+// A thread that holds TvlCommunic never waits for any of the other three:
 // regression resets asked for inside a transaction are left pending (see
 // DevMeas::ClearRegression), the motor stop of an over-current reply runs
 // without TvlCommunicLocal, and the alarm handling stops a running ramp

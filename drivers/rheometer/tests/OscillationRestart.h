@@ -158,21 +158,22 @@ class OscillationPair : public OscillationRace {
            (r->answer[1] & (kStorageBit | kLossBit)) == (kStorageBit | kLossBit);
   }
   // A stop (of the motor or of the oscillation) while the restart is held at
-  // `stage`, then the host's start alone, without a new set-up. A start that
-  // returns true hands over data sets at the sample's moduli (G' 1000 Pa,
-  // G'' 500 Pa); `mustStart`: the instrument holds a whole table (the old
-  // set-up's or the restart's), and the start goes.
-  void RunResume(bool motorStop, const Stage& stage, bool mustStart) {
+  // `stage`, then the host's start alone, without a new set-up: the start
+  // goes, and hands over data sets at the sample's moduli (G' 1000 Pa, G''
+  // 500 Pa), |G*| within 1 %.
+  void RunResume(bool motorStop, const Stage& stage) {
     ASSERT_NO_FATAL_FAILURE(HoldRestartAt(stage));
     CallInFlight call([&] {
       return (motorStop ? lib->MotorStop(device) : lib->StopOscillation(device, 0)) != 0;
     });
     sim->OpenGate();
     ASSERT_TRUE(call.Join().result) << "the stop";
+    const int tablePoints = sim->OscTablePoints();
     const bool started = lib->StartOscillation(device) != 0;
-    if (mustStart) {
-      EXPECT_TRUE(started) << "the start";
-    }
+    EXPECT_TRUE(started) << "the start, the instrument holding " << tablePoints << " points";
+    RecordProperty(std::string(motorStop ? "motor stop, " : "stop, ") + stage.name,
+                   std::string(started ? "started" : "refused") + ", " +
+                       std::to_string(tablePoints) + " points in the instrument at the start");
     if (started) {
       DevGetDataRecord r;
       for (int set = 1; set <= 2; ++set) {
@@ -184,6 +185,9 @@ class OscillationPair : public OscillationRace {
         EXPECT_EQ(r.frequency, kFrequency);
         EXPECT_NEAR(r.storageModulus, 1000.0, 20.0);
         EXPECT_NEAR(r.lossModulus, 500.0, 10.0);
+        const double magnitude = std::hypot(1000.0, 500.0);
+        EXPECT_NEAR(std::hypot(r.storageModulus, r.lossModulus), magnitude, 0.01 * magnitude)
+            << "|G*|";
         RecordProperty(std::string(motorStop ? "motor stop, " : "stop, ") + stage.name + ", set " +
                            std::to_string(set),
                        std::to_string(r.storageModulus) + " " + std::to_string(r.lossModulus));

@@ -1,6 +1,7 @@
 // A stop while the poll's amplitude restart is under way, then the host's
-// start alone: the oscillation runs a table the driver evaluates, or the start
-// is refused.
+// start alone: the oscillation runs the table of the set-up the driver holds,
+// which goes to the instrument again where the restart gave way part way
+// through its upload.
 #include <gtest/gtest.h>
 
 #include "OscillationRestart.h"
@@ -8,23 +9,21 @@
 using namespace rheotest;
 
 // A stop in each stage of the restart, then the host's start alone, as a host
-// resumes what it stopped: the oscillation runs a table the driver holds, or
-// the start is refused.
+// resumes what it stopped: the start goes, and the oscillation runs a table
+// the driver holds. The host can neither see nor avoid the driver's own
+// restart: where it gave way after "W OI", the driver's set-up is loaded
+// again before "W OS".
 TEST_F(OscillationPair, AStartAfterAStopInTheRestartRunsTheTableItEvaluates) {
   StartInstrument(0);
-  struct Case {
-    int stage;
-    bool mustStart;
-  };
   // "W CS" (the old table untouched), "W OI", part way, the last step (the
   // new table whole), "W OS".
-  const Case stages[] = {{4, true}, {8, false}, {9, false}, {6, true}, {7, true}};
+  const int stages[] = {4, 8, 9, 6, 7};
   StartPolling();
   for (bool motorStop : {false, true})
-    for (const Case& c : stages) {
+    for (int stage : stages) {
       SCOPED_TRACE(testing::Message() << (motorStop ? "the motor's stop" : "the oscillation's stop")
-                                      << " in " << kStages[c.stage].name);
-      RunResume(motorStop, kStages[c.stage], c.mustStart);
+                                      << " in " << kStages[stage].name);
+      RunResume(motorStop, kStages[stage]);
     }
   StopPolling();
 }
@@ -41,11 +40,11 @@ TEST_F(OscillationPair, OnTheOtherModelsToo) {
     }
     {
       SCOPED_TRACE("the oscillation's stop, then the start");
-      RunResume(false, kStages[9], false);
+      RunResume(false, kStages[9]);
     }
     {
       SCOPED_TRACE("the motor's stop at \"W OI\", then the start");
-      RunResume(true, kStages[8], false);
+      RunResume(true, kStages[8]);
     }
     StopPolling();
     TearDown();

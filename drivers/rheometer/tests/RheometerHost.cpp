@@ -91,7 +91,8 @@ bool RenameDriverLocks(HMODULE module) {
 const std::string& DriverFolder() {
   static const std::string folder = [] {
     std::string f = testing_paths::scratchFolder(ProgramName()) + "/";
-    for (const char* file : {"Mv61.dll", "Mv65.dll", "Mv30.dll"})
+    // The oven driver too, for the programs that run it beside the rheometer.
+    for (const char* file : {"Mv61.dll", "Mv65.dll", "Mv30.dll", "Calvex.dll"})
       CopyFileA(testing_paths::binaryPath(std::string("bin/") + file).c_str(), (f + file).c_str(),
                 FALSE);
     return f;

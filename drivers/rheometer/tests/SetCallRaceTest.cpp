@@ -17,6 +17,7 @@
 
 #include "CounterReadings.h"
 #include "InstrumentLog.h"
+#include "OscillationHost.h"
 #include "RheometerHost.h"
 
 using namespace rheotest;
@@ -119,7 +120,8 @@ void ExpectHeld(const Step& step, double b, sim::RheometerSimulator& s, uint32_t
 }  // namespace
 
 // A call held at the instrument in its mode switch while a second call waits
-// for TvlCommunic: the second comes after the whole of the first, so the
+// for it (a set call for the set calls' step lock, a stop for TvlCommunic):
+// the second comes after the whole of the first, so the
 // instrument and the driver hold the second's mode and value, no set value
 // reaches the instrument in a mode that ignores it, both calls say they took
 // effect, and the data sets show the rotor's speed and the torque set or
@@ -164,9 +166,6 @@ TEST_F(SetCallRace, ACallWaitingForTheLineComesAfterTheWholeOfAnother) {
        "W OI",
        {Call::Omega, 0.3f}},
   };
-  HANDLE local = OpenDriverMutex("TvlCommunicLocal");
-  HANDLE comm = OpenDriverMutex("TvlCommunic");
-  ASSERT_TRUE(local && comm);
   for (const Race& race : races) {
     SCOPED_TRACE(race.name);
     ASSERT_TRUE(Make(race.before));
@@ -178,23 +177,12 @@ TEST_F(SetCallRace, ACallWaitingForTheLineComesAfterTheWholeOfAnother) {
     bool firstOk = false, secondOk = false;
     std::thread first([&] { firstOk = Make(race.first); });
     ASSERT_TRUE(sim->WaitAtGate(5000));
-    HANDLE waiting = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    std::thread second([&] {
-      // The locks the call takes, in the driver's order: a stop takes
-      // TvlCommunicLocal, then TvlCommunic; a speed or a torque TvlCommunic.
-      const bool stop = race.second.call == Call::Stop;
-      if (stop) WaitForSingleObject(local, INFINITE);
-      if (SignalObjectAndWait(waiting, comm, 10000, FALSE) == WAIT_OBJECT_0) {
-        secondOk = Make(race.second);
-        ReleaseMutex(comm);
-      }
-      if (stop) ReleaseMutex(local);
-    });
-    WaitForSingleObject(waiting, 5000);
+    // The second call, once it waits for one of the driver's locks (a speed
+    // or a torque for the set calls' step lock, a stop for TvlCommunic).
+    CallInFlight second([&] { return Make(race.second); });
     sim->OpenGate();
     first.join();
-    second.join();
-    CloseHandle(waiting);
+    secondOk = second.Join().result;
     EXPECT_TRUE(firstOk) << "the first call";
     EXPECT_TRUE(secondOk) << "the second call";
 
@@ -206,8 +194,6 @@ TEST_F(SetCallRace, ACallWaitingForTheLineComesAfterTheWholeOfAnother) {
     const uint32_t state = lib->GetState(device);
     ExpectHeld(race.second, kNewtonianViscous, *sim, state, hostTorque, SetsFor(2200));
   }
-  CloseHandle(local);
-  CloseHandle(comm);
 }
 
 namespace {

@@ -1,0 +1,46 @@
+// The stops of one kind (the motor's, the lift's), counted as they are called
+// and as they end. A stop is counted when it is called, before it waits for
+// any lock: work that begins after the call is not ended by it, and work that
+// runs when it comes sees it between two exchanges and lets it through.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace rheo {
+
+class StopCount {
+ public:
+  // One stop for its length: begun at its construction, ended at its
+  // destruction (once its command has gone out or failed).
+  class Call {
+   public:
+    explicit Call(StopCount& count) : m_count(count), m_number(++count.m_begun) {}
+    ~Call() { ++m_count.m_ended; }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+    uint32_t Number() const { return m_number; }
+
+   private:
+    StopCount& m_count;
+    const uint32_t m_number;
+  };
+
+  // The stops begun so far: a mark for CalledSince and AskedSince.
+  uint32_t Mark() const { return m_begun; }
+  // Begun since `mark`.
+  bool CalledSince(uint32_t mark) const { return m_begun != mark; }
+  // Begun and not yet ended.
+  bool UnderWay() const { return m_begun != m_ended; }
+  // Begun since `mark`, or one begun before it still under way.
+  bool AskedSince(uint32_t mark) const {
+    const uint32_t begun = m_begun;
+    return begun != mark || begun != m_ended;
+  }
+
+ private:
+  std::atomic<uint32_t> m_begun{0};
+  std::atomic<uint32_t> m_ended{0};
+};
+
+}  // namespace rheo
