@@ -49,6 +49,17 @@ constexpr uint16_t kTime = 7, kTemperature = 6;
 ZoNoraxMan& norax() { return *Norax(0); }
 ZoChannelId channelId(uint16_t quantity) { return ZoChannelId(quantity, 0, 4); }
 
+// A table of two columns: the time and the temperature.
+k_ZoTabBeschFlop timeAndTemperatureColumns() {
+  k_ZoTabBeschFlop columns;
+  k_Column time, temperature;
+  time.m_Channel = channelId(kTime);
+  temperature.m_Channel = channelId(kTemperature);
+  columns.InsertColumn(time);
+  columns.InsertColumn(temperature);
+  return columns;
+}
+
 std::string fixture(const char* name) {
   return testing_paths::sourcePath(std::string("vis/core/descriptors/tests/fixtures/") + name);
 }
@@ -116,12 +127,7 @@ class FileSaves : public ::testing::Test {
     }));
 
     ASSERT_TRUE(VisGetTabDefinitionFromFile(fixture("table_v111.tds").c_str(), &tableLayout));
-    k_ZoTabBeschFlop columns;
-    k_Column time, temperature;
-    time.m_Channel = channelId(kTime);
-    temperature.m_Channel = channelId(kTemperature);
-    columns.InsertColumn(time);
-    columns.InsertColumn(temperature);
+    k_ZoTabBeschFlop columns = timeAndTemperatureColumns();
     table = VisCreate(kTable, &app, 1, 0, "saves table", false);
     ASSERT_NE(table, 0);
     ASSERT_TRUE(VisSetDefinition(table, &columns, true, false));
@@ -213,12 +219,7 @@ TEST(FileSavesChild, DISABLED_LargeExport) {
   }
   norax().AppendValues(app, t, segment, times.data(), long(times.size()));
   norax().AppendValues(app, temp, segment, temps.data(), long(temps.size()));
-  k_ZoTabBeschFlop columns;
-  k_Column time, temperature;
-  time.m_Channel = channelId(kTime);
-  temperature.m_Channel = channelId(kTemperature);
-  columns.InsertColumn(time);
-  columns.InsertColumn(temperature);
+  k_ZoTabBeschFlop columns = timeAndTemperatureColumns();
   const uint16_t table = VisCreate(kTable, &app, 1, 0, "large table", false);
   ASSERT_NE(table, 0);
   ASSERT_TRUE(VisSetDefinition(table, &columns, true, false));
