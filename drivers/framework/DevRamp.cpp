@@ -7,6 +7,7 @@
 #include "DevBase.h"
 #include "DevLog.h"
 #include "DriverLibrary.h"
+#include "MutexHold.h"
 
 namespace {
 
@@ -22,26 +23,6 @@ bool WaitBounded(Done done, DWORD limitMs) {
   }
   return true;
 }
-
-// The device's step lock for one ramp step, when it has one.
-class StepHold {
- public:
-  explicit StepHold(HANDLE mutex) : m_mutex(mutex) {
-    if (m_mutex) {
-      const DWORD r = WaitForSingleObject(m_mutex, INFINITE);
-      m_owned = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
-    }
-  }
-  ~StepHold() {
-    if (m_owned) ReleaseMutex(m_mutex);
-  }
-  StepHold(const StepHold&) = delete;
-  StepHold& operator=(const StepHold&) = delete;
-
- private:
-  HANDLE m_mutex;
-  bool m_owned = false;
-};
 
 }  // namespace
 
@@ -127,7 +108,7 @@ bool DevBase::RunRamp(const RampSegment& s) {
   {
     // The ramp begins with its first value on the wire: a reading taken
     // before it is not one of the ramp's.
-    StepHold step(StepMutex());
+    MutexHold step(StepMutex());  // the device's step lock, when it has one
     CommLock lock(m_commMutex);
     m_activity = 1;
     t0 = GetTickCount();
@@ -143,7 +124,7 @@ bool DevBase::RunRamp(const RampSegment& s) {
     if (s.rate != 0.0f && static_cast<LONG>(GetTickCount() - next) >= 0) {
       bool applied;
       {
-        StepHold step(StepMutex());
+        MutexHold step(StepMutex());  // the device's step lock, when it has one
         CommLock lock(m_commMutex);
         float t = static_cast<float>(GetTickCount() - t0) * 0.001f;
         float value = s.start;
