@@ -12,16 +12,18 @@ std::wstring wideIn(UINT codePage, const std::string& text) {
   return out;
 }
 
-}  // namespace
-
-FileCallsCodePage::FileCallsCodePage(bool oem) {
+void useOem(bool oem) {
   if (oem)
     SetFileApisToOEM();
   else
     SetFileApisToANSI();
 }
 
-FileCallsCodePage::~FileCallsCodePage() { SetFileApisToANSI(); }
+}  // namespace
+
+FileCallsCodePage::FileCallsCodePage(bool oem) : wasOem_(!AreFileApisANSI()) { useOem(oem); }
+
+FileCallsCodePage::~FileCallsCodePage() { useOem(wasOem_); }
 
 bool sameInBothCodePages(const std::string& name) {
   return wideIn(CP_ACP, name) == wideIn(CP_OEMCP, name);

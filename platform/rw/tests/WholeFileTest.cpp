@@ -9,6 +9,7 @@
 #include <testing/UiDriver.h>
 #include <windows.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -146,8 +147,8 @@ TEST(WholeFile, AProcessLooksForLeftoversOnceAFolderAndTheNextProcessRemovesThem
   EXPECT_EQ(std::vector<char>(saved.size(), 1), saved);
   EXPECT_EQ(0u, namesIn(dir).count(early));
 
-  // Left after this process's look: the same folder, however it is spelled, is not looked
-  // through again.
+  // Left after this process's look: the folder, also spelled in other case and with other
+  // separators, is not looked through again.
   ASSERT_TRUE(testing_golden::writeFile(dir + "\\" + late, pattern(10, 1)));
   std::string otherSpelling = dir + "/./S0.BIN";
   for (char& c : otherSpelling) c = char(toupper(static_cast<unsigned char>(c)));

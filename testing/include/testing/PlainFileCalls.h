@@ -9,13 +9,16 @@
 namespace testing_paths {
 
 // The process's file calls read narrow names in the OEM (true) or the ANSI code page while this
-// lives; the ANSI one again afterwards.
+// lives; in the code page they used before afterwards.
 class FileCallsCodePage {
  public:
   explicit FileCallsCodePage(bool oem);
   ~FileCallsCodePage();
   FileCallsCodePage(const FileCallsCodePage&) = delete;
   FileCallsCodePage& operator=(const FileCallsCodePage&) = delete;
+
+ private:
+  bool wasOem_;
 };
 
 // True when the ANSI and the OEM code page read `name` as the same characters.

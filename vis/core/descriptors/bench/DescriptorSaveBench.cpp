@@ -2,8 +2,8 @@
 // VisSetGraficDefinitionToFile in each folder given, against the plain write of the same bytes
 // over a file of the same folder and against giving a new name in that folder (creating an empty
 // file and removing it again), which is the platform's own cost of the writer's temporary name.
-// The first save of the process in each folder is timed apart: it is the one that looks through
-// the folder for what ended processes left.
+// The first save of the process in each folder (over an empty file of the target's name) is timed
+// apart: it is the one that looks through the folder for what ended processes left.
 //
 //   descriptor_save_bench.exe <files> <folder> [<files> <folder> ...]
 //
@@ -13,6 +13,7 @@
 // Run by vis/core/descriptors/bench/run-bench, which makes the folders.
 #include <descriptors/DescriptorExports.h>
 #include <descriptors/GraphDescriptor.h>
+#include <testing/PlainFileCalls.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -60,28 +61,6 @@ k_ZoGraphBeschFlop* layout() {
   return d;
 }
 
-std::string readAll(const std::string& path) {
-  std::string bytes;
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
-  char chunk[65536];
-  DWORD got = 0;
-  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
-  CloseHandle(file);
-  return bytes;
-}
-
-bool plainWrite(const std::string& path, const std::string& bytes) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool ok = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
-                  written == bytes.size();
-  return CloseHandle(file) && ok;
-}
-
 bool newName(const std::string& path) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -103,17 +82,19 @@ int main(int argc, char** argv) {
     const std::string files = argv[a], folder = argv[a + 1];
     const std::string target = folder + "\\layout.gds", plain = folder + "\\plain.gds",
                       fresh = folder + "\\new.gds";
+    // Every save goes over an existing file, the first one too.
+    if (!testing_paths::writeByPlainCalls(target, {})) ++failures;
     double t = now();
     if (!VisSetGraficDefinitionToFile(target.c_str(), d)) ++failures;
     const double first = now() - t;
-    const std::string bytes = readAll(target);
+    const std::vector<uint8_t> bytes = testing_paths::readByPlainCalls(target);
     std::vector<double> saves, writes, names;
     for (int r = 0; r < kRounds; ++r) {
       t = now();
       if (!VisSetGraficDefinitionToFile(target.c_str(), d)) ++failures;
       saves.push_back(now() - t);
       t = now();
-      if (!plainWrite(plain, bytes)) ++failures;
+      if (!testing_paths::writeByPlainCalls(plain, bytes)) ++failures;
       writes.push_back(now() - t);
       t = now();
       if (!newName(fresh)) ++failures;
