@@ -25,6 +25,7 @@
 #include <testing/Golden.h>
 #include <testing/MessageBoxWatcher.h>
 #include <testing/Paths.h>
+#include <testing/PlainFileCalls.h>
 #include <testing/UiDriver.h>
 
 #include <gtest/gtest.h>
@@ -248,6 +249,22 @@ TEST_F(FileSaves, ExportEndedPartWayKeepsTheOldFileAndLeavesNothing) {
   EXPECT_EQ((std::set<std::string>{"export.txt", "layout.gds"}), namesIn(dir))
       << "the largest file left at the end: " << left << " bytes";
   EXPECT_TRUE(testing_golden::sameBytes(old, testing_golden::readFile(target)));
+}
+
+// A host whose file calls read narrow names in the OEM code page (a console-era host) saves a
+// layout over its own file of a name with a character that the ANSI code page reads otherwise:
+// the save reaches that file, as the host's own CreateFileA of the name does, and makes no other.
+TEST_F(FileSaves, AHostOnTheOemCodePageSavesOverTheFileItNames) {
+  const std::string name = "caf\x82.gds";  // 0x82: e acute in the OEM code pages 437 and 850
+  ASSERT_FALSE(testing_paths::sameInBothCodePages(name));
+  const std::string dir = freshFolder("oem");
+  testing_paths::FileCallsCodePage oem(true);
+  const std::string target = dir + "\\" + name;
+  ASSERT_TRUE(testing_paths::writeByPlainCalls(target, oldFile()));
+  EXPECT_TRUE(VisSetGraficDefinitionToFile(target.c_str(), &graphLayout));
+  EXPECT_TRUE(testing_golden::sameBytes(testing_golden::readFile(fixture("graph_v111.gds")),
+                                        testing_paths::readByPlainCalls(target)));
+  EXPECT_EQ(std::set<std::string>{name}, namesIn(dir));
 }
 
 // Targets close to the longest path, with a short name in a deep folder: the temporary file beside

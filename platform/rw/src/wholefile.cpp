@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace rw {
@@ -30,10 +32,14 @@ std::wstring folderOf(const std::wstring& path) {
   return at == std::wstring::npos ? std::wstring() : path.substr(0, at + 1);
 }
 
-std::wstring wide(const std::string& text) {
-  const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), int(text.size()), nullptr, 0);
+// A narrow name read as the process's file calls read it: in the ANSI code page, or in the OEM
+// one once the process has asked for that (SetFileApisToOEM), so that the save reaches the file
+// that CreateFileA of the same name reaches.
+std::wstring wideName(const std::string& name) {
+  const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+  const int n = MultiByteToWideChar(codePage, 0, name.c_str(), int(name.size()), nullptr, 0);
   std::wstring out(std::size_t(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.c_str(), int(text.size()), out.data(), n);
+  if (n > 0) MultiByteToWideChar(codePage, 0, name.c_str(), int(name.size()), out.data(), n);
   return out;
 }
 
@@ -42,7 +48,7 @@ std::wstring wide(const std::string& text) {
 // path is not refused for its length. Empty, with the error set, for a target that the plain
 // calls could not write in place either.
 std::wstring longFormOf(const std::string& target) {
-  const std::wstring given = wide(target);
+  const std::wstring given = wideName(target);
   if (given.rfind(kLongPrefix, 0) == 0) return given;
   const DWORD n = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
   std::wstring full(n, L'\0');
@@ -101,12 +107,13 @@ bool processRunning(DWORD id) {
 
 // Temporary files that a process which ended part way through a save left in `folder` (one
 // handed to another writer, or one between the end of its mark and its move). Only names of
-// our pattern whose process has ended go, and only when nobody holds them open.
-void removeLeftovers(const std::wstring& folder) {
+// our pattern whose process has ended go, and only when nobody holds them open. False when the
+// folder could not be looked through.
+bool removeLeftovers(const std::wstring& folder) {
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileExW((folder + L"~wf*.tmp").c_str(), FindExInfoBasic, &found,
                                    FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return;
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   do {
     unsigned long process = 0;
     unsigned n = 0;
@@ -118,6 +125,36 @@ void removeLeftovers(const std::wstring& folder) {
     DeleteFileW((folder + found.cFileName).c_str());  // refused while a handle is open on it
   } while (FindNextFileW(search, &found));
   FindClose(search);
+  return true;
+}
+
+// Looking through a folder costs as much as the folder is large, so a process does it once a
+// folder, at its first save there; what a process ending later leaves in it, the next process to
+// save there removes. Folders are told apart by their full long path in upper case, the system's
+// own comparison of names.
+class LeftoverSweep {
+ public:
+  void Once(const std::wstring& folder) {
+    std::wstring key(folder);
+    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, folder.c_str(), int(folder.size()),
+                  key.data(), int(key.size()), nullptr, nullptr, 0);
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (!swept_.insert(key).second) return;
+    }
+    if (removeLeftovers(folder)) return;
+    std::lock_guard<std::mutex> hold(lock_);  // not looked through: the next save tries again
+    swept_.erase(key);
+  }
+
+ private:
+  std::mutex lock_;
+  std::set<std::wstring> swept_;  // guarded by lock_
+};
+
+LeftoverSweep& leftoverSweep() {
+  static LeftoverSweep sweep;
+  return sweep;
 }
 
 }  // namespace
@@ -141,7 +178,7 @@ WholeFile::WholeFile(const char* target) : target_(target ? target : "") {
     return;
   }
   const std::wstring folder = folderOf(targetLong_);
-  removeLeftovers(folder);
+  leftoverSweep().Once(folder);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::wstring name = temporaryName(GetCurrentProcessId(), ++g_counter);
     tempLong_ = folder + name;

@@ -5,14 +5,17 @@
 #include <testing/ChildProcess.h>
 #include <testing/Golden.h>
 #include <testing/Paths.h>
+#include <testing/PlainFileCalls.h>
 #include <testing/UiDriver.h>
 #include <windows.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -48,7 +51,30 @@ bool writeWhole(const std::string& path, const std::vector<uint8_t>& bytes, size
   return out.Commit();
 }
 
+// The id of a process of this program that has come and gone.
+DWORD endedProcessId() {
+  PROCESS_INFORMATION ended = testing_paths::startThisProgram("None", kTargetVariable, "");
+  if (!ended.hProcess) return 0;
+  WaitForSingleObject(ended.hProcess, 30000);
+  const DWORD id = ended.dwProcessId;
+  endProcess(ended);
+  return id;
+}
+
+std::string leftoverName(DWORD process, const char* n) {
+  char text[64];
+  std::snprintf(text, sizeof text, "~wf%lx-%s.tmp", process, n);
+  return text;
+}
+
 }  // namespace
+
+// Run by the tests below as a process of its own: one small save into the target.
+TEST(WholeFileChild, DISABLED_SavesOnce) {
+  const char* target = std::getenv(kTargetVariable);
+  ASSERT_NE(target, nullptr);
+  EXPECT_TRUE(writeWhole(target, pattern(20, 6), 20));
+}
 
 // Run by the test below as a process of its own: a save that has written 3 MB (all but its last
 // buffer on the disk) and waits to be ended before its commit.
@@ -83,19 +109,12 @@ TEST(WholeFile, AProcessEndedPartWayKeepsTheOldFileAndLeavesNothingBesideIt) {
 // someone holds them open; never a file of a running process or of another name.
 TEST(WholeFile, ASaveRemovesOnlyTheLeftoversOfEndedProcesses) {
   const std::string dir = folder("leftovers");
-  PROCESS_INFORMATION ended = testing_paths::startThisProgram("None", kTargetVariable, "");
-  ASSERT_NE(ended.hProcess, nullptr);
-  WaitForSingleObject(ended.hProcess, 30000);
-  const DWORD endedId = ended.dwProcessId;
-  endProcess(ended);
+  const DWORD endedId = endedProcessId();
+  ASSERT_NE(endedId, 0u);
   PROCESS_INFORMATION running =
       testing_paths::startThisProgram("None", kTargetVariable, "", CREATE_SUSPENDED);
   ASSERT_NE(running.hProcess, nullptr);
-  auto name = [](DWORD process, const char* n) {
-    char text[64];
-    std::snprintf(text, sizeof text, "~wf%lx-%s.tmp", process, n);
-    return std::string(text);
-  };
+  const auto name = leftoverName;
   const std::string gone = name(endedId, "1"), held = name(endedId, "2"),
                     notOurs = name(endedId, "01"), live = name(running.dwProcessId, "1");
   for (const std::string& n : {gone, held, notOurs, live, std::string("~wfnotes.tmp")})
@@ -107,6 +126,68 @@ TEST(WholeFile, ASaveRemovesOnlyTheLeftoversOfEndedProcesses) {
   CloseHandle(open);
   endProcess(running);
   EXPECT_EQ((std::set<std::string>{"a.bin", held, notOurs, live, "~wfnotes.tmp"}), namesIn(dir));
+}
+
+// A process looks through a folder for leftovers once, at its first save there, whatever the
+// folder holds: saves from several threads at once pay for one look between them, and what a
+// process ending part way leaves later is removed by the next process that saves in the folder.
+TEST(WholeFile, AProcessLooksForLeftoversOnceAFolderAndTheNextProcessRemovesThem) {
+  const std::string dir = folder("once");
+  const DWORD endedId = endedProcessId();
+  ASSERT_NE(endedId, 0u);
+  const std::string early = leftoverName(endedId, "1"), late = leftoverName(endedId, "2");
+  ASSERT_TRUE(testing_golden::writeFile(dir + "\\" + early, pattern(10, 1)));
+  std::vector<std::thread> savers;
+  std::vector<char> saved(8, 0);
+  for (size_t i = 0; i < saved.size(); ++i)
+    savers.emplace_back([&, i] {
+      saved[i] = writeWhole(dir + "\\s" + std::to_string(i) + ".bin", pattern(1000, 3), 100);
+    });
+  for (std::thread& t : savers) t.join();
+  EXPECT_EQ(std::vector<char>(saved.size(), 1), saved);
+  EXPECT_EQ(0u, namesIn(dir).count(early));
+
+  // Left after this process's look: the folder, also spelled in other case and with other
+  // separators, is not looked through again.
+  ASSERT_TRUE(testing_golden::writeFile(dir + "\\" + late, pattern(10, 1)));
+  std::string otherSpelling = dir + "/./S0.BIN";
+  for (char& c : otherSpelling) c = char(toupper(static_cast<unsigned char>(c)));
+  for (const std::string& path : {dir + "\\s0.bin", otherSpelling})
+    EXPECT_TRUE(writeWhole(path, pattern(1000, 4), 1000)) << path;
+  EXPECT_EQ(1u, namesIn(dir).count(late));
+
+  PROCESS_INFORMATION next = testing_paths::startThisProgram("WholeFileChild.DISABLED_SavesOnce",
+                                                             kTargetVariable, dir + "\\s1.bin");
+  ASSERT_NE(next.hProcess, nullptr);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(next.hProcess, 60000));
+  DWORD code = 1;
+  GetExitCodeProcess(next.hProcess, &code);
+  endProcess(next);
+  EXPECT_EQ(0u, code);
+  std::set<std::string> expected;
+  for (size_t i = 0; i < saved.size(); ++i) expected.insert("s" + std::to_string(i) + ".bin");
+  EXPECT_EQ(expected, namesIn(dir));
+}
+
+// A narrow name is read in the code page of the process's file calls: the ANSI one, or the OEM
+// one once a host has asked for it. A save over a file, in the folder's name as in the file's,
+// reaches the file that the plain calls reach by the same name, and makes no other.
+TEST(WholeFile, ANarrowNameReachesTheFileThePlainCallsReachInEitherCodePage) {
+  const char name[] = "caf\x82";  // 0x82: e acute in the OEM code pages 437 and 850
+  ASSERT_FALSE(testing_paths::sameInBothCodePages(name));
+  for (bool oem : {false, true}) {
+    SCOPED_TRACE(oem ? "OEM" : "ANSI");
+    testing_paths::FileCallsCodePage codePage(oem);
+    const std::string dir = folder(oem ? "oem" : "ansi"), sub = dir + "\\" + name;
+    ASSERT_TRUE(CreateDirectoryA(sub.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    const std::string path = sub + "\\" + name + ".bin";
+    ASSERT_TRUE(testing_paths::writeByPlainCalls(path, pattern(50, 5)));
+    const auto bytes = pattern(3000, 8);
+    EXPECT_TRUE(writeWhole(path, bytes, 1000)) << GetLastError();
+    EXPECT_TRUE(testing_golden::sameBytes(bytes, testing_paths::readByPlainCalls(path)));
+    EXPECT_EQ(std::set<std::string>{name}, namesIn(dir));
+    EXPECT_EQ(std::set<std::string>{std::string(name) + ".bin"}, namesIn(sub));
+  }
 }
 
 // A target close to the longest path gets a temporary name longer than its own beside it: every

@@ -9,9 +9,12 @@
 //
 // The temporary file is reached by its long path form, so every target that the plain calls can
 // write in place (a full path of up to MAX_PATH - 1 characters) gets one; a longer target is
-// refused with ERROR_FILENAME_EXCED_RANGE. Until the move the system is told to remove the file
-// when it is closed, so a process that ends part way through a save leaves nothing; what a process
-// that ended left otherwise (a file handed to another writer) the next save in that folder removes.
+// refused with ERROR_FILENAME_EXCED_RANGE. A narrow target is read in the code page of the
+// process's file calls (the ANSI one, or the OEM one after SetFileApisToOEM), so a save reaches the
+// file that CreateFileA of the same name reaches. Until the move the system is told to remove the
+// file when it is closed, so a process that ends part way through a save leaves nothing; what a
+// process that ended left otherwise (a file handed to another writer) a process removes at its
+// first save in that folder (the folder is looked through once a process, not at every save).
 //
 // A target that is a folder or a read-only file is refused at once (ok() false), as opening it
 // for writing would be. After a failure GetLastError() tells the system's reason.
