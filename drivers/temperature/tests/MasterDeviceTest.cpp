@@ -8,14 +8,12 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <future>
 #include <memory>
 #include <sstream>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -268,20 +266,7 @@ TEST_F(MasterDeviceTest, AnalogRecordsTheSetPointTheMasterHoldsAfterTwoSetCallsA
   for (int round = 0; round < kRounds; ++round) {
     const float setPoints[2] = {297.15f + static_cast<float>(round % 7),
                                 311.15f + static_cast<float>(round % 5)};
-    std::atomic<int> ready{0};
-    std::atomic<bool> go{false};
-    std::thread setters[2];
-    for (int i = 0; i < 2; ++i)
-      setters[i] = std::thread([&, i] {
-        ++ready;
-        while (!go) {
-        }
-        EXPECT_TRUE(lib->SetTemp(device, setPoints[i]));
-      });
-    while (ready < 2) {
-    }
-    go = true;
-    for (std::thread& t : setters) t.join();
+    EXPECT_TRUE(temptest::SetTempAtOnce(*lib, device, setPoints));
     float last = 0;
     ASSERT_TRUE(lib->GetLastSetTemp(device, &last));
     const double held = master->SetPoint().value_or(0.0);

@@ -5,12 +5,10 @@
 // when the driver cannot know whether the controller regulates.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "SimulatedOven.h"
 
@@ -71,22 +69,7 @@ TEST_F(OvenRecord, TwoSetPointsAtOnceLeaveTheRecordOfTheSetPointTheControllerHol
     for (int round = 0; round < kRounds; ++round) {
       const float setPoints[2] = {297.15f + static_cast<float>(round % 7),
                                   311.15f + static_cast<float>(round % 5)};
-      std::atomic<int> ready{0};
-      std::atomic<bool> go{false};
-      bool results[2] = {};
-      std::thread setters[2];
-      for (int i = 0; i < 2; ++i)
-        setters[i] = std::thread([&, i] {
-          ++ready;
-          while (!go) {
-          }
-          results[i] = Oven().SetTemp(device, setPoints[i]) != 0;
-        });
-      while (ready < 2) {
-      }
-      go = true;
-      for (std::thread& t : setters) t.join();
-      failed += !results[0] + !results[1];
+      failed += !temptest::SetTempAtOnce(Oven(), device, setPoints);
       const float controller = ControllerSetPoint(*oven);
       const float last = LastSetTemp(), value7 = RecordedSetPoint();
       if (std::fabs(last - controller) > kTolerance ||
@@ -97,7 +80,7 @@ TEST_F(OvenRecord, TwoSetPointsAtOnceLeaveTheRecordOfTheSetPointTheControllerHol
       }
     }
     StopPolling();
-    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(failed, 0) << "rounds with a set call that failed";
     EXPECT_EQ(wrong, 0) << "rounds with a wrong record, of " << kRounds
                         << "; first: " << firstWrong.str();
   }
