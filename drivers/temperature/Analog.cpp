@@ -10,6 +10,7 @@
 
 #include <units/Units.h>
 
+#include "CommLock.h"
 #include "DevDiagDlg.h"
 #include "TempDescriptor.h"
 
@@ -77,6 +78,9 @@ bool ANALOG::SetTemp(float kelvin) {
   char digits[32];
   snprintf(digits, sizeof digits, "%.7g", static_cast<double>(corrected));
   snprintf(command, sizeof command, "%cSetTemp%f", '@', strtod(digits, nullptr));
+  // Recorded in the hold of the exchange that sends it: of two set calls at
+  // once, the one whose command went out last records last.
+  CommLock lock(m_commMutex);
   if (!Communicate(command, nullptr, 0, "SetTemp", 0)) return false;
   m_lastSetTemp = kelvin;
   return true;

@@ -223,10 +223,15 @@ bool Calvex::Init(uint8_t flag) {
 
 bool Calvex::SetTemp(float kelvin) {
   if (!IsInitialised()) return WrongInitState("SetTemp");
-  bool result = Send("SetTemp", nullptr, 0, "C WS %e", Celsius(kelvin));
-  if (result) result = StartRegulation();
-  if (result) m_lastSetTemp = kelvin;
-  return result;
+  {
+    // Recorded in the hold of the exchange that sends it: of two set calls
+    // at once, the one whose "C WS" went out last records last. It is the
+    // controller's set point, whatever the start of the regulation does.
+    CommLock lock(m_commMutex);
+    if (!Send("SetTemp", nullptr, 0, "C WS %e", Celsius(kelvin))) return false;
+    m_lastSetTemp = kelvin;
+  }
+  return StartRegulation();
 }
 
 bool Calvex::StartRegulation() { return SwitchRegulation(true); }
@@ -241,7 +246,12 @@ bool Calvex::SwitchRegulation(bool on) {
   if (known && ((m_state & state::kRegulation) != 0) == on) return true;
   // On a link already failed nothing goes out: the attempts counted are another call's.
   const bool linkUp = !(m_state & state::kCommFailed);
-  if (Send(on ? "StartRegulation" : "StopRegulation", nullptr, 0, on ? "C SR" : "C ER")) {
+  m_stopUnderWay = !on;
+  m_stopUnknowing = !known;
+  const bool done =
+      Send(on ? "StartRegulation" : "StopRegulation", nullptr, 0, on ? "C SR" : "C ER");
+  m_stopUnderWay = false;
+  if (done) {
     if (on)
       m_state |= state::kRegulation;
     else

@@ -80,6 +80,12 @@ class Calvex : public DevTemp {
   std::atomic<bool> m_rampMayRun{false};
   // A start or stop of the regulation that may have been carried out without
   // coming back as done: the regulation bit is clear (value 39 does not say
-  // "on"), and both the next start and the next stop are sent.
-  std::atomic<bool> m_regulationUnknown{false};
+  // "on"), and both the next start and the next stop are sent. So is a new
+  // device: the controller has no query of its regulation, and another host,
+  // or this one before a restart, may have left it regulating.
+  std::atomic<bool> m_regulationUnknown{true};
+  // The stop that SwitchRegulation has under way, and whether it was sent
+  // without knowing that the controller regulates (guarded by TvlCommunic).
+  bool m_stopUnderWay = false;
+  bool m_stopUnknowing = false;
 };

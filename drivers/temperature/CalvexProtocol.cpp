@@ -37,6 +37,9 @@ constexpr DWORD kRampWaitStepMs = 10;
 constexpr unsigned short kTemperature = 4;
 // The controller's refusal of a ramp start or selection while a ramp runs.
 constexpr long kErrorRampRuns = 104;
+// The controller's refusal of a value beyond its range; a controller that
+// refuses to stop a regulation that does not run answers the stop with it.
+constexpr long kErrorOutOfRange = 112;
 
 bool IsRampStart(const char* command) {
   if (!command) return false;
@@ -104,6 +107,12 @@ uint32_t Calvex::CheckDeviceError(const char* command, char* reply, uint8_t supp
   // A ramp start sent again after an attempt whose reply was lost: the
   // controller says a ramp runs, the one that attempt started.
   if (n == kErrorRampRuns && UncertainAttempts() > 0 && IsRampStart(command)) return 0;
+  // A stop of the regulation sent without knowing that the controller
+  // regulates (a new device, a switch whose reply was lost, or an attempt of
+  // this stop whose reply was lost): the controller refuses it because no
+  // regulation runs, which is what the stop was for.
+  if (n == kErrorOutOfRange && m_stopUnderWay && (m_stopUnknowing || UncertainAttempts() > 0))
+    return 0;
   if (n < 0 || n > 0xFFFF) n = 0xFFFF;
   uint32_t code = MapDeviceError(static_cast<uint16_t>(n), suppress);
   if (code == 0) return 0;
@@ -136,12 +145,17 @@ bool Calvex::ReadAllTemps(float* current, float* tank, float* radiation, float* 
   }
   if (!ok) return false;
 
-  // The set point the controller works with (a ramp moves it).
-  char setReply[256] = {};
-  float set = 0.0f;
-  if (Send("GetLastSetTemp", setReply, sizeof setReply, "C ST") &&
-      ReplyTemperatures(setReply, &set, 1))
-    m_lastSetTemp = set + kCelsiusZero;
+  {
+    // The set point the controller works with (a ramp moves it), recorded in
+    // the hold of the exchange that read it: a set point sent after it is
+    // not overwritten by it.
+    CommLock lock(m_commMutex);
+    char setReply[256] = {};
+    float set = 0.0f;
+    if (Send("GetLastSetTemp", setReply, sizeof setReply, "C ST") &&
+        ReplyTemperatures(setReply, &set, 1))
+      m_lastSetTemp = set + kCelsiusZero;
+  }
 
   // Outputs that were not read stay -500.
   for (int i = 0; i < read; ++i)

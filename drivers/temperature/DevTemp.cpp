@@ -83,7 +83,8 @@ bool DevTemp::GetValue(int32_t id, void* buffer, int32_t size) {
       if (!buffer || size != 9) return false;
       out[0] = (m_descriptor->optionFlags & tempdesc::kSetPointFlag) ? 1 : 0;
       // The set point in use now, not the descriptor's copy of the last session.
-      memcpy(out + 1, &m_lastSetTemp, 4);
+      const float last = m_lastSetTemp;
+      memcpy(out + 1, &last, 4);
       memcpy(out + 5, m_descriptor->TailBytes(tempdesc::kAfterSetTemp), 4);
       return true;
     }

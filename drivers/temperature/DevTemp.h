@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,7 +63,11 @@ class DevTemp : public DevBase {
   bool WrongInitState(const char* operation);
   const RampSegment* SelectedSegment() const;
 
-  float m_lastSetTemp = 0.0f;
+  // The last set temperature. Written in the same hold of the line as the
+  // exchange it records (the set point sent, or read back), so that of two
+  // calls at once the one whose command went out last writes last; read by
+  // any thread.
+  std::atomic<float> m_lastSetTemp{0.0f};
   float m_lastWriteOffset = 0.0f;
   // What the property pages see of the device (made by AddPages).
   std::unique_ptr<TempPageHost> m_pageHost;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,30 @@ TEST_F(MasterDeviceTest, ValuesOfTheTemperatureLayer) {
   EXPECT_FALSE(lib->GetValue(device, 7, nullptr, 9));
   ASSERT_TRUE(lib->GetValue(device, 39, &regulation, 1));
   EXPECT_EQ(regulation, 0);  // the analog device has no regulation command
+}
+
+// Two host threads set two set points at the same instant, round after
+// round: once both calls are back, the set point the driver records is the
+// one the master holds, whichever call reached it last.
+TEST_F(MasterDeviceTest, AnalogRecordsTheSetPointTheMasterHoldsAfterTwoSetCallsAtOnce) {
+  ASSERT_TRUE(OpenThroughMaster(Analog()));
+  ASSERT_TRUE(lib->Init(device, 0));
+  constexpr int kRounds = 500;
+  int wrong = 0;
+  std::ostringstream firstWrong;
+  for (int round = 0; round < kRounds; ++round) {
+    const float setPoints[2] = {297.15f + static_cast<float>(round % 7),
+                                311.15f + static_cast<float>(round % 5)};
+    EXPECT_TRUE(temptest::SetTempAtOnce(*lib, device, setPoints));
+    float last = 0;
+    ASSERT_TRUE(lib->GetLastSetTemp(device, &last));
+    const double held = master->SetPoint().value_or(0.0);
+    if (std::fabs(last - held) > 0.01 && wrong++ == 0)
+      firstWrong << "round " << round << ": the master holds " << held << " K, the driver says "
+                 << last << " K";
+  }
+  EXPECT_EQ(wrong, 0) << "rounds with a wrong record, of " << kRounds
+                      << "; first: " << firstWrong.str();
 }
 
 TEST_F(MasterDeviceTest, AnUnconfiguredAnalogDescriptorOpensLocallyAndIsMarkedRemote) {

@@ -167,10 +167,10 @@ TEST_F(SimulatedOven, AStartWhoseRepliesAreAllLostIsStoppedOnceTheLinkIsBack) {
 
 // A stop of the regulation that the controller carries out while its reply
 // is lost: once; in every attempt, which fails the link; or once, and the
-// attempt after it refused by a controller that no longer regulates. After
-// it, with or without the host's DevExit + DevInit, the next set point makes
-// the controller regulate at it or fails where the link failed, and value 39
-// says what the controller does at every step.
+// attempt after it refused by a controller that no longer regulates, which
+// is the stop done. After it, with or without the host's DevExit + DevInit,
+// the next set point makes the controller regulate at it or fails where the
+// link failed, and value 39 says what the controller does at every step.
 TEST_F(SimulatedOven, AStopWhoseReplyIsLostLeavesNoRegulationBelievedOn) {
   const struct {
     const char* what;
@@ -179,7 +179,7 @@ TEST_F(SimulatedOven, AStopWhoseReplyIsLostLeavesNoRegulationBelievedOn) {
     bool stopped;  // what DevSetValue 27 returns
   } stops[] = {{"reply lost once", 1, false, true},
                {"every reply lost", -1, false, false},
-               {"carried out, then refused", 1, true, false}};
+               {"carried out, then refused", 1, true, true}};
   for (const auto& s : stops) {
     for (bool recover : {false, true}) {
       SCOPED_TRACE(std::string(s.what) + (recover ? ", DevExit + DevInit" : ", no recovery"));

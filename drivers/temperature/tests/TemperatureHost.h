@@ -108,6 +108,28 @@ inline void SetWriteTable(DeviceDescriptor& d, char letter, const float* temps,
   SetField<int32_t>(d, c, storedCount);
 }
 
+// Two host threads call DevSetTemp with the two set points at the same
+// instant; true when both calls returned true.
+inline bool SetTempAtOnce(const TemperatureDriver& lib, DevHandle device,
+                          const float (&setPoints)[2]) {
+  std::atomic<int> ready{0};
+  std::atomic<bool> go{false};
+  bool results[2] = {};
+  std::thread setters[2];
+  for (int i = 0; i < 2; ++i)
+    setters[i] = std::thread([&, i] {
+      ++ready;
+      while (!go) {
+      }
+      results[i] = lib.SetTemp(device, setPoints[i]) != 0;
+    });
+  while (ready < 2) {
+  }
+  go = true;
+  for (std::thread& t : setters) t.join();
+  return results[0] && results[1];
+}
+
 // A host that closes its temperature device while another of its threads sets
 // the temperature. `arrived` tells when the set call's command has reached the
 // instrument; with `backToBack` the other thread sets again and again until
