@@ -15,6 +15,16 @@ namespace devlog {
 // it recorded since the start is kept whole for finding a fault.
 constexpr int64_t kLogLimit = 26214399;
 
+// Waits for the lock of the log or the error file. Another program may lock
+// the file too (a viewer that locks what it reads) for as long as it likes,
+// and lines are written while "TvlCommunic", which every driver shares, is
+// held; so a line waits at most kLineWaitMs and is left out whole when the
+// lock does not come, and the next line written says how many were left out.
+// A start waits at most kEmptyingWaitMs to empty an oversized log, and says
+// so when it cannot.
+constexpr DWORD kLineWaitMs = 5;
+constexpr DWORD kEmptyingWaitMs = 250;
+
 void AppendLog(const char* text);
 void AppendErrorFile(const char* text);
 
