@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "CommLock.h"
 #include "DriverLibrary.h"
 #include "DriverRecords.h"
 
@@ -52,6 +53,7 @@ class FileLock {
       OVERLAPPED at = LockedByte();
       if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
         m_owned = true;
+        m_error = 0;
         return;
       }
       m_error = GetLastError();
@@ -141,11 +143,12 @@ void AppendAsText(std::string& out, const char* text) {
 }
 
 // Appends the text in one write, or not at all: a line that cannot be written
-// within the line's wait is counted instead.
+// within its wait is counted instead.
 void Append(SharedFile& shared, const std::string& path, const char* text) {
   if (path.empty()) return;
-  const Deadline deadline(kLineWaitMs);
-  std::unique_lock<std::timed_mutex> turn(shared.queue, std::chrono::milliseconds(kLineWaitMs));
+  const DWORD waitMs = CommLock::Held() ? kWaitHoldingLineMs : kWaitMs;
+  const Deadline deadline(waitMs);
+  std::unique_lock<std::timed_mutex> turn(shared.queue, std::chrono::milliseconds(waitMs));
   if (!turn.owns_lock()) {
     ++shared.leftOut;
     return;
@@ -185,8 +188,8 @@ DWORD EmptyIfPastLimit(HANDLE file) {
   // log only grows until a start empties it.
   if (!GetFileSizeEx(file, &size)) return GetLastError();
   if (size.QuadPart <= kLogLimit) return 0;
-  const Deadline deadline(kEmptyingWaitMs);
-  std::unique_lock<std::timed_mutex> turn(g_log.queue, std::chrono::milliseconds(kEmptyingWaitMs));
+  const Deadline deadline(kWaitMs);
+  std::unique_lock<std::timed_mutex> turn(g_log.queue, std::chrono::milliseconds(kWaitMs));
   if (!turn.owns_lock()) return ERROR_LOCK_VIOLATION;
   // No line of another device falls between the size and the emptying.
   FileLock lock(file, deadline);

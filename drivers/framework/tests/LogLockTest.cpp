@@ -82,9 +82,9 @@ int64_t SizeOf(const std::string& path) {
 
 // A device starts, sets a value, polls and closes, each call while another
 // handle holds a shared or an exclusive lock over the whole log (for up to
-// 3 s): each call takes no longer than without the lock, give or take the
-// log's short wait. The lines of the locked rounds are left out, and the next
-// line written says how many.
+// 3 s): each call takes no longer than without the lock and the log's bounded
+// wait. The lines of the locked rounds are left out, and the next line
+// written says how many.
 TEST_F(FrameworkTest, ALockedLogHoldsUpNoCallAndIsToldWhatWasLeftOut) {
   instrument->On("W SP 25.0", "OK");
   instrument->On("R ZC", "ZC 1234");
@@ -120,14 +120,17 @@ TEST_F(FrameworkTest, ALockedLogHoldsUpNoCallAndIsToldWhatWasLeftOut) {
     printf("%-9s lock: start %lu ms, set %lu ms, poll %lu ms, close %lu ms\n",
            *round.lock ? round.lock : "no", round.start, round.set, round.poll, round.close);
   }
-  // The log's wait is a few milliseconds a line; the rest is the machine's noise.
-  constexpr DWORD kSlackMs = 150;
+  // Each call writes one line: the start its header and the close its last
+  // line on their own, the set and the poll theirs holding "TvlCommunic".
+  // Beyond the call's own time without the lock, the line's wait at most, and
+  // the machine's noise.
+  constexpr DWORD kNoiseMs = 100;
   for (const Round& round : rounds) {
     SCOPED_TRACE(round.lock);
-    EXPECT_LE(round.start, rounds[0].start + kSlackMs);
-    EXPECT_LE(round.set, rounds[0].set + kSlackMs);
-    EXPECT_LE(round.poll, rounds[0].poll + kSlackMs);
-    EXPECT_LE(round.close, rounds[0].close + kSlackMs);
+    EXPECT_LE(round.start, rounds[0].start + devlog::kWaitMs + kNoiseMs);
+    EXPECT_LE(round.set, rounds[0].set + devlog::kWaitHoldingLineMs + kNoiseMs);
+    EXPECT_LE(round.poll, rounds[0].poll + devlog::kWaitHoldingLineMs + kNoiseMs);
+    EXPECT_LE(round.close, rounds[0].close + devlog::kWaitMs + kNoiseMs);
   }
 
   // Released: the next start says what the two locked rounds left out, four lines each.
