@@ -58,7 +58,7 @@ class FileLock {
       }
       m_error = GetLastError();
       // Without locks (a file system that has none) the line is written as before.
-      if (m_error != ERROR_LOCK_VIOLATION && m_error != ERROR_IO_PENDING) {
+      if (m_error != ERROR_LOCK_VIOLATION) {
         m_error = 0;
         return;
       }
