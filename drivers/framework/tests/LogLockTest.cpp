@@ -52,6 +52,9 @@ class ForeignLock {
 };
 
 constexpr DWORD kHoldMs = 3000;
+// What a call may take beyond its time without the lock and the log's wait:
+// the machine's noise.
+constexpr DWORD kNoiseMs = 100;
 
 // Milliseconds that `call` takes.
 template <class Call>
@@ -124,7 +127,6 @@ TEST_F(FrameworkTest, ALockedLogHoldsUpNoCallAndIsToldWhatWasLeftOut) {
   // line on their own, the set and the poll theirs holding "TvlCommunic".
   // Beyond the call's own time without the lock, the line's wait at most, and
   // the machine's noise.
-  constexpr DWORD kNoiseMs = 100;
   for (const Round& round : rounds) {
     SCOPED_TRACE(round.lock);
     EXPECT_LE(round.start, rounds[0].start + devlog::kWaitMs + kNoiseMs);
@@ -208,4 +210,38 @@ TEST_F(FrameworkTest, ALogThatCannotBeEmptiedAtAStartIsReported) {
     handle = nullptr;
     EXPECT_LE(boxes.seen().size(), 1u);
   }
+}
+
+// The error file locked by another handle while a transaction fails: the
+// report, made holding "TvlCommunic", waits no longer than such a line may;
+// its line is left out, and the next report's line follows a note of it.
+TEST_F(FrameworkTest, ALockedErrorFileHoldsUpNoReportAndIsToldWhatWasLeftOut) {
+  host.errorSource = "Rheometer";
+  host.errorText = "No answer";
+  TestDevice* d = Open();
+  ASSERT_TRUE(d);
+  d->SetModuleText(1, "V2.05");
+  d->SetRetries(0);
+  auto fail = [&] {
+    DevInit(handle, 1);
+    char reply[32];
+    return Took([&] { EXPECT_FALSE(d->Communicate("R NONE", reply, sizeof reply, "GetNone", 0)); });
+  };
+  const DWORD unlocked = fail();
+  DWORD locked = 0;
+  {
+    ForeignLock lock(driverlib::ErrorPath(), true, kHoldMs);
+    ASSERT_TRUE(lock.locked);
+    locked = fail();
+  }
+  fail();
+  printf("a failed transaction: %lu ms, %lu ms with the error file locked\n", unlocked, locked);
+  EXPECT_LE(locked, unlocked + devlog::kWaitHoldingLineMs + kNoiseMs);
+  const std::string line =
+      "04.03.2026 / 05:06:07.089 --- V1:V2.05 \tError 48010021: Fatal / Rheometer / No answer\n";
+  EXPECT_EQ(ReadFile(driverlib::ErrorPath()),
+            Crlf(line +
+                 "04.03.2026 / 05:06:07.089 --- 1 line left out while the error file was "
+                 "locked\n" +
+                 line));
 }
