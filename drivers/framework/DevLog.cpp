@@ -1,18 +1,33 @@
 #include "DevLog.h"
 
-#include <io.h>
-
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
+#include "CommLock.h"
 #include "DriverLibrary.h"
 #include "DriverRecords.h"
 
 namespace devlog {
 namespace {
+
+// The milliseconds left of a bounded wait.
+class Deadline {
+ public:
+  explicit Deadline(DWORD ms) : m_begin(GetTickCount()), m_ms(ms) {}
+  DWORD Left() const {
+    const DWORD gone = GetTickCount() - m_begin;
+    return gone < m_ms ? m_ms - gone : 0;
+  }
+
+ private:
+  DWORD m_begin, m_ms;
+};
 
 // Holds the lock of one log or error file, taken on the open file, while it is
 // emptied or appended to.
@@ -27,13 +42,29 @@ namespace {
 // itself, whatever name opened it, and the system drops it when its holder's
 // process ends. The locked byte lies far beyond any log, so readers of the
 // text are never kept out.
+//
+// Another program that locks the whole file covers that byte as well, so the
+// lock is asked for again and again until the deadline, never waited for
+// without one.
 class FileLock {
  public:
-  explicit FileLock(HANDLE file) : m_file(file) {
-    OVERLAPPED at = LockedByte();
-    // Without locks (a file system that has none) the line is written as before.
-    m_owned =
-        file != INVALID_HANDLE_VALUE && LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at);
+  FileLock(HANDLE file, const Deadline& deadline) : m_file(file) {
+    for (int tries = 0;; ++tries) {
+      OVERLAPPED at = LockedByte();
+      if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        m_owned = true;
+        m_error = 0;
+        return;
+      }
+      m_error = GetLastError();
+      // Without locks (a file system that has none) the line is written as before.
+      if (m_error != ERROR_LOCK_VIOLATION) {
+        m_error = 0;
+        return;
+      }
+      if (deadline.Left() == 0) return;
+      Sleep(tries < 8 ? 0 : 1);
+    }
   }
   ~FileLock() {
     OVERLAPPED at = LockedByte();
@@ -41,6 +72,10 @@ class FileLock {
   }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
+
+  // The file may be written: the lock is held, or the file system has none.
+  bool Taken() const { return m_error == 0; }
+  DWORD Error() const { return m_error; }
 
  private:
   static OVERLAPPED LockedByte() {
@@ -51,20 +86,18 @@ class FileLock {
 
   HANDLE m_file;
   bool m_owned = false;
+  DWORD m_error = 0;
 };
 
-void Append(const std::string& path, const char* text) {
-  if (path.empty()) return;
-  FILE* file = fopen(path.c_str(), "at+");
-  if (!file) return;  // skipped silently for this line
-  {
-    // The end is found when the buffered line is flushed, so the flush is inside the lock.
-    FileLock lock(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
-    fputs(text, file);
-    fflush(file);
-  }
-  fclose(file);
-}
+// One of the driver's two files as this process shares it between threads.
+struct SharedFile {
+  // This process's writers queue here, in turn, before they ask for the
+  // file's lock, rather than asking for it all at once.
+  std::timed_mutex queue;
+  // Lines left out since the last line written; said in front of the next.
+  std::atomic<unsigned> leftOut{0};
+};
+SharedFile g_log, g_errorFile;
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
@@ -82,6 +115,101 @@ std::string Format(const char* format, ...) {
   va_end(args);
   big.resize(static_cast<size_t>(length));
   return big;
+}
+
+// The note in front of the first line written after some were left out, in
+// the file's own line format.
+std::string LeftOutNote(bool errorFile, unsigned count) {
+  SYSTEMTIME t;
+  driverlib::LocalTime(&t);
+  const char* plural = count == 1 ? "" : "s";
+  if (errorFile)
+    return Format(
+        "%02i.%02i.%04i / %02i:%02i:%02i.%03i --- %u line%s left out while the error "
+        "file was locked\n",
+        t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds, count, plural);
+  return Format(
+      "%02i:%02i:%02i.%03i --- *****   %u line%s left out while the log file was "
+      "locked   *****\n",
+      t.wHour, t.wMinute, t.wSecond, t.wMilliseconds, count, plural);
+}
+
+// The text as a file opened in text mode receives it: each LF as CR LF.
+void AppendAsText(std::string& out, const char* text) {
+  for (const char* c = text; *c; ++c) {
+    if (*c == '\n') out += '\r';
+    out += *c;
+  }
+}
+
+// Appends the text in one write, or not at all: a line that cannot be written
+// within its wait is counted instead.
+void Append(SharedFile& shared, const std::string& path, const char* text) {
+  if (path.empty()) return;
+  const DWORD waitMs = CommLock::Held() ? kWaitHoldingLineMs : kWaitMs;
+  const Deadline deadline(waitMs);
+  std::unique_lock<std::timed_mutex> turn(shared.queue, std::chrono::milliseconds(waitMs));
+  if (!turn.owns_lock()) {
+    ++shared.leftOut;
+    return;
+  }
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;  // skipped silently for this line
+  bool written = false;
+  const unsigned noted = shared.leftOut.exchange(0);
+  {
+    FileLock lock(file, deadline);
+    if (lock.Taken()) {
+      std::string bytes;
+      if (noted) AppendAsText(bytes, LeftOutNote(&shared == &g_errorFile, noted).c_str());
+      bytes.reserve(bytes.size() + 2 * strlen(text));
+      AppendAsText(bytes, text);
+      LARGE_INTEGER zero{}, end{};
+      DWORD done = 0;
+      if (SetFilePointerEx(file, zero, &end, FILE_END)) {
+        written = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
+                  done == bytes.size();
+        // A write cut short (a full disk) is taken back: no line lands in part.
+        if (!written && done > 0 && SetFilePointerEx(file, end, nullptr, FILE_BEGIN))
+          SetEndOfFile(file);
+      }
+    }
+  }
+  CloseHandle(file);
+  if (!written) shared.leftOut += noted + 1;
+}
+
+// Empties the log when it has grown past the limit. Returns 0, or the system
+// error number of what kept it from being emptied.
+DWORD EmptyIfPastLimit(HANDLE file) {
+  LARGE_INTEGER size{};
+  // Within the limit there is nothing to do, and the lock is not needed: the
+  // log only grows until a start empties it.
+  if (!GetFileSizeEx(file, &size)) return GetLastError();
+  if (size.QuadPart <= kLogLimit) return 0;
+  const Deadline deadline(kWaitMs);
+  std::unique_lock<std::timed_mutex> turn(g_log.queue, std::chrono::milliseconds(kWaitMs));
+  if (!turn.owns_lock()) return ERROR_LOCK_VIOLATION;
+  // No line of another device falls between the size and the emptying.
+  FileLock lock(file, deadline);
+  if (!lock.Taken()) return lock.Error();
+  if (!GetFileSizeEx(file, &size)) return GetLastError();
+  if (size.QuadPart <= kLogLimit) return 0;
+  LARGE_INTEGER zero{};
+  // The file cannot be cut while another handle maps it.
+  if (!SetFilePointerEx(file, zero, nullptr, FILE_BEGIN) || !SetEndOfFile(file))
+    return GetLastError();
+  return 0;
+}
+
+// The start's box for a log that could not be opened or emptied; the device
+// starts all the same.
+void ReportLogFailure(const DeviceDescriptor& descriptor, const char* what, DWORD error) {
+  std::string text =
+      Format("Error %i occurred while trying to %s the log file.", static_cast<int>(error), what);
+  MessageBoxA(nullptr, text.c_str(), descriptor.name.data(),
+              MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
 }
 
 std::string DateLine(const char* what) {
@@ -200,9 +328,9 @@ std::string ReceivedText(const TransactionRecord& r) {
 
 }  // namespace
 
-void AppendLog(const char* text) { Append(driverlib::LogPath(), text); }
+void AppendLog(const char* text) { Append(g_log, driverlib::LogPath(), text); }
 
-void AppendErrorFile(const char* text) { Append(driverlib::ErrorPath(), text); }
+void AppendErrorFile(const char* text) { Append(g_errorFile, driverlib::ErrorPath(), text); }
 
 void WriteStamped(const SYSTEMTIME& t, const char* text) {
   AppendLog(
@@ -222,21 +350,11 @@ void PrepareLog(const DeviceDescriptor& descriptor) {
       CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    const int openError = static_cast<int>(GetLastError());
-    std::string text = Format("Error %i occurred while trying to open the log file.", openError);
-    MessageBoxA(nullptr, text.c_str(), descriptor.name.data(),
-                MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+    ReportLogFailure(descriptor, "open", GetLastError());
   } else {
-    {
-      // No line of another device falls between the size and the emptying.
-      FileLock lock(file);
-      LARGE_INTEGER size{};
-      if (GetFileSizeEx(file, &size) && size.QuadPart > kLogLimit) {
-        SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-        SetEndOfFile(file);
-      }
-    }
+    const DWORD emptyError = EmptyIfPastLimit(file);
     CloseHandle(file);
+    if (emptyError) ReportLogFailure(descriptor, "empty", emptyError);
   }
 
   std::string header = "\n\n" + DateLine("*****   Log opened at");

@@ -15,6 +15,16 @@ namespace devlog {
 // it recorded since the start is kept whole for finding a fault.
 constexpr int64_t kLogLimit = 26214399;
 
+// Waits for the lock of the log or the error file. Another program may lock
+// the file too (a viewer that locks what it reads) for as long as it likes, so
+// no wait is without a bound: a line written while the calling thread holds
+// "TvlCommunic", which every driver shares, waits at most kWaitHoldingLineMs;
+// any other line, and a start that empties an oversized log, kWaitMs. A line
+// whose wait runs out is left out whole, and the next line written says how
+// many were; a start that cannot empty the log says so.
+constexpr DWORD kWaitHoldingLineMs = 5;
+constexpr DWORD kWaitMs = 250;
+
 void AppendLog(const char* text);
 void AppendErrorFile(const char* text);
 

@@ -51,6 +51,12 @@ class TestDevice : public DevBase {
   }
 
   bool Open() override { return StartCommunic(); }
+  // The acquisition poll of DevSupervisor: one exchange, when a command is set.
+  void Poll() override {
+    if (pollCommand.empty()) return;
+    char reply[64];
+    Communicate(pollCommand.c_str(), reply, sizeof reply, "Poll", 0);
+  }
   uint32_t CheckDeviceError(const char* command, char* reply, uint8_t relay) override {
     ++checks;
     return deviceError ? deviceError(reply) : 0;
@@ -105,6 +111,7 @@ class TestDevice : public DevBase {
   }
 
   std::function<uint32_t(char* reply)> deviceError;
+  std::string pollCommand;
   std::atomic<int> initInfo{0}, updates{0}, diagClosed{0};
   bool addPage = true;
   std::string appliedText;  // the page's edit as its last Apply found it
