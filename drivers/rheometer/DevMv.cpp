@@ -89,12 +89,17 @@ DevMv::~DevMv() {
   if (m_stepMutex) CloseHandle(m_stepMutex);
 }
 
-bool DevMv::GoOnBesideStops(uint32_t mark, bool underWayToo) const {
+uint32_t DevMv::TicketAfterEarlierStops() const {
+  const uint32_t ticket = m_motorStops.Mark();
+  // A stop counted since the ticket ends the call: it need not wait for that.
+  while (m_motorStops.Pending() && !m_motorStops.CalledSince(ticket)) Sleep(1);
+  return ticket;
+}
+
+bool DevMv::GoOnBesideStops(uint32_t ticket, bool underWayToo) const {
   // A lift stop waits for the line alone; a thread that holds it cannot wait for the stop.
   while (m_liftStops.UnderWay() && !CommLock::Held()) Sleep(1);
-  if (underWayToo) return !StopAskedSince(mark);
-  const bool undone = m_motorStops.UnderWay() && m_motorStops.Mark() != m_restartYieldedTo;
-  return !m_motorStops.CalledSince(mark) && !undone;
+  return underWayToo ? !StopAskedSince(ticket) : !m_motorStops.CalledSince(ticket);
 }
 
 bool DevMv::Communicate(const char* command, char* reply, uint16_t length, const char* operation,

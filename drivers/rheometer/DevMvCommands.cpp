@@ -491,11 +491,17 @@ bool DevMv::MotorStopStep(uint32_t onlyWith, const uint32_t* noStepSince) {
 // way to it between two exchanges (see GoOnBesideStops), so the stop waits
 // for no more than the exchange in flight, and once it has returned true
 // nothing of the poll's starts the motor again. A restart or set-up that gave
-// way to it has stopped the motor for it: a speed, a torque or a set-up made
-// since is the host's later word and stays.
+// way to it has stopped the motor for it (the stop no longer waits for the
+// lock then): a speed, a torque or a set-up made since is the host's later
+// word and stays. A set-up or a start called before the stop and still
+// waiting gives way to it (see StopCount).
 bool DevMv::MotorStop() {
   HostStopCall call(*this);
-  MutexHold local(m_localMutex);
-  if (call.RestartGaveWay()) return true;
-  return MotorStopCore(0xFFu);
+  MutexHold local(m_localMutex, [&] { return call.CarriedOut(); });
+  if (call.CarriedOut()) return true;
+  const uint32_t covered = call.Covers();
+  if (!MotorStopStep(0xFFu)) return false;
+  call.Sent(covered);
+  Sleep(250);  // the run-out, after the stop's hold of the line
+  return true;
 }

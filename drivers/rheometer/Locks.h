@@ -13,7 +13,11 @@
 // lift stop takes only TvlCommunic, and the long sequences let it through
 // between two exchanges; a stop of the motor or of the oscillation counts
 // itself before it waits for TvlCommunicLocal, and a sequence holding that
-// gives way to it between two exchanges (see StopCount.h).
+// gives way to it between two exchanges (see StopCount.h). A host's set-up
+// or start takes a ticket of that count when it is called: a stop counted
+// since ends it also while it still waits for a lock, and a stop that was
+// carried out meanwhile (a set-up gave way to it) no longer waits for
+// TvlCommunicLocal.
 // A thread that holds TvlCommunic never waits for any of the other three:
 // regression resets asked for inside a transaction are left pending (see
 // DevMeas::ClearRegression), the motor stop of an over-current reply runs

@@ -36,16 +36,6 @@ int UploadCommandsBetween(const std::vector<sim::Exchange>& log, int64_t from, i
   return n;
 }
 
-// The first exchange of `command` that began after `at`; nullptr when none.
-const sim::Exchange* FirstAfter(const std::vector<sim::Exchange>& log, const char* command,
-                                int64_t at) {
-  for (const sim::Exchange& e : log)
-    if (e.commandStart > at && e.command == command) return &e;
-  return nullptr;
-}
-
-double Ms(int64_t ticks) { return static_cast<double>(ticks) / 10000.0; }
-
 class StopBesideUpload : public SimulatedOscillation {
  protected:
   // Mv61 on the default sample, its lift at `liftSpeed` mm/s, the line paced
@@ -75,7 +65,7 @@ class StopBesideUpload : public SimulatedOscillation {
         std::thread([this] { setUpResult = lib->SetOscCSFrequency(device, 5.0f, 1, 0, 1e-3f); });
     const DWORD start = GetTickCount();
     for (;;) {
-      if (lostReply ? sim->LostReplies() > lostBefore : CountOf("W OT") >= 10) break;
+      if (lostReply ? sim->LostReplies() > lostBefore : CountOf(*sim, "W OT") >= 10) break;
       ASSERT_LT(GetTickCount() - start, 10000u) << "no upload under way";
       Sleep(1);
     }
@@ -84,12 +74,6 @@ class StopBesideUpload : public SimulatedOscillation {
   int EndUpload() {
     if (upload.joinable()) upload.join();
     return setUpResult;
-  }
-  int CountOf(const char* prefix) {
-    int n = 0;
-    for (const std::string& c : sim->Commands())
-      if (c.rfind(prefix, 0) == 0) ++n;
-    return n;
   }
 
   std::thread upload;
