@@ -115,7 +115,7 @@ DevMv::Attempt DevMv::SendOnce(const char* command, char* reply, uint16_t length
   *result = 0;
   // As Communicate: once the communication has failed nothing is sent.
   if (m_state & state::kCommFailed) return Attempt::Failed;
-  CommLock comm(m_commMutex);
+  CommLock comm(m_commMutex, m_lineMutex);
   ReplyCapacityScope capacity(length);
   const uint16_t retries = m_retries;
   m_retries = 0;  // the transaction's own attempts: one
@@ -328,7 +328,7 @@ void DevMv::Supervise3() {
   // for every step and could not end while we held it.
   if (alarm & 0x40) BreakExecute();
   MutexHold local(m_localMutex);
-  CommLock comm(m_commMutex);
+  CommLock comm(m_commMutex, m_lineMutex);
   m_state |= rstate::kAlarmHandling;
   if (alarm & 0x40) {
     MotorStop();

@@ -247,7 +247,7 @@ bool DevMv::LoadTable(const OscUpload& upload, const std::function<bool()>& goOn
   ok = ok && goOn();
   if (ok) {
     // The read time-out of "W OI" is this exchange's alone.
-    CommLock comm(m_commMutex);
+    CommLock comm(m_commMutex, m_lineMutex);
     // From "W OI" on, the instrument holds no whole table until the upload
     // has gone through, and a host's set-up no longer the one recorded.
     m_tableWhole = false;
@@ -325,7 +325,7 @@ bool DevMv::SendOscStart(bool newOscillation, const uint32_t* ticket) {
     }
   }
   {
-    CommLock comm(m_commMutex);
+    CommLock comm(m_commMutex, m_lineMutex);
     if (stopCalled()) {
       GiveWayToStop(modeSet);
       return false;
@@ -364,7 +364,7 @@ bool DevMv::EndOscillation(uint8_t motorStopOnly) {
   uint32_t stepsAtHalt = 0;
   if (!motorStopOnly) {
     {
-      CommLock comm(m_commMutex);
+      CommLock comm(m_commMutex, m_lineMutex);
       char reply[kReply];
       halted = (m_state & rstate::kOscillating) &&
                Command("W OH", reply, sizeof reply, "StopOscillation");
@@ -482,12 +482,19 @@ int DevMv::GetOscData(float* torqueAmplitude, float* torqueMean, float* angleAmp
   std::vector<double> angles(static_cast<size_t>(points));
   bool ok;
   {
-    CommLock comm(m_commMutex);
-    char saved = m_receiveMode;
-    m_receiveMode = 'N';
-    char reply[kReply];
-    ok = Command("R WB", reply, sizeof reply, "GetOscData");
-    m_receiveMode = saved;
+    // The block streams in on the device's own line, which its other calls
+    // wait for; the line every driver shares is held for "R WB" alone, so
+    // another device's exchanges go on while the block comes in. A device
+    // reached through the host shares its master's line and keeps it.
+    CommLock stream(m_descriptor->remote ? m_commMutex : nullptr, m_lineMutex);
+    {
+      CommLock comm(m_commMutex, m_lineMutex);
+      char saved = m_receiveMode;
+      m_receiveMode = 'N';
+      char reply[kReply];
+      ok = Command("R WB", reply, sizeof reply, "GetOscData");
+      m_receiveMode = saved;
+    }
     for (int k = 0; ok && k < points; ++k) ok = GetBlockAngle(&angles[k]);
   }
   if (!ok) return 1;

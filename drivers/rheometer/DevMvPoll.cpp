@@ -179,7 +179,7 @@ void DevMv::Poll() {
     double angle = 0.0, angleTime = 0.0;
     float t = 0.0f, speed = 0.0f, torque = kMissing;
     {
-      CommLock comm(m_commMutex);
+      CommLock comm(m_commMutex, m_lineMutex);
       resetsBefore = m_resetsAsked;
       readState = m_state;
       readDirection = m_setDirection;
