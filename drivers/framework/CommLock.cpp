@@ -27,17 +27,26 @@ void ShowPending() {
 
 }  // namespace
 
-CommLock::CommLock(HANDLE mutex) : m_mutex(mutex), m_owned(false) {
-  if (m_mutex) {
-    DWORD result = WaitForSingleObject(m_mutex, INFINITE);
-    // An abandoned mutex is owned all the same.
-    m_owned = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
-  }
+namespace {
+
+bool Take(HANDLE mutex) {
+  if (!mutex) return false;
+  const DWORD result = WaitForSingleObject(mutex, INFINITE);
+  // An abandoned mutex is owned all the same.
+  return result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+}
+
+}  // namespace
+
+CommLock::CommLock(HANDLE mutex, HANDLE line)
+    : m_mutex(mutex), m_line(line), m_owned(false), m_lineOwned(Take(line)) {
+  m_owned = Take(m_mutex);
   ++t_depth;
 }
 
 CommLock::~CommLock() {
   if (m_owned) ReleaseMutex(m_mutex);
+  if (m_lineOwned) ReleaseMutex(m_line);
   if (--t_depth == 0 && t_pending) ShowPending();
 }
 

@@ -1,5 +1,6 @@
-// Holding "TvlCommunic" (system-wide, re-entrant for the owning thread) and
-// the message boxes that must wait until it is released.
+// Holding "TvlCommunic" (system-wide, re-entrant for the owning thread), with
+// the device's own hold of its line before it, and the message boxes that
+// must wait until they are released.
 //
 // An error box shown while the mutex is held would stall every driver of
 // every process until the user answers it, so a box asked for inside a hold
@@ -12,7 +13,10 @@
 
 class CommLock {
  public:
-  explicit CommLock(HANDLE mutex);
+  // `line`: the device's own hold of its line, taken first (null: none);
+  // `mutex` null holds the device's line alone (a sequence on the device's
+  // own port that need not keep other devices' exchanges waiting).
+  CommLock(HANDLE mutex, HANDLE line);
   ~CommLock();
   CommLock(const CommLock&) = delete;
   CommLock& operator=(const CommLock&) = delete;
@@ -21,8 +25,8 @@ class CommLock {
   static bool Held();
 
  private:
-  HANDLE m_mutex;
-  bool m_owned;
+  HANDLE m_mutex, m_line;
+  bool m_owned, m_lineOwned;
 };
 
 // Shows the box now, or after the outermost CommLock of this thread ends.

@@ -74,9 +74,14 @@ void DevBase::ReadSettings(DeviceDescriptor* descriptor) {
 
   m_svInfoWindow = nullptr;
   m_svInfoId = 0;
+  // The line every driver of every process shares: one transaction at a
+  // time. The multi-step work and the data set of a device, and the device's
+  // own line, are the device's: held under names of this device object
+  // alone, so one device's long work keeps no other device waiting.
   m_commMutex = CreateMutexA(nullptr, FALSE, "TvlCommunic");
-  m_localMutex = CreateMutexA(nullptr, FALSE, "TvlCommunicLocal");
-  m_dataMutex = CreateMutexA(nullptr, FALSE, "TvlDataAccess");
+  m_localMutex = CreateMutexA(nullptr, FALSE, OwnLockName("TvlCommunicLocal").c_str());
+  m_dataMutex = CreateMutexA(nullptr, FALSE, OwnLockName("TvlDataAccess").c_str());
+  m_lineMutex = CreateMutexA(nullptr, FALSE, OwnLockName("DeviceLine").c_str());
 
   m_timeouts.ReadIntervalTimeout = 0;
   m_timeouts.ReadTotalTimeoutMultiplier = 0;
@@ -103,7 +108,15 @@ DevBase::~DevBase() {
   if (m_commMutex) CloseHandle(m_commMutex);
   if (m_localMutex) CloseHandle(m_localMutex);
   if (m_dataMutex) CloseHandle(m_dataMutex);
+  if (m_lineMutex) CloseHandle(m_lineMutex);
   DeleteCriticalSection(&m_errorLock);
+}
+
+std::string DevBase::OwnLockName(const char* lock) const {
+  char name[96];
+  snprintf(name, sizeof name, "%s:%lu:%llx", lock, GetCurrentProcessId(),
+           static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)));
+  return name;
 }
 
 bool DevBase::NotImplemented(const char* operation) {
@@ -250,7 +263,7 @@ bool DevBase::GetComState(ComStateRecord* record) {
   if (!record) return false;
   *record = ComStateRecord{};
   if (m_port.IsOpen()) {
-    CommLock lock(m_commMutex);
+    CommLock lock(m_commMutex, m_lineMutex);
     m_port.Fill(*record);
   }
   return true;
@@ -362,7 +375,7 @@ bool DevBase::GetInfoLine(char* buffer, int32_t capacity, int32_t type) {
 }
 
 bool DevBase::SetComTimeouts(int32_t writeTimeout, int32_t readTimeout) {
-  CommLock lock(m_commMutex);
+  CommLock lock(m_commMutex, m_lineMutex);
   COMMTIMEOUTS applied{};
   applied.ReadIntervalTimeout = MAXDWORD;
   applied.WriteTotalTimeoutConstant =

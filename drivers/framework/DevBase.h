@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <string>
 
 #include "DriverRecords.h"
 #include "SerialPort.h"
@@ -205,6 +206,9 @@ class DevBase : public ZoErrorHandler {
   uint32_t ReceiveStep(char* reply, uint16_t capacity, DWORD* received, DWORD* firstByte);
   // Refuses the request (SetError name/1/0) and returns false.
   bool NotImplemented(const char* operation);
+  // The name of a lock of this device object alone: `lock`, the process and
+  // the object ("TvlDataAccess:<process id>:<address in hex>").
+  std::string OwnLockName(const char* lock) const;
   void WriteLogLine(const char* text);
 
   DeviceDescriptor* m_descriptor = nullptr;
@@ -243,9 +247,13 @@ class DevBase : public ZoErrorHandler {
   std::atomic<TEditSheet*> m_editSheet{nullptr};
   HWND m_svInfoWindow = nullptr;
   int16_t m_svInfoId = 0;
+  // "TvlCommunic", shared by every device; the device's own multi-step
+  // hold, data-set hold and line hold (see OwnLockName). Lock order:
+  // local, data, (the rheometer's step lock), line, TvlCommunic.
   HANDLE m_commMutex = nullptr;
   HANDLE m_localMutex = nullptr;
   HANDLE m_dataMutex = nullptr;
+  HANDLE m_lineMutex = nullptr;
   RampSegment m_ramps[kRampSegments] = {};
   std::atomic<uint16_t> m_selectedSegment{0};
   // The segment table and the selection change whole: under this lock.

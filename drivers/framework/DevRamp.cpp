@@ -109,7 +109,7 @@ bool DevBase::RunRamp(const RampSegment& s) {
     // The ramp begins with its first value on the wire: a reading taken
     // before it is not one of the ramp's.
     MutexHold step(StepMutex());  // the device's step lock, when it has one
-    CommLock lock(m_commMutex);
+    CommLock lock(m_commMutex, m_lineMutex);
     m_activity = 1;
     t0 = GetTickCount();
     next = t0 + interval;
@@ -125,7 +125,7 @@ bool DevBase::RunRamp(const RampSegment& s) {
       bool applied;
       {
         MutexHold step(StepMutex());  // the device's step lock, when it has one
-        CommLock lock(m_commMutex);
+        CommLock lock(m_commMutex, m_lineMutex);
         float t = static_cast<float>(GetTickCount() - t0) * 0.001f;
         float value = s.start;
         if (kind == kRampLinear)

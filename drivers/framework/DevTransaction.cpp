@@ -40,7 +40,7 @@ bool DevBase::Communicate(const char* command, char* reply, uint16_t length, con
 
   uint32_t result = 0;
   {
-    CommLock lock(m_commMutex);
+    CommLock lock(m_commMutex, m_lineMutex);
 
     char internal[kInternalReplySize];
     if (!reply || !length) {
@@ -368,7 +368,7 @@ bool DevBase::SendRemote(const char* command, char* reply, uint16_t length) {
 
   bool result;
   {
-    CommLock lock(m_commMutex);
+    CommLock lock(m_commMutex, m_lineMutex);
     COMMTIMEOUTS savedTimeouts = m_timeouts;
     DWORD savedWrite = m_writeTimeout;
     SetComTimeouts(7500, 7500);

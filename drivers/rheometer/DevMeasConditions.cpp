@@ -44,14 +44,14 @@ bool DevMeas::ArmCondition(int index, int32_t mode, float tolerance) {
 // lock is taken first, as the lock order asks.
 bool DevMeas::SetTorqueCond(float torque, int32_t mode, float tolerance) {
   MutexHold step(StepMutex());
-  CommLock comm(m_commMutex);
+  CommLock comm(m_commMutex, m_lineMutex);
   if (!SetTorque(torque, 1)) return false;
   return ArmCondition(kTorque, mode, tolerance);
 }
 
 bool DevMeas::SetOmegaCond(float speed, int32_t mode, float tolerance) {
   MutexHold step(StepMutex());
-  CommLock comm(m_commMutex);
+  CommLock comm(m_commMutex, m_lineMutex);
   if (!SetOmega(speed, 1)) return false;
   return ArmCondition(kSpeed, mode, tolerance);
 }

@@ -19,8 +19,17 @@ bool TakeMutex(HANDLE mutex) {
 
 bool DevMeas::LockLocal() { return TakeMutex(m_localMutex); }
 void DevMeas::UnlockLocal() { ReleaseMutex(m_localMutex); }
-bool DevMeas::LockComm() { return TakeMutex(m_commMutex); }
-void DevMeas::UnlockComm() { ReleaseMutex(m_commMutex); }
+// The device's line before the line every driver shares, as CommLock takes them.
+bool DevMeas::LockComm() {
+  if (!TakeMutex(m_lineMutex)) return false;
+  if (TakeMutex(m_commMutex)) return true;
+  ReleaseMutex(m_lineMutex);
+  return false;
+}
+void DevMeas::UnlockComm() {
+  ReleaseMutex(m_commMutex);
+  ReleaseMutex(m_lineMutex);
+}
 
 float DevMeas::MeasuringGap() const { return Sensor().measuringGap; }
 

@@ -85,7 +85,7 @@ template <class Move>
 bool DevMeas::MoveUnlessStopped(uint32_t stops, Move move) {
   for (;;) {
     {
-      CommLock comm(m_commMutex);
+      CommLock comm(m_commMutex, m_lineMutex);
       if (LiftStoppedSince(stops)) return false;
       if (!m_liftStops.UnderWay()) return move();
     }
@@ -144,7 +144,7 @@ bool DevMeas::LiftGetTension(float* tension) {
 // waits for the gap. The status and its gap are read in one hold, so reads
 // on several threads leave the word in the order they read the lift.
 bool DevMeas::LiftReadStatus(uint32_t* word) {
-  CommLock comm(m_commMutex);
+  CommLock comm(m_commMutex, m_lineMutex);
   char reply[kReply] = {};
   if (!Command("L=R LS", reply, sizeof reply, "LiftGetStatus")) {
     if (static_cast<unsigned char>(reply[0]) == 0xA7 &&

@@ -89,12 +89,17 @@ DevMv::~DevMv() {
   if (m_stepMutex) CloseHandle(m_stepMutex);
 }
 
-bool DevMv::GoOnBesideStops(uint32_t mark, bool underWayToo) const {
+uint32_t DevMv::TicketAfterEarlierStops() const {
+  const uint32_t ticket = m_motorStops.Mark();
+  // A stop counted since the ticket ends the call: it need not wait for that.
+  while (m_motorStops.Pending() && !m_motorStops.CalledSince(ticket)) Sleep(1);
+  return ticket;
+}
+
+bool DevMv::GoOnBesideStops(uint32_t ticket, bool underWayToo) const {
   // A lift stop waits for the line alone; a thread that holds it cannot wait for the stop.
   while (m_liftStops.UnderWay() && !CommLock::Held()) Sleep(1);
-  if (underWayToo) return !StopAskedSince(mark);
-  const bool undone = m_motorStops.UnderWay() && m_motorStops.Mark() != m_restartYieldedTo;
-  return !m_motorStops.CalledSince(mark) && !undone;
+  return underWayToo ? !StopAskedSince(ticket) : !m_motorStops.CalledSince(ticket);
 }
 
 bool DevMv::Communicate(const char* command, char* reply, uint16_t length, const char* operation,
@@ -110,7 +115,7 @@ DevMv::Attempt DevMv::SendOnce(const char* command, char* reply, uint16_t length
   *result = 0;
   // As Communicate: once the communication has failed nothing is sent.
   if (m_state & state::kCommFailed) return Attempt::Failed;
-  CommLock comm(m_commMutex);
+  CommLock comm(m_commMutex, m_lineMutex);
   ReplyCapacityScope capacity(length);
   const uint16_t retries = m_retries;
   m_retries = 0;  // the transaction's own attempts: one
@@ -323,7 +328,7 @@ void DevMv::Supervise3() {
   // for every step and could not end while we held it.
   if (alarm & 0x40) BreakExecute();
   MutexHold local(m_localMutex);
-  CommLock comm(m_commMutex);
+  CommLock comm(m_commMutex, m_lineMutex);
   m_state |= rstate::kAlarmHandling;
   if (alarm & 0x40) {
     MotorStop();

@@ -106,22 +106,32 @@ class DevMv : public DevMeas {
   // What a set-up sends: the control mode it takes the instrument into
   // ("W CS"), the sample interval ("W OI ...") and the table, a quarter
   // period of current words after "W OT 000000".
+  // With them, what the oscillation is run to, which is the set-up's own
+  // too: the strain and its tolerance (controlled deformation) and the
+  // blocks a data set averages.
   struct OscUpload {
     uint32_t mode = 0;
+    float strain = 0.0f, tolerance = 0.0f;
+    uint16_t blocks = 1;
     std::string interval;
     std::vector<int32_t> currents;
   };
-  // SetOscFrequency in the given control mode (stress or deformation), which
-  // the driver records once the instrument has taken the stress mode. The
-  // set-up gives way to a stop the host asked for since it began, or with
-  // `stopMark` (the poll's restart) since the mark (see StopAskedSince), and
-  // returns false; the host's set-up then stops the mode it set itself (see
-  // GiveWayToStop), the restart leaves that to the poll. The torque, wave,
-  // points and frequency are recorded only once the instrument has taken the
-  // whole table; an upload given up or failed after "W OI" leaves the
+  // SetOscFrequency in the control mode of `setUp` (stress or deformation),
+  // which the driver records once the instrument has taken the stress mode.
+  // A host's set-up (`ticket`: see StopCount) gives way to a stop of the
+  // host's called since the ticket, and the poll's restart (`restart`) to one
+  // asked for since `ticket` (see StopAskedSince); either returns false. The
+  // host's set-up then stops the mode it set itself (see GiveWayToStop), the
+  // restart leaves that to the poll. The torque, wave, points, frequency and
+  // the set-up's targets are recorded only once the instrument has taken the
+  // whole table: a set-up that does not go through leaves the one the driver
+  // holds as it was; an upload given up or failed after "W OI" leaves the
   // instrument with no whole table (see m_tableWhole).
-  bool SendOscSettings(float frequency, float torque, uint32_t mode,
-                       const uint32_t* stopMark = nullptr);
+  bool SendOscSettings(float frequency, float torque, OscUpload setUp, uint32_t ticket,
+                       bool restart);
+  // A set-up in `mode` with the targets the driver holds (for a change of
+  // the torque or the frequency alone).
+  OscUpload TargetsInForce(uint32_t mode) const;
   // The set-up's commands, each exchange in a hold of TvlCommunic of its
   // own: "W CS" (the mode recorded and published once taken), "W OI" and the
   // table; `goOn` is asked before each (see GoOnBesideStops). False when it
@@ -130,10 +140,14 @@ class DevMv : public DevMeas {
   // `replacesSetUp`: a host's set-up, from whose "W OI" on the driver holds
   // no set-up until it has gone through (not so the poll's restart or a
   // start loading the set-up again).
-  bool LoadTable(const OscUpload& upload, const std::function<bool()>& goOn, bool replacesSetUp);
+  // `modeSet`: its "W CS" went out.
+  bool LoadTable(const OscUpload& upload, const std::function<bool()>& goOn, bool replacesSetUp,
+                 bool* modeSet);
   // A set-up or a start gave way to a stop of the host's: the stress mode it
-  // set is stopped in this step, and the stop is done (see RestartGaveWay).
-  void GiveWayToStop();
+  // set (`ownMode`), or the mode a stop that has not reached the instrument
+  // yet is to end, is stopped in this step, and the stop is carried out (see
+  // HostStopCall::CarriedOut).
+  void GiveWayToStop(bool ownMode);
   // The upload of a set-up's table: "W OT 000000" (the instrument's table
   // emptied), then the current words, each appended by the instrument;
   // `goOn` is asked before each command.
@@ -205,27 +219,32 @@ class DevMv : public DevMeas {
   class HostStopCall {
    public:
     explicit HostStopCall(DevMv& device) : m_device(device), m_call(device.m_motorStops) {}
-    // A set-up or the poll's amplitude restart gave way to this stop: it
-    // stopped the motor it had put in stress mode in the same hold (and
-    // ended the oscillation), so the stop is done; what a host call set
-    // since comes after it.
-    bool RestartGaveWay() const {
-      return m_device.m_restartYieldedTo - m_call.Number() < 0x80000000u;
-    }
+    // The instrument took a stop since this one was called: a set-up, a
+    // start or the poll's amplitude restart gave way to it and stopped the
+    // motor in the same hold (and ended the oscillation), or another stop
+    // went out. The stop is done; what a host call set since comes after it.
+    bool CarriedOut() const { return m_device.m_motorStops.IsCarriedOut(m_call.Number()); }
+    // The stop command goes out now: every stop called so far is carried
+    // out once the instrument has taken it.
+    uint32_t Covers() const { return m_device.m_motorStops.Mark(); }
+    void Sent(uint32_t covered) { m_device.m_motorStops.CarriedOut(covered); }
 
    private:
     DevMv& m_device;
     rheo::StopCount::Call m_call;
   };
+  // A host call that holds TvlCommunicLocal for long (a set-up, a start)
+  // takes its ticket, a reading of m_motorStops, when it is made, and lets
+  // a stop called before it that has not reached the instrument yet take
+  // the lock first: such a stop waits for the same lock, and would otherwise
+  // wait for the whole call. Returns the ticket.
+  uint32_t TicketAfterEarlierStops() const;
   // Between two exchanges of a long sequence that holds TvlCommunicLocal (an
   // upload, the poll's restart): a lift stop under way takes the line first,
   // and the sequence goes on unless a stop of the host's was called since
-  // `mark` or is still under way, to which it gives way. With `underWayToo`
-  // (the poll's restart, see StopAskedSince) every stop under way counts;
-  // else (a host's call) only one that no restart or set-up has given way to
-  // yet (see RestartGaveWay): a stop it queued behind that is done already
-  // does not end it.
-  bool GoOnBesideStops(uint32_t mark, bool underWayToo) const;
+  // `ticket`, to which it gives way; with `underWayToo` (the poll's restart,
+  // see StopAskedSince) one under way since before counts too.
+  bool GoOnBesideStops(uint32_t ticket, bool underWayToo) const;
   // "W OS" and its record; `newOscillation` for the host's start, which
   // begins an oscillation of its own (see StartOscillation), not for the
   // poll's amplitude restart, which goes on with the same one. Refused (error
@@ -233,7 +252,9 @@ class DevMv : public DevMeas {
   // evaluated against a table the instrument does not hold. The table of the
   // set-up it holds goes to the instrument again first where the instrument
   // no longer holds it whole (an amplitude restart gave way part way).
-  bool SendOscStart(bool newOscillation);
+  // `ticket`: the host's start, ended by a stop called since (see
+  // TicketAfterEarlierStops); nullptr for the poll's restart.
+  bool SendOscStart(bool newOscillation, const uint32_t* ticket);
   // The driver holds a set-up to evaluate blocks against: one whose table
   // the instrument took whole on this device, its frequency not cleared since
   // (InitOscillation). Caller holds TvlCommunicLocal.
@@ -307,10 +328,8 @@ class DevMv : public DevMeas {
   DWORD m_lastAmplitudeChange = 0;
   // The poll waits for the oscillation restarted at m_lastAmplitudeChange.
   bool m_amplitudeSettling = false;
-  // The host's stops (DevMotorStop, DevStopOscillation); and how many had
-  // begun when a set-up or the poll's amplitude restart last gave way to one.
+  // The host's stops (DevMotorStop, DevStopOscillation, DevExit).
   rheo::StopCount m_motorStops;
-  std::atomic<uint32_t> m_restartYieldedTo{0};
   // The device's own lock of its set-ups and set calls: a set-up's mode and
   // table are one step against SetTorque, SetOmega and the ramp's steps,
   // while the line (TvlCommunic) is taken one exchange at a time. Taken after

@@ -149,7 +149,7 @@ bool DevMv::GetTorque(float* torque, uint8_t filter) {
   // with the set value.
   MutexHold local(m_localMutex, heldStress);
   if (local.GaveUp()) return true;
-  CommLock comm(m_commMutex);
+  CommLock comm(m_commMutex, m_lineMutex);
   if (m_state & rstate::kControlledStress) {
     if (torque) *torque = m_torqueSetPoint;
     return true;
@@ -179,7 +179,7 @@ bool DevMv::GetOmega(float* speed, uint8_t filter) {
     if (speed) *speed = 0.0f;
     return true;
   }
-  CommLock comm(m_commMutex);  // the mode and the reading in one hold
+  CommLock comm(m_commMutex, m_lineMutex);  // the mode and the reading in one hold
   if ((m_state & rstate::kControlMask) == 0) {
     if (speed) *speed = 0.0f;
     return true;
@@ -253,7 +253,7 @@ bool DevMv::GetAngle(float* angle) {
 }
 
 bool DevMv::ReadAngle(double* angle) {
-  CommLock comm(m_commMutex);
+  CommLock comm(m_commMutex, m_lineMutex);
   if (!(m_state & rstate::kControlledStress)) return false;
   double value = 0.0;
   bool ok = true;
@@ -284,7 +284,7 @@ bool DevMv::ReadAngle(double* angle) {
 bool DevMv::ResetAngle() {
   MutexHold local(m_localMutex);
   {
-    CommLock comm(m_commMutex);
+    CommLock comm(m_commMutex, m_lineMutex);
     m_angleBase = 0;
     m_angleOffset = 0;
     if (m_state & rstate::kControlledStress) {
@@ -446,7 +446,8 @@ void DevMv::RecordMotorStop() {
   m_state &= ~0xFFu;
 }
 
-DevMv::ModeStep::ModeStep(DevMv& device) : m_device(device), m_comm(device.m_commMutex) {}
+DevMv::ModeStep::ModeStep(DevMv& device)
+    : m_device(device), m_comm(device.m_commMutex, device.m_lineMutex) {}
 
 // Published before TvlCommunic is let go: the steps publish in their order.
 DevMv::ModeStep::~ModeStep() {
@@ -491,11 +492,17 @@ bool DevMv::MotorStopStep(uint32_t onlyWith, const uint32_t* noStepSince) {
 // way to it between two exchanges (see GoOnBesideStops), so the stop waits
 // for no more than the exchange in flight, and once it has returned true
 // nothing of the poll's starts the motor again. A restart or set-up that gave
-// way to it has stopped the motor for it: a speed, a torque or a set-up made
-// since is the host's later word and stays.
+// way to it has stopped the motor for it (the stop no longer waits for the
+// lock then): a speed, a torque or a set-up made since is the host's later
+// word and stays. A set-up or a start called before the stop and still
+// waiting gives way to it (see StopCount).
 bool DevMv::MotorStop() {
   HostStopCall call(*this);
-  MutexHold local(m_localMutex);
-  if (call.RestartGaveWay()) return true;
-  return MotorStopCore(0xFFu);
+  MutexHold local(m_localMutex, [&] { return call.CarriedOut(); });
+  if (call.CarriedOut()) return true;
+  const uint32_t covered = call.Covers();
+  if (!MotorStopStep(0xFFu)) return false;
+  call.Sent(covered);
+  Sleep(250);  // the run-out, after the stop's hold of the line
+  return true;
 }

@@ -71,54 +71,67 @@ bool DevMv::InitOscillation() {
 
 // The set-ups decide on "initialised, not oscillating" in the hold that sets
 // the oscillation up: a poll restarting the oscillation holds it too, so a
-// set-up never goes to an instrument the poll has just started again.
+// set-up never goes to an instrument the poll has just started again. The
+// strain, its tolerance and the blocks to average belong to the set-up: they
+// are recorded with it once it has gone through.
 bool DevMv::SetOscCDFrequency(float frequency, int16_t blocks, int16_t, float strain,
                               float tolerance, float torque) {
+  const uint32_t ticket = TicketAfterEarlierStops();
   MutexHold local(m_localMutex);
-  bool result = false;
-  if ((m_state & 0x240) == 0x200) {
-    AdjustFrequency(&frequency);
-    if (torque == 0.0f) {
-      if (m_frequencies[0] != 0.0f) {
-        torque = frequency / m_frequencies[0] * m_torqueAmplitudes[0] * m_amplitudeRatio;
-      } else {
-        float lower = 0.0f, upper = 0.0f;
-        GetLimit(6, &lower, &upper);
-        torque = lower;
-      }
+  if ((m_state & 0x240) != 0x200 || m_motorStops.CalledSince(ticket)) return false;
+  AdjustFrequency(&frequency);
+  if (torque == 0.0f) {
+    if (m_frequencies[0] != 0.0f) {
+      torque = frequency / m_frequencies[0] * m_torqueAmplitudes[0] * m_amplitudeRatio;
+    } else {
+      float lower = 0.0f, upper = 0.0f;
+      GetLimit(6, &lower, &upper);
+      torque = lower;
     }
-    m_amplitudeTarget = strain;
-    m_amplitudeTolerance = tolerance;
-    result = SendOscSettings(frequency, torque, rstate::kControlledDeformation);
   }
-  m_blocksToAverage = BoundBlocks(blocks);
-  return result;
+  OscUpload setUp;
+  setUp.mode = rstate::kControlledDeformation;
+  setUp.strain = strain;
+  setUp.tolerance = tolerance;
+  setUp.blocks = BoundBlocks(blocks);
+  return SendOscSettings(frequency, torque, std::move(setUp), ticket, false);
 }
 
 bool DevMv::SetOscCSFrequency(float frequency, int16_t blocks, int16_t, float torque) {
+  const uint32_t ticket = TicketAfterEarlierStops();
   MutexHold local(m_localMutex);
-  bool result = false;
-  if ((m_state & 0x240) == 0x200) {
-    AdjustFrequency(&frequency);
-    result = SendOscSettings(frequency, torque, rstate::kControlledStress);
-  }
-  m_blocksToAverage = BoundBlocks(blocks);
-  return result;
+  if ((m_state & 0x240) != 0x200 || m_motorStops.CalledSince(ticket)) return false;
+  AdjustFrequency(&frequency);
+  OscUpload setUp;
+  setUp.mode = rstate::kControlledStress;
+  setUp.blocks = BoundBlocks(blocks);
+  return SendOscSettings(frequency, torque, std::move(setUp), ticket, false);
+}
+
+DevMv::OscUpload DevMv::TargetsInForce(uint32_t mode) const {
+  OscUpload setUp;
+  setUp.mode = mode;
+  setUp.strain = m_amplitudeTarget;
+  setUp.tolerance = m_amplitudeTolerance;
+  setUp.blocks = m_blocksToAverage;
+  return setUp;
 }
 
 bool DevMv::SetOscFrequency(float frequency, float torque) {
-  return SendOscSettings(frequency, torque,
-                         (m_state & rstate::kControlledDeformation) ? rstate::kControlledDeformation
-                                                                    : rstate::kControlledStress);
+  return SendOscSettings(
+      frequency, torque,
+      TargetsInForce((m_state & rstate::kControlledDeformation) ? rstate::kControlledDeformation
+                                                                : rstate::kControlledStress),
+      m_motorStops.Mark(), false);
 }
 
-bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode,
-                            const uint32_t* stopMark) {
+bool DevMv::SendOscSettings(float frequency, float torque, OscUpload upload, uint32_t ticket,
+                            bool restart) {
   float fLow = 0, fHigh = 0, iMin = 0, iMax = 0, pMin = 0, pMax = 0, tLow = 0, tHigh = 0;
   // A frequency outside the range: the host's set-up gets false; the poll's
   // restart, whose false no host sees, says why it cannot go on.
   if (!GetLimit(21, &fLow, &fHigh) || frequency < fLow || frequency > fHigh)
-    return stopMark ? Refuse("SetOscFrequency", 34) : false;
+    return restart ? Refuse("SetOscFrequency", 34) : false;
   GetLimit(16, &iMin, &iMax);
   GetLimit(18, &pMin, &pMax);
   GetLimit(6, &tLow, &tHigh);
@@ -172,8 +185,6 @@ bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode,
   // The table sent: the torque as the instrument is set to it.
   std::vector<float> sent(static_cast<size_t>(points));
   MakeSineTable(sent.data(), points, t);
-  OscUpload upload;
-  upload.mode = mode;
   upload.interval = command;
   for (int j = 0; j < points / 4; ++j)
     upload.currents.push_back(TorqueToCurrent(sent[static_cast<size_t>(j)]));
@@ -184,18 +195,17 @@ bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode,
   // The mode, the table and what the driver records of them are one step of
   // the device (TvlCommunicLocal keeps the poll from reading a block against
   // a wave that is being replaced; the step lock keeps set calls out), and
-  // the line is taken one exchange at a time. A stop of the host's asked for
-  // since the set-up began (the poll's restart: since the poll began) ends
-  // it between two exchanges.
+  // the line is taken one exchange at a time. A stop of the host's called
+  // since the set-up was made (the poll's restart: asked for since the poll
+  // began) ends it between two exchanges.
   MutexHold local(m_localMutex);
   MutexHold step(m_stepMutex);
-  const uint32_t mark = stopMark ? *stopMark : m_motorStops.Mark();
-  bool gaveWay = false;
+  bool gaveWay = false, modeSet = false;
   auto goOn = [&] {
-    gaveWay = !GoOnBesideStops(mark, stopMark != nullptr);
+    gaveWay = !GoOnBesideStops(ticket, restart);
     return !gaveWay;
   };
-  const bool ok = LoadTable(upload, goOn, !stopMark);
+  const bool ok = LoadTable(upload, goOn, !restart, &modeSet);
   // Only a table the instrument took whole is the one its blocks are
   // evaluated against.
   if (ok) {
@@ -204,32 +214,40 @@ bool DevMv::SendOscSettings(float frequency, float torque, uint32_t mode,
     m_currentWave.Replace(std::move(wave));
     m_currentWaveCount = points;
     m_frequencies[1] = frequency;
+    m_amplitudeTarget = upload.strain;
+    m_amplitudeTolerance = upload.tolerance;
+    m_blocksToAverage = upload.blocks;
     m_setUp = std::make_shared<const OscUpload>(std::move(upload));
-  } else if (!stopMark && gaveWay) {
-    GiveWayToStop();
+  } else if (!restart && gaveWay) {
+    GiveWayToStop(modeSet);
   }
   return ok;
 }
 
-void DevMv::GiveWayToStop() {
-  if (MotorStopStep(rstate::kControlMask)) m_restartYieldedTo = m_motorStops.Mark();
+void DevMv::GiveWayToStop(bool ownMode) {
+  // An oscillation is the stop's to end (its halt before the motor's stop).
+  if (m_state & rstate::kOscillating) return;
+  if (!ownMode && !m_motorStops.Pending()) return;
+  const uint32_t covered = m_motorStops.Mark();
+  if (MotorStopStep(rstate::kControlMask)) m_motorStops.CarriedOut(covered);
 }
 
 bool DevMv::LoadTable(const OscUpload& upload, const std::function<bool()>& goOn,
-                      bool replacesSetUp) {
+                      bool replacesSetUp, bool* modeSet) {
   char reply[kReply];
   bool ok = goOn();
   if (ok) {
     // Published as the step ends: what is answered from the mode in force
     // does not wait for the upload.
     ModeStep step(*this);
+    *modeSet = true;  // sent, whatever became of its reply
     if (Command("W CS", reply, sizeof reply, "SetOscFreq->SetModeCS"))
       ReplaceStateBits(rstate::kControlMask, upload.mode);
   }
   ok = ok && goOn();
   if (ok) {
     // The read time-out of "W OI" is this exchange's alone.
-    CommLock comm(m_commMutex);
+    CommLock comm(m_commMutex, m_lineMutex);
     // From "W OI" on, the instrument holds no whole table until the upload
     // has gone through, and a host's set-up no longer the one recorded.
     m_tableWhole = false;
@@ -276,31 +294,42 @@ bool DevMv::UploadTable(const std::vector<int32_t>& currents, const std::functio
 
 // The host's start begins an oscillation of its own: a data set averages only
 // its blocks, and its amplitude control counts only its tries.
-bool DevMv::StartOscillation() { return SendOscStart(true); }
+// A stop of the host's called since the start was made ends it, also while it
+// waited for the locks: it sends nothing, or stops what it reloaded.
+bool DevMv::StartOscillation() {
+  const uint32_t ticket = TicketAfterEarlierStops();
+  return SendOscStart(true, &ticket);
+}
 
-bool DevMv::SendOscStart(bool newOscillation) {
+bool DevMv::SendOscStart(bool newOscillation, const uint32_t* ticket) {
   if (!IsInitialised()) return false;
   MutexHold local(m_localMutex);
   MutexHold step(m_stepMutex);
+  auto stopCalled = [&] { return ticket && m_motorStops.CalledSince(*ticket); };
+  if (stopCalled()) return false;
   if (!HoldsSetUp()) return RefuseByState("StartOscillation");
+  bool modeSet = false;
   if (!m_tableWhole) {
     // An amplitude restart gave way to a stop part way through its upload:
     // the table of the set-up the driver holds goes to the instrument again,
     // as a set-up sends it, and gives way to a stop as a set-up does.
-    const uint32_t mark = m_motorStops.Mark();
     const std::shared_ptr<const OscUpload> setUp = m_setUp;
     bool gaveWay = false;
     auto goOn = [&] {
-      gaveWay = !GoOnBesideStops(mark, false);
+      gaveWay = ticket && !GoOnBesideStops(*ticket, false);
       return !gaveWay;
     };
-    if (!LoadTable(*setUp, goOn, false)) {
-      if (gaveWay) GiveWayToStop();
+    if (!LoadTable(*setUp, goOn, false, &modeSet)) {
+      if (gaveWay) GiveWayToStop(modeSet);
       return false;
     }
   }
   {
-    CommLock comm(m_commMutex);
+    CommLock comm(m_commMutex, m_lineMutex);
+    if (stopCalled()) {
+      GiveWayToStop(modeSet);
+      return false;
+    }
     char reply[kReply];
     if (!Command("W OS", reply, sizeof reply, "StartOscillation")) return false;
     m_state |= rstate::kOscillating;
@@ -335,7 +364,7 @@ bool DevMv::EndOscillation(uint8_t motorStopOnly) {
   uint32_t stepsAtHalt = 0;
   if (!motorStopOnly) {
     {
-      CommLock comm(m_commMutex);
+      CommLock comm(m_commMutex, m_lineMutex);
       char reply[kReply];
       halted = (m_state & rstate::kOscillating) &&
                Command("W OH", reply, sizeof reply, "StopOscillation");
@@ -373,11 +402,13 @@ bool DevMv::EndOscillation(uint8_t motorStopOnly) {
 // its to stop.
 bool DevMv::StopOscillation(uint8_t motorStopOnly) {
   HostStopCall call(*this);
-  MutexHold local(m_localMutex);
-  if (call.RestartGaveWay()) return true;
+  MutexHold local(m_localMutex, [&] { return call.CarriedOut(); });
+  if (call.CarriedOut()) return true;
+  const uint32_t covered = call.Covers();
   if (!EndOscillation(motorStopOnly)) return false;
   ClearRegression();
   m_state &= ~rstate::kOscillating;
+  call.Sent(covered);
   return true;
 }
 
@@ -451,12 +482,19 @@ int DevMv::GetOscData(float* torqueAmplitude, float* torqueMean, float* angleAmp
   std::vector<double> angles(static_cast<size_t>(points));
   bool ok;
   {
-    CommLock comm(m_commMutex);
-    char saved = m_receiveMode;
-    m_receiveMode = 'N';
-    char reply[kReply];
-    ok = Command("R WB", reply, sizeof reply, "GetOscData");
-    m_receiveMode = saved;
+    // The block streams in on the device's own line, which its other calls
+    // wait for; the line every driver shares is held for "R WB" alone, so
+    // another device's exchanges go on while the block comes in. A device
+    // reached through the host shares its master's line and keeps it.
+    CommLock stream(m_descriptor->remote ? m_commMutex : nullptr, m_lineMutex);
+    {
+      CommLock comm(m_commMutex, m_lineMutex);
+      char saved = m_receiveMode;
+      m_receiveMode = 'N';
+      char reply[kReply];
+      ok = Command("R WB", reply, sizeof reply, "GetOscData");
+      m_receiveMode = saved;
+    }
     for (int k = 0; ok && k < points; ++k) ok = GetBlockAngle(&angles[k]);
   }
   if (!ok) return 1;

@@ -179,7 +179,7 @@ void DevMv::Poll() {
     double angle = 0.0, angleTime = 0.0;
     float t = 0.0f, speed = 0.0f, torque = kMissing;
     {
-      CommLock comm(m_commMutex);
+      CommLock comm(m_commMutex, m_lineMutex);
       resetsBefore = m_resetsAsked;
       readState = m_state;
       readDirection = m_setDirection;
@@ -270,7 +270,7 @@ void DevMv::Poll() {
       stopDone = StopAskedSince(stopMark);
     }
     if (stopDone)
-      m_restartYieldedTo = m_motorStops.Mark();
+      m_motorStops.CarriedOut(m_motorStops.Mark());
     else
       RefuseByState("GetOscData");
     m_lastAmplitudeChange = GetTickCount();
@@ -395,10 +395,11 @@ void DevMv::Poll() {
             gaveWay = StopAskedSince(stopMark);
             if (!gaveWay) {
               const bool whole =
-                  SendOscSettings(frequency, newTorque, rstate::kControlledDeformation, &stopMark);
+                  SendOscSettings(frequency, newTorque,
+                                  TargetsInForce(rstate::kControlledDeformation), stopMark, true);
               gaveWay = StopAskedSince(stopMark);
               if (whole && !gaveWay) {
-                SendOscStart(false);
+                SendOscStart(false, nullptr);
               } else {
                 // What the restart half made ends in this step: its stress
                 // mode is stopped (the set-up, if not whole, is marked so),
@@ -416,7 +417,7 @@ void DevMv::Poll() {
           // the stress mode it set could not be stopped.
           if (gaveWay && ended) {
             ClearRegression();
-            m_restartYieldedTo = m_motorStops.Mark();
+            m_motorStops.CarriedOut(m_motorStops.Mark());
           }
         }
         m_lastAmplitudeChange = GetTickCount();

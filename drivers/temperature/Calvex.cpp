@@ -241,7 +241,7 @@ bool Calvex::StopRegulation() { return SwitchRegulation(false); }
 bool Calvex::SwitchRegulation(bool on) {
   // Decided and sent in one hold: a start and a stop called at once end as
   // one after the other would, and the attempts looked at are this switch's.
-  CommLock lock(m_commMutex);
+  CommLock lock(m_commMutex, m_lineMutex);
   const bool known = !m_regulationUnknown;
   if (known && ((m_state & state::kRegulation) != 0) == on) return true;
   // On a link already failed nothing goes out: the attempts counted are another call's.

@@ -207,7 +207,7 @@ bool Calvex::ExecuteRamp() {
     // The start and a break's stop each go out in one hold of the line: a
     // break either comes first, and then nothing is started, or after the
     // start's whole exchange, and then stops what it began.
-    CommLock lock(m_commMutex);
+    CommLock lock(m_commMutex, m_lineMutex);
     if (m_state & (state::kBreak | state::kShutDown)) {
       EndRamp();
       return true;
@@ -249,7 +249,7 @@ bool Calvex::BreakExecute() {
   if ((m_state & state::kRampRunning) || m_rampMayRun) {
     // Waits for a start under way; a start not yet sent sees the break and
     // is not sent.
-    CommLock lock(m_commMutex);
+    CommLock lock(m_commMutex, m_lineMutex);
     if (m_rampMayRun) {
       stopped = Send("BreakRamp", nullptr, 0, "C RP");
       if (stopped) m_rampMayRun = false;

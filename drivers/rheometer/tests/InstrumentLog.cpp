@@ -57,4 +57,20 @@ std::string SetValueSentInAnotherMode(const std::vector<sim::Exchange>& exchange
   return "";
 }
 
+const sim::Exchange* FirstAfter(const std::vector<sim::Exchange>& log, const char* command,
+                                int64_t at) {
+  for (const sim::Exchange& e : log)
+    if (e.commandStart > at && e.command == command) return &e;
+  return nullptr;
+}
+
+double Ms(int64_t ticks) { return static_cast<double>(ticks) / 10000.0; }
+
+int CountOf(const sim::RheometerSimulator& s, const char* prefix) {
+  int n = 0;
+  for (const std::string& c : s.Commands())
+    if (c.rfind(prefix, 0) == 0) ++n;
+  return n;
+}
+
 }  // namespace rheotest

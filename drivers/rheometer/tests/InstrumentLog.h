@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,16 @@ std::vector<char> ModesBefore(const std::vector<sim::Exchange>& exchanges, char 
 // first such exchange, empty when there is none.
 std::string SetValueSentInAnotherMode(const std::vector<sim::Exchange>& exchanges,
                                       const std::vector<char>& modes, size_t from = 0);
+
+// The first exchange of `command` that began after `at` (system time,
+// 100 ns); nullptr when none.
+const sim::Exchange* FirstAfter(const std::vector<sim::Exchange>& log, const char* command,
+                                int64_t at);
+
+// Milliseconds of a span of system time (100 ns).
+double Ms(int64_t ticks);
+
+// The commands `s` has had so far that begin with `prefix`.
+int CountOf(const sim::RheometerSimulator& s, const char* prefix);
 
 }  // namespace rheotest

@@ -25,17 +25,18 @@ namespace {
 constexpr uint32_t kTorqueBit = 0x4, kSpeedBit = 0x2, kAngleBit = 0x1;
 constexpr uint32_t kModeMask = 0xFF, kRate = 0x1, kStress = 0x2;
 
-// TvlDataAccess, the driver's named mutex: while the test holds it, a poll
-// that has taken its readings waits there to fit them and hand its data set
-// over.
+// TvlDataAccess, the device's hold of its data set: while the test holds it,
+// a poll that has taken its readings waits there to fit them and hand its
+// data set over.
 class DataAccessHold {
  public:
   ~DataAccessHold() {
     if (m_mutex) CloseHandle(m_mutex);
   }
   // Opened once the driver has made it.
-  bool Take() {
-    if (!m_mutex) m_mutex = OpenMutexA(SYNCHRONIZE, FALSE, LockName("TvlDataAccess").c_str());
+  bool Take(DevHandle device) {
+    if (!m_mutex)
+      m_mutex = OpenMutexA(SYNCHRONIZE, FALSE, DeviceLockName("TvlDataAccess", device).c_str());
     return m_mutex && WaitForSingleObject(m_mutex, 10000) == WAIT_OBJECT_0;
   }
   void Release() { ReleaseMutex(m_mutex); }
@@ -46,7 +47,7 @@ class DataAccessHold {
 
 // Where a change comes in a poll: after its readings, before their fit (the
 // test holds TvlDataAccess, where the poll fits); or as the poll takes them,
-// right after the held reading (a thread waits for TvlCommunic while the
+// right after the held reading (a thread waits for the device's line while the
 // poll's reading is held, and has it the moment the poll lets it go).
 enum class Moment { AfterTheReadings, AmongTheReadings };
 
@@ -68,7 +69,7 @@ class ModeSwitch : public SimulatedRheometer {
     const bool held = sim->WaitAtGate(5000);
     const size_t from = sim->Exchanges().size();
     size_t at = SIZE_MAX;
-    if (held && moment == Moment::AfterTheReadings && dataAccess.Take()) {
+    if (held && moment == Moment::AfterTheReadings && dataAccess.Take(device)) {
       sim->OpenGate();
       // The reading, and for the angle its time, then the change.
       at = WaitForExchange(*sim, reading, from);
@@ -78,12 +79,14 @@ class ModeSwitch : public SimulatedRheometer {
     } else if (held && moment == Moment::AmongTheReadings) {
       HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
       std::thread setter([&] {
-        HANDLE comm = OpenMutexA(SYNCHRONIZE, FALSE, LockName("TvlCommunic").c_str());
-        if (comm && SignalObjectAndWait(ready, comm, 10000, FALSE) == WAIT_OBJECT_0) {
+        // The device's line, then the line every driver shares, as the
+        // driver takes them.
+        HANDLE line = OpenMutexA(SYNCHRONIZE, FALSE, DeviceLockName("DeviceLine", device).c_str());
+        if (line && SignalObjectAndWait(ready, line, 10000, FALSE) == WAIT_OBJECT_0) {
           EXPECT_TRUE(set());
-          ReleaseMutex(comm);
+          ReleaseMutex(line);
         }
-        if (comm) CloseHandle(comm);
+        if (line) CloseHandle(line);
       });
       WaitForSingleObject(ready, 5000);
       sim->OpenGate();

@@ -722,10 +722,15 @@ TEST_F(ModelTest, OscillationSetUpArithmetic) {
   EXPECT_FALSE(d.SetOscFrequency(400.0f, 0.001f));
   EXPECT_EQ(d.LastError(), "");
 
-  // More blocks than the block arrays hold are bounded.
+  // More blocks than the block arrays hold are bounded; they belong to the
+  // set-up, which a device that is not initialised refuses.
+  d.SetModule(1, 25);
   d.SetOscCDFrequency(1.0f, 150, 0, 1e-3f, 1e-4f, 0.001f);
+  EXPECT_EQ(d.BlocksToAverage(), 1) << "a refused set-up";
+  d.SetStateWord(0x200);
+  EXPECT_TRUE(d.SetOscCDFrequency(1.0f, 150, 0, 1e-3f, 1e-4f, 0.001f));
   EXPECT_EQ(d.BlocksToAverage(), 100);
-  d.SetOscCSFrequency(1.0f, 0, 0, 0.001f);
+  EXPECT_TRUE(d.SetOscCSFrequency(1.0f, 0, 0, 0.001f));
   EXPECT_EQ(d.BlocksToAverage(), 1);
 }
 

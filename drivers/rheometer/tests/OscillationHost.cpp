@@ -1,5 +1,7 @@
 #include "OscillationHost.h"
 
+#include "InstrumentLog.h"
+
 namespace rheotest {
 
 int64_t Now100ns() {
@@ -42,6 +44,43 @@ void SimulatedOscillation::StartInstrument(int baud, sim::RheometerModel model) 
   ASSERT_TRUE(OpenDevice());
   ASSERT_TRUE(lib->Init(device, 0));
   SendSensor(1e4f, 1.0f);
+}
+
+void SimulatedOscillation::StartSlowLift(double liftSpeed) {
+  sim::RheometerConfig c = sim::DefaultConfig(sim::RheometerModel::Mv61);
+  c.liftSpeed = liftSpeed;
+  c.maxGap = 20.0;
+  Start("Mv61.dll", c);
+  ASSERT_TRUE(sim);
+  sim->SetLineBaud(4800);
+  ASSERT_TRUE(OpenDevice());
+  ASSERT_TRUE(lib->Init(device, 0));
+  SendSensor(1e4f, 1.0f);
+}
+
+void SimulatedOscillation::BeginUpload(bool lostReply) {
+  sim->ClearLog();
+  if (lostReply) sim->LoseReplies("W OT", 5);
+  const int lostBefore = sim->LostReplies();
+  setUpResult = -1;
+  upload = std::thread([this] { setUpResult = lib->SetOscCSFrequency(device, 5.0f, 1, 0, 1e-3f); });
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (lostReply ? sim->LostReplies() > lostBefore : CountOf(*sim, "W OT") >= 10) break;
+    ASSERT_LT(GetTickCount() - start, 10000u) << "no upload under way";
+    Sleep(1);
+  }
+  Sleep(20);  // into the exchange in flight
+}
+
+int SimulatedOscillation::EndUpload() {
+  if (upload.joinable()) upload.join();
+  return setUpResult;
+}
+
+void SimulatedOscillation::TearDown() {
+  EndUpload();
+  SimulatedRheometer::TearDown();
 }
 
 void SimulatedOscillation::WaitForPolls(long count) {

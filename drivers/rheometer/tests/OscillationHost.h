@@ -4,6 +4,7 @@
 // the simulator saw of the oscillation's starts.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -47,6 +48,17 @@ class SimulatedOscillation : public SimulatedRheometer {
   // `model` (Mv61 unless given) on the default sample, its line paced at
   // `baud` (0: as fast as it goes), opened and initialised, the sensor sent.
   void StartInstrument(int baud, sim::RheometerModel model = sim::RheometerModel::Mv61);
+  // Mv61 on the default sample, its lift at `liftSpeed` mm/s (20 mm of
+  // travel), the line paced at 4800 baud, opened and initialised.
+  void StartSlowLift(double liftSpeed);
+  // A 5 Hz controlled-stress set-up (50 table values) on a thread of its own
+  // (`upload`, its result in `setUpResult`). `lostReply`: the instrument
+  // carries out the fifth value and loses its reply. Returns once the upload
+  // is in its exchange in flight: the lost reply's wait has begun, or the
+  // tenth value has gone out.
+  void BeginUpload(bool lostReply);
+  int EndUpload();
+  void TearDown() override;
   // Waits until the poll has run `count` more times: a poll under way when
   // the wait began has ended.
   void WaitForPolls(long count);
@@ -54,6 +66,9 @@ class SimulatedOscillation : public SimulatedRheometer {
   // began after `at`, as "\"<command>\" sent <n> ms after"; empty when there
   // is none.
   std::string SentAfter(int64_t at, std::initializer_list<const char*> prefixes);
+
+  std::thread upload;
+  std::atomic<int> setUpResult{-1};
 };
 
 }  // namespace rheotest

@@ -1,6 +1,6 @@
 // A stop and a set call on two threads while the poll's amplitude restart
 // uploads its new set-up, in either order: they end as the stop and then the
-// set call would.
+// set call would; an oscillation set up before the stop gives way to it.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -13,7 +13,8 @@ using namespace rheotest;
 // set-up and start on another thread, in either order, while the restart
 // uploads its new set-up. The restart gives way to the stop and ends what it
 // half made in the same hold; the stop then has nothing left to stop, and
-// what the other call set stays.
+// what the other call set stays, but for an oscillation set up before the
+// stop: that set-up gives way to it too.
 TEST_F(OscillationPair, AStopTheRestartGaveWayToLeavesWhatAnotherCallSet) {
   StartInstrument(0);
   // "W CS", "W OI", part way through the upload, its last step.

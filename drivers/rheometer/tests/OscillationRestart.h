@@ -127,8 +127,18 @@ class OscillationPair : public OscillationRace {
     if (c.givesWay) {
       EXPECT_TRUE(c.stopFirst ? firstResult : secondResult) << "the stop";
     }
-    EXPECT_TRUE(c.stopFirst ? secondResult : firstResult) << "the set call";
     const uint32_t state = lib->GetState(device);
+    if (!c.stopFirst && c.call == SetCall::StressOscillation) {
+      // A set-up made before the stop, still waiting for the restart's
+      // hold, gives way to the stop.
+      EXPECT_FALSE(firstResult) << "the set-up before the stop";
+      EXPECT_FALSE(sim->Oscillating()) << "the instrument oscillates";
+      EXPECT_EQ(sim->ControlMode(), 0) << "the instrument's mode";
+      EXPECT_EQ(state & (kModeMask | kOscillating), 0u) << "the driver's mode";
+      Rest();
+      return;
+    }
+    EXPECT_TRUE(c.stopFirst ? secondResult : firstResult) << "the set call";
     switch (c.call) {
       case SetCall::Speed:
         EXPECT_EQ(sim->ControlMode(), 'R') << "the instrument's mode";

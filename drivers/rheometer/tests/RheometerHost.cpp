@@ -107,6 +107,13 @@ std::string LockName(const char* name) {
   return name + suffix;
 }
 
+std::string DeviceLockName(const char* name, DevHandle device) {
+  char own[96];
+  snprintf(own, sizeof own, "%s:%lu:%llx", name, GetCurrentProcessId(),
+           static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(device)));
+  return LockName(own);
+}
+
 DriverLibrary::DriverLibrary(const char* file) {
   module = LoadLibraryA((DriverFolder() + file).c_str());
   if (!module) return;

@@ -42,6 +42,10 @@ const std::string& DriverFolder();
 // "TvlCommunicLocal", "TvlDataAccess"): the drivers it loads create theirs
 // under it.
 std::string LockName(const char* name);
+// This program's name for the lock `name` ("TvlCommunicLocal",
+// "TvlDataAccess", "DeviceLine") that `device`, opened in this process, holds
+// as its own.
+std::string DeviceLockName(const char* name, DevHandle device);
 
 // Watches the calling thread's waits for the driver's mutexes: when one finds
 // its mutex owned by another thread and begins to wait, `blocked` (an event)

@@ -44,13 +44,6 @@ struct Step {
   float value;
 };
 
-// One of the driver's named mutexes, taken by a test thread so that a call
-// it makes meanwhile waits for nothing: it comes the moment the mutex is
-// free, exactly where a call waiting for it would come.
-HANDLE OpenDriverMutex(const char* name) {
-  return OpenMutexA(SYNCHRONIZE, FALSE, LockName(name).c_str());
-}
-
 class SetCallRace : public SimulatedRheometer {
  protected:
   bool Make(const Step& s) {
@@ -260,7 +253,11 @@ TEST_F(SetCallRace, AReadingsDataSetIsHandedOverWhateverStartsAfterIt) {
         sim->GateNext("R WZ");
         ASSERT_TRUE(sim->WaitAtGate(5000));
         if (held) {
-          if (!dataAccess) dataAccess = OpenDriverMutex("TvlDataAccess");
+          // The device's data-set hold, taken by the test so that the call
+          // made meanwhile comes while the poll waits there to fit.
+          if (!dataAccess)
+            dataAccess =
+                OpenMutexA(SYNCHRONIZE, FALSE, DeviceLockName("TvlDataAccess", device).c_str());
           ASSERT_EQ(WaitForSingleObject(dataAccess, 10000), WAIT_OBJECT_0);
         }
         sim->OpenGate();

@@ -36,65 +36,7 @@ int UploadCommandsBetween(const std::vector<sim::Exchange>& log, int64_t from, i
   return n;
 }
 
-// The first exchange of `command` that began after `at`; nullptr when none.
-const sim::Exchange* FirstAfter(const std::vector<sim::Exchange>& log, const char* command,
-                                int64_t at) {
-  for (const sim::Exchange& e : log)
-    if (e.commandStart > at && e.command == command) return &e;
-  return nullptr;
-}
-
-double Ms(int64_t ticks) { return static_cast<double>(ticks) / 10000.0; }
-
-class StopBesideUpload : public SimulatedOscillation {
- protected:
-  // Mv61 on the default sample, its lift at `liftSpeed` mm/s, the line paced
-  // at 4800 baud.
-  void StartSlowLift(double liftSpeed) {
-    sim::RheometerConfig c = sim::DefaultConfig(sim::RheometerModel::Mv61);
-    c.liftSpeed = liftSpeed;
-    c.maxGap = 20.0;
-    Start("Mv61.dll", c);
-    ASSERT_TRUE(sim);
-    sim->SetLineBaud(4800);
-    ASSERT_TRUE(OpenDevice());
-    ASSERT_TRUE(lib->Init(device, 0));
-    SendSensor(1e4f, 1.0f);
-  }
-
-  // A 5 Hz controlled-stress set-up (50 table values) on a thread of its own.
-  // `lostReply`: the instrument carries out the fifth value and loses its
-  // reply. Returns once the upload is under way: the lost reply's wait has
-  // begun, or the tenth value has gone out.
-  void BeginUpload(bool lostReply) {
-    sim->ClearLog();
-    if (lostReply) sim->LoseReplies("W OT", 5);
-    const int lostBefore = sim->LostReplies();
-    setUpResult = -1;
-    upload =
-        std::thread([this] { setUpResult = lib->SetOscCSFrequency(device, 5.0f, 1, 0, 1e-3f); });
-    const DWORD start = GetTickCount();
-    for (;;) {
-      if (lostReply ? sim->LostReplies() > lostBefore : CountOf("W OT") >= 10) break;
-      ASSERT_LT(GetTickCount() - start, 10000u) << "no upload under way";
-      Sleep(1);
-    }
-    Sleep(20);  // into the exchange in flight
-  }
-  int EndUpload() {
-    if (upload.joinable()) upload.join();
-    return setUpResult;
-  }
-  int CountOf(const char* prefix) {
-    int n = 0;
-    for (const std::string& c : sim->Commands())
-      if (c.rfind(prefix, 0) == 0) ++n;
-    return n;
-  }
-
-  std::thread upload;
-  std::atomic<int> setUpResult{-1};
-};
+class StopBesideUpload : public SimulatedOscillation {};
 
 }  // namespace
 
