@@ -80,7 +80,7 @@ bool ANALOG::SetTemp(float kelvin) {
   snprintf(command, sizeof command, "%cSetTemp%f", '@', strtod(digits, nullptr));
   // Recorded in the hold of the exchange that sends it: of two set calls at
   // once, the one whose command went out last records last.
-  CommLock lock(m_commMutex);
+  CommLock lock(m_commMutex, m_lineMutex);
   if (!Communicate(command, nullptr, 0, "SetTemp", 0)) return false;
   m_lastSetTemp = kelvin;
   return true;

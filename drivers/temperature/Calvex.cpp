@@ -227,7 +227,7 @@ bool Calvex::SetTemp(float kelvin) {
     // Recorded in the hold of the exchange that sends it: of two set calls
     // at once, the one whose "C WS" went out last records last. It is the
     // controller's set point, whatever the start of the regulation does.
-    CommLock lock(m_commMutex);
+    CommLock lock(m_commMutex, m_lineMutex);
     if (!Send("SetTemp", nullptr, 0, "C WS %e", Celsius(kelvin))) return false;
     m_lastSetTemp = kelvin;
   }

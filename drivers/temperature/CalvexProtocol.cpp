@@ -149,7 +149,7 @@ bool Calvex::ReadAllTemps(float* current, float* tank, float* radiation, float* 
     // The set point the controller works with (a ramp moves it), recorded in
     // the hold of the exchange that read it: a set point sent after it is
     // not overwritten by it.
-    CommLock lock(m_commMutex);
+    CommLock lock(m_commMutex, m_lineMutex);
     char setReply[256] = {};
     float set = 0.0f;
     if (Send("GetLastSetTemp", setReply, sizeof setReply, "C ST") &&
