@@ -27,20 +27,9 @@ void ShowPending() {
 
 }  // namespace
 
-namespace {
-
-bool Take(HANDLE mutex) {
-  if (!mutex) return false;
-  const DWORD result = WaitForSingleObject(mutex, INFINITE);
-  // An abandoned mutex is owned all the same.
-  return result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
-}
-
-}  // namespace
-
 CommLock::CommLock(HANDLE mutex, HANDLE line)
-    : m_mutex(mutex), m_line(line), m_owned(false), m_lineOwned(Take(line)) {
-  m_owned = Take(m_mutex);
+    : m_mutex(mutex), m_line(line), m_owned(false), m_lineOwned(false) {
+  TakeLineAndComm(line, mutex, &m_lineOwned, &m_owned);
   ++t_depth;
 }
 
@@ -48,6 +37,24 @@ CommLock::~CommLock() {
   if (m_owned) ReleaseMutex(m_mutex);
   if (m_lineOwned) ReleaseMutex(m_line);
   if (--t_depth == 0 && t_pending) ShowPending();
+}
+
+void TakeLineAndComm(HANDLE line, HANDLE comm, bool* lineOwned, bool* commOwned) {
+  HANDLE both[2];
+  DWORD n = 0;
+  if (line) both[n++] = line;
+  if (comm) both[n++] = comm;
+  *lineOwned = *commOwned = false;
+  if (n == 0) return;
+  // Both at once or neither: a thread that holds TvlCommunic and asks for this
+  // device's line (a device relaying through this one) never waits for a
+  // thread that holds the line and asks for TvlCommunic. An abandoned mutex
+  // is owned all the same.
+  const DWORD result = WaitForMultipleObjects(n, both, TRUE, INFINITE);
+  const bool owned =
+      result < WAIT_OBJECT_0 + n || (result >= WAIT_ABANDONED_0 && result < WAIT_ABANDONED_0 + n);
+  *lineOwned = owned && line;
+  *commOwned = owned && comm;
 }
 
 bool CommLock::Held() { return t_depth > 0; }

@@ -2,6 +2,7 @@
 // sensor record, log, progress note). The instrument hooks are the models'.
 #include <cmath>
 
+#include "CommLock.h"
 #include "DevLog.h"
 #include "DevMeas.h"
 #include "DriverLibrary.h"
@@ -19,11 +20,13 @@ bool TakeMutex(HANDLE mutex) {
 
 bool DevMeas::LockLocal() { return TakeMutex(m_localMutex); }
 void DevMeas::UnlockLocal() { ReleaseMutex(m_localMutex); }
-// The device's line before the line every driver shares, as CommLock takes them.
+// The device's line and the line every driver shares together, as CommLock takes them.
 bool DevMeas::LockComm() {
-  if (!TakeMutex(m_lineMutex)) return false;
-  if (TakeMutex(m_commMutex)) return true;
-  ReleaseMutex(m_lineMutex);
+  bool line = false, comm = false;
+  TakeLineAndComm(m_lineMutex, m_commMutex, &line, &comm);
+  if (line && comm) return true;
+  if (line) ReleaseMutex(m_lineMutex);
+  if (comm) ReleaseMutex(m_commMutex);
   return false;
 }
 void DevMeas::UnlockComm() {

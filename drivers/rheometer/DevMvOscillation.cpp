@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "CommLock.h"
@@ -485,10 +486,13 @@ int DevMv::GetOscData(float* torqueAmplitude, float* torqueMean, float* angleAmp
     // The block streams in on the device's own line, which its other calls
     // wait for; the line every driver shares is held for "R WB" alone, so
     // another device's exchanges go on while the block comes in. A device
-    // reached through the host shares its master's line and keeps it.
-    CommLock stream(m_descriptor->remote ? m_commMutex : nullptr, m_lineMutex);
+    // reached through the host shares its master's line and keeps it. The
+    // stream's hold is taken inside the exchange's, so both lines come
+    // together and the device's line is never held waiting for the other.
+    std::optional<CommLock> stream;
     {
       CommLock comm(m_commMutex, m_lineMutex);
+      stream.emplace(m_descriptor->remote ? m_commMutex : nullptr, m_lineMutex);
       char saved = m_receiveMode;
       m_receiveMode = 'N';
       char reply[kReply];

@@ -1,5 +1,9 @@
 // The transaction engine over a real virtual port against the scripted instrument.
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <thread>
 
 #include "FrameworkFixture.h"
@@ -191,6 +195,62 @@ TEST_F(FrameworkTest, UserCommandNoneSendsWithoutReading) {
   // A null reply buffer reads into the internal buffer.
   instrument->On("R A", "A 1");
   EXPECT_TRUE(DevCommand(handle, "R A", nullptr, 0));
+}
+
+// A device reached through this one relays while it holds TvlCommunic, and
+// this device's own exchange is called meanwhile: the exchange must not hold
+// this device's line while it waits for TvlCommunic, or the relay, waiting
+// for that line, and the exchange wait for each other for good.
+TEST_F(FrameworkTest, ARelayMadeHoldingTheSharedLineMeetsThisDevicesOwnExchange) {
+  instrument->On("R ZC", "ZC 1");
+  instrument->On("E=R X", "X 9");
+  TestDevice* d = Open();
+  ASSERT_TRUE(d);
+  char lineName[96];
+  snprintf(lineName, sizeof lineName, "DeviceLine:%lu:%llx", GetCurrentProcessId(),
+           static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(static_cast<DevBase*>(d))));
+  HANDLE line = OpenMutexA(SYNCHRONIZE, FALSE, lineName);
+  ASSERT_TRUE(line);
+  // Whether another thread holds the device's line just now.
+  auto lineHeld = [&] {
+    return std::async(std::launch::async,
+                      [&] {
+                        const DWORD r = WaitForSingleObject(line, 0);
+                        if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) ReleaseMutex(line);
+                        return r == WAIT_TIMEOUT;
+                      })
+        .get();
+  };
+
+  std::atomic<bool> own{false};
+  std::thread exchange;
+  auto relay = std::async(std::launch::async, [&] {
+    // The relaying device's thread: its own exchange holds TvlCommunic.
+    HANDLE shared = CreateMutexA(nullptr, FALSE, "TvlCommunic");
+    if (WaitForSingleObject(shared, INFINITE) != WAIT_OBJECT_0) return false;
+    exchange = std::thread([&] {
+      char reply[64];
+      own = d->Communicate("R ZC", reply, sizeof reply, "GetZC", 0);
+    });
+    // Until the exchange holds the device's line (as it must not while it
+    // waits), or for long enough that it waits.
+    for (DWORD start = GetTickCount(); !lineHeld() && GetTickCount() - start < 500;) Sleep(5);
+    char reply[64];
+    const bool ok = DevSendRemote(handle, "R X", reply, sizeof reply) && strcmp(reply, "X 9") == 0;
+    ReleaseMutex(shared);
+    CloseHandle(shared);
+    return ok;
+  });
+  if (relay.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    // The two wait for each other for good: nothing can end them.
+    fprintf(stderr, "the relay and the device's own exchange wait for each other\n");
+    fflush(stderr);
+    _Exit(1);
+  }
+  EXPECT_TRUE(relay.get());
+  exchange.join();
+  EXPECT_TRUE(own);
+  CloseHandle(line);
 }
 
 TEST_F(FrameworkTest, SendRemoteAnswersTemperatureQueriesAndRelaysTheRest) {

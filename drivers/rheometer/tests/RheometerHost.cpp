@@ -46,8 +46,20 @@ DWORD WINAPI WaitWatched(HANDLE handle, DWORD ms) {
   return WaitForSingleObject(handle, ms);
 }
 
+// The driver takes its line and TvlCommunic together: a wait for any of them
+// that does not end at once is a wait for a lock.
+DWORD WINAPI WaitWatchedMany(DWORD count, const HANDLE* handles, BOOL all, DWORD ms) {
+  if (t_blocked && ms != 0 && count > 0 && IsDriverMutex(handles[0])) {
+    const DWORD now = WaitForMultipleObjects(count, handles, all, 0);
+    if (now != WAIT_TIMEOUT) return now;
+    SetEvent(t_blocked);
+  }
+  return WaitForMultipleObjects(count, handles, all, ms);
+}
+
 // Points the driver's imports of KERNEL32's CreateMutexA at CreateProgramMutex
-// and of WaitForSingleObject at WaitWatched. The drivers make their mutexes
+// and of WaitForSingleObject and WaitForMultipleObjects at WaitWatched and
+// WaitWatchedMany. The drivers make their mutexes
 // when a device is opened, after the load.
 bool RenameDriverLocks(HMODULE module) {
   auto* base = reinterpret_cast<BYTE*>(module);
@@ -73,6 +85,8 @@ bool RenameDriverLocks(HMODULE module) {
         replacement = reinterpret_cast<ULONG_PTR>(&CreateProgramMutex);
       else if (strcmp(function, "WaitForSingleObject") == 0)
         replacement = reinterpret_cast<ULONG_PTR>(&WaitWatched);
+      else if (strcmp(function, "WaitForMultipleObjects") == 0)
+        replacement = reinterpret_cast<ULONG_PTR>(&WaitWatchedMany);
       if (!replacement) continue;
       DWORD protection = 0;
       if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE,
